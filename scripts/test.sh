@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+. scripts/env.sh
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVU_SANITIZE=ON -DVU_FONT_CACHE="$VU_FONT_CACHE"
+cmake --build build-asan -j "$VU_JOBS"
+cd build-asan
+ctest --output-on-failure -j "$VU_JOBS" --timeout 300

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+namespace vutest {
+
+// Answers the next modal box or dialog from the event loop: as soon as
+// QApplication::activeModalWidget() is a widget other than the ones already answered,
+// it presses the button whose text (with '&' removed) or object name is given, or runs
+// a custom action on the widget. Use it before the code that opens the modal, then
+// QTRY_VERIFY(answerer.answered()).
+class ModalAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    using Action = std::function<void(QWidget* modal)>;
+
+    explicit ModalAnswerer(const QString& buttonTextOrName, int timeoutMs = 10000, QObject* parent = nullptr);
+    explicit ModalAnswerer(Action action, int timeoutMs = 10000, QObject* parent = nullptr);
+
+    bool answered() const { return m_answered; }
+    // The text of the modal's label when it was a QMessageBox, else its window title.
+    QString seenText() const { return m_seenText; }
+    QString seenTitle() const { return m_seenTitle; }
+    QString seenClass() const { return m_seenClass; }
+    bool timedOut() const { return m_timedOut; }
+
+    // Finds a button (QAbstractButton) in w by text (without '&') or object name and clicks it.
+    static bool pressButton(QWidget* w, const QString& buttonTextOrName);
+
+private:
+    void poll();
+    void start(int timeoutMs);
+
+    Action m_action;
+    QTimer m_poll;
+    QTimer m_deadline;
+    bool m_answered = false;
+    bool m_timedOut = false;
+    QString m_seenText;
+    QString m_seenTitle;
+    QString m_seenClass;
+};
+
+} // namespace vutest

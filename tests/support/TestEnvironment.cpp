@@ -1,0 +1,51 @@
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cstdlib>
+
+namespace vutest {
+
+TestEnvironment::TestEnvironment()
+    : m_dir(QDir::tempPath() + QStringLiteral("/vutest-XXXXXX"))
+{
+    if (!m_dir.isValid())
+        qFatal("TestEnvironment: cannot create a temporary folder");
+    const QString base = m_dir.path();
+    const auto makeEnv = [&base](const char* name, const QString& sub) {
+        const QString path = base + QLatin1Char('/') + sub;
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    };
+    makeEnv("HOME", QStringLiteral("home"));
+    makeEnv("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
+    makeEnv("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
+    makeEnv("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
+    makeEnv("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+    makeEnv("TMPDIR", QStringLiteral("tmp"));
+    QStandardPaths::setTestModeEnabled(true);
+
+    QDir().mkpath(userSettingsPath());
+    QDir().mkpath(systemSettingsPath());
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, userSettingsPath());
+        QSettings::setPath(format, QSettings::SystemScope, systemSettingsPath());
+    }
+}
+
+TestEnvironment::~TestEnvironment() = default;
+
+QString TestEnvironment::userSettingsPath() const
+{
+    return m_dir.path() + QStringLiteral("/settings/user");
+}
+
+QString TestEnvironment::systemSettingsPath() const
+{
+    return m_dir.path() + QStringLiteral("/settings/system");
+}
+
+} // namespace vutest
