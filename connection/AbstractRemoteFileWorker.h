@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace Menu {
+class FileInfoData;
+}
+
+// The receiving side of the menu connection's remote-file requests. A requester passes
+// itself with each request and gets the answer through the matching callback, together
+// with the cookie it gave; an empty error text means success.
+//
+// An implementation must also be a QObject: the connection holds it weakly through its
+// QObject side, so a requester that is destroyed before its answer comes is simply not
+// called.
+class AbstractRemoteFileWorker
+{
+public:
+    virtual ~AbstractRemoteFileWorker();
+
+    // data is null when the listing failed; it is valid only during the call.
+    virtual void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error);
+    // data is empty when the download failed.
+    virtual void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error);
+    virtual void fileRespRename(const QVariant& cookie, const QString& error);
+    virtual void fileRespCopy(const QVariant& cookie, const QString& error);
+    virtual void fileRespDelete(const QVariant& cookie, const QString& error);
+    virtual void fileRespPrint(const QVariant& cookie, const QString& error);
+    virtual void fileRespUpload(const QVariant& cookie, const QString& error);
+};

@@ -1,0 +1,732 @@
+#include "connection/MainConnection.h"
+
+#include "classic/EnvelopeDispatcher.h"
+#include "connection/AbstractRemoteFileWorker.h"
+#include "connection/HostInfo.h"
+#include "connection/ProtocolUtil.h"
+#include "settings/SettingsManager.h"
+#include "settings/UiHelpers.h"
+#include "shell/BusyMouse.h"
+#include "shell/MenuItem.h"
+
+#if __has_include("files/BrowserWidget.h")
+#include "files/BrowserWidget.h"
+#define VU_HAVE_BROWSER 1
+#endif
+#if __has_include("platform/Platform.h")
+#include "platform/Platform.h"
+#define VU_HAVE_PLATFORM 1
+#endif
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace {
+
+const QString BusyMainConnection = QStringLiteral("mainConnection");
+const QString BusyFileRequested = QStringLiteral("fileRequested");
+const QString BusySchedProc = QStringLiteral("fetchScheduledProcesses");
+constexpr unsigned int BusyLimit = 8000;
+
+// One counter for the whole process: request ids are never reused within a run, so an
+// answer to a request of an earlier connection cannot reach a later requester.
+quint32 nextRequestId = 1;
+
+QString latin1(const std::string& bytes)
+{
+    return Protocol::fromLatin1(bytes);
+}
+
+std::string latin1(const QString& text)
+{
+    return Protocol::toLatin1(text);
+}
+
+const EnvelopeDispatcher::Policy& dispatchPolicy()
+{
+    static const EnvelopeDispatcher::Policy policy = [] {
+        EnvelopeDispatcher::Policy p;
+        p.lowestFieldNumber = 0;
+        p.passWindowId = false;
+        p.trace = [](const google::protobuf::FieldDescriptor& field) {
+            qDebug() << "MC: Menu message received message type:" << QString::fromStdString(field.name());
+        };
+        p.noHandlerLevel = QtWarningMsg;
+        p.noHandlerText = "MC: No message handler found for";
+        p.parseFailureLevel = QtWarningMsg;
+        p.parseFailureText = "MainConnection::processMessage() - Unable to parse envelope";
+        return p;
+    }();
+    return policy;
+}
+
+} // namespace
+
+MainConnection::MainConnection(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<MainConnection::State>("MainConnection::State");
+    qRegisterMetaType<MainConnection::ReleaseList>("MainConnection::ReleaseList");
+    qRegisterMetaType<MainConnection::SchedProcList>("MainConnection::SchedProcList");
+    qRegisterMetaType<Menu::StatusMessage_Type>("Menu::StatusMessage_Type");
+    qRegisterMetaType<MenuItem*>("MenuItem*");
+
+    SettingsManager::instance()->setMainConnection(this);
+
+    m_schedProcTimer = new QTimer(this);
+    m_schedProcTimer->setInterval(54000 + static_cast<int>(QRandomGenerator::global()->generate() % 12000));
+    connect(m_schedProcTimer.data(), &QTimer::timeout, this, &MainConnection::schedProcPollDue);
+    m_schedProcTimer->start();
+}
+
+MainConnection::~MainConnection()
+{
+    // The settings manager outlives every connection; it must not keep a dangling one.
+    if (SettingsManager::m_instance && SettingsManager::m_instance->mainConnection() == this)
+        SettingsManager::m_instance->setMainConnection(nullptr);
+}
+
+void MainConnection::setCredentials(const QString& user, const QString& password)
+{
+    // The history file belongs to the user who was told its name.
+    if (user != m_username)
+        m_historyFile.clear();
+    m_username = user;
+    m_password = password;
+}
+
+void MainConnection::setPassword(const QString& newPassword)
+{
+    m_password = newPassword;
+    if (m_state != PasswordMustChange)
+        return;
+    Menu::Envelope envelope;
+    envelope.mutable_releasedatarequest();
+    sendEnvelope(envelope);
+    setNewState(WaitingForReleases);
+}
+
+void MainConnection::setIpAddress(const QString& localAddress, const QString& publicAddress)
+{
+    m_localAddress = localAddress;
+    m_publicAddress = publicAddress;
+}
+
+void MainConnection::setRelease(const ReleaseDescriptor& release)
+{
+    if (m_state != ChoosingRelease) {
+        qWarning() << "MainConnection::setRelease() - invalid state:" << static_cast<int>(m_state);
+        return;
+    }
+    applyRelease(release);
+}
+
+void MainConnection::applyRelease(const ReleaseDescriptor& release)
+{
+    m_currentRelease = release;
+    Menu::Envelope envelope;
+    envelope.mutable_setrelease()->set_release(latin1(release.key));
+    sendEnvelope(envelope);
+    setNewState(Connected);
+    requestMenuData();
+    requestPrinterData();
+}
+
+void MainConnection::startConnection()
+{
+    m_errorText.clear();
+    m_errorNumber = 0;
+    emit requestConnectionState(true);
+    setNewState(Connecting);
+}
+
+void MainConnection::destroyConnection()
+{
+    emit requestConnectionState(false);
+}
+
+void MainConnection::sendEnvelope(Menu::Envelope& envelope)
+{
+    QByteArray data;
+    if (!Protocol::serialize(envelope, data))
+        return;
+    emit messageReady(data);
+}
+
+void MainConnection::setNewState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+
+    switch (state) {
+    case Disconnected:
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        emit disconnected();
+        break;
+    case Connecting:
+        BusyMouse::instance()->p_setBusy(BusyMainConnection, BusyLimit);
+        emit connecting();
+        break;
+    case Authenticating:
+        BusyMouse::instance()->p_setBusy(BusyMainConnection, BusyLimit);
+        emit authenticating();
+        break;
+    case AuthenticationFailed:
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        emit authenticationFailed(m_errorNumber, m_errorText);
+        break;
+    case PasswordMustChange:
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        emit passwordNeedsChanged();
+        break;
+    case WaitingForReleases:
+    case ChoosingRelease:
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        break;
+    case Connected:
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        emit connected();
+        break;
+    }
+}
+
+void MainConnection::menuConnected()
+{
+    qDebug() << "MC: vumenu connected";
+
+    Menu::Envelope envelope;
+    Menu::Handshake* handshake = envelope.mutable_handshake();
+    handshake->set_version(Protocol::ClientVersion);
+    handshake->set_port(m_clientPort);
+    handshake->set_local_address(latin1(m_localAddress));
+    handshake->set_public_address(latin1(m_publicAddress));
+    sendEnvelope(envelope);
+
+    envelope.Clear();
+    Menu::Authenticate* authenticate = envelope.mutable_authenticate();
+    authenticate->set_username(latin1(m_username));
+    authenticate->set_password(latin1(m_password));
+    if (!m_historyFile.isEmpty())
+        authenticate->set_history_file(latin1(m_historyFile));
+    sendEnvelope(envelope);
+
+    setNewState(Authenticating);
+}
+
+void MainConnection::menuDisconnected(QString errorMessage)
+{
+    qDebug() << "MC: menuDisconnected:" << errorMessage;
+    // The refusal's own text stays for the log-in dialog.
+    if (m_state == AuthenticationFailed)
+        return;
+    m_errorNumber = 0;
+    m_errorText = errorMessage;
+    emit errorTextChanged(m_errorText);
+    setNewState(Disconnected);
+    emit connectionFailed(m_errorText);
+}
+
+void MainConnection::processMessage(const char* data, int dataLength)
+{
+    Menu::Envelope envelope;
+    EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dispatchPolicy());
+}
+
+void MainConnection::mh_handshake(const google::protobuf::Message&)
+{
+    // The server's handshake tells the client nothing it acts on.
+}
+
+void MainConnection::mh_statusmessage(const google::protobuf::Message& message)
+{
+    const Menu::StatusMessage status(dynamic_cast<const Menu::StatusMessage&>(message));
+    QPointer<MainConnection> guard(this);
+    emit statusMessage(status.type(), latin1(status.message()));
+    if (!guard)
+        return;
+    if (status.type() == Menu::StatusMessage_Type_FATAL) {
+        qWarning() << "Status message indicates FATAL. Destroying the connection";
+        emit requestConnectionState(false);
+    }
+}
+
+void MainConnection::mh_authstatus(const google::protobuf::Message& message)
+{
+    const Menu::AuthStatus auth(dynamic_cast<const Menu::AuthStatus&>(message));
+    switch (auth.status()) {
+    case Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE:
+        emit usernameConfirmed(m_username);
+        setNewState(PasswordMustChange);
+        break;
+    case Menu::AuthStatus_Status_SUCCESS: {
+        emit usernameConfirmed(m_username);
+        Menu::Envelope envelope;
+        envelope.mutable_releasedatarequest();
+        sendEnvelope(envelope);
+        setNewState(WaitingForReleases);
+        break;
+    }
+    default: {
+        m_errorNumber = auth.pam_error_number();
+        m_errorText = latin1(auth.pam_error_message());
+        QPointer<MainConnection> guard(this);
+        setNewState(AuthenticationFailed);
+        if (!guard)
+            return;
+        qWarning() << "MC: Auth failed. PAM error:" << m_errorNumber << m_errorText;
+        emit requestConnectionState(false);
+        break;
+    }
+    }
+}
+
+void MainConnection::mh_releaselist(const google::protobuf::Message& message)
+{
+    const Menu::ReleaseList releases(dynamic_cast<const Menu::ReleaseList&>(message));
+    if (!m_currentRelease.key.isEmpty()) {
+        // The session came back after a loss: the release chosen before is set again.
+        applyRelease(m_currentRelease);
+        return;
+    }
+    ReleaseList list;
+    list.reserve(releases.release_size());
+    for (const Menu::ReleaseList_Release& release : releases.release())
+        list.append(ReleaseDescriptor { latin1(release.key()), latin1(release.title()) });
+    setNewState(ChoosingRelease);
+    emit releaseListRcvd(list);
+}
+
+// ---- Menu tree, printers, scheduled processes and launching ----
+
+void MainConnection::requestMenuData()
+{
+    BusyMouse::instance()->p_setBusy(BusyMainConnection, BusyLimit);
+    Menu::Envelope envelope;
+    envelope.mutable_menudatarequest()->set_menupath("/");
+    sendEnvelope(envelope);
+}
+
+void MainConnection::requestPrinterData()
+{
+    Menu::Envelope envelope;
+    envelope.mutable_printerdatarequest();
+    sendEnvelope(envelope);
+}
+
+void MainConnection::sendLaunchItem(QString menuPath)
+{
+    qDebug() << "MC: User trying to launch:" << menuPath;
+    Menu::Envelope envelope;
+    envelope.mutable_launchitem()->set_menupath(latin1(menuPath));
+    sendEnvelope(envelope);
+}
+
+void MainConnection::requestSchedProcData()
+{
+    BusyMouse::instance()->p_setBusy(BusySchedProc, BusyLimit);
+    m_schedProcListWanted = true;
+    sendSchedProcMsg();
+}
+
+void MainConnection::refreshSchedProcIndicator()
+{
+    sendSchedProcMsg();
+}
+
+void MainConnection::removeScheduledProcess(int procId)
+{
+    Menu::Envelope envelope;
+    envelope.mutable_removeschedprocrequest()->set_proc_number(procId);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::sendSchedProcMsg()
+{
+    qDebug() << "MC: Requesting scheduled process data";
+    Menu::Envelope envelope;
+    envelope.mutable_schedprocdatarequest();
+    sendEnvelope(envelope);
+}
+
+void MainConnection::schedProcPollDue()
+{
+    // Without a session the request would only be dropped by the hub link.
+    if (m_state == Connected)
+        sendSchedProcMsg();
+}
+
+QString MainConnection::menuTitle(const QString& shortDesc)
+{
+    QString title = shortDesc;
+    static const QString endings[]
+        = { QStringLiteral("main menu"), QStringLiteral("master menu"), QStringLiteral("menu") };
+    for (const QString& ending : endings) {
+        if (title.endsWith(ending, Qt::CaseInsensitive)) {
+            title = title.left(title.size() - ending.size()).trimmed();
+            break;
+        }
+    }
+    while (title.endsWith(QLatin1Char(':')))
+        title = title.left(title.size() - 1).trimmed();
+    return title;
+}
+
+MenuItem* MainConnection::newMenuItem(const Menu::MenuData& data, MenuItem* parent)
+{
+    auto* item = new MenuItem(parent);
+    item->title = menuTitle(latin1(data.shortdesc()));
+    item->longDesc = latin1(data.longdesc());
+    item->path = latin1(data.menupath());
+    item->passwordHash = latin1(data.password());
+    const QString ownKey = item->path.isEmpty() ? item->title : item->path;
+    item->launchKey = parent ? QStringLiteral("%1|%2").arg(parent->launchKey, ownKey) : ownKey;
+    for (const Menu::MenuData& childData : data.menudata())
+        item->appendChild(newMenuItem(childData, item));
+    return item;
+}
+
+void MainConnection::mh_menudata(const google::protobuf::Message& message)
+{
+    const Menu::MenuData data(dynamic_cast<const Menu::MenuData&>(message));
+    MenuItem* root = newMenuItem(data, nullptr);
+    QPointer<MainConnection> guard(this);
+    if (isSignalConnected(QMetaMethod::fromSignal(&MainConnection::menuReceived)))
+        emit menuReceived(root);
+    else
+        delete root; // nobody to take the tree over
+    if (!guard)
+        return;
+    BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+    sendClientPort();
+}
+
+void MainConnection::sendClientPort()
+{
+    // Programs on the server find this client's classic-application port in this file.
+    // No request id: the answer, if any, is not wanted.
+    Menu::Envelope envelope;
+    Menu::File* file = envelope.mutable_file();
+    file->set_filename("/.clientport");
+    file->set_file(QByteArray::number(m_clientPort).toStdString());
+    file->set_allow_hidden(true);
+    file->set_allow_overwrite(true);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::mh_printerdata(const google::protobuf::Message& message)
+{
+    const Menu::PrinterData data(dynamic_cast<const Menu::PrinterData&>(message));
+    m_printers.clear();
+    m_defaultPrinter = latin1(data.def_printer());
+    for (const Menu::PrinterData_Printer& printer : data.printer())
+        m_printers.append(QStringList { latin1(printer.name()), latin1(printer.description()) });
+}
+
+void MainConnection::setSchedProcCount(int count)
+{
+    if (count == m_schedProcCount)
+        return;
+    m_schedProcCount = count;
+    emit scheduledProcessCountChanged(count);
+}
+
+void MainConnection::mh_schedproccount(const google::protobuf::Message& message)
+{
+    const Menu::SchedProcCount data(dynamic_cast<const Menu::SchedProcCount&>(message));
+    qDebug() << "Received SchedProcCount message.";
+    m_schedProcTimer->start();
+    setSchedProcCount(data.proc_count());
+}
+
+void MainConnection::mh_schedprocdata(const google::protobuf::Message& message)
+{
+    const Menu::SchedProcData data(dynamic_cast<const Menu::SchedProcData&>(message));
+    m_schedProcTimer->start();
+    QPointer<MainConnection> guard(this);
+    setSchedProcCount(data.schedproc_size());
+    if (!guard || !m_schedProcListWanted)
+        return;
+    m_schedProcListWanted = false;
+    SchedProcList list;
+    list.reserve(data.schedproc_size());
+    for (const Menu::SchedProcData_SchedProc& proc : data.schedproc())
+        list.append(SchedProcData { proc.proc_number(), latin1(proc.title()), latin1(proc.datetime()),
+                                    latin1(proc.exec_line()) });
+    emit schedProcListReceived(list);
+    if (!guard)
+        return;
+    BusyMouse::instance()->p_clearBusy(BusySchedProc);
+}
+
+void MainConnection::mh_launchurl(const google::protobuf::Message& message)
+{
+    const Menu::LaunchUrl launch(dynamic_cast<const Menu::LaunchUrl&>(message));
+    printMessage(launch);
+    const QString address = latin1(launch.url());
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!url.isValid()) {
+        qCritical() << "Invalid URL:" << address;
+        qCritical() << url.errorString();
+        QMessageBox box;
+        box.setIcon(QMessageBox::Critical);
+        box.setText(tr("Invalid URL"));
+        box.setInformativeText(tr("VU attempted to launch an invalid URL.\nPlease contact your system administrator."));
+        box.setDetailedText(url.errorString());
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    if (!launch.internal()) {
+#ifdef VU_HAVE_PLATFORM
+        Platform::openUrl(url);
+#else
+        QDesktopServices::openUrl(url);
+#endif
+        return;
+    }
+#ifdef VU_HAVE_BROWSER
+    QPointer<BrowserWidget> page = emit launchWeb(latin1(launch.menupath()));
+    if (!page) {
+        qWarning() << "MainConnection::mh_launchurl() - no browser page to show" << url.toString();
+        return;
+    }
+    page->setTitle(launch.type() == Menu::LaunchUrl_Type_reporting ? tr("Reporting") : tr("Web Browser"));
+    if (page)
+        page->setUrl(url);
+#else
+    BrowserWidget* page = emit launchWeb(latin1(launch.menupath()));
+    if (!page)
+        qWarning() << "MainConnection::mh_launchurl() - no browser page to show" << url.toString();
+#endif
+}
+
+void MainConnection::mh_historyfile(const google::protobuf::Message& message)
+{
+    const Menu::HistoryFile history(dynamic_cast<const Menu::HistoryFile&>(message));
+    if (history.has_name())
+        m_historyFile = latin1(history.name());
+    qInfo() << "History file:" << m_historyFile;
+}
+
+// ---- Remote file requests ----
+
+quint32 MainConnection::setPendingOperation(AbstractRemoteFileWorker* worker, PendingRequest::RequestType type,
+                                            const QVariant& cookie, const QString& name)
+{
+    PendingRequest request;
+    request.worker = dynamic_cast<QObject*>(worker);
+    request.type = type;
+    request.cookie = cookie;
+    request.name = name;
+    const QVariantMap map = cookie.toMap();
+    const auto busyEntry = map.constFind(QStringLiteral("busyMouse"));
+    request.busy = busyEntry == map.constEnd() || busyEntry->toBool();
+    if (request.busy) {
+        request.busyUntil = QDateTime::currentMSecsSinceEpoch() + m_fileBusyLimit;
+        BusyMouse::instance()->p_setBusy(BusyFileRequested, static_cast<unsigned int>(m_fileBusyLimit));
+    }
+
+    const quint32 id = nextRequestId++;
+    if (nextRequestId == 0) // after a wrap-around: 0 reads as "no id" on the wire
+        nextRequestId = 1;
+    m_pendingRequests.insert(id, request);
+    return id;
+}
+
+MainConnection::PendingRequest MainConnection::clearPendingOperation(quint32 requestId)
+{
+    const PendingRequest request = m_pendingRequests.take(requestId);
+    // A request whose cursor time has run out no longer holds the cursor: otherwise one
+    // answer that never comes would keep it on for every later request.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    bool busyLeft = false;
+    for (const PendingRequest& other : qAsConst(m_pendingRequests)) {
+        if (other.busy && other.busyUntil > now) {
+            busyLeft = true;
+            break;
+        }
+    }
+    if (!busyLeft)
+        BusyMouse::instance()->p_clearBusy(BusyFileRequested);
+    return request;
+}
+
+void MainConnection::fileReqInfoData(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& directory,
+                                     bool includeHidden, const QString& filter)
+{
+    const quint32 id = setPendingOperation(worker, PendingRequest::InfoData, cookie, directory);
+    Menu::Envelope envelope;
+    Menu::FileInfoDataRequest* request = envelope.mutable_fileinfodatarequest();
+    request->set_directory(latin1(directory));
+    request->set_include_hidden(includeHidden);
+    request->set_request_id(id);
+    request->set_filter(latin1(filter));
+    sendEnvelope(envelope);
+}
+
+void MainConnection::fileReqDownload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename)
+{
+    const quint32 id = setPendingOperation(worker, PendingRequest::Download, cookie, filename);
+    Menu::Envelope envelope;
+    Menu::FileRequest* request = envelope.mutable_filerequest();
+    request->set_filename(latin1(filename));
+    request->set_request_id(id);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::fileReqRename(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& currentName,
+                                   const QString& newName)
+{
+    qDebug() << "RENAME:" << currentName << newName;
+    const quint32 id = setPendingOperation(worker, PendingRequest::Rename, cookie, QString());
+    Menu::Envelope envelope;
+    Menu::RenameFile* request = envelope.mutable_renamefile();
+    request->set_currentname(latin1(currentName));
+    request->set_newname(latin1(newName));
+    request->set_request_id(id);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::fileReqCopy(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& sourceName,
+                                 const QString& destName)
+{
+    qDebug() << "COPY:" << sourceName << destName;
+    const quint32 id = setPendingOperation(worker, PendingRequest::Copy, cookie, QString());
+    Menu::Envelope envelope;
+    Menu::CopyFile* request = envelope.mutable_copyfile();
+    request->set_sourcename(latin1(sourceName));
+    request->set_destname(latin1(destName));
+    request->set_request_id(id);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::fileReqDelete(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename)
+{
+    qDebug() << "DELETE:" << filename;
+    const quint32 id = setPendingOperation(worker, PendingRequest::Delete, cookie, QString());
+    Menu::Envelope envelope;
+    Menu::DeleteFile* request = envelope.mutable_deletefile();
+    request->set_filename(latin1(filename));
+    request->set_request_id(id);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::fileReqPrint(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                                  const QString& printer, const QString& formType)
+{
+    qDebug() << "PRINT:" << filename << printer << formType;
+    const quint32 id = setPendingOperation(worker, PendingRequest::Print, cookie, QString());
+    Menu::Envelope envelope;
+    Menu::PrintFile* request = envelope.mutable_printfile();
+    request->set_filename(latin1(filename));
+    request->set_printer(latin1(printer));
+    if (!formType.isEmpty())
+        request->set_formtype(latin1(formType));
+    request->set_request_id(id);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                                   const QByteArray& data, bool allowOverwrite, bool allowHidden)
+{
+    qDebug() << "UPLOAD:" << filename;
+    const quint32 id = setPendingOperation(worker, PendingRequest::Upload, cookie, QString());
+    Menu::Envelope envelope;
+    Menu::File* file = envelope.mutable_file();
+    file->set_filename(latin1(filename));
+    file->set_file(data.constData(), static_cast<size_t>(data.size()));
+    file->set_request_id(id);
+    if (allowOverwrite)
+        file->set_allow_overwrite(true);
+    if (allowHidden)
+        file->set_allow_hidden(true);
+    sendEnvelope(envelope);
+}
+
+void MainConnection::mh_fileinfodata(const google::protobuf::Message& message)
+{
+    const Menu::FileInfoData data(dynamic_cast<const Menu::FileInfoData&>(message));
+    if (!m_pendingRequests.contains(data.request_id())) {
+        qWarning() << "MainConnection::mh_fileinfodata() - unknown request ID. dropping";
+        return;
+    }
+    const PendingRequest request = clearPendingOperation(data.request_id());
+    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
+    if (!worker) {
+        qWarning() << "MainConnection::mh_fileinfodata() - Requestor has been destroyed";
+        return;
+    }
+    worker->fileRespInfoData(request.cookie, &data, QString());
+}
+
+void MainConnection::mh_file(const google::protobuf::Message& message)
+{
+    const Menu::File file(dynamic_cast<const Menu::File&>(message));
+    if (!m_pendingRequests.contains(file.request_id())) {
+        qWarning() << "MainConnection::mh_file() - unknown request ID. dropping";
+        return;
+    }
+    const PendingRequest request = clearPendingOperation(file.request_id());
+    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
+    if (!worker) {
+        qWarning() << "MainConnection::mh_file() - Requestor has been destroyed";
+        return;
+    }
+    const QByteArray bytes(file.file().data(), static_cast<int>(file.file().size()));
+    qDebug() << "-=> -=> -=> download completed. size:" << bytes.size();
+    worker->fileRespDownload(request.cookie, bytes, QString());
+}
+
+void MainConnection::mh_fileoperationresponse(const google::protobuf::Message& message)
+{
+    const Menu::FileOperationResponse response(dynamic_cast<const Menu::FileOperationResponse&>(message));
+    if (!m_pendingRequests.contains(response.request_id())) {
+        qWarning() << "MainConnection::mh_fileoperationresponse() - unknown request ID. dropping";
+        return;
+    }
+    const PendingRequest request = clearPendingOperation(response.request_id());
+    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
+    if (!worker)
+        return;
+
+    QString error = latin1(response.fail_desc());
+    // A failure must never read as success: an explicit false, or an operation response
+    // in place of the listing or file that was asked for, is a failure even without a
+    // reason from the server.
+    const bool answersForData = request.type == PendingRequest::InfoData || request.type == PendingRequest::Download;
+    if (error.isEmpty() && ((response.has_success() && !response.success()) || answersForData))
+        error = tr("The server reported a failure.");
+
+    switch (request.type) {
+    case PendingRequest::InfoData:
+        worker->fileRespInfoData(request.cookie, nullptr, error);
+        break;
+    case PendingRequest::Download:
+        worker->fileRespDownload(request.cookie, QByteArray(), error);
+        break;
+    case PendingRequest::Rename:
+        worker->fileRespRename(request.cookie, error);
+        break;
+    case PendingRequest::Copy:
+        worker->fileRespCopy(request.cookie, error);
+        break;
+    case PendingRequest::Delete:
+        worker->fileRespDelete(request.cookie, error);
+        break;
+    case PendingRequest::Print:
+        worker->fileRespPrint(request.cookie, error);
+        break;
+    case PendingRequest::Upload:
+        worker->fileRespUpload(request.cookie, error);
+        break;
+    }
+}

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "menu.pb.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class AbstractRemoteFileWorker;
+class BrowserWidget;
+class MenuItem;
+class QTimer;
+struct HostInfo;
+
+namespace google::protobuf {
+class Message;
+}
+
+// The client's session with the menu server. It has no socket of its own: every
+// envelope it writes leaves as the bytes of messageReady, which the hub link sends as a
+// menu frame, and every menu frame the hub link receives comes in through
+// processMessage. It logs the user in, lets the release be chosen, and then serves the
+// rest of the client: the menu tree, printers, scheduled processes, launching, and the
+// remote file requests answered through AbstractRemoteFileWorker.
+class MainConnection : public QObject
+{
+    Q_OBJECT
+public:
+    enum State
+    {
+        Disconnected = 0,
+        Connecting = 1,
+        Authenticating = 2,
+        AuthenticationFailed = 3,
+        PasswordMustChange = 4,
+        WaitingForReleases = 5,
+        ChoosingRelease = 6,
+        Connected = 7
+    };
+    Q_ENUM(State)
+
+    struct ReleaseDescriptor
+    {
+        QString key;
+        QString title;
+    };
+    using ReleaseList = QList<ReleaseDescriptor>;
+
+    struct SchedProcData
+    {
+        int procNumber = 0;
+        QString title;
+        QString datetime;
+        QString execLine;
+    };
+    using SchedProcList = QList<SchedProcData>;
+
+    // One remote file request that waits for its answer.
+    struct PendingRequest
+    {
+        enum RequestType
+        {
+            InfoData = 0,
+            Download = 1,
+            Rename = 2,
+            Copy = 3,
+            Delete = 4,
+            Print = 5,
+            Upload = 7
+        };
+
+        QPointer<QObject> worker;
+        RequestType type = InfoData;
+        QVariant cookie;
+        // The directory of a listing or the file of a download; empty otherwise.
+        QString name;
+        // The request shows the wait cursor...
+        bool busy = false;
+        // ...until this time (milliseconds since the epoch): an answer that never comes
+        // must not keep the cursor on every later request.
+        qint64 busyUntil = 0;
+    };
+
+    explicit MainConnection(QObject* parent = nullptr);
+    ~MainConnection() override;
+
+    // Log-in and release choice.
+    void setCredentials(const QString& user, const QString& password);
+    void setPassword(const QString& newPassword);
+    void setIpAddress(const QString& localAddress, const QString& publicAddress);
+    // Accepted only while the release is being chosen; the menu link may have dropped
+    // while the chooser was open.
+    void setRelease(const ReleaseDescriptor& release);
+    void startConnection();
+    void destroyConnection();
+    void sendEnvelope(Menu::Envelope& envelope);
+    void setNewState(State state);
+
+    // Written by the hub link before it starts the session.
+    void setHostInfo(HostInfo* hostInfo) { m_hostInfo = hostInfo; }
+    void setClientPort(quint16 port) { m_clientPort = port; }
+
+    // Menu, printers, scheduled processes.
+    void requestMenuData();
+    void requestPrinterData();
+    void sendSchedProcMsg();
+    // Builds the node for one menu entry and, below it, its whole subtree; the caller
+    // owns the result. The node is created under parent (null for the root) but not
+    // appended to it.
+    static MenuItem* newMenuItem(const Menu::MenuData& data, MenuItem* parent);
+    // A menu caption without its "main menu", "master menu" or "menu" ending and
+    // without trailing colons.
+    static QString menuTitle(const QString& shortDesc);
+
+    // Remote file requests; the answer goes to worker's matching callback.
+    void fileReqInfoData(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& directory,
+                         bool includeHidden, const QString& filter);
+    void fileReqDownload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename);
+    void fileReqRename(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& currentName,
+                       const QString& newName);
+    void fileReqCopy(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& sourceName,
+                     const QString& destName);
+    void fileReqDelete(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename);
+    void fileReqPrint(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                      const QString& printer, const QString& formType);
+    void fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                       const QByteArray& data, bool allowOverwrite, bool allowHidden);
+    // How long a file request shows the wait cursor (8000 ms).
+    void setFileBusyLimit(int msecs) { m_fileBusyLimit = msecs; }
+    int fileBusyLimit() const { return m_fileBusyLimit; }
+
+    State state() const { return m_state; }
+    QString username() const { return m_username; }
+    QString password() const { return m_password; }
+    ReleaseDescriptor currentRelease() const { return m_currentRelease; }
+    int errorNumber() const { return m_errorNumber; }
+    QString errorText() const { return m_errorText; }
+    QString historyFile() const { return m_historyFile; }
+    const QHash<quint32, PendingRequest>& pendingRequests() const { return m_pendingRequests; }
+    QList<QStringList> printers() const { return m_printers; }
+    QString defaultPrinter() const { return m_defaultPrinter; }
+    bool schedProcListWanted() const { return m_schedProcListWanted; }
+    int schedProcCount() const { return m_schedProcCount; }
+    QTimer* schedProcTimer() const { return m_schedProcTimer; }
+    HostInfo* hostInfo() const { return m_hostInfo; }
+    quint16 clientPort() const { return m_clientPort; }
+    QString localAddress() const { return m_localAddress; }
+    QString publicAddress() const { return m_publicAddress; }
+
+public slots:
+    void menuConnected();
+    void menuDisconnected(QString errorMessage);
+    void processMessage(const char* data, int dataLength);
+
+    void sendLaunchItem(QString menuPath);
+    void requestSchedProcData();
+    void refreshSchedProcIndicator();
+    void removeScheduledProcess(int procId);
+
+signals:
+    void stateChanged(MainConnection::State state);
+    void usernameConfirmed(QString username);
+    void errorTextChanged(QString errorText);
+    void disconnected();
+    void connecting();
+    void authenticating();
+    void authenticationFailed(int errorNumber, QString errorMessage);
+    void connectionFailed(QString errorMessage);
+    void passwordNeedsChanged();
+    void releaseListRcvd(MainConnection::ReleaseList releases);
+    void connected();
+    void statusMessage(Menu::StatusMessage_Type type, QString text);
+    void schedProcListReceived(MainConnection::SchedProcList procList);
+    void menuReceived(MenuItem* rootMenuItem);
+    BrowserWidget* launchWeb(QString menuTitle);
+    void scheduledProcessCountChanged(int processCount);
+    void requestConnectionState(bool connect);
+    void messageReady(QByteArray data);
+
+private slots:
+    void mh_handshake(const google::protobuf::Message& message);
+    void mh_statusmessage(const google::protobuf::Message& message);
+    void mh_file(const google::protobuf::Message& message);
+    void mh_releaselist(const google::protobuf::Message& message);
+    void mh_authstatus(const google::protobuf::Message& message);
+    void mh_menudata(const google::protobuf::Message& message);
+    void mh_schedprocdata(const google::protobuf::Message& message);
+    void mh_fileinfodata(const google::protobuf::Message& message);
+    void mh_printerdata(const google::protobuf::Message& message);
+    void mh_fileoperationresponse(const google::protobuf::Message& message);
+    void mh_historyfile(const google::protobuf::Message& message);
+    void mh_launchurl(const google::protobuf::Message& message);
+    void mh_schedproccount(const google::protobuf::Message& message);
+
+    void schedProcPollDue();
+
+private:
+    void applyRelease(const ReleaseDescriptor& release);
+    void sendClientPort();
+    quint32 setPendingOperation(AbstractRemoteFileWorker* worker, PendingRequest::RequestType type,
+                                const QVariant& cookie, const QString& name);
+    PendingRequest clearPendingOperation(quint32 requestId);
+    void setSchedProcCount(int count);
+
+    State m_state = Disconnected;
+    QString m_username;
+    QString m_password;
+    ReleaseDescriptor m_currentRelease;
+    int m_errorNumber = 0;
+    QString m_errorText;
+    QString m_historyFile;
+    QHash<quint32, PendingRequest> m_pendingRequests;
+    QList<QStringList> m_printers;
+    QString m_defaultPrinter;
+    bool m_schedProcListWanted = false;
+    int m_schedProcCount = 0;
+    QPointer<QTimer> m_schedProcTimer;
+    HostInfo* m_hostInfo = nullptr;
+    quint16 m_clientPort = 0;
+    QString m_localAddress;
+    QString m_publicAddress;
+    int m_fileBusyLimit = 8000;
+};
+
+Q_DECLARE_METATYPE(MainConnection::ReleaseDescriptor)
+Q_DECLARE_METATYPE(MainConnection::ReleaseList)
+Q_DECLARE_METATYPE(MainConnection::SchedProcData)
+Q_DECLARE_METATYPE(MainConnection::SchedProcList)
+Q_DECLARE_METATYPE(Menu::StatusMessage_Type)

@@ -1,0 +1,35 @@
+#include "shell/MenuItem.h"
+
+MenuItem::MenuItem(MenuItem* parent)
+    : m_parent(parent)
+    , m_depth(parent ? parent->m_depth + 1 : 0)
+{
+}
+
+MenuItem::~MenuItem()
+{
+    for (MenuItem* child : qAsConst(m_children))
+        delete child;
+}
+
+void MenuItem::appendChild(MenuItem* child)
+{
+    if (!child)
+        return;
+    child->m_parent = this;
+    m_children.append(child);
+}
+
+MenuItem* MenuItem::child(int row) const
+{
+    if (row < 0 || row >= m_children.size())
+        return nullptr;
+    return m_children.at(row);
+}
+
+int MenuItem::row() const
+{
+    if (!m_parent)
+        return 0;
+    return m_parent->m_children.indexOf(const_cast<MenuItem*>(this));
+}
