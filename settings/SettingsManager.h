@@ -1,0 +1,108 @@
+#pragma once
+
+#include "connection/AbstractRemoteFileWorker.h"
+
+#include <QDateTime>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class MainConnection;
+
+// The preferences that follow the user from machine to machine: the theme name, the
+// Done key of classic applications and, per server release, the recently launched and
+// the pinned programs. The theme name and the Done key are kept in the local settings
+// store; everything is also kept in step with a settings file in the user's directory
+// on the server. One instance per process, created on first use and never destroyed.
+class SettingsManager : public QObject, public AbstractRemoteFileWorker
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QString themeName; // empty: the style manager's fallback theme
+        QKeySequence done;
+    };
+
+    struct RecentLaunch
+    {
+        QString path; // the program's launch key ("|"-joined path-or-title chain)
+        QDateTime time; // local time
+    };
+    using LaunchList = QList<RecentLaunch>;
+
+    // The recent list never grows past this through a local change.
+    static constexpr int MaxRecentLaunches = 8;
+
+    // Synchronisation state with the server-side settings file.
+    enum SyncState
+    {
+        NoConnection = 0,
+        Listing = 1,
+        Downloading = 2,
+        Idle = 3,
+        Uploading = 4,
+        Failed = 5,
+    };
+
+    // Made by instance() (or by a first user that constructs it directly); never destroyed
+    // by the client itself.
+    static SettingsManager* m_instance;
+
+    SettingsManager();
+    ~SettingsManager() override;
+
+    static SettingsManager* instance();
+    static Settings currentSettings();
+
+    // Attaches the menu connection through which the server-side settings file is kept.
+    void setMainConnection(MainConnection* connection);
+    MainConnection* mainConnection() const { return m_mainConnection; }
+
+    // New theme name and Done key from the settings dialog.
+    void updateCurrentSettings(const Settings& settings);
+    // Selects the release whose launch lists are held.
+    void setReleaseKey(const QString& key);
+    QString releaseKey() const { return m_releaseKey; }
+
+    LaunchList recentLaunches() const { return m_recentLaunches; }
+    LaunchList pinnedLaunches() const { return m_pinnedLaunches; }
+
+    void addRecentLaunch(const QString& path);
+    void itemPinned(const QString& path, const QDateTime& time);
+    void itemUnpinned(const QString& path, const QDateTime& time);
+    void setPinnedLaunches(const LaunchList& list);
+    void removeInvalidPaths(const QStringList& paths);
+
+    SyncState syncState() const { return m_syncState; }
+    bool isThemeNameDirty() const { return m_settingDirtyThemeName; }
+    bool isKeyMapperDirty() const { return m_settingDirtyKeyMapper; }
+    bool isRecentsDirty() const { return m_settingDirtyRecents; }
+
+signals:
+    void recentsUpdated();
+    void themeNameUpdated(const QString& themeName);
+
+private slots:
+    // Begins a synchronisation cycle with the server-side settings file when none is in
+    // flight; local changes call it after marking themselves dirty.
+    void startFetchSequence();
+
+private:
+    void readLocal();
+    void notifyAndSync();
+    void trimRecents();
+    void migrateLocalArray(const QString& arrayName);
+
+    MainConnection* m_mainConnection = nullptr;
+    Settings m_currentSettings;
+    QString m_releaseKey;
+    LaunchList m_pinnedLaunches;
+    LaunchList m_recentLaunches;
+    SyncState m_syncState = NoConnection;
+    bool m_settingDirtyThemeName = false;
+    bool m_settingDirtyKeyMapper = false;
+    bool m_settingDirtyRecents = false;
+};
