@@ -1,0 +1,62 @@
+#include "connection/ReleaseChooser.h"
+#include "ui_ReleaseChooser.h"
+
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+ReleaseChooser::ReleaseChooser(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::ReleaseChooser)
+{
+    ui->setupUi(this);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->selectButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+ReleaseChooser::~ReleaseChooser() = default;
+
+void ReleaseChooser::setReleaseList(const MainConnection::ReleaseList& releases)
+{
+    // A frame takes only one layout: the buttons of an earlier list go with theirs.
+    if (QLayout* old = ui->releaseFrame->layout()) {
+        for (const Choice& choice : qAsConst(m_choices))
+            delete choice.button;
+        delete old;
+    }
+    m_choices.clear();
+
+    auto* layout = new QVBoxLayout;
+    for (const MainConnection::ReleaseDescriptor& release : releases) {
+        auto* button = new QRadioButton(release.title);
+        layout->addWidget(button);
+        if (m_choices.isEmpty())
+            button->setChecked(true);
+        m_choices.append({ button, release });
+    }
+    // The buttons become children of the one frame and so exclude each other.
+    ui->releaseFrame->setLayout(layout);
+}
+
+void ReleaseChooser::setDefaultRelease(const QString& key)
+{
+    for (const Choice& choice : qAsConst(m_choices)) {
+        if (choice.release.key == key) {
+            choice.button->setChecked(true);
+            return;
+        }
+    }
+}
+
+MainConnection::ReleaseDescriptor ReleaseChooser::getSelectedRelease() const
+{
+    for (const Choice& choice : m_choices) {
+        if (choice.button->isChecked())
+            return choice.release;
+    }
+    return MainConnection::ReleaseDescriptor();
+}
+
+bool ReleaseChooser::isMakeDefaultChecked() const
+{
+    return ui->makeDefaultCB->isChecked();
+}
