@@ -1,9 +1,52 @@
-#include <QApplication>
+#include "connection/Global.h"
+#include "connection/LogFile.h"
 
-// Temporary entry point until process start-up is built: it creates the application
-// object and returns at once.
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+
+// Qt's switch for showing mnemonics only while Alt is held; it has no public header.
+Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // Asked before the application object exists, so no organisation or application
+    // name is part of the path: the logs live in the data folder's "Quenmark/logs".
+    if (!LogFile::open(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))
+        return -1;
+
+    // The web engine and the form loader both need shared contexts, and they can only be
+    // asked for before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    auto* app = new QApplication(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quenmark"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("quenmark.com"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quenmark VU"));
+    QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
+
+    Global::g_global_struct = new Global;
+    qInfo() << "systemUUID:" << Global::g_global_struct->systemUuid.toString();
+    qInfo() << "  userUUID:" << Global::g_global_struct->userUuid.toString();
+
+    qt_set_sequence_auto_mnemonic(true);
+    QApplication::setStyle(QStringLiteral("fusion"));
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    // ---- Start-up controller -------------------------------------------------------
+    // The one place where the start-up controller is created (with no parent) and the
+    // event loop runs. Until the controller is wired in, the process shuts down right
+    // after start-up: there would be nothing to end the event loop.
+    QObject* runner = nullptr;
+    const int exitCode = 0;
+    // ---- End of start-up controller ------------------------------------------------
+
+    qInfo() << "Client exiting event loop. destructing objects...";
+    delete runner;
+    delete app;
+    delete Global::g_global_struct;
+    Global::g_global_struct = nullptr;
+
+    LogFile::close();
+    return exitCode;
 }

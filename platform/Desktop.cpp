@@ -1,0 +1,39 @@
+#include "platform/Desktop.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+Desktop::ProgramStarter& programStarter()
+{
+    static Desktop::ProgramStarter starter;
+    return starter;
+}
+
+} // namespace
+
+bool Desktop::startDetached(const QString& file, const QString& program, const QStringList& arguments,
+                            const QString& workingDirectory)
+{
+    if (program.isEmpty())
+        return !file.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+
+    QStringList all = arguments;
+    if (!file.isEmpty())
+        all << file;
+    if (programStarter())
+        return programStarter()(program, all, workingDirectory);
+    return QProcess::startDetached(program, all, workingDirectory);
+}
+
+bool Desktop::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+void Desktop::setProgramStarter(ProgramStarter starter)
+{
+    programStarter() = std::move(starter);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QUrl;
+
+// Handing files, programs and addresses to the desktop. A started program or handler is
+// not a child of the client: it lives on after the client ends.
+class Desktop
+{
+public:
+    // Starts program detached with arguments followed by file (unless empty), in
+    // workingDirectory (the current one when empty). Without a program, file goes to the
+    // desktop's default handler for its type. Returns whether it could be started.
+    static bool startDetached(const QString& file, const QString& program = QString(),
+                              const QStringList& arguments = QStringList(),
+                              const QString& workingDirectory = QString());
+
+    // Opens the address in the desktop's browser (or its default handler for the scheme).
+    // Tests catch it with QDesktopServices::setUrlHandler.
+    static bool openUrl(const QUrl& url);
+
+    // Takes the place of starting a named program while set: it receives the program, the
+    // whole argument list and the working directory, and its result is returned. Tests
+    // use it to see what would be started; an empty function restores the real start.
+    using ProgramStarter
+        = std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDirectory)>;
+    static void setProgramStarter(ProgramStarter starter);
+};

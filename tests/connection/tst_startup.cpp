@@ -1,0 +1,271 @@
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+
+// Runs the real client executable. Its data and user settings folders are given through
+// the XDG variables; its system-wide settings folder cannot be moved that way, so each run
+// gets a mount namespace of its own in which a folder of the test stands in for it.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void runWritesOneLogFileWithBannerAndIdentifiers();
+    void secondRunKeepsIdentifiersAndAnotherUserGetsItsOwn();
+    void unwritableSystemSettingsKeepAnIdentifierForTheRunOnly();
+    void unwritableLogFolderEndsTheProcess();
+
+private:
+    struct Run
+    {
+        int exitCode = -100;
+        QByteArray standardOutput;
+        QByteArray standardError;
+        QString logPath;
+        QStringList texts; // the log's lines without their time stamps
+    };
+    Run runClient(const QString& configHome = QStringLiteral("config"));
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+    QString dataHome() const { return path(QStringLiteral("data")); }
+    QString logDir() const { return dataHome() + QStringLiteral("/Quenmark/logs"); }
+
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString m_client;
+    // Stands in for the system settings folder of the runs.
+    QString m_systemSettings;
+};
+
+namespace {
+
+const QString UuidPattern = QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}");
+const QString SystemSettingsFolder = QStringLiteral("/etc/xdg");
+
+QString loggedUuid(const QStringList& texts, const QString& label)
+{
+    const QRegularExpression form(
+        QStringLiteral("^I %1 \"(%2)\"$").arg(QRegularExpression::escape(label), UuidPattern));
+    for (const QString& text : texts) {
+        const QRegularExpressionMatch m = form.match(text);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
+QStringList logNames(const QString& dir)
+{
+    return QDir(dir).entryList({ QStringLiteral("vulog_*.txt") }, QDir::Files, QDir::Name);
+}
+
+// Runs the program in a new user and mount namespace with the folder over the system
+// settings folder; the arguments of unshare itself come first.
+QStringList isolated(const QString& settingsFolder, const QString& program)
+{
+    return { QStringLiteral("--user"),
+             QStringLiteral("--map-root-user"),
+             QStringLiteral("--mount"),
+             QStringLiteral("sh"),
+             QStringLiteral("-c"),
+             QStringLiteral("mount --bind \"$0\" %1 && exec \"$1\"").arg(SystemSettingsFolder),
+             settingsFolder,
+             program };
+}
+
+} // namespace
+
+void TestStartup::initTestCase()
+{
+    m_client = QStringLiteral(VU_CLIENT_EXECUTABLE);
+    QVERIFY2(QFileInfo(m_client).isExecutable(), qPrintable(m_client));
+
+    // Without a namespace of its own the client would write the machine's real system
+    // settings; no run happens then.
+    QTemporaryDir probe;
+    QProcess process;
+    process.start(QStringLiteral("unshare"), isolated(probe.path(), QStringLiteral("true")));
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        QSKIP("user and mount namespaces (unshare) are not available here");
+}
+
+void TestStartup::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_systemSettings = path(QStringLiteral("system"));
+    QVERIFY(QDir().mkpath(m_systemSettings));
+}
+
+void TestStartup::cleanup()
+{
+    m_dir.reset();
+}
+
+TestStartup::Run TestStartup::runClient(const QString& configHome)
+{
+    Run run;
+    const QStringList before = logNames(logDir());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(configHome));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("unshare"), isolated(m_systemSettings, m_client));
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -99;
+    run.standardOutput = process.readAllStandardOutput();
+    run.standardError = process.readAllStandardError();
+
+    QStringList added = logNames(logDir());
+    for (const QString& name : before)
+        added.removeOne(name);
+    if (added.size() != 1)
+        return run;
+    run.logPath = logDir() + QLatin1Char('/') + added.first();
+    QFile file(run.logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return run;
+    static const QRegularExpression line(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} ([DIW!X] .*)$"));
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString& text : lines) {
+        const QRegularExpressionMatch m = line.match(text);
+        run.texts << (m.hasMatch() ? m.captured(1) : QStringLiteral("<bad line> ") + text);
+    }
+    // The last line ends with a line feed, so the split leaves an empty piece.
+    if (!run.texts.isEmpty() && run.texts.last() == QStringLiteral("<bad line> "))
+        run.texts.removeLast();
+    return run;
+}
+
+void TestStartup::runWritesOneLogFileWithBannerAndIdentifiers()
+{
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+    const Run run = runClient();
+    const QDateTime after = QDateTime::currentDateTime();
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.logPath.isEmpty(), "one new log file");
+    QCOMPARE(logNames(logDir()).size(), 1);
+
+    const QString name = QFileInfo(run.logPath).fileName();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^vulog_(\\d{8}_\\d{6})\\.txt$")).match(name);
+    QVERIFY2(m.hasMatch(), qPrintable(name));
+    const QDateTime started = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd_hhmmss"));
+    QVERIFY2(started >= before && started <= after, qPrintable(name));
+
+    const QStringList& t = run.texts;
+    QCOMPARE(t.size(), 8);
+    QCOMPARE(t.at(0), QStringLiteral("I Quenmark RO zazeva v1.9.0-285  starting log file \"%1\"").arg(run.logPath));
+    QVERIFY2(QRegularExpression(QStringLiteral("^I Host CPU: \".+\"  kernelType: \".+\"  kernelVersion: \".*\"$"))
+                 .match(t.at(1))
+                 .hasMatch(),
+             qPrintable(t.at(1)));
+    QCOMPARE(t.at(2), QStringLiteral("I Generating system UUID"));
+    QCOMPARE(t.at(3), QStringLiteral("I Generating user UUID"));
+    const QString system = loggedUuid(t, QStringLiteral("systemUUID:"));
+    const QString user = loggedUuid(t, QStringLiteral("  userUUID:"));
+    QCOMPARE(t.at(4), QStringLiteral("I systemUUID: \"%1\"").arg(system));
+    QCOMPARE(t.at(5), QStringLiteral("I   userUUID: \"%1\"").arg(user));
+    QVERIFY(system != user);
+    QCOMPARE(t.at(6), QStringLiteral("I Client exiting event loop. destructing objects..."));
+    QCOMPARE(t.at(7), QStringLiteral("I Closing log file"));
+    // Everything went to the log.
+    QCOMPARE(run.standardOutput, QByteArray());
+    QCOMPARE(run.standardError, QByteArray());
+
+    // The identifiers are where the next run will look for them.
+    QSettings stored(m_systemSettings + QStringLiteral("/Quenmark/Quenmark VU.conf"), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("systemID")).toString(), system);
+    QSettings storedUser(path(QStringLiteral("config/Quenmark/Quenmark VU.conf")), QSettings::IniFormat);
+    QCOMPARE(storedUser.value(QStringLiteral("userID")).toString(), user);
+}
+
+void TestStartup::secondRunKeepsIdentifiersAndAnotherUserGetsItsOwn()
+{
+    const Run first = runClient();
+    QCOMPARE(first.exitCode, 0);
+    const Run second = runClient();
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(!second.logPath.isEmpty());
+    QVERIFY(second.logPath != first.logPath);
+    QCOMPARE(logNames(logDir()).size(), 2);
+
+    const QString system = loggedUuid(first.texts, QStringLiteral("systemUUID:"));
+    const QString user = loggedUuid(first.texts, QStringLiteral("  userUUID:"));
+    QVERIFY(!system.isEmpty());
+    QVERIFY(!user.isEmpty());
+    QCOMPARE(loggedUuid(second.texts, QStringLiteral("systemUUID:")), system);
+    QCOMPARE(loggedUuid(second.texts, QStringLiteral("  userUUID:")), user);
+    QCOMPARE(second.texts.filter(QStringLiteral("Generating")), QStringList());
+
+    const Run other = runClient(QStringLiteral("otheruser"));
+    QCOMPARE(other.exitCode, 0);
+    QCOMPARE(loggedUuid(other.texts, QStringLiteral("systemUUID:")), system);
+    const QString otherUser = loggedUuid(other.texts, QStringLiteral("  userUUID:"));
+    QVERIFY(!otherUser.isEmpty());
+    QVERIFY(otherUser != user);
+    QCOMPARE(other.texts.filter(QStringLiteral("Generating")),
+             QStringList { QStringLiteral("I Generating user UUID") });
+}
+
+void TestStartup::unwritableSystemSettingsKeepAnIdentifierForTheRunOnly()
+{
+    // A regular file where the client's folder in the system settings should be: even
+    // root cannot create the store beneath it.
+    {
+        QFile file(m_systemSettings + QStringLiteral("/Quenmark"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    const QString warning = QStringLiteral("W Could not save system UUID. System settings are not writable.");
+    const Run first = runClient();
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.texts.filter(QStringLiteral("system UUID")), QStringList { warning });
+    const QString system = loggedUuid(first.texts, QStringLiteral("systemUUID:"));
+    QVERIFY2(!system.isEmpty(), qPrintable(first.texts.join(QLatin1Char('\n'))));
+    QVERIFY(system != QUuid().toString());
+
+    const Run second = runClient();
+    QCOMPARE(second.texts.filter(QStringLiteral("system UUID")), QStringList { warning });
+    const QString again = loggedUuid(second.texts, QStringLiteral("systemUUID:"));
+    QVERIFY(!again.isEmpty());
+    QVERIFY(again != system);
+    QCOMPARE(loggedUuid(second.texts, QStringLiteral("  userUUID:")),
+             loggedUuid(first.texts, QStringLiteral("  userUUID:")));
+    QVERIFY(QFileInfo(m_systemSettings + QStringLiteral("/Quenmark")).isFile());
+}
+
+void TestStartup::unwritableLogFolderEndsTheProcess()
+{
+    // A regular file where the folder "Quenmark" should be.
+    QVERIFY(QDir().mkpath(dataHome()));
+    {
+        QFile file(dataHome() + QStringLiteral("/Quenmark"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const Run run = runClient();
+    QCOMPARE(run.exitCode, 255); // -1 as the exit status sees it
+    QCOMPARE(QString::fromLocal8Bit(run.standardOutput),
+             QStringLiteral("Unable to create log directory %1/Quenmark/logs\n").arg(dataHome()));
+    QVERIFY(run.logPath.isEmpty());
+    // Nothing after the log: no settings were touched.
+    QVERIFY(!QFile::exists(path(QStringLiteral("config/Quenmark"))));
+    QVERIFY(!QFile::exists(m_systemSettings + QStringLiteral("/Quenmark")));
+}
+
+VU_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

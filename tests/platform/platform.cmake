@@ -1,0 +1,18 @@
+vu_add_test(tst_desktop SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_desktop.cpp)
+vu_add_test(tst_capslock SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capslock.cpp)
+
+# Caps Lock on a real X server: a virtual one, on the xcb platform instead of offscreen.
+add_executable(tst_capslock_x11 ${CMAKE_CURRENT_LIST_DIR}/tst_capslock_x11.cpp)
+set_target_properties(tst_capslock_x11 PROPERTIES AUTOMOC ON)
+target_compile_options(tst_capslock_x11 PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_libraries(tst_capslock_x11 PRIVATE vutestsupport vucore Qt5::Test ${X11_LIBRARIES})
+find_program(VU_XVFB_RUN xvfb-run)
+if(VU_XVFB_RUN)
+  add_test(NAME tst_capslock_x11 COMMAND ${VU_XVFB_RUN} -a $<TARGET_FILE:tst_capslock_x11>)
+  set(vu_x11_env ${VU_TEST_ENV})
+  list(FILTER vu_x11_env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+  list(APPEND vu_x11_env "QT_QPA_PLATFORM=xcb")
+  set_tests_properties(tst_capslock_x11 PROPERTIES TIMEOUT 120 ENVIRONMENT "${vu_x11_env}")
+else()
+  message(WARNING "xvfb-run not found: the Caps Lock test on an X server is not registered")
+endif()
