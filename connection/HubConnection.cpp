@@ -1,0 +1,717 @@
+#include "connection/HubConnection.h"
+
+#include "classic/EnvelopeDispatcher.h"
+#include "connection/CertificateInfo.h"
+#include "connection/Global.h"
+#include "connection/HostInfo.h"
+#include "connection/MainConnection.h"
+#include "connection/PayloadInflater.h"
+#include "connection/ProtocolUtil.h"
+#include "settings/StyleManager.h"
+#include "shell/BusyMouse.h"
+
+#include "ui_SslErrors.h"
+#include "ui_UpdatePrompt.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHostAddress>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSslSocket>
+#include <QSysInfo>
+#include <QUuid>
+#include <QtEndian>
+
+#include "vuhub.pb.h"
+
+namespace {
+
+const char* const BusyReason = "HubConnection";
+constexpr unsigned int BusyLimitMs = 8000;
+
+QString latin1(const std::string& bytes)
+{
+    return Protocol::fromLatin1(bytes);
+}
+
+EnvelopeDispatcher::Policy controlPolicy()
+{
+    EnvelopeDispatcher::Policy policy;
+    policy.lowestFieldNumber = 0;
+    policy.passWindowId = false;
+    policy.noHandlerLevel = QtDebugMsg;
+    policy.noHandlerText = "HubConnection: No message handler found for";
+    policy.parseFailureLevel = QtWarningMsg;
+    policy.parseFailureText = "HubConnection::processMessage() - Unable to parse envelope";
+    return policy;
+}
+
+} // namespace
+
+// Counts one of our socket slots on the call stack, for the whole of the slot.
+class SocketSlotScope
+{
+public:
+    explicit SocketSlotScope(HubConnection* hub)
+        : m_hub(hub)
+    {
+        ++hub->m_socketSlotDepth;
+    }
+    ~SocketSlotScope()
+    {
+        if (m_hub && --m_hub->m_socketSlotDepth == 0 && !m_hub->m_retiredSockets.isEmpty())
+            QMetaObject::invokeMethod(m_hub, "deleteRetiredSockets", Qt::QueuedConnection);
+    }
+    SocketSlotScope(const SocketSlotScope&) = delete;
+    SocketSlotScope& operator=(const SocketSlotScope&) = delete;
+
+private:
+    QPointer<HubConnection> m_hub;
+};
+
+HubConnection::HubConnection(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<HubConnection::HubState>("HubConnection::HubState");
+
+    m_mainConnection = new MainConnection(this);
+    connect(m_mainConnection, &MainConnection::requestConnectionState, this, &HubConnection::menuRequestConnection);
+    connect(m_mainConnection, &MainConnection::messageReady, this, &HubConnection::menuSendRawMessage);
+    connect(this, &HubConnection::menuMessageReceived, m_mainConnection, &MainConnection::processMessage);
+    connect(m_mainConnection, &MainConnection::usernameConfirmed, this, &HubConnection::sendUsername);
+
+    // The keep-alive interval is drawn once for the life of the object.
+    m_pingTimer.setParent(this);
+    m_pingTimer.setObjectName(QStringLiteral("pingTimer"));
+    connect(&m_pingTimer, &QTimer::timeout, this, &HubConnection::sendPing);
+    m_pingTimer.setInterval(54000 + static_cast<int>(QRandomGenerator::global()->generate() % 12000u));
+    m_pingTimer.setSingleShot(false);
+    m_pingTimer.start();
+}
+
+HubConnection::~HubConnection()
+{
+    // The sockets are children and go with us; none of our slots may run meanwhile.
+    if (m_socket)
+        disconnect(m_socket, nullptr, this, nullptr);
+    for (QSslSocket* socket : qAsConst(m_retiredSockets))
+        disconnect(socket, nullptr, this, nullptr);
+}
+
+// ---- Writers ----
+
+void HubConnection::sendRawMessage(VuHubMessageTypes type, QByteArray data)
+{
+    if (!m_socket) {
+        qWarning() << "Trying to write to hub without a connection";
+        return;
+    }
+    quint16 wireType = type;
+    if (m_compressionSupported && data.size() >= CompressionThreshold) {
+        QByteArray compressed = qCompress(data, -1);
+        if (compressed.size() >= data.size()) {
+            qDebug() << "Message did not compress. size:" << data.size();
+        } else {
+            qDebug() << "Send compressed message. orig:" << data.size() << " comp:" << compressed.size();
+            wireType |= CompressedFlag;
+            data = std::move(compressed);
+        }
+    }
+    uchar header[6];
+    qToBigEndian<quint32>(static_cast<quint32>(data.size()) + 2u, header);
+    qToBigEndian<quint16>(wireType, header + 4);
+    m_socket->write(reinterpret_cast<const char*>(header), 4);
+    m_socket->write(reinterpret_cast<const char*>(header + 4), 2);
+    m_socket->write(data);
+}
+
+void HubConnection::sendHubMessage(const VuHubProto::Envelope& envelope)
+{
+    QByteArray bytes;
+    if (!Protocol::serialize(envelope, bytes))
+        return;
+    sendRawMessage(ControlMessage, bytes);
+}
+
+void HubConnection::sendMenuMessage(const QByteArray& data)
+{
+    if (m_state != Connected) {
+        qWarning() << "HubConnection::sendMenuMessage() - invalid state:" << int(m_state);
+        return;
+    }
+    sendRawMessage(MenuMessage, data);
+}
+
+void HubConnection::menuSendRawMessage(QByteArray data)
+{
+    if (m_state != Connected) {
+        qWarning() << "HubConnection::menuSendRawMessage() - invalid state:" << int(m_state);
+        return;
+    }
+    sendMenuMessage(data);
+}
+
+void HubConnection::channelMessageSend(ushort channelId, QByteArray data)
+{
+    if (m_state != Connected) {
+        qWarning() << "HubConnection::channelMessageSend() - invalid state:" << int(m_state);
+        return;
+    }
+    qDebug() << "sending data on channel" << channelId;
+    QByteArray payload(2, Qt::Uninitialized);
+    qToBigEndian<quint16>(channelId, payload.data());
+    payload += data;
+    sendRawMessage(ChannelMessage, std::move(payload));
+}
+
+// ---- Reader ----
+
+void HubConnection::socketReadyRead()
+{
+    SocketSlotScope scope(this);
+    QSslSocket* socket = m_socket;
+    if (!socket || sender() != socket)
+        return;
+    const FrameReader::Outcome outcome = m_reader.readFrames(this, socket, [this, socket](QByteArray& body) {
+        if (!handleFrame(body))
+            return false;
+        // A handler or a socket error may have ended or replaced the link.
+        return m_socket == socket;
+    });
+    switch (outcome) {
+    case FrameReader::Outcome::OwnerGone:
+        return;
+    case FrameReader::Outcome::Oversized:
+        qWarning() << "HubConnection::socketReadyRead() - frame length over the limit:" << m_reader.pendingLength();
+        abortLink();
+        break;
+    case FrameReader::Outcome::Stopped:
+        // A new link may have started while a handler ran; its bytes wait for us.
+        if (m_socket && m_socket != socket && m_socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(m_socket, "readyRead", Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+}
+
+bool HubConnection::handleFrame(QByteArray& body)
+{
+    if (body.size() < 2) {
+        qWarning() << "HubConnection::socketReadyRead() - frame too short for its type, length:" << body.size();
+        abortLink();
+        return false;
+    }
+    const quint16 wireType = qFromBigEndian<quint16>(body.constData());
+    if (!(wireType & CompressedFlag)) {
+        processRawMessage(wireType, body.constData() + 2, body.size() - 2);
+        return true;
+    }
+
+    QByteArray inflated;
+    quint32 statedSize = 0;
+    switch (PayloadInflater::inflate(body.constData() + 2, body.size() - 2, FrameReader::MaxFrameLength, inflated,
+                                     &statedSize)) {
+    case PayloadInflater::Result::Ok:
+        break;
+    case PayloadInflater::Result::TooLarge:
+        qWarning() << "HubConnection::socketReadyRead() - compressed payload would inflate past the limit:"
+                   << statedSize;
+        abortLink();
+        return false;
+    case PayloadInflater::Result::Corrupt:
+        qWarning() << "HubConnection::socketReadyRead() - compressed payload does not inflate, length:" << body.size();
+        abortLink();
+        return false;
+    }
+    qDebug() << "Rcvd compressed message. orig:" << inflated.size() << " comp:" << body.size();
+    processRawMessage(wireType & 0x7fff, inflated.constData(), inflated.size());
+    return true;
+}
+
+void HubConnection::processRawMessage(ushort type, const char* data, int dataLength)
+{
+    switch (type) {
+    case ChannelMessage: {
+        if (dataLength < 2) {
+            qWarning() << "HubConnection::processRawMessage() - channel message too short for its channel id, length:"
+                       << dataLength;
+            abortLink();
+            return;
+        }
+        const ushort channelId = qFromBigEndian<quint16>(data);
+        qDebug() << "receiving data on channel" << channelId;
+        emit channelMessageRcvd(channelId, data + 2, dataLength - 2);
+        break;
+    }
+    case MenuMessage:
+        emit menuMessageReceived(data, dataLength);
+        break;
+    case ControlMessage: {
+        VuHubProto::Envelope envelope;
+        if (!EnvelopeDispatcher::parse(envelope, data, dataLength, controlPolicy())) {
+            abortLink();
+            return;
+        }
+        processControlMessage(envelope);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void HubConnection::processControlMessage(const VuHubProto::Envelope& envelope)
+{
+    EnvelopeDispatcher::dispatch(this, envelope, controlPolicy());
+}
+
+void HubConnection::abortLink()
+{
+    if (m_socket)
+        m_socket->abort();
+}
+
+// ---- Session ----
+
+void HubConnection::startConnection(bool connectMenu)
+{
+    if (m_state != Disconnected) {
+        qWarning() << "HubConnection::startConnection() - invalid state:" << int(m_state);
+        return;
+    }
+    if (!m_hostInfo) {
+        qWarning() << "HubConnection::startConnection() - no host to connect to";
+        setErrorText(QStringLiteral("No host to connect to."));
+        return;
+    }
+    if (m_socket) {
+        // Left open by a silent disconnect; whatever ran on it ends with it.
+        QSslSocket* old = m_socket;
+        m_socket = nullptr;
+        const bool wasOpen = old->state() != QAbstractSocket::UnconnectedState;
+        retireSocket(old);
+        if (wasOpen)
+            emit channelCloseAll();
+    }
+
+    m_socket = new QSslSocket(this);
+    m_socket->setProtocol(QSsl::SecureProtocols);
+    connect(m_socket, &QSslSocket::stateChanged, this, &HubConnection::socketStateChanged);
+    connect(m_socket, &QSslSocket::encrypted, this, &HubConnection::socketEncrypted);
+    connect(m_socket, &QSslSocket::errorOccurred, this, &HubConnection::socketError);
+    connect(m_socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
+            &HubConnection::socketSslErrors);
+    connect(m_socket, &QSslSocket::readyRead, this, &HubConnection::socketReadyRead);
+    m_reader.reset();
+
+    qDebug() << "HUB: Supports SSL?" << QSslSocket::supportsSsl();
+    m_menuWanted = connectMenu;
+    // The state is entered first, so that a failure reported at once leads back to 0.
+    setNewState(Connecting);
+    m_socket->connectToHostEncrypted(m_hostInfo->host, m_hostInfo->port);
+}
+
+void HubConnection::socketStateChanged(QAbstractSocket::SocketState state)
+{
+    SocketSlotScope scope(this);
+    if (!m_socket || sender() != m_socket)
+        return;
+    qDebug() << "HUB: socket state:" << state;
+    if (state == QAbstractSocket::UnconnectedState)
+        linkLost();
+}
+
+void HubConnection::socketError(QAbstractSocket::SocketError error)
+{
+    SocketSlotScope scope(this);
+    if (!m_socket || sender() != m_socket)
+        return;
+    qDebug() << "HUB: SocketError:" << error << m_socket->errorString();
+    // Shown with the disconnect that follows.
+    m_errorText = m_socket->errorString();
+    linkLost();
+}
+
+void HubConnection::retiredSocketError(QAbstractSocket::SocketError error)
+{
+    SocketSlotScope scope(this);
+    auto* socket = qobject_cast<QSslSocket*>(sender());
+    if (!socket)
+        return;
+    qDebug() << "HUB: SocketError:" << error << socket->errorString();
+    // The link was already reported lost; the reason is kept for the next log-in dialog
+    // unless a new link has begun since.
+    if (!m_socket && socket == m_lastRetired)
+        m_errorText = socket->errorString();
+}
+
+void HubConnection::linkLost()
+{
+    QSslSocket* socket = m_socket;
+    m_socket = nullptr;
+    if (socket)
+        retireSocket(socket);
+    m_reader.reset();
+    if (m_openPrompt)
+        m_openPrompt->reject();
+    setNewState(Disconnected);
+    emit channelCloseAll();
+}
+
+void HubConnection::retireSocket(QSslSocket* socket)
+{
+    disconnect(socket, nullptr, this, nullptr);
+    connect(socket, &QSslSocket::errorOccurred, this, &HubConnection::retiredSocketError);
+    m_lastRetired = socket;
+    m_retiredSockets << socket;
+    if (m_socketSlotDepth == 0)
+        QMetaObject::invokeMethod(this, "deleteRetiredSockets", Qt::QueuedConnection);
+}
+
+void HubConnection::deleteRetiredSockets()
+{
+    if (m_socketSlotDepth > 0)
+        return;
+    const QList<QSslSocket*> sockets = std::move(m_retiredSockets);
+    m_retiredSockets.clear();
+    for (QSslSocket* socket : sockets) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        delete socket;
+    }
+}
+
+void HubConnection::socketEncrypted()
+{
+    SocketSlotScope scope(this);
+    if (!m_socket || sender() != m_socket)
+        return;
+    if (m_state != Connecting) {
+        qWarning() << "HubConnection::socketEncrypted() - invalid state:" << int(m_state);
+        return;
+    }
+    qInfo() << "HUB: Socket Encrypted" << m_socket->peerAddress().toString();
+    m_state = HelloSent;
+
+    VuHubProto::Envelope envelope;
+    VuHubProto::Hello* hello = envelope.mutable_hello();
+    if (VuHubProto::Platform_IsValid(VuHubProto::OTHER))
+        hello->set_platform(VuHubProto::OTHER);
+    hello->set_version(Protocol::ClientVersion);
+    hello->set_supports_compression(true);
+    hello->set_cpu(Protocol::toLatin1(QSysInfo::currentCpuArchitecture()));
+    hello->set_kernel_type(Protocol::toLatin1(QSysInfo::kernelType()));
+    hello->set_kernel_version(Protocol::toLatin1(QSysInfo::kernelVersion()));
+    const QUuid systemUuid = Global::g_global_struct ? Global::g_global_struct->systemUuid : QUuid();
+    const QUuid userUuid = Global::g_global_struct ? Global::g_global_struct->userUuid : QUuid();
+    hello->set_uuid_system(Protocol::toLatin1(systemUuid.toString()));
+    hello->set_uuid_user(Protocol::toLatin1(userUuid.toString()));
+    sendHubMessage(envelope);
+}
+
+void HubConnection::setNewState(HubConnection::HubState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    switch (state) {
+    case Disconnected:
+        m_mainConnection->menuDisconnected(m_errorText);
+        BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+        emit errorTextChanged(m_errorText);
+        emit disconnected();
+        break;
+    case Connecting:
+        BusyMouse::instance()->p_setBusy(QString::fromLatin1(BusyReason), BusyLimitMs);
+        emit connecting();
+        break;
+    case HelloSent:
+        break;
+    case DownloadingUpdate:
+        BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+        setErrorText(QStringLiteral("Downloading Update"));
+        break;
+    case Connected:
+        BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+        setErrorText(QString());
+        break;
+    }
+}
+
+void HubConnection::setErrorText(const QString& errorText)
+{
+    if (errorText == m_errorText)
+        return;
+    m_errorText = errorText;
+    emit errorTextChanged(errorText);
+}
+
+// ---- Control handlers ----
+
+void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
+{
+    VuHubProto::HelloAck ack;
+    ack.CopyFrom(message);
+
+    m_compressionSupported = ack.supports_compression();
+    qInfo() << "HUB: Supports message compression:" << m_compressionSupported;
+
+    const bool menuWanted = m_menuWanted;
+    m_menuWanted = false;
+    QSslSocket* socket = m_socket;
+
+    if (ack.has_client_version()) {
+        const QPointer<HubConnection> self(this);
+        const bool download = promptForUpdate(latin1(ack.client_version()), ack.client_incompatible());
+        if (!self)
+            return;
+        if (download) {
+            if (!m_socket || m_socket != socket) {
+                // The link dropped while the user decided; the log-in starts over.
+                qInfo() << "HubConnection::mh_hello_ack() - link lost before the update could start";
+                return;
+            }
+            setNewState(DownloadingUpdate);
+            emit downloadUpdate(latin1(ack.installer_url()));
+            return;
+        }
+        qInfo() << "User declined to install update";
+        if (ack.client_incompatible()) {
+            setErrorText(QStringLiteral("Client Incompatible"));
+            setNewState(Disconnected);
+            QCoreApplication::quit();
+            return;
+        }
+    } else if (ack.client_incompatible()) {
+        setErrorText(QStringLiteral("Client Incompatible"));
+        setNewState(Disconnected);
+        qInfo() << "The client is incompatible but backend did not provide update.";
+        QMessageBox box;
+        box.setIcon(QMessageBox::Critical);
+        box.setText(tr("Incompatible Client Version"));
+        box.setInformativeText(tr("Please contact your system administrator"));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        QCoreApplication::quit();
+        return;
+    }
+
+    if (ack.accepted()) {
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        setNewState(Connected);
+        if (!menuWanted)
+            return;
+        m_menuWanted = true;
+        m_mainConnection->setHostInfo(m_hostInfo);
+        m_mainConnection->setClientPort(static_cast<quint16>(ack.classic_listen_port()));
+        m_mainConnection->setIpAddress(m_socket->localAddress().toString(), latin1(ack.client_public_address()));
+        m_mainConnection->startConnection();
+    } else {
+        setErrorText(latin1(ack.reject_reason()));
+        abortLink();
+    }
+}
+
+void HubConnection::sendPing()
+{
+    if (m_state != Connected)
+        return;
+    VuHubProto::Envelope envelope;
+    envelope.mutable_ping()->set_timestamp(m_timer.elapsed());
+    sendHubMessage(envelope);
+}
+
+void HubConnection::mh_ping(const google::protobuf::Message& message)
+{
+    VuHubProto::Ping ping;
+    ping.CopyFrom(message);
+    const qint64 roundTrip = static_cast<qint64>(m_timer.elapsed() - ping.timestamp());
+    qDebug() << "-> pong:" << roundTrip << "us";
+}
+
+void HubConnection::menuRequestConnection(bool connect)
+{
+    m_menuWanted = connect;
+    if (m_state == Connected) {
+        VuHubProto::Envelope envelope;
+        envelope.mutable_menu_connection_control()->set_connect_state(connect);
+        sendHubMessage(envelope);
+    }
+    if (!connect) {
+        // Deliberately silent: whoever gave the menu up is already showing the log-in.
+        m_state = Disconnected;
+        BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+    }
+}
+
+void HubConnection::mh_menu_connection_status(const google::protobuf::Message& message)
+{
+    VuHubProto::MenuConnectionStatus status;
+    status.CopyFrom(message);
+    qDebug() << "HubConnection::mh_menu_connection_status() - rcvd:"
+             << QString::fromStdString(status.ShortDebugString());
+    if (status.is_connected()) {
+        m_mainConnection->menuConnected();
+        return;
+    }
+    setErrorText(latin1(status.error_message()));
+    m_mainConnection->menuDisconnected(m_errorText);
+    if (m_menuWanted) {
+        const int delay = 900 + static_cast<int>(QRandomGenerator::global()->generate() % 200u);
+        QTimer::singleShot(delay, this, [this] {
+            // The wish may have been withdrawn while the delay ran.
+            if (m_menuWanted)
+                m_mainConnection->startConnection();
+        });
+    }
+}
+
+void HubConnection::mh_classic_connection_status(const google::protobuf::Message& message)
+{
+    VuHubProto::ClassicConnectionStatus status;
+    status.CopyFrom(message);
+    emit channelState(static_cast<ushort>(status.channel_id() & 0xffffu), status.is_connected());
+}
+
+void HubConnection::changePassword(const QString& username, const QString& oldPassword, const QString& newPassword)
+{
+    if (m_state != Connected) {
+        qWarning() << "HubConnection::changePassword() - invalid state:" << int(m_state);
+        return;
+    }
+    VuHubProto::Envelope envelope;
+    VuHubProto::PasswordChange* change = envelope.mutable_password_change();
+    change->set_username(Protocol::toLatin1(username));
+    change->set_old_password(Protocol::toLatin1(oldPassword));
+    change->set_new_password(Protocol::toLatin1(newPassword));
+    sendHubMessage(envelope);
+}
+
+void HubConnection::mh_password_change_result(const google::protobuf::Message& message)
+{
+    VuHubProto::PasswordChangeResult result;
+    result.CopyFrom(message);
+    emit changePasswordResult(result.success(), latin1(result.result_message()));
+}
+
+void HubConnection::sendUsername(QString username)
+{
+    VuHubProto::Envelope envelope;
+    envelope.mutable_username_update()->set_username(Protocol::toLatin1(username));
+    sendHubMessage(envelope);
+}
+
+void HubConnection::mh_force_disconnect(const google::protobuf::Message& message)
+{
+    VuHubProto::ForceDisconnect force;
+    force.CopyFrom(message);
+    const QString text = latin1(force.message());
+    abortLink();
+    // Set after the disconnect so that it reaches the log-in dialog as a change.
+    if (text.isEmpty())
+        setErrorText(QStringLiteral("Vu system disconnected."));
+    else
+        setErrorText(QStringLiteral("Disconnected: %1").arg(text));
+    qInfo() << "The hub has disconnected with message:" << text;
+}
+
+void HubConnection::mh_notify(const google::protobuf::Message& message)
+{
+    VuHubProto::Notify notify;
+    notify.CopyFrom(message);
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("The Vu system sent the following notification:"));
+    box.setInformativeText(latin1(notify.message()));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.raise();
+    box.exec();
+}
+
+// ---- Certificate errors and update prompt ----
+
+void HubConnection::socketSslErrors(QList<QSslError> errors)
+{
+    SocketSlotScope scope(this);
+    const QPointer<QSslSocket> socket = qobject_cast<QSslSocket*>(sender());
+    if (!socket || socket != m_socket)
+        return;
+
+    QDialog dialog;
+    Ui::SslErrors ui;
+    ui.setupUi(&dialog);
+    dialog.setStyleSheet(StyleManager::unthemedStylesheet());
+    connect(ui.certificateChainButton, &QPushButton::clicked, this, &HubConnection::displayCertificateInfo);
+
+    qDebug() << "HUB: SSL Errors:";
+    setErrorText(QStringLiteral("SSL Errors..."));
+    for (const QSslError& error : qAsConst(errors)) {
+        qDebug() << "  " << error;
+        ui.sslErrorList->addItem(error.errorString());
+    }
+    BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+
+    const QPointer<HubConnection> self(this);
+    const int result = dialog.exec();
+    if (!self)
+        return;
+    if (!socket || socket != m_socket) {
+        // The link dropped while the user decided: there is nothing left to ignore.
+        qDebug() << "HUB: link lost while the certificate errors were shown";
+        return;
+    }
+    if (result == QDialog::Accepted) {
+        qDebug() << "** SSL errors ignored **";
+        socket->ignoreSslErrors(errors);
+        setErrorText(QString());
+    } else {
+        m_menuWanted = false;
+        setErrorText(QStringLiteral("SSL Errors: Canceled"));
+    }
+}
+
+void HubConnection::displayCertificateInfo()
+{
+    if (!m_socket)
+        return;
+    CertificateInfo info;
+    info.setCertificateChain(m_socket->peerCertificateChain());
+    info.exec();
+}
+
+bool HubConnection::promptForUpdate(const QString& version, bool required)
+{
+    qInfo() << "Prompting user for update to" << version << " Is required:" << required;
+
+    QDialog dialog;
+    Ui::UpdatePrompt ui;
+    ui.setupUi(&dialog);
+    dialog.setStyleSheet(StyleManager::unthemedStylesheet());
+    dialog.setWindowTitle(QStringLiteral("Ze Durezar Update"));
+    ui.buttonBox->clear();
+    ui.buttonBox->addButton(QStringLiteral("Download"), QDialogButtonBox::AcceptRole);
+    if (required) {
+        ui.buttonBox->addButton(QStringLiteral("Quit"), QDialogButtonBox::RejectRole);
+        ui.label1->setText(QStringLiteral("An update is required."));
+    } else {
+        ui.buttonBox->addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
+        ui.label1->setText(QStringLiteral("An update is available."));
+    }
+    ui.label2->setText(QStringLiteral("Do you want to install client version %1 now?").arg(version));
+    BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+
+    // A link that drops while the question is open closes it as refused.
+    if (!m_socket)
+        return false;
+    connect(m_socket, &QSslSocket::disconnected, &dialog, &QDialog::reject);
+    m_openPrompt = &dialog;
+    const int result = dialog.exec();
+    return result == QDialog::Accepted;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "connection/FrameReader.h"
+#include "connection/Timer.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+
+class MainConnection;
+class QDialog;
+class QSslSocket;
+struct HostInfo;
+
+namespace google::protobuf {
+class Message;
+}
+namespace VuHubProto {
+class Envelope;
+}
+
+// The client's one link to its server host: a TLS socket to the hub that carries the
+// hub's control protocol, the menu-server connection (which this object owns) and the
+// application channels, each message in a frame of its own.
+//
+// Frame: a 4-byte big-endian length (of what follows), a 2-byte big-endian type (bit 15
+// set when the payload is compressed by qCompress) and the payload. A channel payload
+// begins with the 2-byte big-endian channel id.
+class HubConnection : public QObject
+{
+    Q_OBJECT
+public:
+    enum HubState
+    {
+        Disconnected = 0,
+        Connecting = 1,
+        HelloSent = 2,
+        DownloadingUpdate = 3,
+        Connected = 4,
+    };
+    Q_ENUM(HubState)
+
+    enum VuHubMessageTypes : quint16
+    {
+        ControlMessage = 0,
+        MenuMessage = 1,
+        ChannelMessage = 2,
+    };
+    static constexpr quint16 CompressedFlag = 0x8000;
+    // Smaller payloads are never worth compressing.
+    static constexpr int CompressionThreshold = 2000;
+
+    explicit HubConnection(QObject* parent = nullptr);
+    ~HubConnection() override;
+
+    // Opens the TLS link to m_hostInfo; with connectMenu the menu connection is started
+    // once the hub has accepted the client. Only from the Disconnected state.
+    void startConnection(bool connectMenu);
+    void changePassword(const QString& username, const QString& oldPassword, const QString& newPassword);
+    void setErrorText(const QString& errorText);
+    // Asks the user whether to download the offered client version; true for "Download".
+    bool promptForUpdate(const QString& version, bool required);
+
+    void sendRawMessage(VuHubMessageTypes type, QByteArray data);
+    void sendHubMessage(const VuHubProto::Envelope& envelope);
+    void sendMenuMessage(const QByteArray& data);
+    void processRawMessage(ushort type, const char* data, int dataLength);
+    void processControlMessage(const VuHubProto::Envelope& envelope);
+    void setNewState(HubConnection::HubState state);
+
+    HubState state() const { return m_state; }
+    MainConnection* mainConnection() const { return m_mainConnection; }
+    bool compressionSupported() const { return m_compressionSupported; }
+
+    // Read and written directly by the start-up controller, which owns the host record
+    // and shows the error text in its log-in dialog. m_hostInfo must be set before
+    // startConnection; the record is never owned here.
+    HostInfo* m_hostInfo = nullptr;
+    QString m_errorText;
+    MainConnection* m_mainConnection = nullptr;
+
+public slots:
+    void menuRequestConnection(bool connect);
+    void menuSendRawMessage(QByteArray data);
+    void channelMessageSend(ushort channelId, QByteArray data);
+
+signals:
+    void disconnected();
+    void connecting();
+    void errorTextChanged(QString errorText);
+    void changePasswordResult(bool success, QString message);
+    void downloadUpdate(QString installerUrl);
+    // The bytes are valid only during the emission.
+    void menuMessageReceived(const char* data, int dataLength);
+    void channelState(ushort channelId, bool isConnected);
+    // The bytes are valid only during the emission.
+    void channelMessageRcvd(ushort channelId, const char* data, int dataLength);
+    // The link is gone: every application channel on it has ended.
+    void channelCloseAll();
+
+private slots:
+    void sendPing();
+    void sendUsername(QString username);
+    void socketStateChanged(QAbstractSocket::SocketState state);
+    void socketEncrypted();
+    void socketReadyRead();
+    void socketError(QAbstractSocket::SocketError error);
+    void socketSslErrors(QList<QSslError> errors);
+    void displayCertificateInfo();
+
+    void mh_ping(const google::protobuf::Message& message);
+    void mh_hello_ack(const google::protobuf::Message& message);
+    void mh_menu_connection_status(const google::protobuf::Message& message);
+    void mh_classic_connection_status(const google::protobuf::Message& message);
+    void mh_password_change_result(const google::protobuf::Message& message);
+    void mh_force_disconnect(const google::protobuf::Message& message);
+    void mh_notify(const google::protobuf::Message& message);
+
+    void retiredSocketError(QAbstractSocket::SocketError error);
+    void deleteRetiredSockets();
+
+private:
+    friend class SocketSlotScope;
+
+    // Decodes one frame's body (type and payload) and dispatches it; false when the frame
+    // was malformed and the link was aborted.
+    bool handleFrame(QByteArray& body);
+    // Ends the link because the hub broke the protocol.
+    void abortLink();
+    // The socket is gone, whichever way that was reported.
+    void linkLost();
+    // Takes the socket out of service; it is deleted later, from the event loop, once none
+    // of its signals is being handled.
+    void retireSocket(QSslSocket* socket);
+
+    HubState m_state = Disconnected;
+    QSslSocket* m_socket = nullptr;
+    FrameReader m_reader;
+    bool m_compressionSupported = false;
+    bool m_menuWanted = false;
+    QTimer m_pingTimer;
+    Timer m_timer;
+
+    // How many of our socket slots are on the call stack (a modal dialog inside one runs
+    // a nested event loop); retired sockets are deleted only when none is.
+    int m_socketSlotDepth = 0;
+    QList<QSslSocket*> m_retiredSockets;
+    QPointer<QSslSocket> m_lastRetired;
+    // The update prompt while it is open, closed as refused when the link drops.
+    QPointer<QDialog> m_openPrompt;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+// A hub connection wired to the scripted TLS hub on loopback, for the hub tests.
+
+#include "connection/HostInfo.h"
+#include "connection/HubConnection.h"
+
+#include "peer/PeerCertificates.h"
+#include "peer/PeerHub.h"
+
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTest>
+
+#include <memory>
+
+struct HubRig
+{
+    explicit HubRig(PeerCertificates::Kind certificate = PeerCertificates::CaSigned)
+        : peer(certificate)
+    {
+        hub = std::make_unique<HubConnection>();
+    }
+    ~HubRig()
+    {
+        hub.reset();
+        PeerCertificates::untrustAuthority();
+    }
+
+    // Starts the peer and points the hub connection at it (by name, so that the
+    // certificate's host name matches).
+    bool listen(bool trust = true)
+    {
+        if (!peer.start())
+            return false;
+        if (trust)
+            PeerCertificates::trustAuthority();
+        host.name = QStringLiteral("test");
+        host.host = QStringLiteral("localhost");
+        host.port = peer.port();
+        hub->m_hostInfo = &host;
+        return true;
+    }
+
+    // Logs in and waits for the connected state.
+    bool connectHub(bool menu = false)
+    {
+        if (!listen())
+            return false;
+        hub->startConnection(menu);
+        return QTest::qWaitFor([this] { return hub->state() == HubConnection::Connected; }, 10000);
+    }
+
+    // The client's socket (a child of the hub connection).
+    QSslSocket* clientSocket() const
+    {
+        const auto sockets = hub->findChildren<QSslSocket*>();
+        for (QSslSocket* socket : sockets)
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                return socket;
+        return nullptr;
+    }
+
+    PeerHub peer;
+    HostInfo host;
+    std::unique_ptr<HubConnection> hub;
+};

@@ -1,0 +1,424 @@
+// The hub link's frames: the writer (framing, compression), the reader (fragments,
+// coalescing, compressed frames, unknown types, malformed frames) and the re-entrance
+// guard, against the scripted TLS hub on loopback.
+#include "HubRig.h"
+
+#include "connection/FrameReader.h"
+#include "connection/Global.h"
+#include "connection/PayloadInflater.h"
+
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QRandomGenerator>
+#include <QtEndian>
+
+using vutest::LogCapture;
+
+namespace {
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+QByteArray compressibleBytes(int size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size)
+        bytes += "menu entry text ";
+    bytes.truncate(size);
+    return bytes;
+}
+
+QByteArray channelPayload(quint16 id, const QByteArray& data)
+{
+    QByteArray payload(2, '\0');
+    qToBigEndian<quint16>(id, payload.data());
+    return payload + data;
+}
+
+// What the hub connection hands on, in order, as one list of tagged strings.
+struct Deliveries
+{
+    explicit Deliveries(HubConnection* hub)
+    {
+        QObject::connect(hub, &HubConnection::menuMessageReceived, hub,
+                         [this](const char* data, int length) { items << "menu:" + QByteArray(data, length); });
+        QObject::connect(hub, &HubConnection::channelMessageRcvd, hub, [this](ushort id, const char* data, int length) {
+            items << "channel " + QByteArray::number(id) + ":" + QByteArray(data, length);
+        });
+        QObject::connect(hub, &HubConnection::channelState, hub, [this](ushort id, bool open) {
+            items << "state " + QByteArray::number(id) + (open ? " open" : " closed");
+        });
+    }
+    QList<QByteArray> items;
+};
+
+} // namespace
+
+class TestHubFraming : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void headerAndBodyArriveOneByteAtATime();
+    void coalescedFramesAreAllDispatched();
+    void writerCompressesOnlyWhenWorthwhile_data();
+    void writerCompressesOnlyWhenWorthwhile();
+    void compressedReceivedFrameEqualsPlainOne();
+    void unknownFrameTypeIsSkipped();
+    void malformedFrameAbortsTheLink_data();
+    void malformedFrameAbortsTheLink();
+    void channelMessageBytesOnTheWire();
+    void writersRefuseOutsideConnectedState();
+    void framesWaitWhileAModalBoxIsOpen();
+    void inflaterRefusesBadPayloads_data();
+    void inflaterRefusesBadPayloads();
+
+private:
+    std::unique_ptr<Global> m_global;
+};
+
+void TestHubFraming::initTestCase()
+{
+    QVERIFY(PeerCertificates::ensure());
+    m_global = std::make_unique<Global>();
+    Global::g_global_struct = m_global.get();
+}
+
+void TestHubFraming::cleanupTestCase()
+{
+    Global::g_global_struct = nullptr;
+    m_global.reset();
+}
+
+void TestHubFraming::headerAndBodyArriveOneByteAtATime()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    QSslSocket* socket = rig.clientSocket();
+    QVERIFY(socket);
+    Deliveries got(rig.hub.get());
+    QSignalSpy arrivals(socket, &QSslSocket::readyRead);
+
+    const QByteArray frame = PeerHub::frameBytes(PeerHub::Channel, channelPayload(9, "fragmented payload"));
+    for (int i = 0; i < frame.size(); ++i) {
+        rig.peer.sendRaw(frame.mid(i, 1));
+        // Each byte arrives on its own before the next is sent.
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals.count(), i + 1, 3000);
+        if (i < frame.size() - 1)
+            QCOMPARE(got.items.size(), 0);
+    }
+    QCOMPARE(got.items, QList<QByteArray> { "channel 9:fragmented payload" });
+
+    // The link is still in step: the next frame is read normally.
+    rig.peer.sendMenuPayload("after");
+    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 2, 3000);
+    QCOMPARE(got.items.at(1), QByteArray("menu:after"));
+}
+
+void TestHubFraming::coalescedFramesAreAllDispatched()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    Deliveries got(rig.hub.get());
+    QSslSocket* socket = rig.clientSocket();
+    QSignalSpy arrivals(socket, &QSslSocket::readyRead);
+
+    VuHubProto::Envelope open;
+    open.mutable_classic_connection_status()->set_channel_id(3);
+    open.mutable_classic_connection_status()->set_is_connected(true);
+    const QByteArray wire = PeerHub::frameBytes(PeerHub::Control, QByteArray::fromStdString(open.SerializeAsString()))
+        + PeerHub::frameBytes(PeerHub::Channel, channelPayload(3, "one"))
+        + PeerHub::compressedFrameBytes(PeerHub::Menu, compressibleBytes(3000))
+        + PeerHub::frameBytes(PeerHub::Channel, channelPayload(3, QByteArray()))
+        + PeerHub::frameBytes(PeerHub::Menu, "two");
+    rig.peer.sendRaw(wire);
+    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 5, 3000);
+    QCOMPARE(got.items,
+             (QList<QByteArray> { "state 3 open", "channel 3:one", "menu:" + compressibleBytes(3000),
+                                  "channel 3:", "menu:two" }));
+    QVERIFY(arrivals.count() >= 1);
+}
+
+void TestHubFraming::writerCompressesOnlyWhenWorthwhile_data()
+{
+    QTest::addColumn<bool>("hubCompresses");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("expectCompressed");
+    QTest::addColumn<QString>("expectedLog");
+
+    QTest::newRow("1999 bytes are sent plain") << true << compressibleBytes(1999) << false << QString();
+    QTest::newRow("2000 bytes are compressed")
+        << true << compressibleBytes(2000) << true << QStringLiteral("Send compressed message. orig: 2000  comp: %1");
+    QTest::newRow("random data that does not shrink is sent plain")
+        << true << randomBytes(5000) << false << QStringLiteral("Message did not compress. size: 5000");
+    QTest::newRow("nothing is compressed when the hub does not support it")
+        << false << compressibleBytes(50000) << false << QString();
+}
+
+void TestHubFraming::writerCompressesOnlyWhenWorthwhile()
+{
+    QFETCH(bool, hubCompresses);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, expectCompressed);
+    QFETCH(QString, expectedLog);
+
+    HubRig rig;
+    rig.peer.helloAck().set_supports_compression(hubCompresses);
+    QVERIFY(rig.connectHub());
+    QCOMPARE(rig.hub->compressionSupported(), hubCompresses);
+    rig.peer.clearRecord();
+
+    LogCapture log;
+    rig.hub->sendMenuMessage(data);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.menuPayloads().size(), 1, 5000);
+    const PeerHub::Frame frame = rig.peer.frames().constLast();
+    QCOMPARE(frame.type, quint16(PeerHub::Menu));
+    QCOMPARE(frame.compressed, expectCompressed);
+    QCOMPARE(frame.payload, data);
+    if (expectCompressed) {
+        QVERIFY(frame.lengthField < quint32(data.size()));
+        QVERIFY2(log.contains(QtDebugMsg, expectedLog.arg(frame.lengthField - 2)), qPrintable(log.texts().join('\n')));
+    } else {
+        QCOMPARE(frame.lengthField, quint32(data.size() + 2));
+        if (!expectedLog.isEmpty())
+            QVERIFY2(log.contains(QtDebugMsg, expectedLog), qPrintable(log.texts().join('\n')));
+        QCOMPARE(log.countContaining(QStringLiteral("Send compressed message.")), 0);
+    }
+}
+
+void TestHubFraming::compressedReceivedFrameEqualsPlainOne()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    Deliveries got(rig.hub.get());
+    LogCapture log;
+
+    const QByteArray payload = compressibleBytes(4000);
+    rig.peer.sendMenuPayload(payload);
+    rig.peer.sendFrame(PeerHub::Menu, payload, true);
+    rig.peer.sendChannelPayload(0x2222, payload, true);
+    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 3, 3000);
+    QCOMPARE(got.items.at(0), "menu:" + payload);
+    QCOMPARE(got.items.at(1), got.items.at(0));
+    QCOMPARE(got.items.at(2), "channel " + QByteArray::number(0x2222) + ":" + payload);
+
+    const int compressedLength = qCompress(payload).size() + 2;
+    QVERIFY2(
+        log.contains(QtDebugMsg, QStringLiteral("Rcvd compressed message. orig: 4000  comp: %1").arg(compressedLength)),
+        qPrintable(log.texts().join('\n')));
+}
+
+void TestHubFraming::unknownFrameTypeIsSkipped()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    Deliveries got(rig.hub.get());
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    LogCapture log;
+
+    rig.peer.sendRaw(PeerHub::frameBytes(7, "not for this client") + PeerHub::frameBytes(0x7fff, QByteArray())
+                     + PeerHub::frameBytes(PeerHub::Menu, "next"));
+    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 1, 3000);
+    QCOMPARE(got.items.at(0), QByteArray("menu:next"));
+    QCOMPARE(rig.hub->state(), HubConnection::Connected);
+    QCOMPARE(lost.count(), 0);
+    // Dropped without a word, as the protocol has it.
+    QCOMPARE(log.countContaining(QStringLiteral("HubConnection")), 0);
+}
+
+void TestHubFraming::malformedFrameAbortsTheLink_data()
+{
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("expectedLog");
+
+    auto lengthOnly = [](quint32 length, const QByteArray& rest) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian<quint32>(length, bytes.data());
+        return bytes + rest;
+    };
+    QByteArray claimsTooMuch(4, '\0');
+    qToBigEndian<quint32>(FrameReader::MaxFrameLength + 1, claimsTooMuch.data());
+    claimsTooMuch += qCompress(QByteArray("tiny")).mid(4);
+
+    QTest::newRow("length 0 leaves no room for the type")
+        << lengthOnly(0, QByteArray()) << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - frame too short for its type, length: 0");
+    QTest::newRow("length 1 leaves no room for the type")
+        << lengthOnly(1, QByteArray(1, '\0')) << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - frame too short for its type, length: 1");
+    QTest::newRow("channel frame without its channel id")
+        << PeerHub::frameBytes(PeerHub::Channel, QByteArray(1, '\x12')) << int(QtWarningMsg)
+        << QStringLiteral(
+               "HubConnection::processRawMessage() - channel message too short for its channel id, length: 1");
+    QTest::newRow("compressed channel frame that inflates short of a channel id")
+        << PeerHub::compressedFrameBytes(PeerHub::Channel, QByteArray(1, '\x12')) << int(QtWarningMsg)
+        << QStringLiteral(
+               "HubConnection::processRawMessage() - channel message too short for its channel id, length: 1");
+    QTest::newRow("compressed payload that does not inflate")
+        << PeerHub::frameBytes(PeerHub::Menu | PeerHub::CompressedFlag, QByteArray("\x00\x00\x00\x10garbage!", 12))
+        << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload does not inflate, length: 14");
+    QTest::newRow("compressed payload too short for its size field")
+        << PeerHub::frameBytes(PeerHub::Menu | PeerHub::CompressedFlag, QByteArray("\x00\x01", 2)) << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload does not inflate, length: 4");
+    QTest::newRow("compressed payload that would inflate past the limit")
+        << PeerHub::frameBytes(PeerHub::Control | PeerHub::CompressedFlag, claimsTooMuch) << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload would inflate past the limit: %1")
+               .arg(FrameReader::MaxFrameLength + 1);
+    QTest::newRow("length over the limit")
+        << lengthOnly(FrameReader::MaxFrameLength + 1, QByteArray(64, 'x')) << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - frame length over the limit: %1")
+               .arg(FrameReader::MaxFrameLength + 1);
+    QTest::newRow("control frame that does not parse")
+        << PeerHub::frameBytes(PeerHub::Control, QByteArray("\xff\xff\xff\xff\xff", 5)) << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::processMessage() - Unable to parse envelope");
+}
+
+void TestHubFraming::malformedFrameAbortsTheLink()
+{
+    QFETCH(QByteArray, wire);
+    QFETCH(int, level);
+    QFETCH(QString, expectedLog);
+
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    Deliveries got(rig.hub.get());
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
+    LogCapture log;
+
+    // A good frame first and one behind the bad one: the first is handled, the second never.
+    rig.peer.sendRaw(PeerHub::frameBytes(PeerHub::Menu, "before") + wire + PeerHub::frameBytes(PeerHub::Menu, "after"));
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QVERIFY2(log.contains(QtMsgType(level), expectedLog), qPrintable(log.texts().join('\n')));
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(got.items, QList<QByteArray> { "menu:before" });
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
+}
+
+void TestHubFraming::channelMessageBytesOnTheWire()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    rig.peer.clearRecord();
+    LogCapture log;
+    rig.hub->channelMessageSend(0x1234, QByteArray("\x08\x01\x10\x00", 4));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.channelPayloads().size(), 1, 3000);
+    QCOMPARE(rig.peer.rawReceived(), QByteArray("\x00\x00\x00\x08\x00\x02\x12\x34\x08\x01\x10\x00", 12));
+    QVERIFY(log.contains(QtDebugMsg, QStringLiteral("sending data on channel 4660")));
+}
+
+void TestHubFraming::writersRefuseOutsideConnectedState()
+{
+    HubRig rig;
+    LogCapture log;
+    rig.hub->sendRawMessage(HubConnection::MenuMessage, "x");
+    rig.hub->sendMenuMessage("x");
+    rig.hub->menuSendRawMessage("x");
+    rig.hub->channelMessageSend(1, "x");
+    QCOMPARE(log.texts(QtWarningMsg),
+             (QStringList { "Trying to write to hub without a connection",
+                            "HubConnection::sendMenuMessage() - invalid state: 0",
+                            "HubConnection::menuSendRawMessage() - invalid state: 0",
+                            "HubConnection::channelMessageSend() - invalid state: 0" }));
+
+    // In the hello state the link exists but carries no menu or channel traffic.
+    rig.peer.setAnswerHello(false);
+    QVERIFY(rig.listen());
+    QSignalSpy hello(&rig.peer, &PeerHub::helloReceived);
+    rig.hub->startConnection(false);
+    QVERIFY(hello.wait(10000));
+    QCOMPARE(rig.hub->state(), HubConnection::HelloSent);
+    log.clear();
+    rig.peer.clearRecord();
+    rig.hub->channelMessageSend(1, "x");
+    rig.hub->sendMenuMessage("x");
+    QCOMPARE(log.texts(QtWarningMsg),
+             (QStringList { "HubConnection::channelMessageSend() - invalid state: 2",
+                            "HubConnection::sendMenuMessage() - invalid state: 2" }));
+    QTest::qWait(50); // anything sent by mistake would have arrived by now
+    QCOMPARE(rig.peer.frames().size(), 0);
+}
+
+void TestHubFraming::framesWaitWhileAModalBoxIsOpen()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    Deliveries got(rig.hub.get());
+    QSslSocket* socket = rig.clientSocket();
+
+    int seenWhileOpen = -1;
+    bool arrivedWhileOpen = false;
+    vutest::ModalAnswerer answer([&](QWidget* modal) {
+        // More data arrives while the box's own event loop runs.
+        rig.peer.sendChannelPayload(5, "during");
+        arrivedWhileOpen = QTest::qWaitFor([&] { return socket->bytesAvailable() > 0; }, 3000);
+        QTest::qWait(20);
+        seenWhileOpen = got.items.size();
+        vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+    });
+    VuHubProto::Envelope notify;
+    notify.mutable_notify()->set_message("maintenance at noon");
+    rig.peer.sendRaw(PeerHub::frameBytes(PeerHub::Control, QByteArray::fromStdString(notify.SerializeAsString()))
+                     + PeerHub::frameBytes(PeerHub::Channel, channelPayload(5, "behind")));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 2, 3000);
+    QVERIFY(arrivedWhileOpen);
+    QCOMPARE(seenWhileOpen, 0);
+    QCOMPARE(got.items, (QList<QByteArray> { "channel 5:behind", "channel 5:during" }));
+    QCOMPARE(answer.seenText(), QStringLiteral("The Vu system sent the following notification:"));
+}
+
+void TestHubFraming::inflaterRefusesBadPayloads_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("inflated");
+
+    const QByteArray text = compressibleBytes(10000);
+    QByteArray understated = qCompress(text);
+    qToBigEndian<quint32>(100, understated.data());
+    QByteArray overstated = qCompress(text);
+    qToBigEndian<quint32>(20000, overstated.data());
+
+    QTest::newRow("qCompress output inflates") << qCompress(text) << int(PayloadInflater::Result::Ok) << text;
+    QTest::newRow("empty input as qCompress writes it")
+        << qCompress(QByteArray()) << int(PayloadInflater::Result::Ok) << QByteArray();
+    QTest::newRow("stream longer than its stated size")
+        << understated << int(PayloadInflater::Result::Corrupt) << QByteArray();
+    QTest::newRow("stream shorter than its stated size")
+        << overstated << int(PayloadInflater::Result::Corrupt) << QByteArray();
+    QTest::newRow("truncated stream") << qCompress(text).left(30) << int(PayloadInflater::Result::Corrupt)
+                                      << QByteArray();
+    QTest::newRow("size field only, non-zero")
+        << QByteArray("\x00\x00\x00\x05", 4) << int(PayloadInflater::Result::Corrupt) << QByteArray();
+    QTest::newRow("stated size above the limit")
+        << QByteArray("\x7f\xff\xff\xff\x78\x9c", 6) << int(PayloadInflater::Result::TooLarge) << QByteArray();
+}
+
+void TestHubFraming::inflaterRefusesBadPayloads()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(int, result);
+    QFETCH(QByteArray, inflated);
+    QByteArray out("stale");
+    QCOMPARE(int(PayloadInflater::inflate(payload.constData(), payload.size(), FrameReader::MaxFrameLength, out)),
+             result);
+    QCOMPARE(out, inflated);
+}
+
+VU_TEST_MAIN(TestHubFraming)
+#include "tst_hubframing.moc"
