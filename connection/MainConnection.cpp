@@ -4,6 +4,7 @@
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/HostInfo.h"
 #include "connection/ProtocolUtil.h"
+#include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
@@ -13,14 +14,9 @@
 #include "files/BrowserWidget.h"
 #define VU_HAVE_BROWSER 1
 #endif
-#if __has_include("platform/Platform.h")
-#include "platform/Platform.h"
-#define VU_HAVE_PLATFORM 1
-#endif
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QRandomGenerator>
@@ -486,11 +482,7 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
         return;
     }
     if (!launch.internal()) {
-#ifdef VU_HAVE_PLATFORM
-        Platform::openUrl(url);
-#else
-        QDesktopServices::openUrl(url);
-#endif
+        Desktop::openUrl(url);
         return;
     }
 #ifdef VU_HAVE_BROWSER

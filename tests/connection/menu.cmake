@@ -1,0 +1,4 @@
+# The menu-server session, driven by the scripted menu server (directly and behind the hub).
+foreach(test tst_menulogin tst_menufiles tst_menutree)
+  vu_add_test(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/MenuRig.h LIBS vupeer)
+endforeach()

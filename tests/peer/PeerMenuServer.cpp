@@ -1,0 +1,655 @@
+#include "PeerMenuServer.h"
+
+#include "connection/MainConnection.h"
+#include "connection/ProtocolUtil.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <google/protobuf/descriptor.h>
+
+#include <vector>
+
+namespace {
+
+QString fromWire(const std::string& text)
+{
+    return Protocol::fromLatin1(text);
+}
+
+std::string toWire(const QString& text)
+{
+    return Protocol::toLatin1(text);
+}
+
+// Field numbers of the client's messages.
+enum : int
+{
+    FHandshake = 1,
+    FFile = 5,
+    FAuthenticate = 2001,
+    FReleaseDataRequest = 2002,
+    FMenuDataRequest = 2004,
+    FRemoveSchedProc = 2005,
+    FSchedProcDataRequest = 2006,
+    FSetRelease = 2008,
+    FLaunchItem = 2009,
+    FFileInfoDataRequest = 2010,
+    FFileRequest = 2011,
+    FPrinterDataRequest = 2012,
+    FRenameFile = 3001,
+    FCopyFile = 3002,
+    FDeleteFile = 3003,
+    FPrintFile = 3004,
+};
+
+} // namespace
+
+PeerMenuServer::PeerMenuServer(QObject* parent)
+    : QObject(parent)
+{
+    m_directories.insert(QStringLiteral("/"));
+}
+
+PeerMenuServer::~PeerMenuServer() = default;
+
+void PeerMenuServer::attachDirect(MainConnection* connection)
+{
+    m_direct = connection;
+    connect(connection, &MainConnection::messageReady, this, &PeerMenuServer::receivePayload);
+    connect(this, &PeerMenuServer::payloadReady, connection, [connection](const QByteArray& payload) {
+        connection->processMessage(payload.constData(), payload.size());
+    });
+    connect(connection, &MainConnection::requestConnectionState, this, [this](bool connect) {
+        // The hub answers a request to open or close the menu connection a little later.
+        QTimer::singleShot(0, this, [this, connect] {
+            if (!m_direct)
+                return;
+            if (connect) {
+                resetSession();
+                m_session = Session::Opened;
+                m_direct->menuConnected();
+            } else {
+                m_session = Session::Closed;
+                m_direct->menuDisconnected(m_closeReason);
+            }
+        });
+    });
+}
+
+void PeerMenuServer::dropConnection(const QString& reason)
+{
+    m_session = Session::Closed;
+    m_outgoing.clear();
+    if (m_direct)
+        m_direct->menuDisconnected(reason);
+}
+
+void PeerMenuServer::resetSession()
+{
+    m_session = Session::Closed;
+}
+
+void PeerMenuServer::addDirectory(const QString& path)
+{
+    QString dir = normalise(path);
+    while (dir != QLatin1String("/")) {
+        m_directories.insert(dir);
+        dir = parentOf(dir);
+    }
+}
+
+void PeerMenuServer::addFile(const QString& path, const QByteArray& contents)
+{
+    const QString file = normalise(path);
+    addDirectory(parentOf(file));
+    m_files.insert(file, contents);
+}
+
+void PeerMenuServer::failNext(Kind kind, const QString& failDesc, SuccessField success)
+{
+    m_failures[kind].append(Failure { failDesc, success });
+}
+
+void PeerMenuServer::releaseHeld(bool reversed)
+{
+    QList<QByteArray> held;
+    held.swap(m_held);
+    if (reversed)
+        std::reverse(held.begin(), held.end());
+    for (const QByteArray& payload : qAsConst(held))
+        sendRaw(payload);
+}
+
+void PeerMenuServer::sendEnvelope(const Menu::Envelope& envelope)
+{
+    queue(envelope);
+}
+
+void PeerMenuServer::sendRaw(const QByteArray& payload)
+{
+    m_outgoing.append(payload);
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QTimer::singleShot(0, this, &PeerMenuServer::flush);
+    }
+}
+
+void PeerMenuServer::sendStatusMessage(Menu::StatusMessage_Type type, const QString& text)
+{
+    Menu::Envelope envelope;
+    envelope.mutable_statusmessage()->set_type(type);
+    envelope.mutable_statusmessage()->set_message(toWire(text));
+    queue(envelope);
+}
+
+void PeerMenuServer::sendSchedProcCount(int count)
+{
+    Menu::Envelope envelope;
+    envelope.mutable_schedproccount()->set_proc_count(count);
+    queue(envelope);
+}
+
+void PeerMenuServer::sendFileOperationResponse(quint32 requestId, const QString& failDesc, SuccessField success)
+{
+    Menu::Envelope envelope;
+    Menu::FileOperationResponse* response = envelope.mutable_fileoperationresponse();
+    response->set_request_id(requestId);
+    if (success != SuccessField::Absent)
+        response->set_success(success == SuccessField::True);
+    if (!failDesc.isEmpty())
+        response->set_fail_desc(toWire(failDesc));
+    queue(envelope);
+}
+
+QList<Menu::Envelope> PeerMenuServer::receivedWith(int fieldNumber) const
+{
+    QList<Menu::Envelope> result;
+    for (const Menu::Envelope& envelope : m_received) {
+        std::vector<const google::protobuf::FieldDescriptor*> fields;
+        envelope.GetReflection()->ListFields(envelope, &fields);
+        if (fields.size() == 1 && fields.front()->number() == fieldNumber)
+            result.append(envelope);
+    }
+    return result;
+}
+
+QList<int> PeerMenuServer::receivedFields() const
+{
+    QList<int> result;
+    for (const Menu::Envelope& envelope : m_received) {
+        std::vector<const google::protobuf::FieldDescriptor*> fields;
+        envelope.GetReflection()->ListFields(envelope, &fields);
+        result.append(fields.size() == 1 ? fields.front()->number() : -1);
+    }
+    return result;
+}
+
+void PeerMenuServer::violation(const QString& text)
+{
+    m_violations.append(text);
+}
+
+void PeerMenuServer::queue(const Menu::Envelope& envelope)
+{
+    QByteArray payload;
+    if (Protocol::serialize(envelope, payload))
+        sendRaw(payload);
+}
+
+void PeerMenuServer::queueFileAnswer(Kind, const Menu::Envelope& envelope)
+{
+    if (!m_holdFileAnswers) {
+        queue(envelope);
+        return;
+    }
+    QByteArray payload;
+    if (Protocol::serialize(envelope, payload))
+        m_held.append(payload);
+}
+
+void PeerMenuServer::flush()
+{
+    m_flushQueued = false;
+    // One payload per turn of the event loop, so that a client handler that opens a
+    // nested event loop sees the following payloads arrive as they would from a socket.
+    if (m_outgoing.isEmpty())
+        return;
+    const QByteArray payload = m_outgoing.takeFirst();
+    if (!m_outgoing.isEmpty()) {
+        m_flushQueued = true;
+        QTimer::singleShot(0, this, &PeerMenuServer::flush);
+    }
+    emit payloadReady(payload);
+}
+
+void PeerMenuServer::receivePayload(const QByteArray& payload)
+{
+    Menu::Envelope envelope;
+    if (!envelope.ParseFromArray(payload.constData(), payload.size())) {
+        violation(QStringLiteral("unparsable envelope of %1 bytes").arg(payload.size()));
+        return;
+    }
+    m_received.append(envelope);
+
+    std::vector<const google::protobuf::FieldDescriptor*> fields;
+    envelope.GetReflection()->ListFields(envelope, &fields);
+    if (fields.size() != 1) {
+        violation(QStringLiteral("envelope with %1 payloads").arg(fields.size()));
+        for (const auto* field : fields)
+            handle(envelope, field->number());
+        emit envelopeReceived(-1);
+        return;
+    }
+    const int field = fields.front()->number();
+    handle(envelope, field);
+    emit envelopeReceived(field);
+}
+
+bool PeerMenuServer::requireFilesAllowed(const char* what)
+{
+    if (m_session == Session::Authenticated || m_session == Session::ReleasesSent || m_session == Session::ReleaseSet)
+        return true;
+    violation(QStringLiteral("%1 before log-in").arg(QLatin1String(what)));
+    return true; // answered all the same, so the client's side can be checked too
+}
+
+void PeerMenuServer::handle(const Menu::Envelope& envelope, int field)
+{
+    if (m_session == Session::AuthFailed && field != FHandshake)
+        violation(QStringLiteral("field %1 after a refused log-in").arg(field));
+
+    auto needReleaseSet = [this](const char* what) {
+        if (m_session != Session::ReleaseSet)
+            violation(QStringLiteral("%1 before a release was set").arg(QLatin1String(what)));
+    };
+
+    switch (field) {
+    case FHandshake:
+        onHandshake(envelope.handshake());
+        break;
+    case FAuthenticate:
+        onAuthenticate(envelope.authenticate());
+        break;
+    case FReleaseDataRequest: {
+        if (m_session != Session::Authenticated && m_session != Session::PasswordMustChange)
+            violation(QStringLiteral("release list requested before log-in"));
+        Menu::Envelope answer;
+        Menu::ReleaseList* list = answer.mutable_releaselist();
+        for (const auto& release : qAsConst(m_releases)) {
+            Menu::ReleaseList_Release* entry = list->add_release();
+            entry->set_key(toWire(release.first));
+            entry->set_title(toWire(release.second));
+        }
+        queue(answer);
+        m_session = Session::ReleasesSent;
+        break;
+    }
+    case FSetRelease:
+        if (m_session != Session::ReleasesSent)
+            violation(QStringLiteral("release set without a release list"));
+        m_session = Session::ReleaseSet;
+        break;
+    case FMenuDataRequest: {
+        needReleaseSet("menu requested");
+        if (envelope.menudatarequest().menupath() != "/")
+            violation(QStringLiteral("menu requested for a path other than the root"));
+        Menu::Envelope answer;
+        *answer.mutable_menudata() = m_menu;
+        queue(answer);
+        break;
+    }
+    case FPrinterDataRequest: {
+        needReleaseSet("printers requested");
+        Menu::Envelope answer;
+        *answer.mutable_printerdata() = m_printers;
+        queue(answer);
+        break;
+    }
+    case FSchedProcDataRequest: {
+        needReleaseSet("scheduled processes requested");
+        Menu::Envelope answer;
+        Menu::SchedProcData* data = answer.mutable_schedprocdata();
+        for (const auto& proc : qAsConst(m_schedProcs))
+            *data->add_schedproc() = proc;
+        queue(answer);
+        break;
+    }
+    case FRemoveSchedProc: {
+        needReleaseSet("scheduled process removed");
+        const int number = envelope.removeschedprocrequest().proc_number();
+        for (int i = 0; i < m_schedProcs.size(); ++i) {
+            if (m_schedProcs.at(i).proc_number() == number) {
+                m_schedProcs.removeAt(i);
+                break;
+            }
+        }
+        break;
+    }
+    case FLaunchItem: {
+        needReleaseSet("launch requested");
+        const QString path = fromWire(envelope.launchitem().menupath());
+        if (m_launchAnswers.contains(path)) {
+            Menu::Envelope answer;
+            *answer.mutable_launchurl() = m_launchAnswers.value(path);
+            queue(answer);
+        }
+        break;
+    }
+    case FFileInfoDataRequest:
+        onListing(envelope.fileinfodatarequest());
+        break;
+    case FFileRequest:
+        onDownload(envelope.filerequest());
+        break;
+    case FRenameFile:
+        onRename(envelope.renamefile(), false);
+        break;
+    case FCopyFile:
+        onCopy(envelope.copyfile());
+        break;
+    case FDeleteFile:
+        onDelete(envelope.deletefile());
+        break;
+    case FPrintFile:
+        onPrint(envelope.printfile());
+        break;
+    case FFile:
+        onUpload(envelope.file());
+        break;
+    default:
+        violation(QStringLiteral("field %1, which the client never sends").arg(field));
+        break;
+    }
+}
+
+void PeerMenuServer::onHandshake(const Menu::Handshake& handshake)
+{
+    ++m_sessions;
+    m_session = Session::Handshaken;
+    if (!handshake.has_version() || handshake.version() != Protocol::ClientVersion)
+        violation(QStringLiteral("handshake without the client version"));
+    if (!handshake.has_port() || !handshake.has_local_address() || !handshake.has_public_address())
+        violation(QStringLiteral("handshake without port or addresses"));
+}
+
+void PeerMenuServer::onAuthenticate(const Menu::Authenticate& authenticate)
+{
+    if (m_session != Session::Handshaken)
+        violation(QStringLiteral("authenticate without a handshake before it"));
+    if (!authenticate.has_username() || !authenticate.has_password())
+        violation(QStringLiteral("authenticate without user name or password"));
+    if (authenticate.has_changing_password())
+        violation(QStringLiteral("authenticate with changing_password"));
+
+    const AuthAnswer answer
+        = m_authAnswers.isEmpty() ? AuthAnswer() : m_authAnswers.value(qMin(m_authCount, m_authAnswers.size() - 1));
+    ++m_authCount;
+    Menu::Envelope envelope;
+    Menu::AuthStatus* status = envelope.mutable_authstatus();
+    status->set_status(answer.status);
+    if (answer.pamErrorNumber)
+        status->set_pam_error_number(answer.pamErrorNumber);
+    if (!answer.pamErrorMessage.isEmpty())
+        status->set_pam_error_message(toWire(answer.pamErrorMessage));
+    queue(envelope);
+
+    switch (answer.status) {
+    case Menu::AuthStatus_Status_SUCCESS:
+        m_session = Session::Authenticated;
+        if (!m_historyFileName.isEmpty()) {
+            Menu::Envelope history;
+            history.mutable_historyfile()->set_name(toWire(m_historyFileName));
+            queue(history);
+        }
+        break;
+    case Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE:
+        m_session = Session::PasswordMustChange;
+        break;
+    default:
+        m_session = Session::AuthFailed;
+        break;
+    }
+}
+
+bool PeerMenuServer::takeScriptedFailure(Kind kind, quint32 requestId)
+{
+    if (m_dropNext.remove(kind))
+        return true;
+    QList<Failure>& failures = m_failures[kind];
+    if (failures.isEmpty())
+        return false;
+    const Failure failure = failures.takeFirst();
+    Menu::Envelope envelope;
+    Menu::FileOperationResponse* response = envelope.mutable_fileoperationresponse();
+    response->set_request_id(requestId);
+    if (failure.success != SuccessField::Absent)
+        response->set_success(failure.success == SuccessField::True);
+    if (!failure.failDesc.isEmpty())
+        response->set_fail_desc(toWire(failure.failDesc));
+    queueFileAnswer(kind, envelope);
+    return true;
+}
+
+void PeerMenuServer::answerOk(Kind kind, quint32 requestId)
+{
+    Menu::Envelope envelope;
+    envelope.mutable_fileoperationresponse()->set_request_id(requestId);
+    envelope.mutable_fileoperationresponse()->set_success(true);
+    queueFileAnswer(kind, envelope);
+}
+
+void PeerMenuServer::answerFail(Kind kind, quint32 requestId, const QString& failDesc)
+{
+    Menu::Envelope envelope;
+    envelope.mutable_fileoperationresponse()->set_request_id(requestId);
+    envelope.mutable_fileoperationresponse()->set_success(false);
+    envelope.mutable_fileoperationresponse()->set_fail_desc(toWire(failDesc));
+    queueFileAnswer(kind, envelope);
+}
+
+QString PeerMenuServer::normalise(const QString& path)
+{
+    QString result = path;
+    if (!result.startsWith(QLatin1Char('/')))
+        result.prepend(QLatin1Char('/'));
+    while (result.size() > 1 && result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
+QString PeerMenuServer::parentOf(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString PeerMenuServer::nameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void PeerMenuServer::onListing(const Menu::FileInfoDataRequest& request)
+{
+    requireFilesAllowed("listing");
+    if (!request.has_directory() || !request.has_include_hidden() || !request.has_request_id() || !request.has_filter())
+        violation(QStringLiteral("listing request without all four fields"));
+    const quint32 id = request.request_id();
+    if (takeScriptedFailure(Kind::Listing, id))
+        return;
+    const QString dir = normalise(fromWire(request.directory()));
+    if (!m_directories.contains(dir)) {
+        answerFail(Kind::Listing, id, QStringLiteral("No such directory: %1").arg(dir));
+        return;
+    }
+    const QString filter = fromWire(request.filter());
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(filter).replace(QLatin1String("\\*"), QLatin1String(".*"))));
+    auto listed = [&](const QString& name) {
+        if (!request.include_hidden() && name.startsWith(QLatin1Char('.')))
+            return false;
+        return filter.isEmpty() || pattern.match(name).hasMatch();
+    };
+
+    Menu::Envelope envelope;
+    Menu::FileInfoData* data = envelope.mutable_fileinfodata();
+    data->set_pathname(toWire(dir));
+    data->set_request_id(id);
+    for (const QString& sub : qAsConst(m_directories)) {
+        if (sub == QLatin1String("/") || parentOf(sub) != dir || !listed(nameOf(sub)))
+            continue;
+        Menu::FileInfoData_FileInfo* info = data->add_fileinfo();
+        info->set_type(Menu::FileInfoData_FileInfo_FileType_DIR);
+        info->set_name(toWire(nameOf(sub)));
+        info->set_date("12/31/2023");
+        info->set_time("23:59:59");
+    }
+    for (auto it = m_files.constBegin(); it != m_files.constEnd(); ++it) {
+        if (parentOf(it.key()) != dir || !listed(nameOf(it.key())))
+            continue;
+        Menu::FileInfoData_FileInfo* info = data->add_fileinfo();
+        info->set_type(Menu::FileInfoData_FileInfo_FileType_FILE);
+        info->set_name(toWire(nameOf(it.key())));
+        info->set_date("12/31/2023");
+        info->set_time("23:59:59");
+        info->set_size(it.value().size());
+    }
+    queueFileAnswer(Kind::Listing, envelope);
+}
+
+void PeerMenuServer::onDownload(const Menu::FileRequest& request)
+{
+    requireFilesAllowed("download");
+    if (!request.has_filename() || !request.has_request_id() || request.has_for_display())
+        violation(QStringLiteral("download request with missing or unexpected fields"));
+    const quint32 id = request.request_id();
+    if (takeScriptedFailure(Kind::Download, id))
+        return;
+    const QString name = normalise(fromWire(request.filename()));
+    if (!m_files.contains(name)) {
+        answerFail(Kind::Download, id, QStringLiteral("No such file: %1").arg(name));
+        return;
+    }
+    Menu::Envelope envelope;
+    Menu::File* file = envelope.mutable_file();
+    file->set_filename(toWire(name));
+    const QByteArray contents = m_files.value(name);
+    file->set_file(contents.constData(), static_cast<size_t>(contents.size()));
+    file->set_request_id(id);
+    queueFileAnswer(Kind::Download, envelope);
+}
+
+void PeerMenuServer::onRename(const Menu::RenameFile& request, bool)
+{
+    requireFilesAllowed("rename");
+    if (request.has_allow_hidden() || request.has_allow_overwrite())
+        violation(QStringLiteral("rename with an allow flag"));
+    const quint32 id = request.request_id();
+    if (takeScriptedFailure(Kind::Rename, id))
+        return;
+    const QString from = normalise(fromWire(request.currentname()));
+    const QString to = normalise(fromWire(request.newname()));
+    if (!m_files.contains(from))
+        answerFail(Kind::Rename, id, QStringLiteral("No such file: %1").arg(from));
+    else if (m_files.contains(to) || m_directories.contains(to))
+        answerFail(Kind::Rename, id, QStringLiteral("File exists: %1").arg(to));
+    else if (nameOf(to).startsWith(QLatin1Char('.')))
+        answerFail(Kind::Rename, id, QStringLiteral("Hidden names are not allowed"));
+    else if (!m_directories.contains(parentOf(to)))
+        answerFail(Kind::Rename, id, QStringLiteral("No such directory: %1").arg(parentOf(to)));
+    else {
+        m_files.insert(to, m_files.take(from));
+        answerOk(Kind::Rename, id);
+    }
+}
+
+void PeerMenuServer::onCopy(const Menu::CopyFile& request)
+{
+    requireFilesAllowed("copy");
+    if (request.has_allow_hidden() || request.has_allow_overwrite())
+        violation(QStringLiteral("copy with an allow flag"));
+    const quint32 id = request.request_id();
+    if (takeScriptedFailure(Kind::Copy, id))
+        return;
+    const QString from = normalise(fromWire(request.sourcename()));
+    const QString to = normalise(fromWire(request.destname()));
+    if (!m_files.contains(from))
+        answerFail(Kind::Copy, id, QStringLiteral("No such file: %1").arg(from));
+    else if (m_files.contains(to) || m_directories.contains(to))
+        answerFail(Kind::Copy, id, QStringLiteral("File exists: %1").arg(to));
+    else if (nameOf(to).startsWith(QLatin1Char('.')))
+        answerFail(Kind::Copy, id, QStringLiteral("Hidden names are not allowed"));
+    else if (!m_directories.contains(parentOf(to)))
+        answerFail(Kind::Copy, id, QStringLiteral("No such directory: %1").arg(parentOf(to)));
+    else {
+        m_files.insert(to, m_files.value(from));
+        answerOk(Kind::Copy, id);
+    }
+}
+
+void PeerMenuServer::onDelete(const Menu::DeleteFile& request)
+{
+    requireFilesAllowed("delete");
+    const quint32 id = request.request_id();
+    if (takeScriptedFailure(Kind::Delete, id))
+        return;
+    const QString name = normalise(fromWire(request.filename()));
+    if (m_files.remove(name) == 0)
+        answerFail(Kind::Delete, id, QStringLiteral("No such file: %1").arg(name));
+    else
+        answerOk(Kind::Delete, id);
+}
+
+void PeerMenuServer::onPrint(const Menu::PrintFile& request)
+{
+    requireFilesAllowed("print");
+    if (request.has_formtype() && request.formtype().empty())
+        violation(QStringLiteral("print with an empty form type"));
+    const quint32 id = request.request_id();
+    if (takeScriptedFailure(Kind::Print, id))
+        return;
+    const QString name = normalise(fromWire(request.filename()));
+    if (!m_files.contains(name)) {
+        answerFail(Kind::Print, id, QStringLiteral("No such file: %1").arg(name));
+        return;
+    }
+    m_printJobs.append(
+        PrintJob { name, fromWire(request.printer()), fromWire(request.formtype()), request.has_formtype() });
+    answerOk(Kind::Print, id);
+}
+
+void PeerMenuServer::onUpload(const Menu::File& file)
+{
+    requireFilesAllowed("upload");
+    if (!file.has_filename() || !file.has_file())
+        violation(QStringLiteral("upload without a name or contents"));
+    if ((file.has_allow_hidden() && !file.allow_hidden()) || (file.has_allow_overwrite() && !file.allow_overwrite()))
+        violation(QStringLiteral("upload with an allow flag sent as false"));
+    const bool withId = file.has_request_id();
+    const quint32 id = file.request_id();
+    if (withId && takeScriptedFailure(Kind::Upload, id))
+        return;
+
+    const QString name = normalise(fromWire(file.filename()));
+    QString failure;
+    if (nameOf(name).startsWith(QLatin1Char('.')) && !file.allow_hidden())
+        failure = QStringLiteral("Hidden names are not allowed");
+    else if (m_files.contains(name) && !file.allow_overwrite())
+        failure = QStringLiteral("File exists: %1").arg(name);
+    else if (!m_directories.contains(parentOf(name)))
+        failure = QStringLiteral("No such directory: %1").arg(parentOf(name));
+    if (failure.isEmpty())
+        m_files.insert(name, QByteArray(file.file().data(), static_cast<int>(file.file().size())));
+
+    if (!withId && !m_answerUploadsWithoutId)
+        return;
+    Menu::Envelope envelope;
+    Menu::FileOperationResponse* response = envelope.mutable_fileoperationresponse();
+    if (withId)
+        response->set_request_id(id);
+    response->set_success(failure.isEmpty());
+    if (!failure.isEmpty())
+        response->set_fail_desc(toWire(failure));
+    queueFileAnswer(Kind::Upload, envelope);
+}

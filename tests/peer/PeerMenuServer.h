@@ -1,0 +1,213 @@
+#pragma once
+
+#include "menu.pb.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class MainConnection;
+
+// The menu server, scripted, for tests. It reads the client's menu envelopes (raw
+// payloads, as the hub carries them), checks that they come in the order a menu server
+// relies on, and answers: log-in with any status, releases, menu trees, printers,
+// scheduled processes, launch addresses, a history-file name, and the seven file
+// operations against a small in-memory file tree. Failures, late answers, answers that
+// never come and arbitrary envelopes can be scripted.
+//
+// Answers leave through payloadReady from the event loop, one payload per envelope and
+// in order, as a network would deliver them. Behind the scripted hub connect
+// menuPayloadReceived to receivePayload and payloadReady to sendMenuPayload; without a
+// hub, attachDirect wires the server to a MainConnection and plays the hub's part of
+// opening and closing the menu connection.
+class PeerMenuServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind
+    {
+        Listing,
+        Download,
+        Rename,
+        Copy,
+        Delete,
+        Print,
+        Upload
+    };
+    enum class SuccessField
+    {
+        Absent,
+        False,
+        True
+    };
+
+    struct AuthAnswer
+    {
+        Menu::AuthStatus_Status status = Menu::AuthStatus_Status_SUCCESS;
+        int pamErrorNumber = 0;
+        QString pamErrorMessage;
+    };
+
+    struct PrintJob
+    {
+        QString filename;
+        QString printer;
+        QString formType;
+        bool formTypeSet = false;
+    };
+
+    explicit PeerMenuServer(QObject* parent = nullptr);
+    ~PeerMenuServer() override;
+
+    // Direct wiring: the client's messageReady comes here, answers go to its
+    // processMessage; a request to open the menu connection is answered with
+    // menuConnected, a request to close it with menuDisconnected(closeReason).
+    void attachDirect(MainConnection* connection);
+    void setCloseReason(const QString& reason) { m_closeReason = reason; }
+    // Direct mode: the menu connection is lost with this reason (as the hub reports it).
+    void dropConnection(const QString& reason);
+
+    // ---- Script ----
+    // One answer per authenticate, in order; the last one repeats.
+    void setAuthAnswers(const QList<AuthAnswer>& answers) { m_authAnswers = answers; }
+    void setReleases(const QList<QPair<QString, QString>>& releases) { m_releases = releases; }
+    void setMenu(const Menu::MenuData& menu) { m_menu = menu; }
+    void setPrinters(const Menu::PrinterData& printers) { m_printers = printers; }
+    void setSchedProcs(const QList<Menu::SchedProcData_SchedProc>& procs) { m_schedProcs = procs; }
+    QList<Menu::SchedProcData_SchedProc> schedProcs() const { return m_schedProcs; }
+    // Sent right behind every SUCCESS authentication when not empty.
+    void setHistoryFileName(const QString& name) { m_historyFileName = name; }
+    // Sent in answer to a launch request for menuPath.
+    void setLaunchAnswer(const QString& menuPath, const Menu::LaunchUrl& answer) { m_launchAnswers[menuPath] = answer; }
+    // The client-port upload carries no request id; the server still answers it (with id 0).
+    void setAnswerUploadsWithoutId(bool answer) { m_answerUploadsWithoutId = answer; }
+
+    // ---- File tree: "/"-separated paths from the user's own directory "/" ----
+    void addDirectory(const QString& path);
+    void addFile(const QString& path, const QByteArray& contents);
+    bool hasFile(const QString& path) const { return m_files.contains(path); }
+    bool hasDirectory(const QString& path) const { return m_directories.contains(path); }
+    QByteArray fileContents(const QString& path) const { return m_files.value(path); }
+    QList<PrintJob> printJobs() const { return m_printJobs; }
+
+    // ---- Failures and timing of file answers ----
+    // The next request of that kind fails with this reason and success field.
+    void failNext(Kind kind, const QString& failDesc, SuccessField success = SuccessField::False);
+    // The next request of that kind is never answered.
+    void dropNext(Kind kind) { m_dropNext.insert(kind); }
+    // While held, answers to file requests wait in a list instead of leaving.
+    void setHoldFileAnswers(bool hold) { m_holdFileAnswers = hold; }
+    int heldCount() const { return m_held.size(); }
+    // Sends the held answers, last held first when reversed.
+    void releaseHeld(bool reversed);
+
+    // ---- Sending ----
+    void sendEnvelope(const Menu::Envelope& envelope);
+    void sendRaw(const QByteArray& payload);
+    void sendStatusMessage(Menu::StatusMessage_Type type, const QString& text);
+    void sendSchedProcCount(int count);
+    void sendFileOperationResponse(quint32 requestId, const QString& failDesc, SuccessField success);
+
+    // ---- Records ----
+    QList<Menu::Envelope> received() const { return m_received; }
+    // The received envelopes whose one payload has this field number.
+    QList<Menu::Envelope> receivedWith(int fieldNumber) const;
+    int countReceived(int fieldNumber) const { return receivedWith(fieldNumber).size(); }
+    // Field numbers of the received envelopes, in order.
+    QList<int> receivedFields() const;
+    void clearReceived() { m_received.clear(); }
+    // Every departure from the order and form a menu server relies on.
+    QStringList violations() const { return m_violations; }
+    int sessionCount() const { return m_sessions; }
+
+public slots:
+    void receivePayload(const QByteArray& payload);
+    // Forgets the session (not the script, the file tree or the records).
+    void resetSession();
+
+signals:
+    void payloadReady(const QByteArray& payload);
+    void envelopeReceived(int fieldNumber);
+
+private:
+    enum class Session
+    {
+        Closed,
+        Opened,
+        Handshaken,
+        AuthFailed,
+        PasswordMustChange,
+        Authenticated,
+        ReleasesSent,
+        ReleaseSet
+    };
+
+    void violation(const QString& text);
+    void queue(const Menu::Envelope& envelope);
+    void queueFileAnswer(Kind kind, const Menu::Envelope& envelope);
+    void flush();
+    bool takeScriptedFailure(Kind kind, quint32 requestId);
+    void answerOk(Kind kind, quint32 requestId);
+    void answerFail(Kind kind, quint32 requestId, const QString& failDesc);
+    bool requireFilesAllowed(const char* what);
+    static QString normalise(const QString& path);
+    static QString parentOf(const QString& path);
+    static QString nameOf(const QString& path);
+
+    void handle(const Menu::Envelope& envelope, int field);
+    void onHandshake(const Menu::Handshake& handshake);
+    void onAuthenticate(const Menu::Authenticate& authenticate);
+    void onListing(const Menu::FileInfoDataRequest& request);
+    void onDownload(const Menu::FileRequest& request);
+    void onRename(const Menu::RenameFile& request, bool copy);
+    void onCopy(const Menu::CopyFile& request);
+    void onDelete(const Menu::DeleteFile& request);
+    void onPrint(const Menu::PrintFile& request);
+    void onUpload(const Menu::File& file);
+
+    QPointer<MainConnection> m_direct;
+    QString m_closeReason = QStringLiteral("Menu connection closed");
+    Session m_session = Session::Opened;
+    int m_sessions = 0;
+    int m_authCount = 0;
+
+    QList<AuthAnswer> m_authAnswers;
+    QList<QPair<QString, QString>> m_releases;
+    Menu::MenuData m_menu;
+    Menu::PrinterData m_printers;
+    QList<Menu::SchedProcData_SchedProc> m_schedProcs;
+    QString m_historyFileName;
+    QMap<QString, Menu::LaunchUrl> m_launchAnswers;
+    bool m_answerUploadsWithoutId = true;
+
+    QMap<QString, QByteArray> m_files;
+    QSet<QString> m_directories;
+    QList<PrintJob> m_printJobs;
+
+    struct Failure
+    {
+        QString failDesc;
+        SuccessField success;
+    };
+    QMap<Kind, QList<Failure>> m_failures;
+    QSet<Kind> m_dropNext;
+    bool m_holdFileAnswers = false;
+    QList<QByteArray> m_held;
+
+    QList<QByteArray> m_outgoing;
+    bool m_flushQueued = false;
+
+    QList<Menu::Envelope> m_received;
+    QStringList m_violations;
+};
+
+inline uint qHash(PeerMenuServer::Kind kind, uint seed = 0)
+{
+    return ::qHash(static_cast<int>(kind), seed);
+}
