@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -25,17 +27,29 @@ const int PruneAtCount = 5;
 
 QtMessageHandler s_previousHandler = nullptr;
 
+// Qt's own worker threads (network, host lookup) log too; their lines must not tear the
+// GUI thread's. A message raised while a line is being written (by the file itself) is
+// dropped rather than written into the middle of that line.
+QBasicMutex s_writeMutex;
+thread_local bool t_writing = false;
+
 } // namespace
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     Q_UNUSED(context);
-    if (LogFile::level(type) < logLevel)
+    if (LogFile::level(type) < logLevel || t_writing)
         return;
-    if (!logFile)
-        return;
-    logFile->write(LogFile::formatLine(type, text, QDateTime::currentDateTime()));
-    logFile->flush();
+    const QByteArray line = LogFile::formatLine(type, text, QDateTime::currentDateTime());
+    t_writing = true;
+    {
+        const QMutexLocker lock(&s_writeMutex);
+        if (logFile) {
+            logFile->write(line);
+            logFile->flush();
+        }
+    }
+    t_writing = false;
 }
 
 QString LogFile::fileName(const QDateTime& time)
@@ -112,7 +126,10 @@ bool LogFile::open(const QString& dataLocation, QDateTime startTime)
         delete file;
         return false;
     }
-    logFile = file;
+    {
+        const QMutexLocker lock(&s_writeMutex);
+        logFile = file;
+    }
     s_previousHandler = qInstallMessageHandler(logMessageHandler);
 
     const QByteArray title = QByteArrayLiteral("Quenmark RO zazeva v") + Protocol::ClientVersion;
@@ -131,6 +148,7 @@ void LogFile::close()
     qInfo() << "Closing log file";
     qInstallMessageHandler(s_previousHandler);
     s_previousHandler = nullptr;
+    const QMutexLocker lock(&s_writeMutex);
     logFile->close();
     delete logFile;
     logFile = nullptr;

@@ -16,7 +16,8 @@ extern QFile* logFile;
 
 // Qt's message handler for the whole process: writes one line per message at or above
 // logLevel to logFile and flushes it at once, so the log is complete up to the last
-// message however the process ends. Nothing goes to standard output or error.
+// message however the process ends. Nothing goes to standard output or error. Safe to
+// call from any thread.
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text);
 
 // One log file per run, named after the start time, in "Quenmark/logs" below the

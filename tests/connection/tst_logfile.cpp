@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 // Drives the log machinery in this process: LogFile::open installs the real handler in
 // front of the test framework's and LogFile::close gives it back.
@@ -26,6 +30,7 @@ private slots:
     void levelFilter_data();
     void levelFilter();
     void messagesOutsideTheFilesLifeAreNotWritten();
+    void linesFromSeveralThreadsStayWhole();
     void dataLocationThatIsAFileFails();
 
 private:
@@ -299,6 +304,35 @@ void TestLogFile::messagesOutsideTheFilesLifeAreNotWritten()
     QVERIFY(outer.contains(QtInfoMsg, QStringLiteral("before")));
     QVERIFY(outer.contains(QtInfoMsg, QStringLiteral("after")));
     QVERIFY(!outer.contains(QtInfoMsg, QStringLiteral("while open")));
+}
+
+void TestLogFile::linesFromSeveralThreadsStayWhole()
+{
+    const int threads = 4;
+    const int perThread = 400;
+    const QStringList lines = runLog([] {
+        std::vector<std::unique_ptr<QThread>> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back(QThread::create([t] {
+                for (int i = 0; i < perThread; ++i)
+                    qInfo().noquote() << QStringLiteral("worker %1 line %2 ").arg(t).arg(i)
+                            + QString(40, QLatin1Char('x'));
+            }));
+        for (auto& worker : workers)
+            worker->start();
+        for (auto& worker : workers)
+            QVERIFY(worker->wait(30000));
+    });
+
+    QSet<QString> seen;
+    for (const QString& text : withoutTimes(lines)) {
+        if (!text.startsWith(QStringLiteral("I worker ")))
+            continue;
+        QVERIFY2(text.endsWith(QString(40, QLatin1Char('x'))) && text.size() == text.indexOf(QLatin1Char('x')) + 40,
+                 qPrintable(text));
+        seen.insert(text);
+    }
+    QCOMPARE(seen.size(), threads * perThread);
 }
 
 void TestLogFile::dataLocationThatIsAFileFails()
