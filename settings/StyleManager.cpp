@@ -147,8 +147,13 @@ QStringList StyleManager::availableThemeNames()
 {
     QStringList names;
     const QJsonArray themes = loadAllThemes();
-    for (const QJsonValue& element : themes)
+    for (const QJsonValue& element : themes) {
+        if (!element.isObject()) {
+            qWarning() << "invalid theme object found";
+            continue;
+        }
         names.append(element.toObject().value(QStringLiteral("name")).toString());
+    }
     return names;
 }
 

@@ -25,6 +25,8 @@ void BusyMouse::clearBusy(const QString& owner)
 BusyMouse::BusyMouse()
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire a twentieth of its interval late; the cursor must go on time.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &BusyMouse::process);
 }
 
