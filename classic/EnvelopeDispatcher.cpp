@@ -12,8 +12,7 @@
 
 #include <vector>
 
-bool EnvelopeDispatcher::parse(google::protobuf::Message& envelope, const char* data, int length,
-                               const Policy& policy)
+bool EnvelopeDispatcher::parse(google::protobuf::Message& envelope, const char* data, int length, const Policy& policy)
 {
     if (length < 0 || (length > 0 && !data) || !envelope.ParseFromArray(data, length)) {
         QDebug(policy.parseFailureLevel).noquote() << policy.parseFailureText;
@@ -54,7 +53,8 @@ void EnvelopeDispatcher::dispatch(QObject* receiver, const google::protobuf::Mes
         const QMetaMethod method = receiver->metaObject()->method(index);
         const google::protobuf::Message& payload = reflection->GetMessage(envelope, field);
         if (policy.passWindowId)
-            method.invoke(receiver, Qt::DirectConnection, Q_ARG(quint32, 0u), Q_ARG(google::protobuf::Message, payload));
+            method.invoke(receiver, Qt::DirectConnection, Q_ARG(quint32, 0u),
+                          Q_ARG(google::protobuf::Message, payload));
         else
             method.invoke(receiver, Qt::DirectConnection, Q_ARG(google::protobuf::Message, payload));
     }

@@ -9,7 +9,7 @@ class QObject;
 namespace google::protobuf {
 class FieldDescriptor;
 class Message;
-}
+} // namespace google::protobuf
 
 // Turns one received envelope of any protocol into calls of its receiver's handlers:
 // each set payload field, in ascending field number, goes to the receiver's slot named
