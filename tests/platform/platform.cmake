@@ -12,6 +12,9 @@ if(VU_XVFB_RUN)
   set(vu_x11_env ${VU_TEST_ENV})
   list(FILTER vu_x11_env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
   list(APPEND vu_x11_env "QT_QPA_PLATFORM=xcb")
+  # The X keyboard library that Qt's xcb platform loads hands strndup a name that is
+  # bounded but not terminated, which strict string checking takes for an overflow.
+  list(TRANSFORM vu_x11_env REPLACE "strict_string_checks=1" "strict_string_checks=0")
   set_tests_properties(tst_capslock_x11 PROPERTIES TIMEOUT 120 ENVIRONMENT "${vu_x11_env}")
 else()
   message(WARNING "xvfb-run not found: the Caps Lock test on an X server is not registered")
