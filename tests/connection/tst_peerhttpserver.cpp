@@ -67,6 +67,7 @@ private slots:
     void servesBodies();
     void missingPathsAre404_data();
     void missingPathsAre404();
+    void responseScriptedWhenTheRequestArrives();
     void bodyCutOffBeforeItsLengthFails();
     void pacedBodyTakesItsTime();
     void heldBodyWaitsForRelease();
@@ -176,6 +177,17 @@ void TestPeerHttpServer::missingPathsAre404()
     QCOMPARE(download.status(), 404);
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().at(0).target, QByteArray("/updates/setup.pkg"));
+}
+
+void TestPeerHttpServer::responseScriptedWhenTheRequestArrives()
+{
+    connect(m_server.data(), &PeerHttpServer::requestReceived, this, [this](const PeerHttpServer::Request& request) {
+        m_server->setResponse(request.decodedPath(), PeerHttpServer::Response::ok("for " + request.target));
+    });
+    Download download(m_manager, m_server->url("/late/a%25b.pkg"));
+    QVERIFY(download.finish());
+    QCOMPARE(download.reply->error(), QNetworkReply::NoError);
+    QCOMPARE(download.body, QByteArray("for /late/a%25b.pkg"));
 }
 
 void TestPeerHttpServer::bodyCutOffBeforeItsLengthFails()
