@@ -292,6 +292,8 @@ void TestLogFile::messagesOutsideTheFilesLifeAreNotWritten()
         vutest::LogCapture inner;
         qInfo() << "while open";
         QVERIFY(inner.contains(QtInfoMsg, QStringLiteral("while open")));
+        // Already on disk, not waiting in a buffer.
+        QCOMPARE(withoutTimes(readLines(path)).last(), QStringLiteral("I while open"));
     }
     LogFile::close();
     qInfo() << "after";
