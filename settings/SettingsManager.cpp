@@ -1,5 +1,7 @@
 #include "settings/SettingsManager.h"
 
+#include "connection/MainConnection.h"
+
 #include <QDebug>
 #include <QSettings>
 
@@ -62,6 +64,11 @@ void SettingsManager::readLocal()
     const QString doneText = settings.value(KeyDone, QKeySequence(Qt::Key_F9)).toString();
     m_currentSettings.done = QKeySequence(doneText, QKeySequence::NativeText);
     settings.endGroup();
+}
+
+MainConnection* SettingsManager::mainConnection() const
+{
+    return m_mainConnection;
 }
 
 void SettingsManager::setMainConnection(MainConnection* connection)

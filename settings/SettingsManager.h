@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -59,7 +60,7 @@ public:
 
     // Attaches the menu connection through which the server-side settings file is kept.
     void setMainConnection(MainConnection* connection);
-    MainConnection* mainConnection() const { return m_mainConnection; }
+    MainConnection* mainConnection() const;
 
     // New theme name and Done key from the settings dialog.
     void updateCurrentSettings(const Settings& settings);
@@ -96,7 +97,7 @@ private:
     void trimRecents();
     void migrateLocalArray(const QString& arrayName);
 
-    MainConnection* m_mainConnection = nullptr;
+    QPointer<MainConnection> m_mainConnection;
     Settings m_currentSettings;
     QString m_releaseKey;
     LaunchList m_pinnedLaunches;
