@@ -10,12 +10,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 class AbstractRemoteFileWorker;
 class BrowserWidget;
 class MenuItem;
-class QTimer;
 struct HostInfo;
 
 namespace google::protobuf {
