@@ -30,14 +30,12 @@ Global::Global()
         systemUuid = QUuid(system.value(SystemIdKey).toString());
     } else {
         // A normal user often may not write the system-wide store. The hub still needs an
-        // identifier, so this run gets one of its own.
+        // identifier, so this run gets one even when it cannot be kept.
+        systemUuid = QUuid::createUuid();
         bool stored = false;
         if (system.isWritable()) {
             qInfo() << "Generating system UUID";
-            systemUuid = QUuid::createUuid();
             stored = store(system, SystemIdKey, systemUuid);
-        } else {
-            systemUuid = QUuid::createUuid();
         }
         if (!stored)
             qWarning() << "Could not save system UUID. System settings are not writable.";

@@ -26,6 +26,7 @@ private slots:
     void secondRunKeepsIdentifiersAndAnotherUserGetsItsOwn();
     void unwritableSystemSettingsKeepAnIdentifierForTheRunOnly();
     void unwritableLogFolderEndsTheProcess();
+    void unopenableLogFileEndsTheProcess();
 
 private:
     struct Run
@@ -265,6 +266,28 @@ void TestStartup::unwritableLogFolderEndsTheProcess()
     // Nothing after the log: no settings were touched.
     QVERIFY(!QFile::exists(path(QStringLiteral("config/Quenmark"))));
     QVERIFY(!QFile::exists(m_systemSettings + QStringLiteral("/Quenmark")));
+}
+
+void TestStartup::unopenableLogFileEndsTheProcess()
+{
+    // Every name the next two minutes can give is a link into a folder that does not
+    // exist: no file of that name exists, and none can be created.
+    QVERIFY(QDir().mkpath(logDir()));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = -2; s < 120; ++s) {
+        const QString name
+            = QStringLiteral("vulog_%1.txt").arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd_hhmmss")));
+        QVERIFY(QFile::link(path(QStringLiteral("missing/log.txt")), logDir() + QLatin1Char('/') + name));
+    }
+
+    const Run run = runClient();
+    QCOMPARE(run.exitCode, 255);
+    const QString out = QString::fromLocal8Bit(run.standardOutput);
+    const QRegularExpression text(QStringLiteral("^Unable to open log file %1/vulog_\\d{8}_\\d{6}\\.txt\n$")
+                                      .arg(QRegularExpression::escape(logDir())));
+    QVERIFY2(text.match(out).hasMatch(), qPrintable(out));
+    QVERIFY(!QFile::exists(path(QStringLiteral("missing"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("config/Quenmark"))));
 }
 
 VU_TEST_MAIN(TestStartup)
