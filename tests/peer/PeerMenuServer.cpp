@@ -247,12 +247,11 @@ void PeerMenuServer::receivePayload(const QByteArray& payload)
     emit envelopeReceived(field);
 }
 
-bool PeerMenuServer::requireFilesAllowed(const char* what)
+void PeerMenuServer::requireFilesAllowed(const char* what)
 {
-    if (m_session == Session::Authenticated || m_session == Session::ReleasesSent || m_session == Session::ReleaseSet)
-        return true;
-    violation(QStringLiteral("%1 before log-in").arg(QLatin1String(what)));
-    return true; // answered all the same, so the client's side can be checked too
+    // Answered all the same, so that the client's side can be checked too.
+    if (m_session != Session::Authenticated && m_session != Session::ReleasesSent && m_session != Session::ReleaseSet)
+        violation(QStringLiteral("%1 before log-in").arg(QLatin1String(what)));
 }
 
 void PeerMenuServer::handle(const Menu::Envelope& envelope, int field)
@@ -344,7 +343,7 @@ void PeerMenuServer::handle(const Menu::Envelope& envelope, int field)
         onDownload(envelope.filerequest());
         break;
     case FRenameFile:
-        onRename(envelope.renamefile(), false);
+        onRename(envelope.renamefile());
         break;
     case FCopyFile:
         onCopy(envelope.copyfile());
@@ -540,7 +539,7 @@ void PeerMenuServer::onDownload(const Menu::FileRequest& request)
     queueFileAnswer(Kind::Download, envelope);
 }
 
-void PeerMenuServer::onRename(const Menu::RenameFile& request, bool)
+void PeerMenuServer::onRename(const Menu::RenameFile& request)
 {
     requireFilesAllowed("rename");
     if (request.has_allow_hidden() || request.has_allow_overwrite())

@@ -155,7 +155,7 @@ private:
     bool takeScriptedFailure(Kind kind, quint32 requestId);
     void answerOk(Kind kind, quint32 requestId);
     void answerFail(Kind kind, quint32 requestId, const QString& failDesc);
-    bool requireFilesAllowed(const char* what);
+    void requireFilesAllowed(const char* what);
     static QString normalise(const QString& path);
     static QString parentOf(const QString& path);
     static QString nameOf(const QString& path);
@@ -165,7 +165,7 @@ private:
     void onAuthenticate(const Menu::Authenticate& authenticate);
     void onListing(const Menu::FileInfoDataRequest& request);
     void onDownload(const Menu::FileRequest& request);
-    void onRename(const Menu::RenameFile& request, bool copy);
+    void onRename(const Menu::RenameFile& request);
     void onCopy(const Menu::CopyFile& request);
     void onDelete(const Menu::DeleteFile& request);
     void onPrint(const Menu::PrintFile& request);
