@@ -2,7 +2,6 @@
 
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AbstractRemoteFileWorker.h"
-#include "connection/HostInfo.h"
 #include "connection/ProtocolUtil.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
@@ -495,8 +494,8 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
     if (page)
         page->setUrl(url);
 #else
-    BrowserWidget* page = emit launchWeb(latin1(launch.menupath()));
-    if (!page)
+    // Built without the internal browser: a page can be neither made nor loaded.
+    if (!emit launchWeb(latin1(launch.menupath())))
         qWarning() << "MainConnection::mh_launchurl() - no browser page to show" << url.toString();
 #endif
 }
