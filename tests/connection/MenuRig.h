@@ -51,20 +51,12 @@ struct MenuRig
 
     bool waitForState(MainConnection::State state, int timeoutMs = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (connection.state() != state && timer.elapsed() < timeoutMs)
-            QTest::qWait(5);
-        return connection.state() == state;
+        return QTest::qWaitFor([this, state] { return connection.state() == state; }, timeoutMs);
     }
 
     // Waits until the server has received this many envelopes in all.
     bool waitForReceived(int count, int timeoutMs = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (server.received().size() < count && timer.elapsed() < timeoutMs)
-            QTest::qWait(5);
-        return server.received().size() >= count;
+        return QTest::qWaitFor([this, count] { return server.received().size() >= count; }, timeoutMs);
     }
 };

@@ -433,16 +433,18 @@ void TestMenuLogin::unchangedStateEmitsNothing()
 {
     MainConnection connection;
     SettingsManager::instance()->setMainConnection(nullptr);
+    qint64 now = 1000000;
+    BusyMouse::instance()->setClock([&now] { return now; });
     connection.setNewState(MainConnection::Connecting);
-    const qint64 deadline = BusyMouse::instance()->deadline(QStringLiteral("mainConnection"));
-    QVERIFY(deadline > 0);
+    QCOMPARE(BusyMouse::instance()->deadline(QStringLiteral("mainConnection")), now + 8000);
     QSignalSpy states(&connection, &MainConnection::stateChanged);
     QSignalSpy connecting(&connection, &MainConnection::connecting);
-    QTest::qWait(2);
+    now += 500; // a renewed cursor limit would move
     connection.setNewState(MainConnection::Connecting);
     QCOMPARE(states.count(), 0);
     QCOMPARE(connecting.count(), 0);
-    QCOMPARE(BusyMouse::instance()->deadline(QStringLiteral("mainConnection")), deadline);
+    QCOMPARE(BusyMouse::instance()->deadline(QStringLiteral("mainConnection")), now - 500 + 8000);
+    BusyMouse::instance()->setClock({});
 }
 
 void TestMenuLogin::undispatchableInput()

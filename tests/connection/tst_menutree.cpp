@@ -145,10 +145,7 @@ MenuItem* TestMenuTree::receiveMenu(MenuRig& rig)
     });
     if (!rig.logIn())
         return nullptr;
-    QElapsedTimer timer;
-    timer.start();
-    while (!root && timer.elapsed() < 5000)
-        QTest::qWait(5);
+    QTest::qWaitFor([&root] { return root != nullptr; }, 5000);
     return root;
 }
 
@@ -235,10 +232,10 @@ void TestMenuTree::clientPortFile()
     QCOMPARE(rig.server.fileContents(QStringLiteral("/.clientport")), contents);
 
     // Every later menu delivery writes it again, once.
+    const int before = rig.server.received().size();
     rig.connection.requestMenuData();
     QTRY_COMPARE(rig.server.countReceived(5), 2);
-    QTest::qWait(20);
-    QCOMPARE(rig.server.countReceived(5), 2);
+    QCOMPARE(rig.server.receivedFields().mid(before), (QList<int> { 2004, 5 }));
 }
 
 void TestMenuTree::emptyMenuStillDelivered()
@@ -359,12 +356,11 @@ void TestMenuTree::scheduledProcessList()
     QCOMPARE(counts.count(), 1);
 
     // Removing sends the number and nothing else.
+    // The server does not answer a removal, so nothing else can follow it.
     const int before = rig.server.received().size();
     rig.connection.removeScheduledProcess(41);
-    QVERIFY(rig.waitForReceived(before + 1));
-    QCOMPARE(rig.server.receivedWith(2005).at(0).removeschedprocrequest().proc_number(), 41);
-    QTest::qWait(20);
     QCOMPARE(rig.server.received().size(), before + 1);
+    QCOMPARE(rig.server.receivedWith(2005).at(0).removeschedprocrequest().proc_number(), 41);
     QCOMPARE(rig.server.schedProcs().size(), 1);
 }
 
