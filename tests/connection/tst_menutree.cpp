@@ -385,15 +385,18 @@ void TestMenuTree::scheduledProcessPoll()
     QCOMPARE(sent.count(), 1);
     QTRY_COMPARE(rig.server.countReceived(2006), 1);
 
-    // Each count restarts the interval; the interval itself stays as drawn.
+    // Each answer starts a fresh full interval (the drawn one).
     const int interval = timer->interval();
-    timer->start(5); // pretend the interval has almost run out
+    timer->stop();
     rig.server.sendSchedProcCount(1);
     QTRY_COMPARE(rig.connection.schedProcCount(), 1);
-    QCOMPARE(timer->interval(), 5);
-    timer->setInterval(interval);
-    rig.server.sendSchedProcCount(2);
-    QTRY_COMPARE(rig.connection.schedProcCount(), 2);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), interval);
+    QVERIFY(timer->remainingTime() > interval - 5000);
+    timer->stop();
+    rig.connection.refreshSchedProcIndicator();
+    QTRY_COMPARE(rig.connection.schedProcCount(), 0);
+    QVERIFY(timer->isActive());
     QVERIFY(timer->remainingTime() > interval - 5000);
 }
 
