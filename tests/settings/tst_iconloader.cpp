@@ -98,9 +98,15 @@ void TestIconLoader::missingFilesGiveEmptyIcons()
 void TestIconLoader::aliasesFallBackToTheIconFolder()
 {
     // The built-in alias table is empty, so an alias names ":/vuIcons/" plus itself in
-    // lower case; no such icons are built in.
+    // lower case. This test carries ":/vuIcons/save" (a red square); having no ".svg"
+    // suffix, it is loaded as it is, not recoloured.
     QVERIFY(IconLoader::instance());
-    QVERIFY(IconLoader::byAlias(QStringLiteral("Save")).pixmap(QSize(24, 24)).isNull());
+    for (const QString& alias : { QStringLiteral("Save"), QStringLiteral("SAVE"), QStringLiteral("save") }) {
+        const QIcon icon = IconLoader::byAlias(alias);
+        QVERIFY2(!icon.isNull(), qPrintable(alias));
+        QCOMPARE(icon.pixmap(QSize(8, 8)).toImage().pixelColor(3, 3), QColor("#FF0000"));
+    }
+    QVERIFY(IconLoader::byAlias(QStringLiteral("Print")).pixmap(QSize(24, 24)).isNull());
     QVERIFY(IconLoader::byAlias(QString()).pixmap(QSize(24, 24)).isNull());
 }
 

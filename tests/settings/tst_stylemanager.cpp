@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -267,17 +268,28 @@ void TestStyleManager::switchingTwiceWithinASecondShowsTheNewIcons()
     QVERIFY(pageIconColour(Light) != pageIconColour(HighContrast));
 
     StyleManager::init();
+    // The sheet gives this button its icon through a "theme:" URL, as a page's print button.
+    QPushButton printButton;
+    printButton.setObjectName(QStringLiteral("printButton"));
+    printButton.ensurePolished();
+    const auto buttonIconColour
+        = [&printButton] { return firstOpaqueColour(printButton.icon().pixmap(QSize(24, 24)).toImage()); };
+    QCOMPARE(buttonIconColour(), pageIconColour(Light));
+
     const QString icon = StyleManager::iconCacheDirectory() + QStringLiteral("/file_page.svg");
+    const QString buttonIcon = StyleManager::iconCacheDirectory() + QStringLiteral("/printer_page.svg");
     QCOMPARE(firstOpaqueColour(QPixmap(QStringLiteral("theme:file_page.svg")).toImage()), pageIconColour(Light));
     const QDateTime written = QFileInfo(icon).lastModified();
     for (const QString& theme : { HighContrast, Light, Dark, HighContrast }) {
         StyleManager::instance()->updateThemeName(theme);
         // As if the switch came within the same second as the first write.
-        QFile file(icon);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
-        file.close();
+        for (const QString& path : { icon, buttonIcon }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
         QCOMPARE(firstOpaqueColour(QPixmap(QStringLiteral("theme:file_page.svg")).toImage()), pageIconColour(theme));
+        QCOMPARE(buttonIconColour(), pageIconColour(theme));
     }
 }
 
@@ -562,8 +574,8 @@ void TestStyleManager::builtInFontsCanBeRegistered()
     for (const QString& font : fonts) {
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/%1.ttf").arg(font));
         QVERIFY2(id >= 0, qPrintable(font));
-        families.unite(QSet<QString>(QFontDatabase::applicationFontFamilies(id).cbegin(),
-                                     QFontDatabase::applicationFontFamilies(id).cend()));
+        const QStringList registered = QFontDatabase::applicationFontFamilies(id);
+        families.unite(QSet<QString>(registered.cbegin(), registered.cend()));
     }
     QVERIFY(families.contains(QStringLiteral("Open Sans")));
     QVERIFY(families.contains(QStringLiteral("Source Code Pro")));
