@@ -69,7 +69,8 @@ private slots:
     void releaseKeyMigratesOnlyItsOwnOlderList();
     void releaseKeyMigratesTheSharedOlderList();
     void releaseKeyWithoutOlderListsKeepsPinned();
-    void migratedListsSurviveARestartOfTheStore();
+    void olderListsAreReadOncePerReleaseAcrossRestarts();
+    void launchListsAreNotKeptInTheLocalStore();
 
 private:
     SettingsManager* fresh();
@@ -377,7 +378,7 @@ void TestSettingsManager::releaseKeyWithoutOlderListsKeepsPinned()
     QCOMPARE(manager->releaseKey(), ReleaseB);
 }
 
-void TestSettingsManager::migratedListsSurviveARestartOfTheStore()
+void TestSettingsManager::olderListsAreReadOncePerReleaseAcrossRestarts()
 {
     {
         QSettings settings;
@@ -409,6 +410,30 @@ void TestSettingsManager::migratedListsSurviveARestartOfTheStore()
     QVERIFY(manager->recentLaunches().isEmpty());
     manager->setReleaseKey(ReleaseB);
     QCOMPARE(paths(manager->recentLaunches()), QStringList({ "B|2" }));
+}
+
+void TestSettingsManager::launchListsAreNotKeptInTheLocalStore()
+{
+    // The lists follow the user through the server-side settings file; locally only the
+    // theme name and the Done key are written. A list under the older keys would be read
+    // back and removed as an older list at the next release key.
+    SettingsManager* manager = SettingsManager::instance();
+    manager->setReleaseKey(ReleaseA);
+    manager->addRecentLaunch(QStringLiteral("A|recent"));
+    manager->itemPinned(QStringLiteral("A|pinned"), QDateTime::currentDateTime());
+    manager->updateCurrentSettings({ QStringLiteral("High Contrast"), QKeySequence(Qt::Key_F12) });
+
+    QSettings settings;
+    settings.sync();
+    QStringList keys = settings.allKeys();
+    keys.sort();
+    QCOMPARE(keys, QStringList({ "KeyMapper/done", "settings/themeName" }));
+
+    manager = fresh();
+    manager->setReleaseKey(ReleaseA);
+    QVERIFY(manager->recentLaunches().isEmpty());
+    QVERIFY(manager->pinnedLaunches().isEmpty());
+    QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("High Contrast"));
 }
 
 VU_TEST_MAIN(TestSettingsManager)
