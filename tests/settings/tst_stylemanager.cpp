@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -143,6 +144,7 @@ private slots:
     void externalThemeIsFoundAndApplied();
     void brokenThemeFileIsRefused_data();
     void brokenThemeFileIsRefused();
+    void brokenThemeFileEndsTheScan();
     void elementsThatAreNotObjectsAreSkipped();
     void firstThemeOfANameWins();
     void missingVariableStaysInTheSheet();
@@ -155,11 +157,24 @@ private slots:
 private:
     static QString installedSheet() { return qApp->styleSheet(); }
     void reset();
+    // The application-data folder of the system data directories, scanned after the user's.
+    QString systemThemeDirectory() const;
+
+    QTemporaryDir m_systemData;
 };
 
 void TestStyleManager::initTestCase()
 {
     vuInitResources();
+    // Theme files installed on this machine must not reach the tests.
+    QVERIFY(m_systemData.isValid());
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_systemData.path()));
+    QCOMPARE(QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).size(), 2);
+}
+
+QString TestStyleManager::systemThemeDirectory() const
+{
+    return QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).last();
 }
 
 void TestStyleManager::reset()
@@ -168,6 +183,7 @@ void TestStyleManager::reset()
     delete SettingsManager::m_instance;
     QSettings().clear();
     QDir(themeDirectory()).removeRecursively();
+    QDir(systemThemeDirectory()).removeRecursively();
     qApp->setStyleSheet(QString());
 }
 
@@ -460,6 +476,24 @@ void TestStyleManager::brokenThemeFileIsRefused()
              qPrintable(log.texts().join('\n')));
     QCOMPARE(StyleManager::currentThemeName(), Dark);
     QCOMPARE(StyleManager::availableThemeNames(), QStringList({ Light, Dark, HighContrast }));
+}
+
+void TestStyleManager::brokenThemeFileEndsTheScan()
+{
+    const QString broken = writeThemeFile(QStringLiteral("broken.theme"), QByteArray("{}"));
+    QVERIFY(QDir().mkpath(systemThemeDirectory()));
+    QFile later(systemThemeDirectory() + QStringLiteral("/ocean.theme"));
+    QVERIFY(later.open(QIODevice::WriteOnly));
+    later.write(themeFile({ derivedTheme("Ocean", {}) }));
+    later.close();
+
+    vutest::LogCapture log;
+    QCOMPARE(StyleManager::availableThemeNames(), QStringList({ Light, Dark, HighContrast }));
+    QCOMPARE(log.countContaining(QStringLiteral("Reading theme file:")), 2);
+
+    // Without the broken file the later folder's theme is there.
+    QVERIFY(QFile::remove(broken));
+    QCOMPARE(StyleManager::availableThemeNames(), QStringList({ Light, Dark, HighContrast, "Ocean" }));
 }
 
 void TestStyleManager::elementsThatAreNotObjectsAreSkipped()
