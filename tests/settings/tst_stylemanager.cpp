@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
@@ -151,6 +153,7 @@ private slots:
     void themeWithoutFontSizesGivesZeroSizes();
 
     void unthemedSheetHasNoPlaceholders();
+    void builtInImagesFitWhereTheyAreShown();
     void templateIconsAndVariablesFitTogether();
     void builtInFontsCanBeRegistered();
 
@@ -551,6 +554,25 @@ void TestStyleManager::unthemedSheetHasNoPlaceholders()
     QVERIFY(!sheet.contains(QLatin1String("color_")));
     QVERIFY(!sheet.contains(QLatin1String("theme:")));
     QVERIFY(!StyleManager::m_instance); // needs no instance
+
+    // The dialogs' icons come straight from the built-in resources.
+    const QRegularExpression url(QStringLiteral("url\\((:/[^)]+)\\)"));
+    auto match = url.globalMatch(sheet);
+    int urls = 0;
+    while (match.hasNext()) {
+        const QString path = match.next().captured(1);
+        QVERIFY2(!QPixmap(path).isNull(), qPrintable(path));
+        ++urls;
+    }
+    QVERIFY(urls >= 2);
+}
+
+void TestStyleManager::builtInImagesFitWhereTheyAreShown()
+{
+    // The log-in dialog's logo fills 274 by 60; the home page's welcome button is 48 square.
+    QCOMPARE(QImage(QStringLiteral(":/images/quenmark_logo.png")).size(), QSize(274, 60));
+    QVERIFY(QImage(QStringLiteral(":/images/quenmark_icon.png")).width() >= 48);
+    QVERIFY(!QIcon(QStringLiteral(":/icons/quenmark_icon.svg")).pixmap(QSize(32, 32)).isNull());
 }
 
 void TestStyleManager::templateIconsAndVariablesFitTogether()
