@@ -26,6 +26,9 @@ TestEnvironment::TestEnvironment()
     makeEnv("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
     makeEnv("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
     makeEnv("TMPDIR", QStringLiteral("tmp"));
+    // System data and configuration folders too, so no test sees the machine's own.
+    makeEnv("XDG_DATA_DIRS", QStringLiteral("system/share"));
+    makeEnv("XDG_CONFIG_DIRS", QStringLiteral("system/xdg"));
     QStandardPaths::setTestModeEnabled(true);
 
     QDir().mkpath(userSettingsPath());
