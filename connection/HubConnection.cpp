@@ -4,6 +4,7 @@
 #include "connection/CertificateInfo.h"
 #include "connection/Global.h"
 #include "connection/HostInfo.h"
+#include "connection/LogFile.h"
 #include "connection/MainConnection.h"
 #include "connection/PayloadInflater.h"
 #include "connection/ProtocolUtil.h"
@@ -26,6 +27,8 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <QtEndian>
+
+#include <cstring>
 
 #include "vuhub.pb.h"
 
@@ -107,12 +110,23 @@ HubConnection::~HubConnection()
 
 void HubConnection::sendRawMessage(VuHubMessageTypes type, QByteArray data)
 {
+    writeFrame(type, nullptr, 0, std::move(data));
+}
+
+void HubConnection::writeFrame(quint16 type, const char* prefix, int prefixLength, QByteArray data)
+{
     if (!m_socket) {
         qWarning() << "Trying to write to hub without a connection";
         return;
     }
     quint16 wireType = type;
-    if (m_compressionSupported && data.size() >= CompressionThreshold) {
+    const int plainSize = prefixLength + data.size();
+    if (m_compressionSupported && plainSize >= CompressionThreshold) {
+        // Compression covers the prefix (a channel id) and the data together.
+        if (prefixLength > 0) {
+            data.prepend(prefix, prefixLength);
+            prefixLength = 0;
+        }
         QByteArray compressed = qCompress(data, -1);
         if (compressed.size() >= data.size()) {
             qDebug() << "Message did not compress. size:" << data.size();
@@ -122,11 +136,13 @@ void HubConnection::sendRawMessage(VuHubMessageTypes type, QByteArray data)
             data = std::move(compressed);
         }
     }
-    uchar header[6];
-    qToBigEndian<quint32>(static_cast<quint32>(data.size()) + 2u, header);
+    // Length, type and any prefix go out in one write, the data (never copied) in another.
+    char header[8];
+    qToBigEndian<quint32>(static_cast<quint32>(prefixLength + data.size()) + 2u, header);
     qToBigEndian<quint16>(wireType, header + 4);
-    m_socket->write(reinterpret_cast<const char*>(header), 4);
-    m_socket->write(reinterpret_cast<const char*>(header + 4), 2);
+    if (prefixLength > 0)
+        std::memcpy(header + 6, prefix, static_cast<size_t>(prefixLength));
+    m_socket->write(header, 6 + prefixLength);
     m_socket->write(data);
 }
 
@@ -162,11 +178,13 @@ void HubConnection::channelMessageSend(ushort channelId, QByteArray data)
         qWarning() << "HubConnection::channelMessageSend() - invalid state:" << int(m_state);
         return;
     }
-    qDebug() << "sending data on channel" << channelId;
-    QByteArray payload(2, Qt::Uninitialized);
-    qToBigEndian<quint16>(channelId, payload.data());
-    payload += data;
-    sendRawMessage(ChannelMessage, std::move(payload));
+    // Per-message lines are only composed when the log keeps them: at the default level
+    // composing them would cost more than the framing itself.
+    if (logLevel <= 0)
+        qDebug() << "sending data on channel" << channelId;
+    char id[2];
+    qToBigEndian<quint16>(channelId, id);
+    writeFrame(ChannelMessage, id, 2, std::move(data));
 }
 
 // ---- Reader ----
@@ -245,7 +263,8 @@ void HubConnection::processRawMessage(ushort type, const char* data, int dataLen
             return;
         }
         const ushort channelId = qFromBigEndian<quint16>(data);
-        qDebug() << "receiving data on channel" << channelId;
+        if (logLevel <= 0)
+            qDebug() << "receiving data on channel" << channelId;
         emit channelMessageRcvd(channelId, data + 2, dataLength - 2);
         break;
     }
@@ -333,8 +352,10 @@ void HubConnection::socketError(QAbstractSocket::SocketError error)
     if (!m_socket || sender() != m_socket)
         return;
     qDebug() << "HUB: SocketError:" << error << m_socket->errorString();
-    // Shown with the disconnect that follows.
-    m_errorText = m_socket->errorString();
+    // Shown with the disconnect that follows; but a handshake the user called off keeps the
+    // text that says so.
+    if (m_socket != m_sslCanceledSocket)
+        m_errorText = m_socket->errorString();
     linkLost();
 }
 
@@ -347,7 +368,7 @@ void HubConnection::retiredSocketError(QAbstractSocket::SocketError error)
     qDebug() << "HUB: SocketError:" << error << socket->errorString();
     // The link was already reported lost; the reason is kept for the next log-in dialog
     // unless a new link has begun since.
-    if (!m_socket && socket == m_lastRetired)
+    if (!m_socket && socket == m_lastRetired && socket != m_sslCanceledSocket)
         m_errorText = socket->errorString();
 }
 
@@ -493,6 +514,7 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
         setNewState(Disconnected);
         qInfo() << "The client is incompatible but backend did not provide update.";
         QMessageBox box;
+        box.setStyleSheet(StyleManager::unthemedStylesheet());
         box.setIcon(QMessageBox::Critical);
         box.setText(tr("Incompatible Client Version"));
         box.setInformativeText(tr("Please contact your system administrator"));
@@ -627,6 +649,7 @@ void HubConnection::mh_notify(const google::protobuf::Message& message)
     VuHubProto::Notify notify;
     notify.CopyFrom(message);
     QMessageBox box;
+    box.setStyleSheet(StyleManager::unthemedStylesheet());
     box.setIcon(QMessageBox::Warning);
     box.setText(tr("The Vu system sent the following notification:"));
     box.setInformativeText(latin1(notify.message()));
@@ -673,6 +696,7 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
         setErrorText(QString());
     } else {
         m_menuWanted = false;
+        m_sslCanceledSocket = socket;
         setErrorText(QStringLiteral("SSL Errors: Canceled"));
     }
 }

@@ -127,6 +127,9 @@ private slots:
 private:
     friend class SocketSlotScope;
 
+    // Frames prefix (at most 2 bytes) and data as one message of the type, compressed when
+    // the hub allows it and that makes it smaller.
+    void writeFrame(quint16 type, const char* prefix, int prefixLength, QByteArray data);
     // Decodes one frame's body (type and payload) and dispatches it; false when the frame
     // was malformed and the link was aborted.
     bool handleFrame(QByteArray& body);
@@ -151,6 +154,8 @@ private:
     int m_socketSlotDepth = 0;
     QList<QSslSocket*> m_retiredSockets;
     QPointer<QSslSocket> m_lastRetired;
+    // The socket whose certificate errors the user refused to ignore.
+    QPointer<QSslSocket> m_sslCanceledSocket;
     // The update prompt while it is open, closed as refused when the link drops.
     QPointer<QDialog> m_openPrompt;
 };

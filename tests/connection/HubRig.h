@@ -8,11 +8,29 @@
 #include "peer/PeerCertificates.h"
 #include "peer/PeerHub.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QSslSocket>
 #include <QTest>
 
 #include <memory>
+
+// True when QCoreApplication::quit() was called since the last check. The request is
+// then taken back, so that the test's later event loops (and modal dialogs) run again.
+inline bool takeQuitRequest()
+{
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+    // A pending quit makes every event loop return -1 at once.
+    if (probe.exec() != -1)
+        return false;
+    // QCoreApplication::exec clears the pending quit when it starts and when it ends.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    return true;
+}
 
 struct HubRig
 {

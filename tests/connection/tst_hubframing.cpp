@@ -5,6 +5,7 @@
 
 #include "connection/FrameReader.h"
 #include "connection/Global.h"
+#include "connection/LogFile.h"
 #include "connection/PayloadInflater.h"
 
 #include "support/LogCapture.h"
@@ -74,6 +75,7 @@ private slots:
     void coalescedFramesAreAllDispatched();
     void writerCompressesOnlyWhenWorthwhile_data();
     void writerCompressesOnlyWhenWorthwhile();
+    void channelMessagesCompressWithTheirId();
     void compressedReceivedFrameEqualsPlainOne();
     void unknownFrameTypeIsSkipped();
     void malformedFrameAbortsTheLink_data();
@@ -93,6 +95,8 @@ void TestHubFraming::initTestCase()
     QVERIFY(PeerCertificates::ensure());
     m_global = std::make_unique<Global>();
     Global::g_global_struct = m_global.get();
+    // Debug lines are checked here, so the log keeps them.
+    logLevel = 0;
 }
 
 void TestHubFraming::cleanupTestCase()
@@ -195,6 +199,23 @@ void TestHubFraming::writerCompressesOnlyWhenWorthwhile()
             QVERIFY2(log.contains(QtDebugMsg, expectedLog), qPrintable(log.texts().join('\n')));
         QCOMPARE(log.countContaining(QStringLiteral("Send compressed message.")), 0);
     }
+}
+
+void TestHubFraming::channelMessagesCompressWithTheirId()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    rig.peer.clearRecord();
+    // 1997 + 2 bytes of channel id stay below the threshold; 1998 + 2 reach it.
+    rig.hub->channelMessageSend(0x4321, compressibleBytes(1997));
+    rig.hub->channelMessageSend(0x4321, compressibleBytes(1998));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.peer.channelPayloads().size(), 2, 3000);
+    QCOMPARE(rig.peer.frames().at(0).compressed, false);
+    QCOMPARE(rig.peer.frames().at(1).compressed, true);
+    QCOMPARE(rig.peer.channelPayloads().at(0).first, quint16(0x4321));
+    QCOMPARE(rig.peer.channelPayloads().at(0).second, compressibleBytes(1997));
+    QCOMPARE(rig.peer.channelPayloads().at(1).first, quint16(0x4321));
+    QCOMPARE(rig.peer.channelPayloads().at(1).second, compressibleBytes(1998));
 }
 
 void TestHubFraming::compressedReceivedFrameEqualsPlainOne()

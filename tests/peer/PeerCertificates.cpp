@@ -71,7 +71,7 @@ QList<QSslCertificate> PeerCertificates::presentedChain(Kind kind)
 {
     QList<QSslCertificate> chain { certificate(kind) };
     if (kind == Chain)
-        chain << QSslCertificate(readAll(fileOf("inter.pem")), QSsl::Pem);
+        chain << QSslCertificate(readAll(fileOf("inter.pem")), QSsl::Pem) << authority();
     return chain;
 }
 

@@ -23,7 +23,7 @@ public:
 
     static QSslCertificate certificate(Kind kind);
     static QSslKey privateKey(Kind kind);
-    // What the server sends: its certificate and the intermediates above it.
+    // What the server sends: its certificate and, for Chain, the intermediate and the root.
     static QList<QSslCertificate> presentedChain(Kind kind);
     // The test root authority that issued CaSigned and, through the intermediate, Chain.
     static QSslCertificate authority();

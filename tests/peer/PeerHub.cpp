@@ -56,6 +56,11 @@ void PeerHub::incomingConnection(qintptr socketDescriptor)
     }
     m_connection = socket;
     ++m_connectionCount;
+    if (m_dropBeforeEncryption) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     m_buffer.clear();
     m_raw.clear();
     socket->setLocalCertificateChain(PeerCertificates::presentedChain(m_certificate));

@@ -55,6 +55,8 @@ public:
     void setMenuConnectAnswer(bool accept, const QString& errorMessage = QString());
     void setAnswerMenuControl(bool answer) { m_answerMenuControl = answer; }
     void setPasswordChangeAnswer(bool success, const QString& message);
+    // Accepts the TCP connection and drops it before the TLS handshake.
+    void setDropBeforeEncryption(bool drop) { m_dropBeforeEncryption = drop; }
     // Outgoing payloads of at least this many bytes are compressed (0: never).
     void setCompressAtLeast(int bytes) { m_compressAtLeast = bytes; }
 
@@ -128,6 +130,7 @@ private:
     bool m_passwordSuccess = true;
     QString m_passwordMessage = QStringLiteral("Password changed.");
     int m_compressAtLeast = 0;
+    bool m_dropBeforeEncryption = false;
 
     QList<Frame> m_frames;
     QList<VuHubProto::Envelope> m_controls;
