@@ -1,0 +1,420 @@
+// The dialogs the hub session opens: the certificate-error dialog (with the chain viewer)
+// and the update prompt, against the scripted TLS hub with untrusted certificates; and a
+// link that drops while one of them is open.
+#include "HubRig.h"
+
+#include "connection/Global.h"
+#include "connection/LogFile.h"
+#include "shell/BusyMouse.h"
+
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using vutest::LogCapture;
+using vutest::ModalAnswerer;
+
+namespace {
+
+QStringList listItems(QWidget* dialog, const char* name)
+{
+    QStringList out;
+    auto* list = dialog->findChild<QListWidget*>(QString::fromLatin1(name));
+    if (!list)
+        return out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList buttonTexts(QWidget* dialog)
+{
+    QStringList out;
+    if (auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+        for (QAbstractButton* button : box->buttons())
+            out << button->text();
+    return out;
+}
+
+QString labelText(QWidget* dialog, const char* name)
+{
+    auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+// The errors the hub connection's socket reports, caught beside the hub connection.
+struct ReportedErrors
+{
+    QStringList texts;
+    void watch(HubConnection* hub)
+    {
+        auto* socket = hub->findChild<QSslSocket*>();
+        QObject::connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), socket,
+                         [this](const QList<QSslError>& errors) {
+                             texts.clear();
+                             for (const QSslError& error : errors)
+                                 texts << error.errorString();
+                         });
+    }
+};
+
+} // namespace
+
+class TestHubDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void ignoringCertificateErrorsLetsTheHelloThrough_data();
+    void ignoringCertificateErrorsLetsTheHelloThrough();
+    void cancellingLeavesItsErrorTextAndAsksAgainNextTime();
+    void certificateChainIsShownOverTheErrorDialog();
+    void linkDropsWhileErrorDialogIsOpen();
+    void linkDropsWhileChainViewerIsOpen();
+    void updatePromptShowsItsChoice_data();
+    void updatePromptShowsItsChoice();
+    void laterGoesOnToLogIn();
+    void downloadEntersTheUpdateState();
+    void requiredUpdateCannotBePutOff();
+    void linkDropsWhileUpdatePromptIsOpen();
+    void linkDropsWhileNotificationIsOpen();
+
+private:
+    std::unique_ptr<Global> m_global;
+};
+
+void TestHubDialogs::initTestCase()
+{
+    QVERIFY(PeerCertificates::ensure());
+    m_global = std::make_unique<Global>();
+    Global::g_global_struct = m_global.get();
+    logLevel = 0;
+}
+
+void TestHubDialogs::cleanupTestCase()
+{
+    Global::g_global_struct = nullptr;
+    m_global.reset();
+}
+
+void TestHubDialogs::ignoringCertificateErrorsLetsTheHelloThrough_data()
+{
+    QTest::addColumn<int>("certificate");
+    QTest::newRow("self-signed") << int(PeerCertificates::SelfSigned);
+    QTest::newRow("signed by an authority the client does not know") << int(PeerCertificates::CaSigned);
+}
+
+void TestHubDialogs::ignoringCertificateErrorsLetsTheHelloThrough()
+{
+    QFETCH(int, certificate);
+    HubRig rig { PeerCertificates::Kind(certificate) };
+    QVERIFY(rig.listen(false));
+    LogCapture log;
+    QSignalSpy errorTexts(rig.hub.get(), &HubConnection::errorTextChanged);
+
+    QStringList shown;
+    QString title;
+    bool busyWhileOpen = true;
+    ModalAnswerer answer([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        shown = listItems(dialog, "sslErrorList");
+        busyWhileOpen = BusyMouse::instance()->isBusy(QStringLiteral("HubConnection"));
+        ModalAnswerer::pressButton(dialog, QStringLiteral("Ignore"));
+    });
+    rig.hub->startConnection(false);
+    ReportedErrors reported;
+    reported.watch(rig.hub.get());
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->state(), HubConnection::Connected, 10000);
+    QVERIFY(answer.answered());
+    QCOMPARE(title, QStringLiteral("Unable To Validate The Connection"));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown, reported.texts);
+    QVERIFY(!busyWhileOpen);
+    QCOMPARE(errorTexts.at(0).at(0).toString(), QStringLiteral("SSL Errors..."));
+    QCOMPARE(rig.hub->m_errorText, QString());
+    QVERIFY(log.contains(QtDebugMsg, QStringLiteral("HUB: SSL Errors:")));
+    QVERIFY(log.contains(QtDebugMsg, QStringLiteral("** SSL errors ignored **")));
+    for (const QString& text : qAsConst(shown))
+        QVERIFY2(log.contains(QtDebugMsg, QStringLiteral("   \"%1\"").arg(text)), qPrintable(text));
+    QCOMPARE(rig.peer.controlsWith(1001).size(), 1);
+}
+
+void TestHubDialogs::cancellingLeavesItsErrorTextAndAsksAgainNextTime()
+{
+    HubRig rig { PeerCertificates::SelfSigned };
+    QVERIFY(rig.listen(false));
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy errorTexts(rig.hub.get(), &HubConnection::errorTextChanged);
+    {
+        ModalAnswerer cancel(QStringLiteral("Cancel"));
+        rig.hub->startConnection(true);
+        QVERIFY(lost.wait(10000));
+        QVERIFY(cancel.answered());
+    }
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QCOMPARE(rig.hub->m_errorText, QStringLiteral("SSL Errors: Canceled"));
+    QCOMPARE(errorTexts.last().at(0).toString(), QStringLiteral("SSL Errors: Canceled"));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(rig.peer.controlsWith(1001).size(), 0);
+
+    // A new log-in is a new socket: the question comes again.
+    ModalAnswerer ignore(QStringLiteral("Ignore"));
+    rig.hub->startConnection(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->state(), HubConnection::Connected, 10000);
+    QVERIFY(ignore.answered());
+}
+
+void TestHubDialogs::certificateChainIsShownOverTheErrorDialog()
+{
+    HubRig rig { PeerCertificates::Chain };
+    QVERIFY(rig.listen(false));
+
+    QStringList path;
+    QString viewerTitle;
+    bool errorDialogStillOpen = false;
+    ModalAnswerer answer([&](QWidget* dialog) {
+        QPointer<QWidget> errorDialog = dialog;
+        ModalAnswerer viewer([&](QWidget* info) {
+            viewerTitle = info->windowTitle();
+            if (auto* combo = info->findChild<QComboBox*>(QStringLiteral("certificationPathView")))
+                for (int i = 0; i < combo->count(); ++i)
+                    path << combo->itemText(i);
+            errorDialogStillOpen = errorDialog && errorDialog->isVisible();
+            static_cast<QDialog*>(info)->accept();
+        });
+        ModalAnswerer::pressButton(dialog, QStringLiteral("certificateChainButton"));
+        if (errorDialog)
+            ModalAnswerer::pressButton(errorDialog, QStringLiteral("Ignore"));
+    });
+    rig.hub->startConnection(false);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->state(), HubConnection::Connected, 10000);
+    QCOMPARE(viewerTitle, QStringLiteral("Display Certificate Information"));
+    QVERIFY(errorDialogStillOpen);
+    QCOMPARE(path,
+             (QStringList { "Vu Chain Hub (localhost)", "Issued by: Vu Test Authority (Vu Test Intermediate CA)",
+                            "Issued by: Vu Test Authority (Vu Test Root CA)" }));
+}
+
+void TestHubDialogs::linkDropsWhileErrorDialogIsOpen()
+{
+    HubRig rig { PeerCertificates::SelfSigned };
+    QVERIFY(rig.listen(false));
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
+    bool noticedWhileOpen = false;
+    ModalAnswerer answer([&](QWidget* dialog) {
+        rig.peer.dropConnection();
+        // The loss is noticed while the dialog still waits for the user.
+        noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
+        ModalAnswerer::pressButton(dialog, QStringLiteral("Ignore"));
+    });
+    rig.hub->startConnection(true);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QVERIFY(noticedWhileOpen);
+    QTest::qWait(100);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
+}
+
+void TestHubDialogs::linkDropsWhileChainViewerIsOpen()
+{
+    HubRig rig { PeerCertificates::Chain };
+    QVERIFY(rig.listen(false));
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    bool noticedWhileOpen = false;
+    ModalAnswerer answer([&](QWidget* dialog) {
+        QPointer<QWidget> errorDialog = dialog;
+        ModalAnswerer viewer([&](QWidget* info) {
+            rig.peer.dropConnection();
+            noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
+            static_cast<QDialog*>(info)->accept();
+        });
+        ModalAnswerer::pressButton(dialog, QStringLiteral("certificateChainButton"));
+        if (errorDialog)
+            ModalAnswerer::pressButton(errorDialog, QStringLiteral("Ignore"));
+    });
+    rig.hub->startConnection(true);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QVERIFY(noticedWhileOpen);
+    QTest::qWait(100);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
+}
+
+void TestHubDialogs::updatePromptShowsItsChoice_data()
+{
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("optional update") << false << QStringLiteral("2.1.0-12") << QStringList { "Download", "Later" }
+                                     << QStringLiteral("An update is available.");
+    QTest::newRow("required update") << true << QStringLiteral("3.0.0") << QStringList { "Download", "Quit" }
+                                     << QStringLiteral("An update is required.");
+    QTest::newRow("version text with placeholders is inserted unchanged")
+        << false << QStringLiteral("%2 and %1") << QStringList { "Download", "Later" }
+        << QStringLiteral("An update is available.");
+    QTest::newRow("empty version") << false << QString() << QStringList { "Download", "Later" }
+                                   << QStringLiteral("An update is available.");
+}
+
+void TestHubDialogs::updatePromptShowsItsChoice()
+{
+    QFETCH(bool, required);
+    QFETCH(QString, version);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, headline);
+
+    HubRig rig;
+    QVERIFY(rig.connectHub(false));
+    LogCapture log;
+    QStringList shownButtons;
+    QString shownHeadline;
+    QString shownQuestion;
+    QString title;
+    ModalAnswerer answer([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        shownButtons = buttonTexts(dialog);
+        shownHeadline = labelText(dialog, "label1");
+        shownQuestion = labelText(dialog, "label2");
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    QCOMPARE(rig.hub->promptForUpdate(version, required), false);
+    QVERIFY(answer.answered());
+    QCOMPARE(title, QStringLiteral("Ze Durezar Update"));
+    QCOMPARE(shownButtons, buttons);
+    QCOMPARE(shownHeadline, headline);
+    QCOMPARE(shownQuestion,
+             QStringLiteral("Do you want to install client version ") + version + QStringLiteral(" now?"));
+    QVERIFY(log.contains(QtInfoMsg,
+                         QStringLiteral("Prompting user for update to \"%1\"  Is required: %2")
+                             .arg(version, required ? QStringLiteral("true") : QStringLiteral("false"))));
+}
+
+void TestHubDialogs::laterGoesOnToLogIn()
+{
+    HubRig rig;
+    rig.peer.helloAck().set_client_version("2.1.0");
+    QVERIFY(rig.listen());
+    LogCapture log;
+    ModalAnswerer later(QStringLiteral("Later"));
+    QSignalSpy menuControl(&rig.peer, &PeerHub::menuControlReceived);
+    QSignalSpy download(rig.hub.get(), &HubConnection::downloadUpdate);
+    rig.hub->startConnection(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->state(), HubConnection::Connected, 10000);
+    QVERIFY(later.answered());
+    QVERIFY(log.contains(QtInfoMsg, QStringLiteral("User declined to install update")));
+    QTRY_COMPARE_WITH_TIMEOUT(menuControl.count(), 1, 5000);
+    QCOMPARE(menuControl.at(0).at(0).toBool(), true);
+    QCOMPARE(download.count(), 0);
+}
+
+void TestHubDialogs::downloadEntersTheUpdateState()
+{
+    HubRig rig;
+    rig.peer.helloAck().set_client_version("2.1.0");
+    rig.peer.helloAck().set_installer_url("http://127.0.0.1:9/vu-2.1.0.pkg");
+    QVERIFY(rig.listen());
+    ModalAnswerer download(QStringLiteral("Download"));
+    QSignalSpy downloads(rig.hub.get(), &HubConnection::downloadUpdate);
+    rig.hub->startConnection(true);
+    QVERIFY(downloads.wait(10000));
+    QCOMPARE(downloads.at(0).at(0).toString(), QStringLiteral("http://127.0.0.1:9/vu-2.1.0.pkg"));
+    QCOMPARE(rig.hub->state(), HubConnection::DownloadingUpdate);
+    QCOMPARE(rig.hub->m_errorText, QStringLiteral("Downloading Update"));
+    QVERIFY(!BusyMouse::instance()->isBusy(QStringLiteral("HubConnection")));
+    // No menu traffic and no pings while the update downloads.
+    QVERIFY(QMetaObject::invokeMethod(rig.hub.get(), "sendPing"));
+    QSignalSpy anything(&rig.peer, &PeerHub::controlReceived);
+    QVERIFY(!anything.wait(200));
+    QCOMPARE(rig.peer.controlsWith(1002).size(), 0);
+}
+
+void TestHubDialogs::requiredUpdateCannotBePutOff()
+{
+    HubRig rig;
+    rig.peer.helloAck().set_client_version("3.0.0");
+    rig.peer.helloAck().set_client_incompatible(true);
+    QVERIFY(rig.listen());
+    QStringList buttons;
+    // Closing the window is no way round it either.
+    ModalAnswerer close([&](QWidget* dialog) {
+        buttons = buttonTexts(dialog);
+        dialog->close();
+    });
+    rig.hub->startConnection(true);
+    QTRY_VERIFY_WITH_TIMEOUT(close.answered(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->m_errorText, QStringLiteral("Client Incompatible"), 5000);
+    QVERIFY(takeQuitRequest());
+    QCOMPARE(buttons, (QStringList { "Download", "Quit" }));
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QCOMPARE(rig.peer.controlsWith(1002).size(), 0);
+}
+
+void TestHubDialogs::linkDropsWhileUpdatePromptIsOpen()
+{
+    HubRig rig;
+    rig.peer.helloAck().set_client_version("2.1.0");
+    QVERIFY(rig.listen());
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
+    QSignalSpy downloads(rig.hub.get(), &HubConnection::downloadUpdate);
+    QPointer<QWidget> prompt;
+    ModalAnswerer answer([&](QWidget* dialog) {
+        prompt = dialog;
+        rig.peer.dropConnection(); // the prompt must close by itself
+    });
+    rig.hub->startConnection(true);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!prompt, 5000);
+    QTest::qWait(100);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(downloads.count(), 0);
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QCOMPARE(rig.peer.controlsWith(1002).size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
+}
+
+void TestHubDialogs::linkDropsWhileNotificationIsOpen()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub(false));
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
+    bool noticedWhileOpen = false;
+    ModalAnswerer answer([&](QWidget* box) {
+        rig.peer.dropConnection();
+        noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
+        ModalAnswerer::pressButton(box, QStringLiteral("OK"));
+    });
+    rig.peer.sendNotify(QStringLiteral("going down"));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+    QVERIFY(noticedWhileOpen);
+    QTest::qWait(100);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
+}
+
+VU_TEST_MAIN(TestHubDialogs)
+#include "tst_hubdialogs.moc"
