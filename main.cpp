@@ -1,5 +1,6 @@
 #include "connection/Global.h"
 #include "connection/LogFile.h"
+#include "connection/Runner.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -35,10 +36,9 @@ int main(int argc, char** argv)
 
     // ---- Start-up controller -------------------------------------------------------
     // The one place where the start-up controller is created (with no parent) and the
-    // event loop runs. Until the controller is wired in, the process shuts down right
-    // after start-up: there would be nothing to end the event loop.
-    QObject* runner = nullptr;
-    const int exitCode = 0;
+    // event loop runs.
+    Runner* runner = new Runner;
+    const int exitCode = app->exec();
     // ---- End of start-up controller ------------------------------------------------
 
     qInfo() << "Client exiting event loop. destructing objects...";

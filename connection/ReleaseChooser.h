@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QTimer> // before MainConnection.h, whose inline accessor needs the complete type
-
 #include "connection/MainConnection.h"
 
 #include <QDialog>

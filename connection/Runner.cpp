@@ -1,0 +1,506 @@
+#include "connection/Runner.h"
+
+#include "connection/HubConnection.h"
+#include "connection/LogFile.h"
+#include "connection/LoginDialog.h"
+#include "connection/PassChangeDialog.h"
+#include "connection/ReleaseChooser.h"
+#include "connection/UpdateFolder.h"
+#include "settings/StyleManager.h"
+#include "shell/MainWindow.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+
+namespace {
+
+const char* const BuiltInFonts[] = {
+    ":/fonts/MaterialIcons-Regular.ttf",    ":/fonts/OpenSans-Bold.ttf",
+    ":/fonts/OpenSans-BoldItalic.ttf",      ":/fonts/OpenSans-ExtraBold.ttf",
+    ":/fonts/OpenSans-ExtraBoldItalic.ttf", ":/fonts/OpenSans-Italic.ttf",
+    ":/fonts/OpenSans-Light.ttf",           ":/fonts/OpenSans-LightItalic.ttf",
+    ":/fonts/OpenSans-Regular.ttf",         ":/fonts/OpenSans-Semibold.ttf",
+    ":/fonts/OpenSans-SemiboldItalic.ttf",  ":/fonts/SourceCodePro-Black.ttf",
+    ":/fonts/SourceCodePro-Bold.ttf",       ":/fonts/SourceCodePro-ExtraLight.ttf",
+    ":/fonts/SourceCodePro-Light.ttf",      ":/fonts/SourceCodePro-Medium.ttf",
+    ":/fonts/SourceCodePro-Regular.ttf",    ":/fonts/SourceCodePro-Semibold.ttf",
+};
+
+const quint16 DefaultHostPort = 4433;
+
+// The port of a host list entry: an unsigned number kept in 16 bits; anything else is 0,
+// which the log-in refuses.
+quint16 portValue(const QVariant& value)
+{
+    bool ok = false;
+    const uint port = value.toString().trimmed().toUInt(&ok, 10);
+    return ok ? quint16(port) : quint16(0);
+}
+
+// A box of the log-in road: like every dialog of the connection layer it keeps the
+// unthemed look, whatever theme the user chose.
+QMessageBox* newBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& informativeText)
+{
+    auto* box = new QMessageBox(parent);
+    box->setStyleSheet(StyleManager::unthemedStylesheet());
+    box->setIcon(icon);
+    box->setText(text);
+    box->setInformativeText(informativeText);
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+HostInfo hostEntry(const QString& name, const QString& host, quint16 port)
+{
+    HostInfo info;
+    info.name = name;
+    info.host = host;
+    info.port = port;
+    return info;
+}
+
+} // namespace
+
+Runner::Runner(QObject* parent)
+    : QObject(parent)
+{
+    qDebug() << "SSL version use for build: " << QSslSocket::sslLibraryBuildVersionString();
+    qInfo() << "SSL version use for run-time: " << QSslSocket::sslLibraryVersionString();
+    qInfo() << "Library paths:" << QCoreApplication::libraryPaths();
+
+    StyleManager::init();
+    for (const char* font : BuiltInFonts)
+        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+
+    // Closing or deleting dialogs during log-in must never end the process.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    QTimer::singleShot(0, this, &Runner::run);
+
+    m_hub = new HubConnection(this);
+    MainConnection* menu = m_hub->mainConnection();
+    connect(m_hub, &HubConnection::disconnected, this, &Runner::promptForCredentials);
+    connect(menu, &MainConnection::connected, this, &Runner::connectionConnected);
+    connect(menu, &MainConnection::releaseListRcvd, this, &Runner::releaseList);
+    connect(menu, &MainConnection::authenticationFailed, this, &Runner::authenticationFailed);
+    connect(menu, &MainConnection::statusMessage, this, &Runner::receivedStatusMessage);
+    connect(menu, &MainConnection::connecting, this, &Runner::connectionConnecting);
+    connect(menu, &MainConnection::passwordNeedsChanged, this, &Runner::connectionPasswordNeedsChanged);
+}
+
+Runner::~Runner()
+{
+    delete m_mainWindow;
+    // The log-in dialog has no parent; whatever is left of it goes with the controller.
+    delete m_loginDialog;
+    delete StyleManager::m_instance;
+    StyleManager::m_instance = nullptr;
+}
+
+MainConnection* Runner::mainConnection() const
+{
+    return m_hub->mainConnection();
+}
+
+LoginDialog* Runner::loginDialog() const
+{
+    return m_loginDialog;
+}
+
+MainWindow* Runner::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+void Runner::quit()
+{
+    if (m_quit)
+        m_quit();
+    else
+        QCoreApplication::quit();
+}
+
+void Runner::run()
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::applicationName());
+    parser.addHelpOption();
+    const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("VU host to connect to."),
+                                        QStringLiteral("host"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("VU host port. (Required if host is specified.)"),
+                                        QStringLiteral("port"));
+    const QCommandLineOption debugPortOption(QStringLiteral("debugport"),
+                                             QStringLiteral("Client listening port for VU debug sessions."),
+                                             QStringLiteral("debugport"));
+    const QCommandLineOption logLevelOption(QStringLiteral("loglevel"), QStringLiteral("Log level 0=debug; 1=info"),
+                                            QStringLiteral("loglevel"));
+    parser.addOption(hostOption);
+    parser.addOption(portOption);
+    parser.addOption(debugPortOption);
+    parser.addOption(logLevelOption);
+
+    // Prints the help text, or an error for an option it does not know, and ends the process.
+    parser.process(m_arguments.isEmpty() ? QCoreApplication::arguments() : m_arguments);
+
+    m_host = parser.value(hostOption);
+    m_port = parser.value(portOption).toUShort(nullptr, 10);
+
+    if (parser.isSet(logLevelOption)) {
+        const int level = parser.value(logLevelOption).toInt(nullptr, 10);
+        // The change itself is always written, whatever level is chosen.
+        logLevel = 0;
+        qInfo() << "Log level set to" << level;
+        logLevel = level;
+    }
+
+    const quint16 debugPort = parser.value(debugPortOption).toUShort(nullptr, 10);
+    if (debugPort != 0) {
+        m_debugServer = new QTcpServer(this);
+        m_debugServer->listen(QHostAddress::Any, debugPort);
+        qDebug() << "Listening on port" << m_debugServer->serverPort();
+    }
+
+    promptForCredentials();
+}
+
+void Runner::instantiateLoginDialog()
+{
+    if (m_loginDialog) {
+        m_loginDialog->setFieldsEnabled(true);
+        return;
+    }
+    m_loginDialog = new LoginDialog;
+    m_loginDialog->clearStatus();
+    connect(m_loginDialog, &LoginDialog::connectClicked, this, &Runner::loginDialogAccepted);
+    connect(m_loginDialog, &QDialog::rejected, this, &Runner::loginDialogRejected);
+    connect(m_hub, &HubConnection::errorTextChanged, m_loginDialog, &LoginDialog::setErrorText);
+    m_loginDialog->setErrorText(m_hub->m_errorText);
+}
+
+QList<HostInfo> Runner::hostList() const
+{
+    if (!m_host.isEmpty())
+        return { hostEntry(QStringLiteral("host"), m_host, m_port) };
+
+    QList<HostInfo> hosts;
+    QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenmark"),
+                     QStringLiteral("vu_config"));
+    const QStringList groups = config.childGroups();
+    if (!groups.isEmpty()) {
+        for (const QString& group : groups) {
+            config.beginGroup(group);
+            hosts.append(hostEntry(group, config.value(QStringLiteral("host")).toString(),
+                                   portValue(config.value(QStringLiteral("port"), DefaultHostPort))));
+            config.endGroup();
+        }
+    } else if (config.contains(QStringLiteral("host"))) {
+        hosts.append(hostEntry(QStringLiteral("host"), config.value(QStringLiteral("host")).toString(),
+                               portValue(config.value(QStringLiteral("port"), DefaultHostPort))));
+    }
+    return hosts;
+}
+
+void Runner::showInvalidConfiguration()
+{
+    QPointer<QMessageBox> box = newBox(nullptr, QMessageBox::Critical, tr("Invalid Configuration"),
+                                       tr("Please contact your system administrator"));
+    box->exec();
+    delete box;
+}
+
+void Runner::abandonOpenChoices()
+{
+    if (m_waitingDialog)
+        m_waitingDialog->reject();
+    // A password result that arrives now belongs to a log-in that is over.
+    QObject::disconnect(m_passwordResultConnection);
+    m_pendingNewPassword.clear();
+}
+
+bool Runner::menuStillIn(MainConnection::State state) const
+{
+    return m_hub->state() == HubConnection::Connected && mainConnection()->state() == state;
+}
+
+void Runner::promptForCredentials()
+{
+    abandonOpenChoices();
+    if (m_mainWindow)
+        m_mainWindow->hide();
+    instantiateLoginDialog();
+
+    QList<HostInfo> hosts = hostList();
+    if (hosts.isEmpty()) {
+        showInvalidConfiguration();
+        quit();
+        return;
+    }
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("defaultReleases"));
+    for (HostInfo& host : hosts)
+        host.releaseKey = settings.value(defaultReleaseKey(host)).toString();
+    settings.endGroup();
+
+    const QString preselected
+        = hosts.size() == 1 ? hosts.first().name : settings.value(QStringLiteral("lastHostGroup")).toString();
+    m_loginDialog->setHostData(hosts, preselected);
+
+    const QString username = settings.value(QStringLiteral("username")).toString();
+    if (!username.isEmpty()) {
+        m_loginDialog->setRememberUsername(true);
+        m_loginDialog->setUsername(username);
+    }
+
+    m_loginDialog->setFieldsEnabled(true);
+    m_loginDialog->show();
+    m_loginDialog->raise();
+    m_loginDialog->activateWindow();
+}
+
+void Runner::loginDialogAccepted()
+{
+    instantiateLoginDialog();
+    m_loginDialog->clearStatus();
+    m_loginDialog->setFieldsEnabled(false);
+
+    QSettings settings;
+    if (m_loginDialog->rememberUsername())
+        settings.setValue(QStringLiteral("username"), m_loginDialog->username());
+    else
+        settings.remove(QStringLiteral("username"));
+
+    m_hostInfo = m_loginDialog->selectedHost();
+    if (m_hostInfo.host.isEmpty() || m_hostInfo.port == 0) {
+        showInvalidConfiguration();
+        quit();
+        return;
+    }
+
+    settings.setValue(QStringLiteral("lastHostGroup"), m_hostInfo.name);
+    m_hub->m_hostInfo = &m_hostInfo;
+
+    qInfo() << "Connecting to host:" << m_hostInfo.host << ":" << m_hostInfo.port;
+
+    mainConnection()->setCredentials(m_loginDialog->username(), m_loginDialog->password());
+    m_hub->startConnection(true);
+    if (m_loginDialog)
+        m_loginDialog->setStatusText(tr("Connecting..."));
+
+    // An installer left by an earlier run never survives a log-in.
+    QDir(UpdateFolder::path()).removeRecursively();
+}
+
+void Runner::loginDialogRejected()
+{
+    quit();
+}
+
+void Runner::authenticationFailed(int errorNumber, QString errorMessage)
+{
+    instantiateLoginDialog();
+    m_loginDialog->setErrorText(QStringLiteral("Error %1: %2").arg(QString::number(errorNumber), errorMessage));
+    promptForCredentials();
+}
+
+void Runner::connectionConnected()
+{
+    if (!m_mainWindow) {
+        m_mainWindow = new MainWindow(mainConnection(), m_debugServer, nullptr);
+        MainConnection* menu = mainConnection();
+        connect(m_mainWindow, &MainWindow::menuOptionSelected, menu, &MainConnection::sendLaunchItem);
+        connect(m_hub, &HubConnection::channelState, m_mainWindow, &MainWindow::hubChannelState);
+        connect(m_hub, &HubConnection::channelMessageRcvd, m_mainWindow, &MainWindow::hubChannelMessageRcvd);
+        connect(m_hub, &HubConnection::channelCloseAll, m_mainWindow, &MainWindow::destroyHubConnections);
+        connect(m_mainWindow, &MainWindow::hubChannelMessageSend, m_hub, &HubConnection::channelMessageSend);
+        connect(m_mainWindow, &MainWindow::requestChangePassword, m_hub, &HubConnection::changePassword);
+        connect(m_hub, &HubConnection::changePasswordResult, m_mainWindow, &MainWindow::changePasswordResult);
+    } else {
+        m_mainWindow->setEnabled(true);
+    }
+
+    if (m_loginDialog) {
+        // Deleted from the event loop: this may run inside a signal of one of the dialog's
+        // own children.
+        m_loginDialog->hide();
+        m_loginDialog->deleteLater();
+        m_loginDialog = nullptr;
+    }
+
+    m_mainWindow->show();
+    // From now on closing the last window ends the event loop.
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+void Runner::connectionConnecting()
+{
+    if (!m_mainWindow)
+        return;
+    qDebug() << "disabling main window.";
+    m_mainWindow->setEnabled(false);
+}
+
+void Runner::connectionPasswordNeedsChanged()
+{
+    QPointer<PassChangeDialog> dialog = new PassChangeDialog;
+    m_waitingDialog = dialog;
+    const int result = dialog->exec();
+    QString currentPassword;
+    QString newPassword;
+    if (dialog) {
+        currentPassword = dialog->currentPassword();
+        newPassword = dialog->newPassword();
+        delete dialog;
+    }
+
+    // The hub may have dropped while the dialog was open; the log-in dialog is back then.
+    if (!menuStillIn(MainConnection::PasswordMustChange))
+        return;
+
+    if (result != QDialog::Accepted) {
+        mainConnection()->destroyConnection();
+        promptForCredentials();
+        return;
+    }
+
+    m_pendingNewPassword = newPassword;
+    QObject::disconnect(m_passwordResultConnection);
+    // Only this connection goes when the result is in: the main window keeps its own.
+    m_passwordResultConnection
+        = connect(m_hub, &HubConnection::changePasswordResult, this, &Runner::passwordChangeResult);
+    m_hub->changePassword(mainConnection()->username(), currentPassword, newPassword);
+}
+
+void Runner::passwordChangeResult(bool success, QString message)
+{
+    QObject::disconnect(m_passwordResultConnection);
+    const QString newPassword = m_pendingNewPassword;
+    m_pendingNewPassword.clear();
+
+    const QString text = success && message.isEmpty() ? tr("Password changed as requested") : message;
+    QPointer<QMessageBox> box = newBox(m_loginDialog, QMessageBox::Information, text, QString());
+    box->setWindowTitle(success ? tr("Password Change Successful") : tr("Password Change Failed"));
+    m_waitingDialog = box;
+    box->exec();
+    delete box;
+
+    if (!menuStillIn(MainConnection::PasswordMustChange))
+        return;
+
+    if (success) {
+        mainConnection()->setPassword(newPassword);
+    } else {
+        mainConnection()->destroyConnection();
+        promptForCredentials();
+    }
+}
+
+void Runner::releaseList(MainConnection::ReleaseList list)
+{
+    qInfo() << "Release list received...";
+    for (const MainConnection::ReleaseDescriptor& release : list)
+        qInfo() << "  " << release.key << ":" << release.title;
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("defaultReleases"));
+    const QString hostKey = defaultReleaseKey(m_hostInfo);
+
+    if (list.isEmpty()) {
+        settings.remove(hostKey);
+        QPointer<QMessageBox> box = newBox(
+            m_loginDialog, QMessageBox::Critical, tr("No Environments"),
+            tr("You do not have access to any environments (releases).\nPlease contact your system administrator"));
+        box->exec();
+        delete box;
+        quit();
+        return;
+    }
+
+    bool chosen = false;
+    MainConnection::ReleaseDescriptor release;
+    if (list.size() == 1) {
+        // A single release never stays stored as a default.
+        settings.remove(hostKey);
+        release = list.first();
+        chosen = true;
+    } else {
+        const QString defaultKey = m_hostInfo.releaseKey;
+        if (!defaultKey.isEmpty()) {
+            if (m_loginDialog && m_loginDialog->connectToDefaultChecked()) {
+                for (const MainConnection::ReleaseDescriptor& offered : list) {
+                    if (offered.key == defaultKey) {
+                        release = offered;
+                        chosen = true;
+                        break;
+                    }
+                }
+            } else {
+                settings.remove(hostKey);
+            }
+        }
+        if (!chosen) {
+            QPointer<ReleaseChooser> chooser = new ReleaseChooser(m_loginDialog);
+            m_waitingDialog = chooser;
+            chooser->setReleaseList(list);
+            chooser->setDefaultRelease(defaultKey);
+            const int result = chooser->exec();
+            // Everything is read before the chooser goes: setting the release connects the
+            // menu connection, which ends the log-in dialog, the chooser's parent.
+            bool makeDefault = false;
+            if (chooser) {
+                release = chooser->getSelectedRelease();
+                makeDefault = chooser->isMakeDefaultChecked();
+                delete chooser;
+            }
+
+            // The hub may have dropped while the chooser was open; the log-in dialog is
+            // back then and this choice is void.
+            if (!menuStillIn(MainConnection::ChoosingRelease))
+                return;
+
+            if (result != QDialog::Accepted) {
+                mainConnection()->destroyConnection();
+                instantiateLoginDialog();
+                m_loginDialog->setErrorText(tr("User Cancelled"));
+                promptForCredentials();
+                return;
+            }
+            if (makeDefault)
+                settings.setValue(hostKey, release.key);
+        }
+    }
+
+    qInfo() << "Connecting to release" << release.title;
+    m_hostInfo.releaseKey = release.key;
+    mainConnection()->setRelease(release);
+}
+
+void Runner::receivedStatusMessage(Menu::StatusMessage_Type type, QString text)
+{
+    QMessageBox::Icon icon;
+    switch (type) {
+    case Menu::StatusMessage_Type_FATAL:
+        icon = QMessageBox::Critical;
+        break;
+    case Menu::StatusMessage_Type_WARNING:
+        icon = QMessageBox::Warning;
+        break;
+    default:
+        qWarning() << "Status Message:" << text;
+        return;
+    }
+    QMessageBox* box = newBox(nullptr, icon, tr("VU Status Message"), text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}

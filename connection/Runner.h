@@ -1,0 +1,88 @@
+#pragma once
+
+#include "connection/HostInfo.h"
+#include "connection/MainConnection.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class HubConnection;
+class LoginDialog;
+class MainWindow;
+class QTcpServer;
+class QDialog;
+
+// The start-up controller: the one object main() creates before the event loop runs. It
+// loads the fonts and the style, owns the hub connection (which owns the menu connection),
+// reads the command line, opens the local debug listener, leads the user through log-in,
+// password change and release choice, and creates the main window once the menu
+// connection is connected.
+class Runner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Runner(QObject* parent = nullptr);
+    ~Runner() override;
+
+    // The arguments run() parses; the application's own when none were set before the
+    // event loop started.
+    void setArguments(const QStringList& arguments) { m_arguments = arguments; }
+    // Every way this road ends the process goes through here (QCoreApplication::quit
+    // unless replaced), so that tests can see it without ending their own event loop.
+    void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    HubConnection* hubConnection() const { return m_hub; }
+    MainConnection* mainConnection() const;
+    LoginDialog* loginDialog() const;
+    MainWindow* mainWindow() const;
+    QTcpServer* debugServer() const { return m_debugServer; }
+    QString commandLineHost() const { return m_host; }
+    quint16 commandLinePort() const { return m_port; }
+    const HostInfo& hostInfo() const { return m_hostInfo; }
+
+public slots:
+    void run();
+    void promptForCredentials();
+    void loginDialogAccepted();
+    void loginDialogRejected();
+    void authenticationFailed(int errorNumber, QString errorMessage);
+    void connectionConnected();
+    void connectionConnecting();
+    void connectionPasswordNeedsChanged();
+    void releaseList(MainConnection::ReleaseList list);
+    void receivedStatusMessage(Menu::StatusMessage_Type type, QString text);
+
+private:
+    void instantiateLoginDialog();
+    // Reads the host list: from the command line when a host was given there, else from
+    // the host list file; empty when the file offers no host.
+    QList<HostInfo> hostList() const;
+    void showInvalidConfiguration();
+    void passwordChangeResult(bool success, QString message);
+    // True while the menu connection still waits for what a modal box of this road was
+    // asking: the hub may have dropped, or the menu connection moved on, while it was open.
+    bool menuStillIn(MainConnection::State state) const;
+    // Closes the chooser, password dialog or password-result box that waits for the user:
+    // the log-in it belonged to is over.
+    void abandonOpenChoices();
+    void quit();
+
+    HubConnection* m_hub = nullptr;
+    QPointer<MainWindow> m_mainWindow;
+    QTcpServer* m_debugServer = nullptr;
+    QPointer<LoginDialog> m_loginDialog;
+    QString m_host;
+    quint16 m_port = 4433;
+    HostInfo m_hostInfo;
+
+    QStringList m_arguments;
+    std::function<void()> m_quit;
+    // The chooser, password dialog or password-result box that waits for the user.
+    QPointer<QDialog> m_waitingDialog;
+    QMetaObject::Connection m_passwordResultConnection;
+    QString m_pendingNewPassword;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class MainConnection;
+class QTcpServer;
+
+// The client's main window as far as logging in needs it: the start-up controller creates
+// it once the menu connection is connected, hides, disables and shows it, and wires the
+// hub connection's channel and password signals to it. The home page, the task bar and
+// the application channels are not here yet; the channel slots accept and drop what
+// they receive until then.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Neither the menu connection nor the debug listener (which may be null) is owned.
+    MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+signals:
+    void menuOptionSelected(QString menuPath);
+    void requestChangePassword(QString username, QString oldPassword, QString newPassword);
+    void hubChannelMessageSend(ushort channelId, QByteArray data);
+
+public slots:
+    void hubChannelState(ushort channelId, bool isConnected);
+    void hubChannelMessageRcvd(ushort channelId, const char* data, int dataLength);
+    void destroyHubConnections();
+    // Answers only a change this window asked for; a result it did not ask for (the
+    // log-in road's own expired-password change) is left to whoever asked.
+    void changePasswordResult(bool success, QString message);
+
+private slots:
+    void passwordChangeRequested(QString currentPassword, QString newPassword);
+
+private:
+    MainConnection* m_mainConnection;
+    QTcpServer* m_debugServer;
+    QString m_pendingNewPassword;
+};

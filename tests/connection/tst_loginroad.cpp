@@ -1,0 +1,611 @@
+#include "connection/Runner.h"
+
+#include "connection/HubConnection.h"
+#include "connection/LoginDialog.h"
+#include "connection/ReleaseChooser.h"
+#include "peer/PeerHub.h"
+#include "peer/PeerMenuServer.h"
+#include "resources/VuResources.h"
+#include "settings/StyleManager.h"
+#include "shell/MainWindow.h"
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSslSocket>
+#include <QStackedWidget>
+#include <QTcpServer>
+
+#include <memory>
+
+namespace {
+
+const int SetReleaseField = 2008;
+
+using Releases = QList<QPair<QString, QString>>;
+const Releases twoReleases { { "PROD", "Production" }, { "TEST", "Test system" } };
+
+PeerMenuServer::AuthAnswer auth(Menu::AuthStatus_Status status, int number = 0, const QString& message = QString())
+{
+    PeerMenuServer::AuthAnswer answer;
+    answer.status = status;
+    answer.pamErrorNumber = number;
+    answer.pamErrorMessage = message;
+    return answer;
+}
+
+// What a modal answerer saw, to be checked once the modal is gone.
+struct Seen
+{
+    QString className;
+    QStringList options;
+    QString preselected;
+    bool mainWindowYet = true;
+    bool storedDefaultYet = true;
+};
+
+// Radio buttons and check boxes answer clicks on their mark and label only, not on the
+// whole width the layout gives them.
+void clickBox(QAbstractButton* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+}
+
+// The answer to the modal that follows the one being answered: made ready before the
+// answer is given, since the next modal may open before control returns to the test.
+std::unique_ptr<vutest::ModalAnswerer> answerNext(const QString& button)
+{
+    return std::make_unique<vutest::ModalAnswerer>(button);
+}
+} // namespace
+
+// The log-in road end to end: the controller, its dialogs and the real hub and menu
+// connections, against the scripted hub and menu server on loopback, with a host list of
+// two hosts of which the second is the scripted hub.
+class TestLoginRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void chooserStoresTheDefaultAndTheNextRunSkipsIt();
+    void untickedDefaultIsForgottenAndOfferedAgain();
+    void oneReleaseIsTakenWithoutAskingAndNeverStored();
+    void refusedCredentialsShowTheServerTextAndAskAgain();
+    void expiredPasswordIsChangedAndTheLogInGoesOn_data();
+    void expiredPasswordIsChangedAndTheLogInGoesOn();
+    void refusedOrCancelledPasswordChangeAsksAgain_data();
+    void refusedOrCancelledPasswordChangeAsksAgain();
+    void noReleaseEndsTheProcess();
+    void cancelledChoiceAsksAgain();
+    void losingTheHubWhileTheUserIsAskedBringsBackTheLogIn_data();
+    void losingTheHubWhileTheUserIsAskedBringsBackTheLogIn();
+    void mainWindowKeepsItsPasswordResultsAfterAnExpiredPassword();
+    void lostMenuConnectionDisablesTheMainWindowUntilConnected();
+    void statusMessages_data();
+    void statusMessages();
+    void closingTheLogInDialogEndsTheProcess();
+
+private:
+    void startRunner();
+    void logIn(const QString& user = QStringLiteral("alice"), const QString& password = QStringLiteral("secret"));
+    bool waitForMainWindow();
+    QString hostKey() const { return QStringLiteral("defaultReleases/127.0.0.1:%1").arg(m_hub->port()); }
+    QString errorText() const;
+    bool fieldsEnabled() const;
+    QStringList setReleaseKeys() const;
+
+    PeerHub* m_hub = nullptr;
+    PeerMenuServer* m_menu = nullptr;
+    Runner* m_runner = nullptr;
+    int m_quits = 0;
+};
+
+void TestLoginRoad::initTestCase()
+{
+    vuInitResources();
+    PeerCertificates::trustAuthority();
+}
+
+void TestLoginRoad::cleanupTestCase()
+{
+    PeerCertificates::untrustAuthority();
+}
+
+void TestLoginRoad::init()
+{
+    m_quits = 0;
+    m_hub = new PeerHub(PeerCertificates::CaSigned);
+    QVERIFY(m_hub->start());
+    m_menu = new PeerMenuServer;
+    m_menu->setReleases(twoReleases);
+    connect(m_hub, &PeerHub::menuPayloadReceived, m_menu, &PeerMenuServer::receivePayload);
+    connect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);
+    connect(m_hub, &PeerHub::menuControlReceived, m_menu, [this](bool open) {
+        if (open)
+            m_menu->resetSession();
+    });
+
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    QSettings().clear();
+    QSettings config(QSettings::IniFormat, QSettings::UserScope, "Quenmark", "vu_config");
+    config.clear();
+    config.setValue("annex/host", "127.0.0.1");
+    config.setValue("annex/port", closed.serverPort());
+    config.setValue("campus/host", "127.0.0.1");
+    config.setValue("campus/port", m_hub->port());
+    QSettings().setValue("lastHostGroup", "campus");
+}
+
+void TestLoginRoad::cleanup()
+{
+    delete m_runner;
+    m_runner = nullptr;
+    delete m_menu;
+    m_menu = nullptr;
+    delete m_hub;
+    m_hub = nullptr;
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestLoginRoad::startRunner()
+{
+    m_runner = new Runner;
+    m_runner->setQuitFunction([this] { ++m_quits; });
+    m_runner->setArguments({ "vuclient" });
+    QTRY_VERIFY(m_runner->loginDialog() && m_runner->loginDialog()->isVisible());
+    QCOMPARE(m_runner->loginDialog()->selectedHost().name, QStringLiteral("campus"));
+}
+
+void TestLoginRoad::logIn(const QString& user, const QString& password)
+{
+    LoginDialog* dialog = m_runner->loginDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->findChild<QPushButton*>("connectButton")->isEnabled());
+    QLineEdit* userEdit = dialog->findChild<QLineEdit*>("usernameEdit");
+    userEdit->clear();
+    QTest::keyClicks(userEdit, user);
+    QLineEdit* passwordEdit = dialog->findChild<QLineEdit*>("passwordEdit");
+    passwordEdit->clear();
+    QTest::keyClicks(passwordEdit, password);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("connectButton"), Qt::LeftButton);
+}
+
+bool TestLoginRoad::waitForMainWindow()
+{
+    return QTest::qWaitFor([this] { return m_runner->mainWindow() && m_runner->mainWindow()->isVisible(); }, 10000);
+}
+
+QString TestLoginRoad::errorText() const
+{
+    LoginDialog* dialog = m_runner->loginDialog();
+    if (!dialog || dialog->findChild<QStackedWidget*>("statusStack")->currentIndex() != 0)
+        return QString();
+    return dialog->findChild<QLabel*>("errorLabelLogin")->text();
+}
+
+bool TestLoginRoad::fieldsEnabled() const
+{
+    LoginDialog* dialog = m_runner->loginDialog();
+    return dialog && dialog->isVisible() && dialog->findChild<QPushButton*>("connectButton")->isEnabled();
+}
+
+QStringList TestLoginRoad::setReleaseKeys() const
+{
+    QStringList keys;
+    for (const Menu::Envelope& envelope : m_menu->receivedWith(SetReleaseField))
+        keys << QString::fromStdString(envelope.setrelease().release());
+    return keys;
+}
+
+void TestLoginRoad::chooserStoresTheDefaultAndTheNextRunSkipsIt()
+{
+    startRunner();
+    m_runner->loginDialog()->setRememberUsername(true);
+
+    Seen seen;
+    vutest::ModalAnswerer chooser([&](QWidget* modal) {
+        seen.className = QString::fromLatin1(modal->metaObject()->className());
+        seen.mainWindowYet = m_runner->mainWindow() != nullptr;
+        const auto radios = modal->findChild<QFrame*>("releaseFrame")->findChildren<QRadioButton*>();
+        for (QRadioButton* radio : radios)
+            seen.options << radio->text();
+        if (radios.size() != 2)
+            return;
+        clickBox(radios.at(1));
+        clickBox(modal->findChild<QCheckBox*>("makeDefaultCB"));
+        vutest::ModalAnswerer::pressButton(modal, "Select");
+    });
+    logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(chooser.answered(), 10000);
+    QCOMPARE(seen.className, QStringLiteral("ReleaseChooser"));
+    QCOMPARE(seen.options, (QStringList { "Production", "Test system" }));
+    QVERIFY2(!seen.mainWindowYet, "the main window waits for the release");
+
+    QVERIFY(waitForMainWindow());
+    QVERIFY2(!m_runner->loginDialog(), "the log-in dialog goes when the main window comes");
+    QCOMPARE(m_runner->mainConnection()->state(), MainConnection::Connected);
+    QTRY_COMPARE(setReleaseKeys(), QStringList { "TEST" });
+    QCOMPARE(m_runner->hostInfo().releaseKey, QStringLiteral("TEST"));
+    QCOMPARE(QSettings().value(hostKey()).toString(), QStringLiteral("TEST"));
+    QCOMPARE(QSettings().value("username").toString(), QStringLiteral("alice"));
+    QVERIFY(m_menu->violations().isEmpty());
+
+    // The next run logs in with the stored default and asks nothing.
+    delete m_runner;
+    m_runner = nullptr;
+    m_menu->clearReceived();
+    startRunner();
+    LoginDialog* dialog = m_runner->loginDialog();
+    QCOMPARE(dialog->username(), QStringLiteral("alice"));
+    auto* box = dialog->findChild<QCheckBox*>("connectToDefault");
+    QVERIFY(box->isVisible());
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->text(), QStringLiteral("Connect to Default Release\n\"TEST\""));
+
+    vutest::ModalAnswerer sentinel("Cancel");
+    logIn();
+    QVERIFY(waitForMainWindow());
+    QVERIFY2(!sentinel.answered(), qPrintable("nothing is asked, yet saw " + sentinel.seenClass()));
+    QTRY_COMPARE(setReleaseKeys(), QStringList { "TEST" });
+    QCOMPARE(QSettings().value(hostKey()).toString(), QStringLiteral("TEST"));
+}
+
+void TestLoginRoad::untickedDefaultIsForgottenAndOfferedAgain()
+{
+    QSettings().setValue(hostKey(), "TEST");
+    startRunner();
+    m_runner->loginDialog()->findChild<QCheckBox*>("connectToDefault")->setChecked(false);
+
+    Seen seen;
+    vutest::ModalAnswerer chooser([&](QWidget* modal) {
+        seen.className = QString::fromLatin1(modal->metaObject()->className());
+        if (auto* releases = qobject_cast<ReleaseChooser*>(modal))
+            seen.preselected = releases->getSelectedRelease().key;
+        seen.storedDefaultYet = QSettings().contains(hostKey());
+        vutest::ModalAnswerer::pressButton(modal, "Select");
+    });
+    logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(chooser.answered(), 10000);
+    QCOMPARE(seen.className, QStringLiteral("ReleaseChooser"));
+    QCOMPARE(seen.preselected, QStringLiteral("TEST"));
+    QVERIFY2(!seen.storedDefaultYet, "an unticked default is forgotten");
+    QVERIFY(waitForMainWindow());
+    QTRY_COMPARE(setReleaseKeys(), QStringList { "TEST" });
+    QVERIFY2(!QSettings().contains(hostKey()), "stored again only when asked");
+}
+
+void TestLoginRoad::oneReleaseIsTakenWithoutAskingAndNeverStored()
+{
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    QSettings().setValue(hostKey(), "GONE");
+    startRunner();
+    vutest::LogCapture log;
+    vutest::ModalAnswerer sentinel("Cancel");
+    logIn();
+    QVERIFY(waitForMainWindow());
+    QVERIFY(!sentinel.answered());
+    QTRY_COMPARE(setReleaseKeys(), QStringList { "ONLY" });
+    QVERIFY(!QSettings().contains(hostKey()));
+    QVERIFY(log.contains(QtInfoMsg, "Release list received..."));
+    QVERIFY(log.contains(QtInfoMsg, "   \"ONLY\" : \"The only release\""));
+    QVERIFY(log.contains(QtInfoMsg, "Connecting to release \"The only release\""));
+}
+
+void TestLoginRoad::refusedCredentialsShowTheServerTextAndAskAgain()
+{
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    m_menu->setAuthAnswers(
+        { auth(Menu::AuthStatus_Status_FAILED, 7, "Authentication failure"), auth(Menu::AuthStatus_Status_SUCCESS) });
+    startRunner();
+    logIn("alice", "wrong");
+    QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("Error 7: Authentication failure"), 10000);
+    QTRY_VERIFY(fieldsEnabled());
+    QVERIFY(!m_runner->mainWindow());
+
+    logIn("alice", "right");
+    QVERIFY(waitForMainWindow());
+    QCOMPARE(m_quits, 0);
+}
+
+void TestLoginRoad::expiredPasswordIsChangedAndTheLogInGoesOn_data()
+{
+    QTest::addColumn<QString>("hubMessage");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the hub's message is shown") << "Password updated."
+                                                << "Password updated.";
+    QTest::newRow("without a message the change is confirmed") << QString() << "Password changed as requested";
+}
+
+void TestLoginRoad::expiredPasswordIsChangedAndTheLogInGoesOn()
+{
+    QFETCH(QString, hubMessage);
+    QFETCH(QString, shown);
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    m_menu->setAuthAnswers({ auth(Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE) });
+    m_hub->setPasswordChangeAnswer(true, hubMessage);
+    QSignalSpy changes(m_hub, &PeerHub::passwordChangeReceived);
+    startRunner();
+
+    Seen seen;
+    std::unique_ptr<vutest::ModalAnswerer> result;
+    vutest::ModalAnswerer dialog([&](QWidget* modal) {
+        seen.className = QString::fromLatin1(modal->metaObject()->className());
+        QTest::keyClicks(modal->findChild<QLineEdit*>("currentPassEdit"), "expired");
+        QTest::keyClicks(modal->findChild<QLineEdit*>("newPassEdit"), "fresh");
+        QTest::keyClicks(modal->findChild<QLineEdit*>("confirmPassEdit"), "fresh");
+        result = answerNext("OK");
+        vutest::ModalAnswerer::pressButton(modal, "Change Password");
+    });
+    logIn("alice", "expired");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.answered(), 10000);
+    QCOMPARE(seen.className, QStringLiteral("PassChangeDialog"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(result->answered(), 10000);
+    QCOMPARE(result->seenTitle(), QStringLiteral("Password Change Successful"));
+    QCOMPARE(result->seenText(), shown);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0), (QList<QVariant> { "alice", "expired", "fresh" }));
+
+    QVERIFY(waitForMainWindow());
+    QCOMPARE(m_runner->mainConnection()->password(), QStringLiteral("fresh"));
+    QTRY_COMPARE(setReleaseKeys(), QStringList { "ONLY" });
+}
+
+void TestLoginRoad::refusedOrCancelledPasswordChangeAsksAgain_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("refused by the hub") << false;
+    QTest::newRow("cancelled by the user") << true;
+}
+
+void TestLoginRoad::refusedOrCancelledPasswordChangeAsksAgain()
+{
+    QFETCH(bool, cancel);
+    m_menu->setAuthAnswers({ auth(Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE) });
+    m_hub->setPasswordChangeAnswer(false, "Password too short");
+    QSignalSpy menuControl(m_hub, &PeerHub::menuControlReceived);
+    startRunner();
+
+    std::unique_ptr<vutest::ModalAnswerer> result;
+    vutest::ModalAnswerer dialog([&](QWidget* modal) {
+        if (cancel) {
+            vutest::ModalAnswerer::pressButton(modal, "Disconnect");
+            return;
+        }
+        QTest::keyClicks(modal->findChild<QLineEdit*>("currentPassEdit"), "expired");
+        QTest::keyClicks(modal->findChild<QLineEdit*>("newPassEdit"), "x");
+        QTest::keyClicks(modal->findChild<QLineEdit*>("confirmPassEdit"), "x");
+        result = answerNext("OK");
+        vutest::ModalAnswerer::pressButton(modal, "Change Password");
+    });
+    logIn("alice", "expired");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.answered(), 10000);
+    if (!cancel) {
+        QTRY_VERIFY_WITH_TIMEOUT(result->answered(), 10000);
+        QCOMPARE(result->seenTitle(), QStringLiteral("Password Change Failed"));
+        QCOMPARE(result->seenText(), QStringLiteral("Password too short"));
+    }
+    QTRY_VERIFY(fieldsEnabled());
+    // The menu connection is given up: opened once, then closed.
+    QTRY_COMPARE(menuControl.count(), 2);
+    QCOMPARE(menuControl.at(1).at(0).toBool(), false);
+    QVERIFY(!m_runner->mainWindow());
+    QCOMPARE(m_quits, 0);
+}
+
+void TestLoginRoad::noReleaseEndsTheProcess()
+{
+    m_menu->setReleases({});
+    QSettings().setValue(hostKey(), "GONE");
+    startRunner();
+    QString informative;
+    vutest::ModalAnswerer box([&informative](QWidget* modal) {
+        if (auto* messageBox = qobject_cast<QMessageBox*>(modal))
+            informative = messageBox->informativeText();
+        vutest::ModalAnswerer::pressButton(modal, "OK");
+    });
+    logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(box.answered(), 10000);
+    QCOMPARE(box.seenText(), QStringLiteral("No Environments"));
+    QCOMPARE(informative,
+             QStringLiteral("You do not have access to any environments (releases).\nPlease contact "
+                            "your system administrator"));
+    QTRY_COMPARE(m_quits, 1);
+    QVERIFY(!m_runner->mainWindow());
+    QVERIFY(!QSettings().contains(hostKey()));
+}
+
+void TestLoginRoad::cancelledChoiceAsksAgain()
+{
+    startRunner();
+    QSignalSpy menuControl(m_hub, &PeerHub::menuControlReceived);
+    vutest::ModalAnswerer chooser("Cancel");
+    logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(chooser.answered(), 10000);
+    QCOMPARE(chooser.seenClass(), QStringLiteral("ReleaseChooser"));
+    QTRY_VERIFY(fieldsEnabled());
+    QCOMPARE(errorText(), QStringLiteral("User Cancelled"));
+    QTRY_COMPARE(menuControl.count(), 2);
+    QCOMPARE(menuControl.at(1).at(0).toBool(), false);
+    QVERIFY(setReleaseKeys().isEmpty());
+}
+
+void TestLoginRoad::losingTheHubWhileTheUserIsAskedBringsBackTheLogIn_data()
+{
+    QTest::addColumn<bool>("passwordExpired");
+    QTest::newRow("while the release chooser is open") << false;
+    QTest::newRow("while the password dialog is open") << true;
+}
+
+void TestLoginRoad::losingTheHubWhileTheUserIsAskedBringsBackTheLogIn()
+{
+    QFETCH(bool, passwordExpired);
+    if (passwordExpired)
+        m_menu->setAuthAnswers(
+            { auth(Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE), auth(Menu::AuthStatus_Status_SUCCESS) });
+    QSignalSpy changes(m_hub, &PeerHub::passwordChangeReceived);
+    startRunner();
+
+    QString asked;
+    vutest::ModalAnswerer modal([&](QWidget* widget) {
+        asked = QString::fromLatin1(widget->metaObject()->className());
+        // Typed in, but the link goes before the user confirms.
+        if (auto* current = widget->findChild<QLineEdit*>("currentPassEdit")) {
+            QTest::keyClicks(current, "expired");
+            QTest::keyClicks(widget->findChild<QLineEdit*>("newPassEdit"), "fresh");
+            QTest::keyClicks(widget->findChild<QLineEdit*>("confirmPassEdit"), "fresh");
+        }
+        m_hub->dropConnection();
+    });
+    logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(modal.answered(), 10000);
+    QCOMPARE(asked, QString::fromLatin1(passwordExpired ? "PassChangeDialog" : "ReleaseChooser"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    QTRY_VERIFY2(!QApplication::activeModalWidget(), "the question went with the link");
+    QVERIFY(!errorText().isEmpty());
+    QVERIFY(!m_runner->mainWindow());
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(setReleaseKeys().isEmpty());
+    QCOMPARE(m_runner->hubConnection()->state(), HubConnection::Disconnected);
+
+    // The road starts over cleanly.
+    vutest::ModalAnswerer chooser("Select");
+    logIn();
+    QVERIFY(waitForMainWindow());
+    QVERIFY(chooser.answered());
+    QTRY_COMPARE(setReleaseKeys(), QStringList { "PROD" });
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestLoginRoad::mainWindowKeepsItsPasswordResultsAfterAnExpiredPassword()
+{
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    m_menu->setAuthAnswers({ auth(Menu::AuthStatus_Status_SUCCESS), auth(Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE),
+                             auth(Menu::AuthStatus_Status_SUCCESS) });
+    startRunner();
+    logIn();
+    QVERIFY(waitForMainWindow());
+    QPointer<MainWindow> window = m_runner->mainWindow();
+
+    // The link drops; the next log-in finds the password expired and changes it.
+    m_hub->dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    QVERIFY(!window->isVisible());
+    std::unique_ptr<vutest::ModalAnswerer> roadResult;
+    vutest::ModalAnswerer dialog([&roadResult](QWidget* modal) {
+        QTest::keyClicks(modal->findChild<QLineEdit*>("currentPassEdit"), "secret");
+        QTest::keyClicks(modal->findChild<QLineEdit*>("newPassEdit"), "second");
+        QTest::keyClicks(modal->findChild<QLineEdit*>("confirmPassEdit"), "second");
+        roadResult = answerNext("OK");
+        vutest::ModalAnswerer::pressButton(modal, "Change Password");
+    });
+    logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.answered(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(roadResult->answered(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->isEnabled(), 10000);
+    QCOMPARE(m_runner->mainWindow(), window.data());
+
+    // The main window's own change still gets its answer.
+    m_hub->setPasswordChangeAnswer(true, "Changed from the main window.");
+    vutest::ModalAnswerer windowResult("OK");
+    QVERIFY(QMetaObject::invokeMethod(window, "passwordChangeRequested", Q_ARG(QString, "second"),
+                                      Q_ARG(QString, "third")));
+    QTRY_VERIFY_WITH_TIMEOUT(windowResult.answered(), 10000);
+    QCOMPARE(windowResult.seenTitle(), QStringLiteral("Password Change Successful"));
+    QCOMPARE(windowResult.seenText(), QStringLiteral("Changed from the main window."));
+    QCOMPARE(m_runner->mainConnection()->password(), QStringLiteral("third"));
+}
+
+void TestLoginRoad::lostMenuConnectionDisablesTheMainWindowUntilConnected()
+{
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    startRunner();
+    logIn();
+    QVERIFY(waitForMainWindow());
+    QPointer<MainWindow> window = m_runner->mainWindow();
+    QVERIFY(window->isEnabled());
+
+    // The menu server goes; the hub holds the reconnection until it is told to answer.
+    vutest::LogCapture log;
+    m_hub->setAnswerMenuControl(false);
+    QSignalSpy reopen(m_hub, &PeerHub::menuControlReceived);
+    m_hub->sendMenuStatus(false, "menu server restarting");
+    QVERIFY(reopen.wait(5000));
+    QTRY_VERIFY(!window->isEnabled());
+    QVERIFY(log.contains(QtDebugMsg, "disabling main window."));
+
+    m_hub->sendMenuStatus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isEnabled(), 10000);
+    QCOMPARE(m_runner->mainWindow(), window.data());
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE(setReleaseKeys(), (QStringList { "ONLY", "ONLY" }));
+}
+
+void TestLoginRoad::statusMessages_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("fatal: a critical box") << int(Menu::StatusMessage_Type_FATAL) << int(QMessageBox::Critical);
+    QTest::newRow("warning: a warning box") << int(Menu::StatusMessage_Type_WARNING) << int(QMessageBox::Warning);
+    QTest::newRow("debug: a log line only") << int(Menu::StatusMessage_Type_DEBUG) << int(QMessageBox::NoIcon);
+}
+
+void TestLoginRoad::statusMessages()
+{
+    QFETCH(int, type);
+    QFETCH(int, icon);
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    startRunner();
+    logIn();
+    QVERIFY(waitForMainWindow());
+
+    vutest::LogCapture log;
+    QSignalSpy delivered(m_runner->mainConnection(), &MainConnection::statusMessage);
+    m_menu->sendStatusMessage(Menu::StatusMessage_Type(type), "Server going down at noon");
+    QVERIFY(delivered.wait(5000));
+
+    QMessageBox* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->text() == QLatin1String("VU Status Message"))
+            found = box;
+    }
+    if (icon == QMessageBox::NoIcon) {
+        QVERIFY(!found);
+        QVERIFY(log.contains(QtWarningMsg, "Status Message: \"Server going down at noon\""));
+        return;
+    }
+    QVERIFY(found);
+    QCOMPARE(int(found->icon()), icon);
+    QCOMPARE(found->informativeText(), QStringLiteral("Server going down at noon"));
+    QVERIFY2(!found->isModal(), "the box does not hold up the client");
+    QVERIFY(found->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(found->styleSheet(), StyleManager::unthemedStylesheet());
+    QPointer<QMessageBox> guard = found;
+    found->close();
+    QTRY_VERIFY(!guard);
+}
+
+void TestLoginRoad::closingTheLogInDialogEndsTheProcess()
+{
+    startRunner();
+    m_runner->loginDialog()->reject();
+    QCOMPARE(m_quits, 1);
+}
+
+VU_TEST_MAIN(TestLoginRoad)
+#include "tst_loginroad.moc"
