@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <google/protobuf/unknown_field_set.h>
+
 namespace {
 
 const QString BusyMainConnection = QStringLiteral("mainConnection");
@@ -60,6 +62,18 @@ const EnvelopeDispatcher::Policy& dispatchPolicy()
         return p;
     }();
     return policy;
+}
+
+// Whether the message held field number on the wire with a value the schema does not
+// know (an enum number outside the enumeration).
+bool carriesUnknownField(const google::protobuf::Message& message, int number)
+{
+    const google::protobuf::UnknownFieldSet& unknown = message.GetReflection()->GetUnknownFields(message);
+    for (int i = 0; i < unknown.field_count(); ++i) {
+        if (unknown.field(i).number() == number)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -257,7 +271,12 @@ void MainConnection::mh_statusmessage(const google::protobuf::Message& message)
 void MainConnection::mh_authstatus(const google::protobuf::Message& message)
 {
     const Menu::AuthStatus auth(dynamic_cast<const Menu::AuthStatus&>(message));
-    switch (auth.status()) {
+    // A status number this client does not know is kept aside by the parser and the
+    // field reads as absent, that is as SUCCESS; an unknown outcome must not let the
+    // user in, so it counts as a refusal. A status that is really absent is SUCCESS.
+    const int status
+        = auth.has_status() || !carriesUnknownField(auth, Menu::AuthStatus::kStatusFieldNumber) ? auth.status() : -1;
+    switch (status) {
     case Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE:
         emit usernameConfirmed(m_username);
         setNewState(PasswordMustChange);

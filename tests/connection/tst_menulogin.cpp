@@ -53,7 +53,8 @@ private slots:
     void defaultReleaseChosenWithoutChooser();
     void authenticationRefused_data();
     void authenticationRefused();
-    void unknownAuthStatusReadsAsSuccess();
+    void unknownOrAbsentAuthStatus_data();
+    void unknownOrAbsentAuthStatus();
     void passwordMustChange();
     void statusMessages_data();
     void statusMessages();
@@ -210,22 +211,48 @@ void TestMenuLogin::authenticationRefused()
     QVERIFY(rig.server.violations().isEmpty());
 }
 
-void TestMenuLogin::unknownAuthStatusReadsAsSuccess()
+void TestMenuLogin::unknownOrAbsentAuthStatus_data()
 {
-    // A status number the schema does not know is kept aside by the parser; the field
-    // then reads as absent, which is SUCCESS.
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("refused");
+    // Envelope field 1002 (length-delimited), then the AuthStatus bytes.
+    QTest::newRow("an authstatus with no fields is SUCCESS") << QByteArray("\xd2\x3e\x00", 3) << false;
+    QTest::newRow("a status number outside the enumeration is a refusal")
+        << QByteArray("\xd2\x3e\x02\x08\x09", 5) << true;
+    QTest::newRow("an unknown status with a PAM number is refused with that number")
+        << QByteArray("\xd2\x3e\x04\x08\x09\x10\x05", 7) << true;
+}
+
+void TestMenuLogin::unknownOrAbsentAuthStatus()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, refused);
+
     MainConnection connection;
     SettingsManager::instance()->setMainConnection(nullptr);
     QSignalSpy sent(&connection, &MainConnection::messageReady);
-    QByteArray raw;
-    raw.append(char(0xd2)).append(char(0x3e)); // field 1002, length-delimited
-    raw.append(char(2)).append(char(0x08)).append(char(9)); // status = 9
-    connection.processMessage(raw.constData(), raw.size());
-    QCOMPARE(connection.state(), MainConnection::WaitingForReleases);
-    QCOMPARE(sent.count(), 1);
-    Menu::Envelope envelope;
-    QVERIFY(envelope.ParseFromArray(sent.at(0).at(0).toByteArray().constData(), sent.at(0).at(0).toByteArray().size()));
-    QVERIFY(envelope.has_releasedatarequest());
+    QSignalSpy failed(&connection, &MainConnection::authenticationFailed);
+    QSignalSpy requests(&connection, &MainConnection::requestConnectionState);
+    QSignalSpy confirmed(&connection, &MainConnection::usernameConfirmed);
+    connection.processMessage(payload.constData(), payload.size());
+
+    if (!refused) {
+        QCOMPARE(connection.state(), MainConnection::WaitingForReleases);
+        QCOMPARE(confirmed.count(), 1);
+        QCOMPARE(sent.count(), 1);
+        Menu::Envelope envelope;
+        const QByteArray bytes = sent.at(0).at(0).toByteArray();
+        QVERIFY(envelope.ParseFromArray(bytes.constData(), bytes.size()));
+        QVERIFY(envelope.has_releasedatarequest());
+        return;
+    }
+    QCOMPARE(connection.state(), MainConnection::AuthenticationFailed);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toInt(), payload.size() > 5 ? 5 : 0);
+    QCOMPARE(confirmed.count(), 0);
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.at(0).at(0).toBool(), false);
 }
 
 void TestMenuLogin::passwordMustChange()

@@ -145,7 +145,8 @@ MenuItem* TestMenuTree::receiveMenu(MenuRig& rig)
     });
     if (!rig.logIn())
         return nullptr;
-    QTest::qWaitFor([&root] { return root != nullptr; }, 5000);
+    // The caller checks that a tree came.
+    static_cast<void>(QTest::qWaitFor([&root] { return root != nullptr; }, 5000));
     return root;
 }
 

@@ -539,6 +539,21 @@ void PeerMenuServer::onDownload(const Menu::FileRequest& request)
     queueFileAnswer(Kind::Download, envelope);
 }
 
+QString PeerMenuServer::moveProblem(const QString& from, const QString& to) const
+{
+    // Rename and copy refuse the same targets: nothing is overwritten and no hidden
+    // name is made by them.
+    if (!m_files.contains(from))
+        return QStringLiteral("No such file: %1").arg(from);
+    if (m_files.contains(to) || m_directories.contains(to))
+        return QStringLiteral("File exists: %1").arg(to);
+    if (nameOf(to).startsWith(QLatin1Char('.')))
+        return QStringLiteral("Hidden names are not allowed");
+    if (!m_directories.contains(parentOf(to)))
+        return QStringLiteral("No such directory: %1").arg(parentOf(to));
+    return QString();
+}
+
 void PeerMenuServer::onRename(const Menu::RenameFile& request)
 {
     requireFilesAllowed("rename");
@@ -549,18 +564,13 @@ void PeerMenuServer::onRename(const Menu::RenameFile& request)
         return;
     const QString from = normalise(fromWire(request.currentname()));
     const QString to = normalise(fromWire(request.newname()));
-    if (!m_files.contains(from))
-        answerFail(Kind::Rename, id, QStringLiteral("No such file: %1").arg(from));
-    else if (m_files.contains(to) || m_directories.contains(to))
-        answerFail(Kind::Rename, id, QStringLiteral("File exists: %1").arg(to));
-    else if (nameOf(to).startsWith(QLatin1Char('.')))
-        answerFail(Kind::Rename, id, QStringLiteral("Hidden names are not allowed"));
-    else if (!m_directories.contains(parentOf(to)))
-        answerFail(Kind::Rename, id, QStringLiteral("No such directory: %1").arg(parentOf(to)));
-    else {
-        m_files.insert(to, m_files.take(from));
-        answerOk(Kind::Rename, id);
+    const QString failure = moveProblem(from, to);
+    if (!failure.isEmpty()) {
+        answerFail(Kind::Rename, id, failure);
+        return;
     }
+    m_files.insert(to, m_files.take(from));
+    answerOk(Kind::Rename, id);
 }
 
 void PeerMenuServer::onCopy(const Menu::CopyFile& request)
@@ -573,18 +583,13 @@ void PeerMenuServer::onCopy(const Menu::CopyFile& request)
         return;
     const QString from = normalise(fromWire(request.sourcename()));
     const QString to = normalise(fromWire(request.destname()));
-    if (!m_files.contains(from))
-        answerFail(Kind::Copy, id, QStringLiteral("No such file: %1").arg(from));
-    else if (m_files.contains(to) || m_directories.contains(to))
-        answerFail(Kind::Copy, id, QStringLiteral("File exists: %1").arg(to));
-    else if (nameOf(to).startsWith(QLatin1Char('.')))
-        answerFail(Kind::Copy, id, QStringLiteral("Hidden names are not allowed"));
-    else if (!m_directories.contains(parentOf(to)))
-        answerFail(Kind::Copy, id, QStringLiteral("No such directory: %1").arg(parentOf(to)));
-    else {
-        m_files.insert(to, m_files.value(from));
-        answerOk(Kind::Copy, id);
+    const QString failure = moveProblem(from, to);
+    if (!failure.isEmpty()) {
+        answerFail(Kind::Copy, id, failure);
+        return;
     }
+    m_files.insert(to, m_files.value(from));
+    answerOk(Kind::Copy, id);
 }
 
 void PeerMenuServer::onDelete(const Menu::DeleteFile& request)

@@ -156,6 +156,8 @@ private:
     void answerOk(Kind kind, quint32 requestId);
     void answerFail(Kind kind, quint32 requestId, const QString& failDesc);
     void requireFilesAllowed(const char* what);
+    // Why a rename or copy from one file to another is refused; empty when it is not.
+    QString moveProblem(const QString& from, const QString& to) const;
     static QString normalise(const QString& path);
     static QString parentOf(const QString& path);
     static QString nameOf(const QString& path);
