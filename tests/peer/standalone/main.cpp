@@ -1,0 +1,91 @@
+// Serves the scripted hub and menu server on loopback for trying the client by hand:
+//
+//   vupeer_standalone [--port N]
+//   vuclient --host 127.0.0.1 --port N
+//
+// Any user name and password is accepted, and two releases are offered. The hub presents
+// a self-signed certificate, made with the openssl command on the first run, which the
+// client asks the user to accept.
+
+#include "peer/PeerCertificates.h"
+#include "peer/PeerHub.h"
+#include "peer/PeerMenuServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSslSocket>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void say(const QString& line)
+{
+    out() << line << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vupeer_standalone"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Scripted hub and menu server on 127.0.0.1 for trying the client by hand."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (default: any free port)."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const quint16 port = parser.value(portOption).toUShort(&portOk);
+    if (!portOk) {
+        std::fprintf(stderr, "Not a port: %s\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        std::fprintf(stderr, "TLS is not available to Qt on this machine.\n");
+        return 1;
+    }
+    if (!PeerCertificates::ensure()) {
+        std::fprintf(stderr, "Could not make the certificates in %s (is the openssl command installed?)\n",
+                     qPrintable(PeerCertificates::directory()));
+        return 1;
+    }
+
+    PeerHub hub(PeerCertificates::SelfSigned);
+    PeerMenuServer menu;
+    menu.setReleases({ { QStringLiteral("PROD"), QStringLiteral("Production") },
+                       { QStringLiteral("TEST"), QStringLiteral("Test system") } });
+    QObject::connect(&hub, &PeerHub::menuPayloadReceived, &menu, &PeerMenuServer::receivePayload);
+    QObject::connect(&menu, &PeerMenuServer::payloadReady, &hub, &PeerHub::sendMenuPayload);
+    QObject::connect(&hub, &PeerHub::menuControlReceived, &menu, [&menu](bool open) {
+        if (open)
+            menu.resetSession();
+        say(open ? QStringLiteral("menu connection opened") : QStringLiteral("menu connection closed"));
+    });
+    QObject::connect(&hub, &PeerHub::clientEncrypted, &app, [] { say(QStringLiteral("client connected")); });
+    QObject::connect(&hub, &PeerHub::clientDisconnected, &app, [] { say(QStringLiteral("client disconnected")); });
+    QObject::connect(&hub, &PeerHub::usernameUpdateReceived, &app,
+                     [](const QString& user) { say(QStringLiteral("logged in: %1").arg(user)); });
+
+    if (!hub.listen(QHostAddress::LocalHost, port)) {
+        std::fprintf(stderr, "Cannot listen on 127.0.0.1 port %u: %s\n", unsigned(port), qPrintable(hub.errorString()));
+        return 1;
+    }
+    say(QStringLiteral("Scripted hub listening on 127.0.0.1 port %1").arg(hub.serverPort()));
+    say(QStringLiteral("Certificate: %1/self.pem").arg(PeerCertificates::directory()));
+    say(QStringLiteral("Start the client with: vuclient --host 127.0.0.1 --port %1").arg(hub.serverPort()));
+    return app.exec();
+}
