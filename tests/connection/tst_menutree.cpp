@@ -7,7 +7,10 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
+#include <QDebug>
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +75,7 @@ private slots:
     void launchAddresses_data();
     void launchAddresses();
     void invalidLaunchAddress();
+    void sessionGoesWhileTheInvalidAddressBoxIsOpen();
     void internalAddressWithoutABrowser();
     void historyFile();
 
@@ -496,6 +500,63 @@ void TestMenuTree::invalidLaunchAddress()
     connection.processMessage(data.constData(), data.size());
     QVERIFY(second.answered());
     QCOMPARE(browsers.count(), 0);
+}
+
+void TestMenuTree::sessionGoesWhileTheInvalidAddressBoxIsOpen()
+{
+    // The box runs its own event loop inside the dispatch of the envelope; what happens
+    // there may end the session. The rest of the envelope must then not reach it.
+    auto* connection = new MainConnection;
+    SettingsManager::instance()->setMainConnection(nullptr);
+    QPointer<MainConnection> alive(connection);
+    QSignalSpy counts(connection, &MainConnection::scheduledProcessCountChanged);
+    vutest::LogCapture log;
+
+    const QString address = QStringLiteral("http://exa mple.com:99999/");
+    QString text;
+    QString informative;
+    QString detailed;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool parentless = false;
+    vutest::ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            text = box->text();
+            informative = box->informativeText();
+            detailed = box->detailedText();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            parentless = box->parentWidget() == nullptr;
+        }
+        delete connection;
+        vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+    });
+
+    Menu::Envelope envelope;
+    envelope.mutable_launchurl()->set_url(address.toStdString());
+    envelope.mutable_schedproccount()->set_proc_count(4); // handled after the address
+    QByteArray data;
+    QVERIFY(Protocol::serialize(envelope, data));
+    connection->processMessage(data.constData(), data.size());
+
+    QVERIFY(answerer.answered());
+    QVERIFY(!alive);
+    QCOMPARE(counts.count(), 0);
+    QCOMPARE(log.countContaining(QStringLiteral("Received SchedProcCount message.")), 0);
+    QCOMPARE(text, QStringLiteral("Invalid URL"));
+    QCOMPARE(informative,
+             QStringLiteral("VU attempted to launch an invalid URL.\nPlease contact your system administrator."));
+    const QString parserError = QUrl(address, QUrl::TolerantMode).errorString();
+    QVERIFY(!parserError.isEmpty());
+    QCOMPARE(detailed, parserError);
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(parentless);
+    // The parser's text as the log stream writes a string value: quoted and escaped.
+    QString quotedError;
+    QDebug(&quotedError) << parserError;
+    QCOMPARE(log.texts(QtCriticalMsg),
+             (QStringList { QStringLiteral("Invalid URL: \"%1\"").arg(address), quotedError.trimmed() }));
 }
 
 void TestMenuTree::internalAddressWithoutABrowser()
