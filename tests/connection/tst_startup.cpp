@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-// Runs the real client executable. Its data and user settings folders are given through
-// the XDG variables; its system-wide settings folder cannot be moved that way, so each run
-// gets a mount namespace of its own in which a folder of the test stands in for it.
+// Runs the real client executable. Its data, user settings and system-wide settings folders
+// are all given through the XDG variables: Qt takes the first folder of XDG_CONFIG_DIRS for
+// the system scope, so no run writes the machine's own. Where user and mount namespaces
+// are available, a folder of the test is also mounted over the default system settings
+// folder for the run, so that even a Qt that ignored the variable would write there.
 // The client is asked for its command-line help, so that every run ends by itself once
 // start-up is done, with nobody to answer the log-in dialog.
 class TestStartup : public QObject
@@ -46,12 +48,17 @@ private:
     QString m_client;
     // Stands in for the system settings folder of the runs.
     QString m_systemSettings;
+    // Whether runs get a mount namespace with m_systemSettings over the default folder.
+    bool m_fenced = false;
 };
 
 namespace {
 
 const QString UuidPattern = QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}");
 const QString SystemSettingsFolder = QStringLiteral("/etc/xdg");
+
+// How long one run may take; it normally ends within a second or two.
+const int RunTimeoutMs = 30000;
 
 QString loggedUuid(const QStringList& texts, const QString& label)
 {
@@ -91,13 +98,18 @@ void TestStartup::initTestCase()
     m_client = QStringLiteral(VU_CLIENT_EXECUTABLE);
     QVERIFY2(QFileInfo(m_client).isExecutable(), qPrintable(m_client));
 
-    // Without a namespace of its own the client would write the machine's real system
-    // settings; no run happens then.
+    // The namespace is a second fence only: containers often refuse it.
     QTemporaryDir probe;
     QProcess process;
     process.start(QStringLiteral("unshare"), isolated(probe.path(), { QStringLiteral("true") }));
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        QSKIP("user and mount namespaces (unshare) are not available here");
+    m_fenced = process.waitForFinished(RunTimeoutMs) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    if (!m_fenced) {
+        process.kill();
+        process.waitForFinished(5000);
+        qInfo("user and mount namespaces are not available: the system settings folder is moved by XDG_CONFIG_DIRS "
+              "alone");
+    }
 }
 
 void TestStartup::init()
@@ -121,10 +133,16 @@ TestStartup::Run TestStartup::runClient(const QString& configHome)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(configHome));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_systemSettings);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral("unshare"), isolated(m_systemSettings, { m_client, QStringLiteral("--help") }));
-    if (!process.waitForFinished(60000)) {
+    const QStringList command { m_client, QStringLiteral("--help") };
+    if (m_fenced)
+        process.start(QStringLiteral("unshare"), isolated(m_systemSettings, command));
+    else
+        process.start(command.first(), command.mid(1));
+    if (!process.waitForFinished(RunTimeoutMs)) {
+        qWarning("the client did not end within %d ms", RunTimeoutMs);
         process.kill();
         process.waitForFinished(5000);
         return run;
