@@ -555,17 +555,19 @@ quint32 MainConnection::setPendingOperation(AbstractRemoteFileWorker* worker, Pe
 MainConnection::PendingRequest MainConnection::clearPendingOperation(quint32 requestId)
 {
     const PendingRequest request = m_pendingRequests.take(requestId);
-    // A request whose cursor time has run out no longer holds the cursor: otherwise one
-    // answer that never comes would keep it on for every later request.
+    // A request holds the cursor only for its own time: one whose time has run out no
+    // longer holds it, and the others only for what is left of theirs. Otherwise an
+    // answer that never comes would keep the cursor on for later requests, or a later
+    // request's fresh limit would keep it on for one that never gets its answer.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    bool busyLeft = false;
+    qint64 busyUntil = now;
     for (const PendingRequest& other : qAsConst(m_pendingRequests)) {
-        if (other.busy && other.busyUntil > now) {
-            busyLeft = true;
-            break;
-        }
+        if (other.busy)
+            busyUntil = qMax(busyUntil, other.busyUntil);
     }
-    if (!busyLeft)
+    if (busyUntil > now)
+        BusyMouse::instance()->p_setBusy(BusyFileRequested, static_cast<unsigned int>(busyUntil - now));
+    else
         BusyMouse::instance()->p_clearBusy(BusyFileRequested);
     return request;
 }

@@ -136,6 +136,7 @@ private slots:
     void busyCursor();
     void busyCursorWithTwoRequests();
     void unansweredRequestDoesNotHoldTheCursor();
+    void laterAnswerLeavesOnlyTheUnansweredTime();
 
 private:
     QScopedPointer<MenuRig> m_rig;
@@ -518,6 +519,33 @@ void TestMenuFiles::unansweredRequestDoesNotHoldTheCursor()
     m_rig->server.releaseHeld(false);
     QTRY_COMPARE(worker.answers.size(), 3);
     QCOMPARE(worker.busyAtAnswer, (QList<bool> { false, true, false }));
+}
+
+void TestMenuFiles::laterAnswerLeavesOnlyTheUnansweredTime()
+{
+    // A request still waiting keeps the cursor for what is left of its own limit, not
+    // for the fresh limit of a later request that has been answered meanwhile.
+    Recorder worker;
+    MainConnection& connection = m_rig->connection;
+    m_rig->server.dropNext(Kind::Download);
+    connection.setFileBusyLimit(2000);
+    request(connection, &worker, Kind::Download, QStringLiteral("lost"), QStringLiteral("/notes.txt"));
+    QCOMPARE(connection.pendingRequests().size(), 1);
+    const qint64 lostUntil = connection.pendingRequests().begin()->busyUntil;
+
+    connection.setFileBusyLimit(8000);
+    m_rig->server.setHoldFileAnswers(true);
+    request(connection, &worker, Kind::Delete, QStringLiteral("later"), QStringLiteral("/notes.txt"));
+    QVERIFY(BusyMouse::instance()->deadline(FileBusy) > lostUntil + 5000);
+    QTRY_COMPARE(m_rig->server.heldCount(), 1);
+    m_rig->server.releaseHeld(false);
+    QTRY_COMPARE(worker.answers.size(), 1);
+    QCOMPARE(worker.answers.at(0).cookie.toString(), QStringLiteral("later"));
+
+    // Either the lost request's time has run out, or the cursor ends with it.
+    const qint64 deadline = BusyMouse::instance()->deadline(FileBusy);
+    QVERIFY2(deadline == -1 || qAbs(deadline - lostUntil) < 100, qPrintable(QString::number(deadline - lostUntil)));
+    QCOMPARE(connection.pendingRequests().size(), 1);
 }
 
 VU_TEST_MAIN(TestMenuFiles)
