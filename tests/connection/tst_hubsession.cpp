@@ -50,6 +50,7 @@ private slots:
     void incompatibleClientWithoutUpdateQuits();
     void incompatibleClientDecliningUpdateQuits();
     void channelStatusUsesLow16Bits();
+    void envelopeFieldsAreHandledInFieldOrder();
     void passwordChangeIsRelayed();
     void usernameUpdateIsSent();
     void abruptCloseIsReportedOnce_data();
@@ -386,6 +387,30 @@ void TestHubSession::channelStatusUsesLow16Bits()
     QCOMPARE(states.at(0).at(1).toBool(), true);
     QCOMPARE(states.at(1).at(0).value<ushort>(), ushort(5));
     QCOMPARE(states.at(1).at(1).toBool(), false);
+}
+
+void TestHubSession::envelopeFieldsAreHandledInFieldOrder()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub(false));
+    QStringList order;
+    connect(rig.hub.get(), &HubConnection::changePasswordResult, this, [&] { order << "password"; });
+    connect(rig.hub.get(), &HubConnection::channelState, this, [&] { order << "channel"; });
+    LogCapture log;
+
+    // Serialised in field order anyway; the handlers must run in that order too, and a
+    // field the client has no handler for (its own hello) is skipped with a debug line.
+    VuHubProto::Envelope envelope;
+    envelope.mutable_password_change_result()->set_success(true);
+    envelope.mutable_hello()->set_version("from the hub?");
+    envelope.mutable_classic_connection_status()->set_channel_id(9);
+    envelope.mutable_classic_connection_status()->set_is_connected(true);
+    rig.peer.sendControl(envelope);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5000);
+    QCOMPARE(order, (QStringList { "channel", "password" }));
+    QVERIFY2(log.contains(QtDebugMsg, QStringLiteral("HubConnection: No message handler found for \"hello\"")),
+             qPrintable(log.texts().join('\n')));
+    QCOMPARE(rig.hub->state(), HubConnection::Connected);
 }
 
 void TestHubSession::passwordChangeIsRelayed()
