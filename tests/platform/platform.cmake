@@ -21,3 +21,7 @@ if(VU_XVFB)
 else()
   message(WARNING "Xvfb not found: the Caps Lock test on an X server is not registered")
 endif()
+
+# The wrapper itself: it stops its server, and killing it ends server and command.
+vu_add_test(tst_xvfbwrapper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xvfbwrapper.cpp)
+target_compile_definitions(tst_xvfbwrapper PRIVATE VU_XVFB_WRAPPER="${CMAKE_CURRENT_LIST_DIR}/run-on-xvfb.sh")
