@@ -195,11 +195,13 @@ void HubConnection::socketReadyRead()
     QSslSocket* socket = m_socket;
     if (!socket || sender() != socket)
         return;
-    const FrameReader::Outcome outcome = m_reader.readFrames(this, socket, [this, socket](QByteArray& body) {
+    const QPointer<HubConnection> self(this);
+    const FrameReader::Outcome outcome = m_reader.readFrames(this, socket, [this, self, socket](QByteArray& body) {
         if (!handleFrame(body))
             return false;
-        // A handler or a socket error may have ended or replaced the link.
-        return m_socket == socket;
+        // A handler's modal box may have deleted us, or a handler or a socket error may
+        // have ended or replaced the link.
+        return self && m_socket == socket;
     });
     switch (outcome) {
     case FrameReader::Outcome::OwnerGone:
@@ -292,8 +294,18 @@ void HubConnection::processControlMessage(const VuHubProto::Envelope& envelope)
 
 void HubConnection::abortLink()
 {
-    if (m_socket)
-        m_socket->abort();
+    if (!m_socket)
+        return;
+    // Our own abort is no socket failure: the text that says why (a refusal, a forced
+    // disconnect) is ours to set, not the socket's.
+    m_abortedSocket = m_socket;
+    m_socket->abort();
+}
+
+bool HubConnection::socketErrorIsTheReason(QSslSocket* socket) const
+{
+    return socket && socket->error() != QAbstractSocket::UnknownSocketError && socket != m_sslCanceledSocket
+        && socket != m_abortedSocket;
 }
 
 // ---- Session ----
@@ -342,8 +354,25 @@ void HubConnection::socketStateChanged(QAbstractSocket::SocketState state)
     if (!m_socket || sender() != m_socket)
         return;
     qDebug() << "HUB: socket state:" << state;
-    if (state == QAbstractSocket::UnconnectedState)
-        linkLost();
+    if (state != QAbstractSocket::UnconnectedState)
+        return;
+    if (socketErrorIsTheReason(m_socket)) {
+        m_errorText = m_socket->errorString();
+    } else if (m_socket != m_abortedSocket) {
+        // A connection attempt that fails (refused, unreachable) reports its end before its
+        // error, in the same call chain. The loss is reported once the error is in, so that
+        // the log-in dialog comes back with the reason rather than a blank status.
+        const QPointer<QSslSocket> socket = m_socket;
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket] {
+                if (socket && socket == m_socket)
+                    linkLost();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    linkLost();
 }
 
 void HubConnection::socketError(QAbstractSocket::SocketError error)
@@ -354,7 +383,7 @@ void HubConnection::socketError(QAbstractSocket::SocketError error)
     qDebug() << "HUB: SocketError:" << error << m_socket->errorString();
     // Shown with the disconnect that follows; but a handshake the user called off keeps the
     // text that says so.
-    if (m_socket != m_sslCanceledSocket)
+    if (socketErrorIsTheReason(m_socket))
         m_errorText = m_socket->errorString();
     linkLost();
 }
@@ -366,10 +395,10 @@ void HubConnection::retiredSocketError(QAbstractSocket::SocketError error)
     if (!socket)
         return;
     qDebug() << "HUB: SocketError:" << error << socket->errorString();
-    // The link was already reported lost; the reason is kept for the next log-in dialog
-    // unless a new link has begun since.
-    if (!m_socket && socket == m_lastRetired && socket != m_sslCanceledSocket)
-        m_errorText = socket->errorString();
+    // The link was already reported lost; a reason that comes only now still reaches the
+    // log-in dialog, unless a new link has begun since.
+    if (!m_socket && socket == m_lastRetired && socketErrorIsTheReason(socket))
+        setErrorText(socket->errorString());
 }
 
 void HubConnection::linkLost()
@@ -525,7 +554,9 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
     }
 
     if (ack.accepted()) {
-        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        // The link this acknowledgement came on may have dropped while the update was
+        // offered, and a new one may have begun that has not said hello yet.
+        if (!m_socket || m_socket != socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         setNewState(Connected);
         if (!menuWanted)

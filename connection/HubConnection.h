@@ -133,8 +133,10 @@ private:
     // Decodes one frame's body (type and payload) and dispatches it; false when the frame
     // was malformed and the link was aborted.
     bool handleFrame(QByteArray& body);
-    // Ends the link because the hub broke the protocol.
+    // Ends the link on our side (a protocol error, a refused hello, a forced disconnect).
     void abortLink();
+    // Whether the socket's own error is what the user is to be told about its end.
+    bool socketErrorIsTheReason(QSslSocket* socket) const;
     // The socket is gone, whichever way that was reported.
     void linkLost();
     // Takes the socket out of service; it is deleted later, from the event loop, once none
@@ -156,6 +158,8 @@ private:
     QPointer<QSslSocket> m_lastRetired;
     // The socket whose certificate errors the user refused to ignore.
     QPointer<QSslSocket> m_sslCanceledSocket;
+    // The socket we aborted ourselves.
+    QPointer<QSslSocket> m_abortedSocket;
     // The update prompt while it is open, closed as refused when the link drops.
     QPointer<QDialog> m_openPrompt;
 };

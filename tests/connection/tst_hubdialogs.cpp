@@ -89,6 +89,8 @@ private slots:
     void requiredUpdateCannotBePutOff();
     void linkDropsWhileUpdatePromptIsOpen();
     void linkDropsWhileNotificationIsOpen();
+    void newLinkBegunWhileUpdatePromptIsOpenIsNotTakenAsAccepted();
+    void hubConnectionDeletedWhileNotificationIsOpen();
 
 private:
     std::unique_ptr<Global> m_global;
@@ -414,6 +416,54 @@ void TestHubDialogs::linkDropsWhileNotificationIsOpen()
     QCOMPARE(lost.count(), 1);
     QCOMPARE(closed.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
+}
+
+void TestHubDialogs::newLinkBegunWhileUpdatePromptIsOpenIsNotTakenAsAccepted()
+{
+    HubRig rig;
+    rig.peer.helloAck().set_client_version("2.1.0");
+    QVERIFY(rig.listen());
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy hello(&rig.peer, &PeerHub::helloReceived);
+    bool secondHelloSent = false;
+    // The first link drops while its update is offered, and the user logs in again
+    // before the offer's answer is acted on.
+    ModalAnswerer answer([&](QWidget*) {
+        rig.peer.dropConnection();
+        if (!QTest::qWaitFor([&] { return lost.count() == 1; }, 5000))
+            return;
+        rig.peer.setAnswerHello(false);
+        rig.hub->startConnection(true);
+        secondHelloSent = QTest::qWaitFor([&] { return hello.count() == 2; }, 10000);
+    });
+    rig.hub->startConnection(true);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
+    QVERIFY(secondHelloSent);
+    // The old acknowledgement does not admit the new link, which has not been answered.
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+    QCOMPARE(rig.hub->state(), HubConnection::HelloSent);
+    QCOMPARE(rig.peer.controlsWith(1002).size(), 0);
+    QCOMPARE(lost.count(), 1);
+}
+
+void TestHubDialogs::hubConnectionDeletedWhileNotificationIsOpen()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub(false));
+    QPointer<HubConnection> hub = rig.hub.get();
+    QSignalSpy gone(&rig.peer, &PeerHub::clientDisconnected);
+    // Whatever owns the hub connection may end while the user reads the notice; the rest of
+    // the frame's handling must not touch it afterwards.
+    ModalAnswerer answer([&](QWidget* box) {
+        rig.hub.reset();
+        ModalAnswerer::pressButton(box, QStringLiteral("OK"));
+    });
+    rig.peer.sendNotify(QStringLiteral("going down"));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+    QVERIFY(!hub);
+    // The peer sees the link end with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!gone.isEmpty(), 5000);
 }
 
 VU_TEST_MAIN(TestHubDialogs)

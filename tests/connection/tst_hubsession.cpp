@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTcpServer>
 
 #include "menu.pb.h"
 
@@ -55,6 +56,7 @@ private slots:
     void usernameUpdateIsSent();
     void abruptCloseIsReportedOnce_data();
     void abruptCloseIsReportedOnce();
+    void refusedConnectionTellsWhy();
     void stopwatchIsElapsedKeepsItsRhythm();
 
 private:
@@ -508,6 +510,43 @@ void TestHubSession::abruptCloseIsReportedOnce()
     rig.peer.helloAck().clear_client_version();
     rig.hub->startConnection(false);
     QTRY_COMPARE_WITH_TIMEOUT(rig.hub->state(), HubConnection::Connected, 10000);
+}
+
+void TestHubSession::refusedConnectionTellsWhy()
+{
+    // A port that was just free on loopback: nothing listens there.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    HubRig rig;
+    rig.host.name = QStringLiteral("nobody");
+    rig.host.host = QStringLiteral("127.0.0.1");
+    rig.host.port = port;
+    rig.hub->m_hostInfo = &rig.host;
+
+    // The log-in dialog shows the last text before the disconnect brings it back.
+    QStringList events;
+    connect(rig.hub.get(), &HubConnection::errorTextChanged, this,
+            [&events](const QString& text) { events << QStringLiteral("text: ") + text; });
+    connect(rig.hub.get(), &HubConnection::disconnected, this, [&events] { events << QStringLiteral("disconnected"); });
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
+    rig.hub->startConnection(true);
+    QVERIFY(lost.wait(10000) || lost.count() == 1);
+
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QCOMPARE(rig.hub->m_errorText, QStringLiteral("Connection refused"));
+    const int at = events.indexOf(QStringLiteral("disconnected"));
+    QVERIFY2(at > 0, qPrintable(events.join(" | ")));
+    QCOMPARE(events.at(at - 1), QStringLiteral("text: Connection refused"));
+    // Once the socket is gone nothing more can come of it.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(rig.hub->m_errorText, QStringLiteral("Connection refused"));
 }
 
 void TestHubSession::stopwatchIsElapsedKeepsItsRhythm()
