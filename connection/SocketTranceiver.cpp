@@ -20,10 +20,16 @@ SocketTranceiver::SocketTranceiver(QTcpSocket* socket, QObject* parent)
 
 SocketTranceiver::~SocketTranceiver()
 {
-    if (m_socket) {
-        // Our slots must not run on a half-destroyed object while the socket says goodbye.
-        disconnect(m_socket, nullptr, this, nullptr);
-        m_socket->disconnectFromHost();
+    if (!m_socket)
+        return;
+    // Our slots must not run on a half-destroyed object while the socket says goodbye.
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_socket->disconnectFromHost();
+    if (m_socketSignalDepth > 0) {
+        // A receiver of ours deleted us from inside one of the socket's own signals: the
+        // socket still runs code of its own after the emission, so it goes later.
+        m_socket->setParent(nullptr);
+        m_socket->deleteLater();
     }
 }
 
@@ -39,7 +45,11 @@ void SocketTranceiver::rawMessageSend(const QByteArray& data)
 
 void SocketTranceiver::socketDisconnected()
 {
+    const QPointer<SocketTranceiver> self(this);
+    ++m_socketSignalDepth;
     emit disconnected();
+    if (self)
+        --m_socketSignalDepth;
 }
 
 void SocketTranceiver::socketReadyRead()
@@ -48,6 +58,7 @@ void SocketTranceiver::socketReadyRead()
     if (!socket)
         return;
     const QPointer<SocketTranceiver> self(this);
+    ++m_socketSignalDepth;
     const FrameReader::Outcome outcome = m_reader.readFrames(this, socket, [this, self, socket](QByteArray& body) {
         processIncomingMessage(body.constData(), body.size());
         // The receiver of a message may have deleted us, or closed the socket.
@@ -74,6 +85,8 @@ void SocketTranceiver::socketReadyRead()
     default:
         break;
     }
+    if (self)
+        --m_socketSignalDepth;
 }
 
 void SocketTranceiver::socketError(QAbstractSocket::SocketError error)

@@ -31,4 +31,6 @@ private slots:
 private:
     QPointer<QTcpSocket> m_socket;
     FrameReader m_reader;
+    // How many of the socket's signals are being handled by us on the call stack.
+    int m_socketSignalDepth = 0;
 };

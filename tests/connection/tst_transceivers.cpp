@@ -71,6 +71,8 @@ private slots:
     void oversizedLengthFailsTheChannel();
     void sendsLengthPrefixedMessages();
     void reportsEndOfSocket();
+    void receiverMayDeleteTheTransceiverInItsReports_data();
+    void receiverMayDeleteTheTransceiverInItsReports();
     void channelTransceiverUsesItsChannel();
 };
 
@@ -305,8 +307,46 @@ void TestTransceivers::reportsEndOfSocket()
     link.app.close();
     QVERIFY(ended.wait(3000));
     QCOMPARE(ended.count(), 1);
-    // Deleting it from inside the end report is safe (a session does so).
     delete transceiver.data();
+}
+
+void TestTransceivers::receiverMayDeleteTheTransceiverInItsReports_data()
+{
+    QTest::addColumn<bool>("failedHandshake");
+    QTest::newRow("the main window drops a channel whose handshake failed") << true;
+    QTest::newRow("a session ends with the end of its socket") << false;
+}
+
+void TestTransceivers::receiverMayDeleteTheTransceiverInItsReports()
+{
+    QFETCH(bool, failedHandshake);
+    DebugLink link;
+    QVERIFY(link.open());
+    const QPointer<QTcpSocket> socket = link.accepted;
+    QPointer<SocketTranceiver> transceiver = new SocketTranceiver(link.accepted);
+    bool socketKeptThroughItsSignal = false;
+    // Both reports come from inside one of the socket's own signals, which must not delete
+    // the socket under the code that emits them.
+    if (failedHandshake) {
+        connect(transceiver.data(), &AppTranceiver::appTypeChanged, this, [&](AppTranceiver::AppType type) {
+            if (type == AppTranceiver::InvalidApp) {
+                delete transceiver.data();
+                socketKeptThroughItsSignal = !socket.isNull();
+            }
+        });
+        link.app.sendMessage(QByteArray("\xff\xff\xff\xff\x0f garbage", 14));
+    } else {
+        connect(transceiver.data(), &AppTranceiver::disconnected, this, [&] {
+            delete transceiver.data();
+            socketKeptThroughItsSignal = !socket.isNull();
+        });
+        link.app.sendMessage(PeerDebugApp::handshakeMessage(0));
+        link.app.close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!transceiver, 3000);
+    QVERIFY(socketKeptThroughItsSignal);
+    // It goes once its signal is over.
+    QTRY_VERIFY_WITH_TIMEOUT(!socket, 3000);
 }
 
 void TestTransceivers::channelTransceiverUsesItsChannel()
