@@ -6,6 +6,7 @@
 #include "connection/PassChangeDialog.h"
 #include "connection/ReleaseChooser.h"
 #include "connection/UpdateFolder.h"
+#include "platform/Desktop.h"
 #include "settings/StyleManager.h"
 #include "shell/MainWindow.h"
 
@@ -13,13 +14,23 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <QUrl>
+
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -72,6 +83,8 @@ HostInfo hostEntry(const QString& name, const QString& host, quint16 port)
 
 Runner::Runner(QObject* parent)
     : QObject(parent)
+    // A child, unlike a manager that is never deleted: it takes a running download along.
+    , m_networkManager(new QNetworkAccessManager(this))
 {
     qDebug() << "SSL version use for build: " << QSslSocket::sslLibraryBuildVersionString();
     qInfo() << "SSL version use for run-time: " << QSslSocket::sslLibraryVersionString();
@@ -89,6 +102,7 @@ Runner::Runner(QObject* parent)
     m_hub = new HubConnection(this);
     MainConnection* menu = m_hub->mainConnection();
     connect(m_hub, &HubConnection::disconnected, this, &Runner::promptForCredentials);
+    connect(m_hub, &HubConnection::downloadUpdate, this, &Runner::downloadUpdate);
     connect(menu, &MainConnection::connected, this, &Runner::connectionConnected);
     connect(menu, &MainConnection::releaseListRcvd, this, &Runner::releaseList);
     connect(menu, &MainConnection::authenticationFailed, this, &Runner::authenticationFailed);
@@ -99,6 +113,13 @@ Runner::Runner(QObject* parent)
 
 Runner::~Runner()
 {
+    // A download still running goes with the network manager, a child; none of its
+    // signals may reach the controller on the way.
+    if (m_installerReply) {
+        m_installerReply->disconnect(this);
+        m_installerReply->abort();
+    }
+    delete m_progressDialog;
     delete m_mainWindow;
     // The log-in dialog has no parent; whatever is left of it goes with the controller.
     delete m_loginDialog;
@@ -291,6 +312,11 @@ void Runner::loginDialogAccepted()
     m_hub->m_hostInfo = &m_hostInfo;
 
     qInfo() << "Connecting to host:" << m_hostInfo.host << ":" << m_hostInfo.port;
+
+    // A download still running belongs to a log-in that is over, and its folder goes now.
+    abandonDownload();
+    discardInstallerFile();
+    QObject::disconnect(m_installerStart);
 
     mainConnection()->setCredentials(m_loginDialog->username(), m_loginDialog->password());
     m_hub->startConnection(true);
@@ -503,4 +529,320 @@ void Runner::receivedStatusMessage(Menu::StatusMessage_Type type, QString text)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+}
+
+// ---- Update download -------------------------------------------------------------------
+
+class Runner::ReplySlotScope
+{
+public:
+    explicit ReplySlotScope(Runner* runner)
+        : m_runner(runner)
+    {
+        ++m_runner->m_replySlotDepth;
+    }
+    ~ReplySlotScope()
+    {
+        if (--m_runner->m_replySlotDepth > 0)
+            return;
+        // The outermost slot: deleted from the event loop once the reply's signal is done.
+        const auto retired = std::exchange(m_runner->m_retired, {});
+        for (const QPointer<QObject>& object : retired) {
+            if (object)
+                object->deleteLater();
+        }
+    }
+    ReplySlotScope(const ReplySlotScope&) = delete;
+    ReplySlotScope& operator=(const ReplySlotScope&) = delete;
+
+private:
+    Runner* m_runner;
+};
+
+namespace {
+
+bool isSuccessStatus(const QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+}
+
+} // namespace
+
+void Runner::retire(QObject* object)
+{
+    if (m_replySlotDepth > 0)
+        m_retired.append(object);
+    else
+        object->deleteLater();
+}
+
+void Runner::downloadUpdate(QString installerUrl)
+{
+    // Only one download at a time: an earlier one belongs to an offer that is over.
+    abandonDownload();
+    discardInstallerFile();
+
+    const QUrl address(installerUrl, QUrl::TolerantMode);
+    const QString fileName = address.fileName(QUrl::FullyDecoded);
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
+        || fileName.contains(QChar::Null)) {
+        qWarning() << "Runner::downloadUpdate() - the installer address names no file:" << installerUrl;
+        downloadFailed(tr("The installer address names no file: %1").arg(installerUrl));
+        return;
+    }
+
+    if (!UpdateFolder::recreate()) {
+        qCritical() << "Unable to create temp download folder";
+        downloadFailed(tr("Unable to create temp download folder %1").arg(UpdateFolder::path()));
+        return;
+    }
+
+    m_installerFile = new QFile(UpdateFolder::path() + QLatin1Char('/') + fileName, this);
+    qInfo() << "Creating file:" << m_installerFile->fileName();
+    // Unbuffered, so that a write that fails is seen at once.
+    if (!m_installerFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const QString error = m_installerFile->errorString();
+        discardInstallerFile();
+        qCritical() << "Unable to write installer/updater file" << error;
+        downloadFailed(tr("Unable to write installer/updater file: %1").arg(error));
+        return;
+    }
+    m_installerBytes = 0;
+
+    QNetworkReply* reply = m_networkManager->get(QNetworkRequest(address));
+    m_installerReply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, &Runner::installerDownloadProgress);
+    connect(reply, &QNetworkReply::readyRead, this, &Runner::installerReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &Runner::installerFinished);
+    // Made now, not at the first progress report: Qt reports progress at most every
+    // 100 ms, and a download that stalls before its first report must show the dialog too.
+    openProgressDialog();
+}
+
+void Runner::installerDownloadProgress(qlonglong progress, qlonglong maximum)
+{
+    ReplySlotScope scope(this);
+    if (!m_installerReply)
+        return;
+    qDebug() << "Downloading installer:" << progress << "/" << maximum;
+    showProgress(progress, maximum);
+}
+
+void Runner::openProgressDialog()
+{
+    auto* dialog = new QProgressDialog(tr("Downloading Update..."), tr("Abort Update"), 0, 0, m_loginDialog);
+    dialog->setStyleSheet(StyleManager::unthemedStylesheet());
+    dialog->setMinimumDuration(2000);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QProgressDialog::canceled, this, &Runner::progressDialogCanceled, Qt::DirectConnection);
+    m_progressDialog = dialog;
+    m_progressTotal = -1;
+    m_progressUnit = 1;
+    // The minimum duration counts from here.
+    dialog->setValue(0);
+}
+
+void Runner::showProgress(qint64 received, qint64 total)
+{
+    const QPointer<QProgressDialog> dialog = m_progressDialog;
+    if (!dialog)
+        return;
+    // Until the total is known (it never is without a Content-Length) the bar only shows
+    // that something is happening.
+    if (total >= 0 && total != m_progressTotal) {
+        m_progressTotal = total;
+        m_progressUnit = 1;
+        while (total / m_progressUnit > INT_MAX)
+            m_progressUnit *= 1024;
+        dialog->setRange(0, int(total / m_progressUnit));
+    }
+    // A shown window-modal progress dialog processes events in here: the download may
+    // end, fail or be cancelled before it returns.
+    dialog->setValue(int(qMin<qint64>(received / m_progressUnit, INT_MAX)));
+    if (dialog && dialog == m_progressDialog && total >= 0 && received >= total)
+        closeProgressDialog();
+}
+
+void Runner::installerReadyRead()
+{
+    ReplySlotScope scope(this);
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply || reply != m_installerReply)
+        return;
+    // A body that is not the installer (a redirection or an error page) is not kept.
+    if (!isSuccessStatus(reply)) {
+        reply->readAll();
+        return;
+    }
+    if (!writeInstaller(reply->readAll())) {
+        downloadFailed(tr("Unable to write installer/updater file: %1")
+                           .arg(m_installerFile ? m_installerFile->errorString() : QString()));
+        return;
+    }
+    // Qt's own progress reports lag behind what has arrived; the bar follows the file.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    showProgress(m_installerBytes, length.isValid() ? length.toLongLong() : -1);
+}
+
+bool Runner::writeInstaller(const QByteArray& data)
+{
+    if (!m_installerFile)
+        return false;
+    qint64 written = 0;
+    while (written < data.size()) {
+        // A short write is tried again; the next attempt reports why it failed.
+        const qint64 n = m_installerFile->write(data.constData() + written, data.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    m_installerBytes += written;
+    if (written == data.size())
+        return true;
+    qCritical() << "Unable to write installer/updater file" << m_installerFile->errorString();
+    return false;
+}
+
+void Runner::installerFinished()
+{
+    ReplySlotScope scope(this);
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply || reply != m_installerReply)
+        return;
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning() << "Update download failed:" << reply->errorString();
+        downloadFailed(reply->errorString());
+        return;
+    }
+    // A redirection is not followed: only the address the hub gave is trusted for an
+    // installer, and Qt reports a redirection as a download without error.
+    if (!isSuccessStatus(reply)) {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString details = status.isValid()
+            ? tr("The server answered %1 %2 instead of sending the installer.").arg(status.toInt()).arg(reason)
+            : tr("The installer address is not a web address: %1").arg(reply->url().toString());
+        qWarning() << "Update download failed:" << details;
+        downloadFailed(details);
+        return;
+    }
+    if (!writeInstaller(reply->readAll())) {
+        downloadFailed(tr("Unable to write installer/updater file: %1")
+                           .arg(m_installerFile ? m_installerFile->errorString() : QString()));
+        return;
+    }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != m_installerBytes) {
+        const QString details
+            = tr("The download ended after %1 of %2 bytes.").arg(m_installerBytes).arg(length.toLongLong());
+        qWarning() << "Update download failed:" << details;
+        downloadFailed(details);
+        return;
+    }
+    m_installerFile->close();
+    if (m_installerFile->error() != QFileDevice::NoError) {
+        downloadFailed(tr("Unable to write installer/updater file: %1").arg(m_installerFile->errorString()));
+        return;
+    }
+
+    const QString path = QFileInfo(*m_installerFile).absoluteFilePath();
+    abandonDownload();
+    QObject::disconnect(m_installerStart);
+    m_installerStart = connect(
+        qApp, &QCoreApplication::aboutToQuit, this,
+        [this, path] {
+            QObject::disconnect(m_installerStart);
+            startInstaller(path);
+        },
+        Qt::DirectConnection);
+    quit();
+}
+
+void Runner::startInstaller(const QString& path)
+{
+    const QFileInfo installer(path);
+    const QStringList arguments { installer.absoluteFilePath() };
+    // The installer goes to the desktop's handler for its type, as if the user opened it.
+    if (Desktop::startDetached(installer.absoluteFilePath(), QString(), QStringList(), installer.absolutePath()))
+        qInfo() << "Started update installer:" << path << "with arguments" << arguments;
+    else
+        qCritical() << "Could not start update installer:" << path << "with arguments" << arguments;
+}
+
+void Runner::progressDialogCanceled()
+{
+    qInfo() << "Client updater cancelled.";
+    abandonDownload();
+    discardInstallerFile();
+    quit();
+}
+
+void Runner::abandonDownload()
+{
+    if (QNetworkReply* reply = m_installerReply) {
+        m_installerReply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        retire(reply);
+    }
+    closeProgressDialog();
+}
+
+void Runner::closeProgressDialog()
+{
+    QProgressDialog* dialog = m_progressDialog;
+    if (!dialog)
+        return;
+    m_progressDialog = nullptr;
+    dialog->disconnect(this);
+    dialog->hide();
+    // Out of the log-in dialog's hands: that one may go before this one can be deleted.
+    dialog->setParent(nullptr);
+    retire(dialog);
+}
+
+void Runner::discardInstallerFile()
+{
+    // What was written stays on disk until the next log-in or download empties the folder.
+    delete m_installerFile;
+    m_installerFile = nullptr;
+}
+
+void Runner::downloadFailed(const QString& details)
+{
+    abandonDownload();
+    discardInstallerFile();
+    // Told from the event loop, not from inside the reply's or the hub's signals.
+    QTimer::singleShot(0, this, [this, details] { showDownloadFailure(details); });
+}
+
+void Runner::showDownloadFailure(const QString& details)
+{
+    QPointer<QMessageBox> box = newBox(nullptr, QMessageBox::Critical, tr("Update Download Failed"),
+                                       tr("Please try again later or contact your system administrator"));
+    box->setDetailedText(details);
+    const QPointer<Runner> self(this);
+    box->exec();
+    delete box;
+    if (!self)
+        return;
+
+    // The box ran an event loop of its own: the hub may have dropped (the log-in dialog is
+    // back then) or a new log-in may be under way, which this failure must not disturb.
+    if (m_installerReply)
+        return;
+    switch (m_hub->state()) {
+    case HubConnection::DownloadingUpdate:
+        mainConnection()->destroyConnection();
+        break;
+    case HubConnection::Disconnected:
+        break;
+    default:
+        return;
+    }
+    instantiateLoginDialog();
+    m_loginDialog->setErrorText(tr("Update Failed"));
+    promptForCredentials();
 }

@@ -13,14 +13,20 @@
 class HubConnection;
 class LoginDialog;
 class MainWindow;
-class QTcpServer;
 class QDialog;
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressDialog;
+class QTcpServer;
 
 // The start-up controller: the one object main() creates before the event loop runs. It
 // loads the fonts and the style, owns the hub connection (which owns the menu connection),
 // reads the command line, opens the local debug listener, leads the user through log-in,
 // password change and release choice, and creates the main window once the menu
-// connection is connected.
+// connection is connected. When the hub offers a newer client and the user takes it, it
+// downloads the installer into the user's own update folder and starts it as the client
+// quits.
 class Runner : public QObject
 {
     Q_OBJECT
@@ -55,8 +61,17 @@ public slots:
     void connectionPasswordNeedsChanged();
     void releaseList(MainConnection::ReleaseList list);
     void receivedStatusMessage(Menu::StatusMessage_Type type, QString text);
+    void downloadUpdate(QString installerUrl);
+    void installerDownloadProgress(qlonglong progress, qlonglong maximum);
+    void installerReadyRead();
+    void installerFinished();
 
 private:
+    // Counts the frames of the reply slots on the stack. While one is there, nothing of
+    // the download is deleted: the reply is inside its own signal, and a shown modal
+    // progress dialog processes events inside setValue, where anything may happen.
+    class ReplySlotScope;
+
     void instantiateLoginDialog();
     // Reads the host list: from the command line when a host was given there, else from
     // the host list file; empty when the file offers no host.
@@ -71,6 +86,23 @@ private:
     void abandonOpenChoices();
     void quit();
 
+    // The update download.
+    void downloadFailed(const QString& details);
+    void showDownloadFailure(const QString& details);
+    void openProgressDialog();
+    // Shows received of total bytes (total -1: unknown) in the progress dialog.
+    void showProgress(qint64 received, qint64 total);
+    void progressDialogCanceled();
+    // Stops the running download, if any, and closes its progress dialog.
+    void abandonDownload();
+    void closeProgressDialog();
+    void discardInstallerFile();
+    bool writeInstaller(const QByteArray& data);
+    // Deletes an object of the download as soon as none of its code can be on the stack.
+    void retire(QObject* object);
+    static void startInstaller(const QString& path);
+
+    QNetworkAccessManager* m_networkManager = nullptr;
     HubConnection* m_hub = nullptr;
     QPointer<MainWindow> m_mainWindow;
     QTcpServer* m_debugServer = nullptr;
@@ -78,6 +110,17 @@ private:
     QString m_host;
     quint16 m_port = 4433;
     HostInfo m_hostInfo;
+    QPointer<QProgressDialog> m_progressDialog;
+    QFile* m_installerFile = nullptr;
+
+    QPointer<QNetworkReply> m_installerReply;
+    qint64 m_installerBytes = 0;
+    // Installer sizes past the progress bar's int range are shown in larger units.
+    qint64 m_progressUnit = 1;
+    qint64 m_progressTotal = -1;
+    int m_replySlotDepth = 0;
+    QList<QPointer<QObject>> m_retired;
+    QMetaObject::Connection m_installerStart;
 
     QStringList m_arguments;
     std::function<void()> m_quit;

@@ -1,5 +1,7 @@
 #include "connection/UpdateFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace UpdateFolder {
@@ -8,6 +10,15 @@ QString path()
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
         + QStringLiteral("/QuenmarkVuDesktopUpdater");
+}
+
+bool recreate()
+{
+    const QString folder = path();
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        return false;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace UpdateFolder

@@ -7,4 +7,7 @@
 // of an earlier run never survives.
 namespace UpdateFolder {
 QString path();
-}
+// Empties the folder, or makes it, readable and writable by the user alone: the client
+// starts what it finds there. False when it cannot be made.
+bool recreate();
+} // namespace UpdateFolder

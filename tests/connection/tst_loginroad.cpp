@@ -1,13 +1,8 @@
-#include "connection/Runner.h"
+#include "RunnerRig.h"
 
 #include "connection/HubConnection.h"
-#include "connection/LoginDialog.h"
 #include "connection/ReleaseChooser.h"
-#include "peer/PeerHub.h"
-#include "peer/PeerMenuServer.h"
-#include "resources/VuResources.h"
 #include "settings/StyleManager.h"
-#include "shell/MainWindow.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
@@ -27,8 +22,6 @@
 #include <memory>
 
 namespace {
-
-const int SetReleaseField = 2008;
 
 using Releases = QList<QPair<QString, QString>>;
 const Releases twoReleases { { "PROD", "Production" }, { "TEST", "Test system" } };
@@ -67,10 +60,8 @@ std::unique_ptr<vutest::ModalAnswerer> answerNext(const QString& button)
 }
 } // namespace
 
-// The log-in road end to end: the controller, its dialogs and the real hub and menu
-// connections, against the scripted hub and menu server on loopback, with a host list of
-// two hosts of which the second is the scripted hub.
-class TestLoginRoad : public QObject
+// The log-in road end to end (see RunnerRig).
+class TestLoginRoad : public RunnerRig
 {
     Q_OBJECT
 private slots:
@@ -96,118 +87,28 @@ private slots:
     void statusMessages_data();
     void statusMessages();
     void closingTheLogInDialogEndsTheProcess();
-
-private:
-    void startRunner();
-    void logIn(const QString& user = QStringLiteral("alice"), const QString& password = QStringLiteral("secret"));
-    bool waitForMainWindow();
-    QString hostKey() const { return QStringLiteral("defaultReleases/127.0.0.1:%1").arg(m_hub->port()); }
-    QString errorText() const;
-    bool fieldsEnabled() const;
-    QStringList setReleaseKeys() const;
-
-    PeerHub* m_hub = nullptr;
-    PeerMenuServer* m_menu = nullptr;
-    Runner* m_runner = nullptr;
-    int m_quits = 0;
 };
 
 void TestLoginRoad::initTestCase()
 {
-    vuInitResources();
-    PeerCertificates::trustAuthority();
+    initRigCase();
 }
 
 void TestLoginRoad::cleanupTestCase()
 {
-    PeerCertificates::untrustAuthority();
+    cleanupRigCase();
 }
 
 void TestLoginRoad::init()
 {
-    m_quits = 0;
-    m_hub = new PeerHub(PeerCertificates::CaSigned);
-    QVERIFY(m_hub->start());
-    m_menu = new PeerMenuServer;
-    m_menu->setReleases(twoReleases);
-    connect(m_hub, &PeerHub::menuPayloadReceived, m_menu, &PeerMenuServer::receivePayload);
-    connect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);
-    connect(m_hub, &PeerHub::menuControlReceived, m_menu, [this](bool open) {
-        if (open)
-            m_menu->resetSession();
-    });
-
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    QSettings().clear();
-    QSettings config(QSettings::IniFormat, QSettings::UserScope, "Quenmark", "vu_config");
-    config.clear();
-    config.setValue("annex/host", "127.0.0.1");
-    config.setValue("annex/port", closed.serverPort());
-    config.setValue("campus/host", "127.0.0.1");
-    config.setValue("campus/port", m_hub->port());
-    QSettings().setValue("lastHostGroup", "campus");
+    initRig();
+    if (m_menu)
+        m_menu->setReleases(twoReleases);
 }
 
 void TestLoginRoad::cleanup()
 {
-    delete m_runner;
-    m_runner = nullptr;
-    delete m_menu;
-    m_menu = nullptr;
-    delete m_hub;
-    m_hub = nullptr;
-    QTRY_VERIFY(!QApplication::activeModalWidget());
-}
-
-void TestLoginRoad::startRunner()
-{
-    m_runner = new Runner;
-    m_runner->setQuitFunction([this] { ++m_quits; });
-    m_runner->setArguments({ "vuclient" });
-    QTRY_VERIFY(m_runner->loginDialog() && m_runner->loginDialog()->isVisible());
-    QCOMPARE(m_runner->loginDialog()->selectedHost().name, QStringLiteral("campus"));
-}
-
-void TestLoginRoad::logIn(const QString& user, const QString& password)
-{
-    LoginDialog* dialog = m_runner->loginDialog();
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->findChild<QPushButton*>("connectButton")->isEnabled());
-    QLineEdit* userEdit = dialog->findChild<QLineEdit*>("usernameEdit");
-    userEdit->clear();
-    QTest::keyClicks(userEdit, user);
-    QLineEdit* passwordEdit = dialog->findChild<QLineEdit*>("passwordEdit");
-    passwordEdit->clear();
-    QTest::keyClicks(passwordEdit, password);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("connectButton"), Qt::LeftButton);
-}
-
-bool TestLoginRoad::waitForMainWindow()
-{
-    return QTest::qWaitFor([this] { return m_runner->mainWindow() && m_runner->mainWindow()->isVisible(); }, 10000);
-}
-
-QString TestLoginRoad::errorText() const
-{
-    LoginDialog* dialog = m_runner->loginDialog();
-    if (!dialog || dialog->findChild<QStackedWidget*>("statusStack")->currentIndex() != 0)
-        return QString();
-    return dialog->findChild<QLabel*>("errorLabelLogin")->text();
-}
-
-bool TestLoginRoad::fieldsEnabled() const
-{
-    LoginDialog* dialog = m_runner->loginDialog();
-    return dialog && dialog->isVisible() && dialog->findChild<QPushButton*>("connectButton")->isEnabled();
-}
-
-QStringList TestLoginRoad::setReleaseKeys() const
-{
-    QStringList keys;
-    for (const Menu::Envelope& envelope : m_menu->receivedWith(SetReleaseField))
-        keys << QString::fromStdString(envelope.setrelease().release());
-    return keys;
+    cleanupRig();
 }
 
 void TestLoginRoad::chooserStoresTheDefaultAndTheNextRunSkipsIt()
