@@ -99,11 +99,20 @@ HubConnection::HubConnection(QObject* parent)
 
 HubConnection::~HubConnection()
 {
-    // The sockets are children and go with us; none of our slots may run meanwhile.
+    // The sockets are children and go with us; none of our slots may run meanwhile. When we
+    // are deleted from inside one of a socket's signals (a modal box opened by a handler),
+    // the sockets outlive that signal and go from the event loop.
+    QList<QSslSocket*> sockets = m_retiredSockets;
     if (m_socket)
-        disconnect(m_socket, nullptr, this, nullptr);
-    for (QSslSocket* socket : qAsConst(m_retiredSockets))
+        sockets << m_socket;
+    for (QSslSocket* socket : qAsConst(sockets)) {
         disconnect(socket, nullptr, this, nullptr);
+        if (m_socketSlotDepth > 0) {
+            socket->abort();
+            socket->setParent(nullptr);
+            socket->deleteLater();
+        }
+    }
 }
 
 // ---- Writers ----

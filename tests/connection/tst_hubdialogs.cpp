@@ -451,17 +451,24 @@ void TestHubDialogs::hubConnectionDeletedWhileNotificationIsOpen()
     HubRig rig;
     QVERIFY(rig.connectHub(false));
     QPointer<HubConnection> hub = rig.hub.get();
+    const QPointer<QSslSocket> socket = rig.clientSocket();
+    QVERIFY(socket);
     QSignalSpy gone(&rig.peer, &PeerHub::clientDisconnected);
+    bool socketKeptThroughItsSignal = false;
     // Whatever owns the hub connection may end while the user reads the notice; the rest of
-    // the frame's handling must not touch it afterwards.
+    // the frame's handling must not touch it afterwards, nor the socket whose signal
+    // delivered the frame.
     ModalAnswerer answer([&](QWidget* box) {
         rig.hub.reset();
+        socketKeptThroughItsSignal = !socket.isNull();
         ModalAnswerer::pressButton(box, QStringLiteral("OK"));
     });
     rig.peer.sendNotify(QStringLiteral("going down"));
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
     QVERIFY(!hub);
+    QVERIFY(socketKeptThroughItsSignal);
+    QTRY_VERIFY_WITH_TIMEOUT(!socket, 5000);
     // The peer sees the link end with it.
     QTRY_VERIFY_WITH_TIMEOUT(!gone.isEmpty(), 5000);
 }
