@@ -113,6 +113,7 @@ void TestHubFraming::headerAndBodyArriveOneByteAtATime()
     QVERIFY(socket);
     Deliveries got(rig.hub.get());
     QSignalSpy arrivals(socket, &QSslSocket::readyRead);
+    LogCapture log;
 
     const QByteArray frame = PeerHub::frameBytes(PeerHub::Channel, channelPayload(9, "fragmented payload"));
     for (int i = 0; i < frame.size(); ++i) {
@@ -123,6 +124,8 @@ void TestHubFraming::headerAndBodyArriveOneByteAtATime()
             QCOMPARE(got.items.size(), 0);
     }
     QCOMPARE(got.items, QList<QByteArray> { "channel 9:fragmented payload" });
+    QCOMPARE(log.texts(QtDebugMsg).filter(QStringLiteral("on channel")),
+             QStringList { QStringLiteral("receiving data on channel 9") });
 
     // The link is still in step: the next frame is read normally.
     rig.peer.sendMenuPayload("after");
