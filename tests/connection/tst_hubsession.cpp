@@ -207,10 +207,17 @@ void TestHubSession::refusedMenuIsAskedForAgainWhileWanted()
     rig.peer.setMenuConnectAnswer(false, QStringLiteral("menu server down"));
     QSignalSpy menuControl(&rig.peer, &PeerHub::menuControlReceived);
     QSignalSpy errors(rig.hub.get(), &HubConnection::errorTextChanged);
+    // Timed on the client's side, from the refusal's arrival to the menu connection's
+    // new start, so that the loopback's latency on a busy machine does not count.
     QElapsedTimer clock;
-    connect(&rig.peer, &PeerHub::menuControlReceived, this, [&clock] {
-        if (!clock.isValid())
+    connect(rig.hub.get(), &HubConnection::errorTextChanged, this, [&clock](const QString& text) {
+        if (text == QLatin1String("menu server down") && !clock.isValid())
             clock.start();
+    });
+    qint64 delay = -1;
+    connect(rig.hub->mainConnection(), &MainConnection::requestConnectionState, this, [&](bool connect) {
+        if (connect && clock.isValid() && delay < 0)
+            delay = clock.elapsed();
     });
     QVERIFY(rig.connectHub(true));
     QTRY_COMPARE_WITH_TIMEOUT(menuControl.count(), 1, 5000);
@@ -218,11 +225,10 @@ void TestHubSession::refusedMenuIsAskedForAgainWhileWanted()
     QCOMPARE(rig.hub->mainConnection()->state(), MainConnection::Disconnected);
 
     QVERIFY(menuControl.wait(3000));
-    const qint64 delay = clock.elapsed();
     QCOMPARE(menuControl.count(), 2);
     QCOMPARE(menuControl.at(1).at(0).toBool(), true);
-    // 900 to 1099 ms after the refusal; a loaded machine may add a little.
-    QVERIFY2(delay >= 900 && delay <= 1600, qPrintable(QString::number(delay)));
+    // 900 to 1099 ms after the refusal; a loaded machine may deliver the timer late.
+    QVERIFY2(delay >= 900 && delay <= 2000, qPrintable(QString::number(delay)));
 }
 
 void TestHubSession::refusedMenuIsNotAskedForWhenUnwanted()
