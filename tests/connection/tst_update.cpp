@@ -121,6 +121,61 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
+// Clicks the progress dialog's abort button once a new value has reached the dialog,
+// from the repaint request that the new value posts.
+class AbortAsTheBarMoves : public QObject
+{
+public:
+    explicit AbortAsTheBarMoves(QProgressDialog* dialog)
+        : m_dialog(dialog)
+        , m_start(dialog->value())
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool clicked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!clicked && m_dialog && watched == m_dialog && event->type() == QEvent::UpdateRequest
+            && m_dialog->value() != m_start) {
+            clicked = true;
+            m_dialog->removeEventFilter(this);
+            vutest::ModalAnswerer::pressButton(m_dialog, QStringLiteral("Abort Update"));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+    int m_start;
+};
+
+// Runs an action when the widget is hidden.
+class ArmWhenHidden : public QObject
+{
+public:
+    ArmWhenHidden(QWidget* widget, std::function<void()> action)
+        : m_action(std::move(action))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && m_action) {
+            watched->removeEventFilter(this);
+            std::exchange(m_action, {})();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 // The client update end to end: the scripted hub offers an update, the user takes it in
 // the prompt, and the controller downloads the installer from a loopback web server into
 // the user's own update folder.
@@ -444,20 +499,31 @@ void TestUpdate::brokenDownloadIsReportedAndTheLogInComesBack()
     checkTheRoadStartsOver();
 }
 
+enum class Ending
+{
+    Completes,
+    AbortedWhileStalled,
+    AbortedAsTheBarMoves,
+    CutShort,
+};
+Q_DECLARE_METATYPE(Ending)
+
 void TestUpdate::slowDownloadShowsTheProgressDialog_data()
 {
     QTest::addColumn<bool>("withLength");
-    QTest::addColumn<bool>("abort");
-    QTest::newRow("aborted: the client quits without the installer") << true << true;
-    QTest::newRow("without a length, aborted") << false << true;
-    QTest::newRow("without a length, let through to the end") << false << false;
-    QTest::newRow("let through to the end") << true << false;
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("let through to the end") << true << Ending::Completes;
+    QTest::newRow("without a length, let through to the end") << false << Ending::Completes;
+    QTest::newRow("aborted: the client quits without the installer") << true << Ending::AbortedWhileStalled;
+    QTest::newRow("without a length, aborted") << false << Ending::AbortedWhileStalled;
+    QTest::newRow("aborted from inside a progress update") << true << Ending::AbortedAsTheBarMoves;
+    QTest::newRow("cut short: a failure, and the dialog goes") << true << Ending::CutShort;
 }
 
 void TestUpdate::slowDownloadShowsTheProgressDialog()
 {
     QFETCH(bool, withLength);
-    QFETCH(bool, abort);
+    QFETCH(Ending, ending);
     const QByteArray encodedPath("/updates/vu-2.0.0.pkg");
     auto response
         = withLength ? PeerHttpServer::Response::ok(Installer) : PeerHttpServer::Response::withoutLength(Installer);
@@ -467,12 +533,13 @@ void TestUpdate::slowDownloadShowsTheProgressDialog()
     QSignalSpy holding(m_http, &PeerHttpServer::holding);
 
     vutest::LogCapture log;
+    FailureSeen seen;
     takeUpdate();
     QVERIFY(holding.count() > 0 || holding.wait(10000));
 
     // The body stalls; after the minimum duration the dialog shows.
     QTRY_VERIFY_WITH_TIMEOUT(visibleProgressDialog(), 10000);
-    QProgressDialog* dialog = visibleProgressDialog();
+    QPointer<QProgressDialog> dialog = visibleProgressDialog();
     QCOMPARE(dialog->labelText(), QStringLiteral("Downloading Update..."));
     QCOMPARE(dialog->minimumDuration(), 2000);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
@@ -483,29 +550,51 @@ void TestUpdate::slowDownloadShowsTheProgressDialog()
     QTRY_COMPARE(dialog->value(), 40000);
     QCOMPARE(m_quits, 0);
 
-    if (abort) {
+    switch (ending) {
+    case Ending::Completes: {
+        m_http->release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 10000);
+        QTRY_VERIFY(progressDialogs().isEmpty());
+        const QString path = installerPath("vu-2.0.0.pkg");
+        QCOMPARE(fileContents(path), Installer);
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("Downloading installer: %1 / %1").arg(Installer.size())));
+        runQuitHandlers();
+        QCOMPARE(m_opened.urls, QList<QUrl> { QUrl::fromLocalFile(path) });
+        return;
+    }
+    case Ending::CutShort: {
+        // The box is answered once the progress dialog, itself modal, is out of the way.
+        ArmWhenHidden arm(dialog, [&] { m_next = std::make_unique<vutest::ModalAnswerer>(answerFailure(seen)); });
+        m_http->closeAll();
+        QTRY_VERIFY_WITH_TIMEOUT(m_next && m_next->answered(), 10000);
+        QCOMPARE(seen.text, QStringLiteral("Update Download Failed"));
+        QVERIFY2(!seen.progressDialogShown, "the progress dialog goes before the failure is told");
+        checkTheLogInIsBackWithUpdateFailed();
+        return;
+    }
+    case Ending::AbortedWhileStalled: {
         vutest::ModalAnswerer abortButton("Abort Update");
         QTRY_VERIFY(abortButton.answered());
         QCOMPARE(abortButton.seenClass(), QStringLiteral("QProgressDialog"));
-        QCOMPARE(m_quits, 1);
-        QVERIFY(log.contains(QtInfoMsg, "Client updater cancelled."));
-        QTRY_VERIFY(progressDialogs().isEmpty());
-        // The download stops; nothing is started when the client ends.
-        QTRY_COMPARE(m_http->openConnections(), 0);
-        runQuitHandlers();
-        QVERIFY(m_opened.urls.isEmpty());
-        QVERIFY(m_programs.isEmpty());
-        return;
+        break;
     }
-
-    m_http->release();
-    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 10000);
+    case Ending::AbortedAsTheBarMoves: {
+        // The repaint a new value asks for is handled in the events that setValue
+        // processes: the click lands while the controller is inside its progress update.
+        AbortAsTheBarMoves abort(dialog);
+        m_http->release();
+        QTRY_VERIFY_WITH_TIMEOUT(abort.clicked, 10000);
+        break;
+    }
+    }
+    QCOMPARE(m_quits, 1);
+    QVERIFY(log.contains(QtInfoMsg, "Client updater cancelled."));
     QTRY_VERIFY(progressDialogs().isEmpty());
-    const QString path = installerPath("vu-2.0.0.pkg");
-    QCOMPARE(fileContents(path), Installer);
-    QVERIFY(log.contains(QtDebugMsg, QStringLiteral("Downloading installer: %1 / %1").arg(Installer.size())));
+    // The download stops; nothing is started when the client ends.
+    QTRY_COMPARE(m_http->openConnections(), 0);
     runQuitHandlers();
-    QCOMPARE(m_opened.urls, QList<QUrl> { QUrl::fromLocalFile(path) });
+    QVERIFY(m_opened.urls.isEmpty());
+    QVERIFY(m_programs.isEmpty());
 }
 
 void TestUpdate::droppedHubLeavesTheDownloadRunning_data()
