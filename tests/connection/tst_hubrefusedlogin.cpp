@@ -1,5 +1,7 @@
 // A log-in to a host where nothing listens, through the start-up controller: the log-in
 // dialog comes back with the reason the connection failed, not with a blank status.
+#include "HubRig.h"
+
 #include "connection/HubConnection.h"
 #include "connection/LoginDialog.h"
 #include "connection/Runner.h"
@@ -12,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTcpServer>
 #include <QTest>
 
 class TestHubRefusedLogin : public QObject
@@ -31,13 +32,8 @@ void TestHubRefusedLogin::initTestCase()
 
 void TestHubRefusedLogin::refusedConnectionShowsItsReason()
 {
-    // A port that was just free on loopback: nothing listens there.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = unusedLoopbackPort();
+    QVERIFY(port != 0);
     Runner runner;
     int quits = 0;
     runner.setQuitFunction([&quits] { ++quits; });

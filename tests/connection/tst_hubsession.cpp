@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QTcpServer>
 
 #include "menu.pb.h"
 
@@ -520,13 +519,8 @@ void TestHubSession::abruptCloseIsReportedOnce()
 
 void TestHubSession::refusedConnectionTellsWhy()
 {
-    // A port that was just free on loopback: nothing listens there.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = unusedLoopbackPort();
+    QVERIFY(port != 0);
     HubRig rig;
     rig.host.name = QStringLiteral("nobody");
     rig.host.host = QStringLiteral("127.0.0.1");
