@@ -111,6 +111,7 @@ private:
     quint16 m_port = 4433;
     HostInfo m_hostInfo;
     QPointer<QProgressDialog> m_progressDialog;
+    // A child of the controller; after a successful download it stays, closed.
     QFile* m_installerFile = nullptr;
 
     QPointer<QNetworkReply> m_installerReply;
