@@ -33,7 +33,8 @@ const Schema& dictionarySchema()
                   { "test_query_response", 1003, Opt, "dictedit.TestQueryResponse" },
                   { "edit_complete", 2001, Opt, "dictedit.EditComplete" },
                   { "test_query", 2002, Opt, "dictedit.TestQuery" },
-              } },
+              },
+              &dictedit::Envelope::descriptor },
             // Unlike the screen protocol's handshake, type declares no default.
             { "dictedit.Handshake",
               {
@@ -84,10 +85,22 @@ const Schema& dictionarySchema()
               } },
         },
         {
-            { "dictedit.Handshake.Type", { { "CLASSIC", 0 }, { "TERMINAL", 1 }, { "DICTEDIT", 2 } } },
-            { "dictedit.DataSource.Type", { { "INVALID", 0 }, { "STRING", 1 }, { "QUERY", 2 }, { "COMMAND", 3 } } },
-            { "dictedit.DataSource.CacheScope", { { "NONE", 0 }, { "RECORD", 1 }, { "BATCH", 2 } } },
-            { "dictedit.EditComplete.Mode", { { "CANCEL", 0 }, { "SAVE", 1 } } },
+            { "dictedit.Handshake.Type",
+              { { "CLASSIC", 0 }, { "TERMINAL", 1 }, { "DICTEDIT", 2 } },
+              &dictedit::Handshake_Type_descriptor,
+              &dictedit::Handshake_Type_IsValid },
+            { "dictedit.DataSource.Type",
+              { { "INVALID", 0 }, { "STRING", 1 }, { "QUERY", 2 }, { "COMMAND", 3 } },
+              &dictedit::DataSource_Type_descriptor,
+              &dictedit::DataSource_Type_IsValid },
+            { "dictedit.DataSource.CacheScope",
+              { { "NONE", 0 }, { "RECORD", 1 }, { "BATCH", 2 } },
+              &dictedit::DataSource_CacheScope_descriptor,
+              &dictedit::DataSource_CacheScope_IsValid },
+            { "dictedit.EditComplete.Mode",
+              { { "CANCEL", 0 }, { "SAVE", 1 } },
+              &dictedit::EditComplete_Mode_descriptor,
+              &dictedit::EditComplete_Mode_IsValid },
         },
     };
     return schema;
@@ -95,46 +108,15 @@ const Schema& dictionarySchema()
 
 } // namespace
 
-class TestDicteditSchema : public QObject
+class TestDicteditSchema : public SchemaTest
 {
     Q_OBJECT
+protected:
+    const Schema& schema() const override { return dictionarySchema(); }
+
 private slots:
-    void fileMatchesProtocol();
-    void messages_data();
-    void messages();
-    void enums_data();
-    void enums();
     void handshakeGoldenBytes();
 };
-
-void TestDicteditSchema::fileMatchesProtocol()
-{
-    // Links the generated code, whose static initialisers register the file.
-    QCOMPARE(dictedit::Envelope::descriptor()->file()->name(), std::string("dictedit.proto"));
-    VU_VERIFY_NO_PROBLEMS(checkFile(dictionarySchema()));
-}
-
-void TestDicteditSchema::messages_data()
-{
-    addMessageRows(dictionarySchema());
-}
-
-void TestDicteditSchema::messages()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkMessage(dictionarySchema(), dictionarySchema().messages[size_t(index)]));
-}
-
-void TestDicteditSchema::enums_data()
-{
-    addEnumRows(dictionarySchema());
-}
-
-void TestDicteditSchema::enums()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkEnum(dictionarySchema(), dictionarySchema().enums[size_t(index)]));
-}
 
 // The dictionary-editor page's first message. Its handshake shares its layout with the
 // screen protocol's, so the same bytes read as a screen envelope naming the dictionary
@@ -180,4 +162,5 @@ void TestDicteditSchema::handshakeGoldenBytes()
 }
 
 VU_TEST_MAIN(TestDicteditSchema)
+#include "support/moc_SchemaTable.cpp"
 #include "tst_dicteditschema.moc"

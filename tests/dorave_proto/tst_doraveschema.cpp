@@ -31,7 +31,8 @@ const Schema& terminalSchema()
                   { "data_packet", 1002, Opt, "dorave.DataPacket" },
                   { "config", 1003, Opt, "dorave.Config" },
                   { "kill_process", 1004, Opt, "dorave.KillProcess" },
-              } },
+              },
+              &dorave::Envelope::descriptor },
             { "dorave.Handshake",
               {
                   { "ui_version", 1, Opt, "string" },
@@ -43,7 +44,10 @@ const Schema& terminalSchema()
             { "dorave.KillProcess", {} },
         },
         {
-            { "dorave.Handshake.Type", { { "CLASSIC", 0 }, { "TERMINAL", 1 } } },
+            { "dorave.Handshake.Type",
+              { { "CLASSIC", 0 }, { "TERMINAL", 1 } },
+              &dorave::Handshake_Type_descriptor,
+              &dorave::Handshake_Type_IsValid },
         },
     };
     return schema;
@@ -51,46 +55,15 @@ const Schema& terminalSchema()
 
 } // namespace
 
-class TestDoraveSchema : public QObject
+class TestDoraveSchema : public SchemaTest
 {
     Q_OBJECT
+protected:
+    const Schema& schema() const override { return terminalSchema(); }
+
 private slots:
-    void fileMatchesProtocol();
-    void messages_data();
-    void messages();
-    void enums_data();
-    void enums();
     void handshakeGoldenBytes();
 };
-
-void TestDoraveSchema::fileMatchesProtocol()
-{
-    // Links the generated code, whose static initialisers register the file.
-    QCOMPARE(dorave::Envelope::descriptor()->file()->name(), std::string("dorave.proto"));
-    VU_VERIFY_NO_PROBLEMS(checkFile(terminalSchema()));
-}
-
-void TestDoraveSchema::messages_data()
-{
-    addMessageRows(terminalSchema());
-}
-
-void TestDoraveSchema::messages()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkMessage(terminalSchema(), terminalSchema().messages[size_t(index)]));
-}
-
-void TestDoraveSchema::enums_data()
-{
-    addEnumRows(terminalSchema());
-}
-
-void TestDoraveSchema::enums()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkEnum(terminalSchema(), terminalSchema().enums[size_t(index)]));
-}
 
 // The terminal page's first message. Its handshake shares its layout with the screen
 // protocol's, so the same bytes read as a screen envelope naming a terminal session.
@@ -135,4 +108,5 @@ void TestDoraveSchema::handshakeGoldenBytes()
 }
 
 VU_TEST_MAIN(TestDoraveSchema)
+#include "support/moc_SchemaTable.cpp"
 #include "tst_doraveschema.moc"

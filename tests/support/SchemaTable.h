@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <limits>
 #include <vector>
 
 namespace vutest {
@@ -35,10 +36,13 @@ namespace schema {
         const char* defaultValue = nullptr;
     };
 
+    // descriptor, when given, is the generated class's descriptor() (&Pb::Dialog_Option::descriptor):
+    // the rest of the client reaches the message under that C++ name.
     struct Message
     {
         const char* fullName;
         std::vector<Field> fields;
+        const google::protobuf::Descriptor* (*descriptor)() = nullptr;
     };
 
     struct EnumValue
@@ -47,11 +51,15 @@ namespace schema {
         int number;
     };
 
-    // Values in declaration order.
+    // Values in declaration order. descriptor and isValid, when given, are the generated
+    // Pb::Key_descriptor and Pb::Key_IsValid: the validity function must accept exactly the
+    // declared numbers, which is what a receiver relies on to refuse an unknown value.
     struct Enum
     {
         const char* fullName;
         std::vector<EnumValue> values;
+        const google::protobuf::EnumDescriptor* (*descriptor)() = nullptr;
+        bool (*isValid)(int) = nullptr;
     };
 
     struct Schema
@@ -62,6 +70,11 @@ namespace schema {
         int enumCount; // top level and nested
         std::vector<Message> messages;
         std::vector<Enum> enums;
+        // Checked only where given (not -1): messages and enums declared at the top level of
+        // the file, and fields that declare a default, over the whole file.
+        int topLevelMessageCount = -1;
+        int topLevelEnumCount = -1;
+        int declaredDefaultCount = -1;
     };
 
     namespace detail {
@@ -132,13 +145,20 @@ namespace schema {
             return QStringLiteral("(a message)");
         }
 
-        inline void collect(const google::protobuf::Descriptor* d, QStringList& messages, QStringList& enums)
+        // Every message of the file, nested ones included, with the enums declared in them and
+        // the number of their fields that declare a default.
+        inline void collect(const google::protobuf::Descriptor* d, QStringList& messages, QStringList& enums,
+                            int& defaults)
         {
             messages << str(d->full_name());
+            for (int i = 0; i < d->field_count(); ++i) {
+                if (d->field(i)->has_default_value())
+                    ++defaults;
+            }
             for (int i = 0; i < d->enum_type_count(); ++i)
                 enums << str(d->enum_type(i)->full_name());
             for (int i = 0; i < d->nested_type_count(); ++i)
-                collect(d->nested_type(i), messages, enums);
+                collect(d->nested_type(i), messages, enums, defaults);
         }
 
         inline const google::protobuf::FileDescriptor* file(const Schema& schema)
@@ -146,10 +166,29 @@ namespace schema {
             return google::protobuf::DescriptorPool::generated_pool()->FindFileByName(schema.fileName);
         }
 
+        // A name the table lists at the top level: nothing between the package and the name.
+        inline bool isTopLevel(const Schema& schema, const char* fullName)
+        {
+            const QString name = QString::fromLatin1(fullName);
+            const QString prefix = QLatin1String(schema.package) + QLatin1Char('.');
+            return name.startsWith(prefix) && !name.mid(prefix.size()).contains(QLatin1Char('.'));
+        }
+
+        inline QString fieldText(const Field& row)
+        {
+            QString text = QStringLiteral("%1 %2 %3 = %4")
+                               .arg(labelText(row.label), QLatin1String(row.type), QLatin1String(row.name))
+                               .arg(row.number);
+            if (row.defaultValue)
+                text += QStringLiteral(" [default = %1]").arg(QLatin1String(row.defaultValue));
+            return text;
+        }
+
     } // namespace detail
 
-    // The file as a whole: registered under its name, its package, proto2, standing alone, and
-    // exactly the messages and enums of the table, as many as the protocol counts.
+    // The file as a whole: registered under its name, its package, proto2, standing alone (no
+    // imports, services or extensions), and exactly the messages and enums of the table, as
+    // many as the protocol counts, at the top level and in all, with as many declared defaults.
     inline QStringList checkFile(const Schema& schema)
     {
         using namespace detail;
@@ -165,6 +204,38 @@ namespace schema {
                             .arg(name)
                             .arg(schema.enums.size())
                             .arg(schema.enumCount);
+        if (schema.topLevelMessageCount >= 0) {
+            int listed = 0;
+            for (const Message& m : schema.messages)
+                listed += isTopLevel(schema, m.fullName) ? 1 : 0;
+            if (listed != schema.topLevelMessageCount)
+                problems << QStringLiteral("The table of %1 lists %2 top-level messages but counts %3: fix the table.")
+                                .arg(name)
+                                .arg(listed)
+                                .arg(schema.topLevelMessageCount);
+        }
+        if (schema.topLevelEnumCount >= 0) {
+            int listed = 0;
+            for (const Enum& e : schema.enums)
+                listed += isTopLevel(schema, e.fullName) ? 1 : 0;
+            if (listed != schema.topLevelEnumCount)
+                problems << QStringLiteral("The table of %1 lists %2 top-level enums but counts %3: fix the table.")
+                                .arg(name)
+                                .arg(listed)
+                                .arg(schema.topLevelEnumCount);
+        }
+        if (schema.declaredDefaultCount >= 0) {
+            int listed = 0;
+            for (const Message& m : schema.messages) {
+                for (const Field& f : m.fields)
+                    listed += f.defaultValue ? 1 : 0;
+            }
+            if (listed != schema.declaredDefaultCount)
+                problems << QStringLiteral("The table of %1 lists %2 declared defaults but counts %3: fix the table.")
+                                .arg(name)
+                                .arg(listed)
+                                .arg(schema.declaredDefaultCount);
+        }
 
         const google::protobuf::FileDescriptor* fd = file(schema);
         if (!fd)
@@ -177,11 +248,18 @@ namespace schema {
         for (int i = 0; i < fd->dependency_count(); ++i)
             problems << QStringLiteral("%1 imports %2, but every schema stands alone.")
                             .arg(name, str(fd->dependency(i)->name()));
+        for (int i = 0; i < fd->service_count(); ++i)
+            problems << QStringLiteral("%1 defines the service %2, which the protocol does not give.")
+                            .arg(name, str(fd->service(i)->full_name()));
+        for (int i = 0; i < fd->extension_count(); ++i)
+            problems << QStringLiteral("%1 defines the extension %2, which the protocol does not give.")
+                            .arg(name, str(fd->extension(i)->full_name()));
 
         QStringList messages;
         QStringList enums;
+        int defaults = 0;
         for (int i = 0; i < fd->message_type_count(); ++i)
-            collect(fd->message_type(i), messages, enums);
+            collect(fd->message_type(i), messages, enums, defaults);
         for (int i = 0; i < fd->enum_type_count(); ++i)
             enums << str(fd->enum_type(i)->full_name());
 
@@ -195,6 +273,21 @@ namespace schema {
                             .arg(name)
                             .arg(enums.size())
                             .arg(schema.enumCount);
+        if (schema.topLevelMessageCount >= 0 && fd->message_type_count() != schema.topLevelMessageCount)
+            problems << QStringLiteral("%1 defines %2 messages at the top level, but the protocol gives %3.")
+                            .arg(name)
+                            .arg(fd->message_type_count())
+                            .arg(schema.topLevelMessageCount);
+        if (schema.topLevelEnumCount >= 0 && fd->enum_type_count() != schema.topLevelEnumCount)
+            problems << QStringLiteral("%1 defines %2 enums at the top level, but the protocol gives %3.")
+                            .arg(name)
+                            .arg(fd->enum_type_count())
+                            .arg(schema.topLevelEnumCount);
+        if (schema.declaredDefaultCount >= 0 && defaults != schema.declaredDefaultCount)
+            problems << QStringLiteral("%1 declares %2 defaults, but the protocol declares %3.")
+                            .arg(name)
+                            .arg(defaults)
+                            .arg(schema.declaredDefaultCount);
 
         QSet<QString> expectedMessages;
         for (const Message& m : schema.messages)
@@ -213,8 +306,9 @@ namespace schema {
         return problems;
     }
 
-    // One message: present in the schema's file by its full name, with exactly the fields of the
-    // table, each with its number, label, type and declared default.
+    // One message: present in the schema's file by its full name (and under the generated C++
+    // name the table gives), with exactly the fields of the table and no one-of. The fields
+    // themselves are held by checkField.
     inline QStringList checkMessage(const Schema& schema, const Message& message)
     {
         using namespace detail;
@@ -227,36 +321,18 @@ namespace schema {
         if (d->file() != file(schema))
             problems << QStringLiteral("Message %1 is defined in %2, not in %3.")
                             .arg(fullName, str(d->file()->name()), QLatin1String(schema.fileName));
+        if (message.descriptor && message.descriptor() != d)
+            problems << QStringLiteral("The generated class named for %1 describes %2.")
+                            .arg(fullName, str(message.descriptor()->full_name()));
+        for (int i = 0; i < d->oneof_decl_count(); ++i)
+            problems << QStringLiteral("%1 declares the one-of %2, but the protocol gives none.")
+                            .arg(fullName, str(d->oneof_decl(i)->name()));
 
         QSet<QString> expected;
         for (const Field& row : message.fields) {
-            const QString fieldName = fullName + QLatin1Char('.') + QLatin1String(row.name);
             expected.insert(QLatin1String(row.name));
-            const google::protobuf::FieldDescriptor* f = d->FindFieldByName(row.name);
-            if (!f) {
+            if (!d->FindFieldByName(row.name))
                 problems << QStringLiteral("%1 has no field %2.").arg(fullName, QLatin1String(row.name));
-                continue;
-            }
-            if (f->number() != row.number)
-                problems << QStringLiteral("%1 has number %2, but the protocol gives %3.")
-                                .arg(fieldName)
-                                .arg(f->number())
-                                .arg(row.number);
-            if (labelText(f) != labelText(row.label))
-                problems << QStringLiteral("%1 is %2, but the protocol makes it %3.")
-                                .arg(fieldName, labelText(f), labelText(row.label));
-            if (typeText(f) != QLatin1String(row.type))
-                problems << QStringLiteral("%1 has type %2, but the protocol gives %3.")
-                                .arg(fieldName, typeText(f), QLatin1String(row.type));
-            if (!row.defaultValue && f->has_default_value())
-                problems << QStringLiteral("%1 declares the default %2, but the protocol declares none.")
-                                .arg(fieldName, defaultText(f));
-            else if (row.defaultValue && !f->has_default_value())
-                problems << QStringLiteral("%1 declares no default, but the protocol declares %2.")
-                                .arg(fieldName, QLatin1String(row.defaultValue));
-            else if (row.defaultValue && defaultText(f) != QLatin1String(row.defaultValue))
-                problems << QStringLiteral("%1 declares the default %2, but the protocol declares %3.")
-                                .arg(fieldName, defaultText(f), QLatin1String(row.defaultValue));
         }
         for (int i = 0; i < d->field_count(); ++i) {
             const google::protobuf::FieldDescriptor* f = d->field(i);
@@ -268,7 +344,47 @@ namespace schema {
         return problems;
     }
 
-    // One enum: present in the schema's file, with exactly the values of the table in their order.
+    // One field of a message: its number, label, type (the referenced message or enum by its
+    // full name) and declared default, or the lack of one.
+    inline QStringList checkField(const Message& message, const Field& row)
+    {
+        using namespace detail;
+        QStringList problems;
+        const QString fullName = QString::fromLatin1(message.fullName);
+        const QString fieldName = fullName + QLatin1Char('.') + QLatin1String(row.name);
+        const google::protobuf::Descriptor* d
+            = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(message.fullName);
+        if (!d)
+            return problems << QStringLiteral("There is no message %1.").arg(fullName);
+        const google::protobuf::FieldDescriptor* f = d->FindFieldByName(row.name);
+        if (!f)
+            return problems << QStringLiteral("%1 has no field %2.").arg(fullName, QLatin1String(row.name));
+        if (f->number() != row.number)
+            problems << QStringLiteral("%1 has number %2, but the protocol gives %3.")
+                            .arg(fieldName)
+                            .arg(f->number())
+                            .arg(row.number);
+        if (labelText(f) != labelText(row.label))
+            problems << QStringLiteral("%1 is %2, but the protocol makes it %3.")
+                            .arg(fieldName, labelText(f), labelText(row.label));
+        if (typeText(f) != QLatin1String(row.type))
+            problems << QStringLiteral("%1 has type %2, but the protocol gives %3.")
+                            .arg(fieldName, typeText(f), QLatin1String(row.type));
+        if (!row.defaultValue && f->has_default_value())
+            problems << QStringLiteral("%1 declares the default %2, but the protocol declares none.")
+                            .arg(fieldName, defaultText(f));
+        else if (row.defaultValue && !f->has_default_value())
+            problems << QStringLiteral("%1 declares no default, but the protocol declares %2.")
+                            .arg(fieldName, QLatin1String(row.defaultValue));
+        else if (row.defaultValue && defaultText(f) != QLatin1String(row.defaultValue))
+            problems << QStringLiteral("%1 declares the default %2, but the protocol declares %3.")
+                            .arg(fieldName, defaultText(f), QLatin1String(row.defaultValue));
+        return problems;
+    }
+
+    // One enum: present in the schema's file (and under the generated C++ name the table
+    // gives), with exactly the values of the table in their order; the generated validity
+    // function accepts each declared number and refuses its undeclared neighbours.
     inline QStringList checkEnum(const Schema& schema, const Enum& expected)
     {
         using namespace detail;
@@ -281,6 +397,9 @@ namespace schema {
         if (e->file() != file(schema))
             problems << QStringLiteral("Enum %1 is defined in %2, not in %3.")
                             .arg(fullName, str(e->file()->name()), QLatin1String(schema.fileName));
+        if (expected.descriptor && expected.descriptor() != e)
+            problems << QStringLiteral("The generated descriptor function named for %1 describes %2.")
+                            .arg(fullName, str(expected.descriptor()->full_name()));
         const int count = int(expected.values.size());
         if (e->value_count() != count)
             problems << QStringLiteral("%1 declares %2 values, but the protocol gives %3.")
@@ -298,16 +417,62 @@ namespace schema {
                                 .arg(QLatin1String(row.name))
                                 .arg(row.number);
         }
+        for (int i = count; i < e->value_count(); ++i)
+            problems << QStringLiteral("Value %1 of %2 is %3 = %4, which the protocol does not give.")
+                            .arg(i + 1)
+                            .arg(fullName, str(e->value(i)->name()))
+                            .arg(e->value(i)->number());
+        for (int i = e->value_count(); i < count; ++i)
+            problems << QStringLiteral("%1 lacks its value %2, %3 = %4.")
+                            .arg(fullName)
+                            .arg(i + 1)
+                            .arg(QLatin1String(expected.values[size_t(i)].name))
+                            .arg(expected.values[size_t(i)].number);
+
+        if (expected.isValid) {
+            QSet<int> declared;
+            for (const EnumValue& row : expected.values)
+                declared.insert(row.number);
+            for (const EnumValue& row : expected.values) {
+                if (!expected.isValid(row.number))
+                    problems << QStringLiteral("The generated validity function of %1 refuses %2, which the "
+                                               "protocol declares.")
+                                    .arg(fullName)
+                                    .arg(row.number);
+                for (const qint64 neighbour : { qint64(row.number) - 1, qint64(row.number) + 1 }) {
+                    if (neighbour < std::numeric_limits<int>::min() || neighbour > std::numeric_limits<int>::max()
+                        || declared.contains(int(neighbour)))
+                        continue;
+                    if (expected.isValid(int(neighbour)))
+                        problems << QStringLiteral("The generated validity function of %1 accepts %2, which the "
+                                                   "protocol does not declare.")
+                                        .arg(fullName)
+                                        .arg(neighbour);
+                }
+            }
+        }
         return problems;
     }
 
-    // Data rows for a test that checks one message or one enum per row, named so that a
-    // failure reads as a sentence. The test fetches the column "index".
+    // Data rows for a test that checks one message, field or enum per row, named so that a
+    // failure reads as a sentence. The test fetches the column "index" (for a field also
+    // "field", its index in the message's table).
     inline void addMessageRows(const Schema& schema)
     {
         QTest::addColumn<int>("index");
         for (size_t i = 0; i < schema.messages.size(); ++i)
             QTest::addRow("%s matches the protocol", schema.messages[i].fullName) << int(i);
+    }
+
+    inline void addFieldRows(const Schema& schema)
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("field");
+        for (size_t i = 0; i < schema.messages.size(); ++i) {
+            const Message& m = schema.messages[i];
+            for (size_t j = 0; j < m.fields.size(); ++j)
+                QTest::addRow("%s has %s", m.fullName, qPrintable(detail::fieldText(m.fields[j]))) << int(i) << int(j);
+        }
     }
 
     inline void addEnumRows(const Schema& schema)
@@ -326,3 +491,46 @@ namespace schema {
         const QStringList vuProblems = (problems);                                                                     \
         QVERIFY2(vuProblems.isEmpty(), qPrintable(QLatin1Char('\n') + vuProblems.join(QLatin1Char('\n'))));            \
     } while (false)
+
+namespace vutest {
+namespace schema {
+
+    // The standard slots of a schema test: the file, then one row per message, field and enum
+    // of schema(). A test class derives from this, returns its table from schema() and adds
+    // its own slots (golden bytes and the like), which QtTest runs after these. moc sees this
+    // class only where a test includes "support/moc_SchemaTable.cpp" after its own classes.
+    class SchemaTest : public QObject
+    {
+        Q_OBJECT
+    protected:
+        virtual const Schema& schema() const = 0;
+
+    private slots:
+        void fileMatchesProtocol() { VU_VERIFY_NO_PROBLEMS(checkFile(schema())); }
+
+        void messages_data() { addMessageRows(schema()); }
+        void messages()
+        {
+            QFETCH(int, index);
+            VU_VERIFY_NO_PROBLEMS(checkMessage(schema(), schema().messages[size_t(index)]));
+        }
+
+        void fields_data() { addFieldRows(schema()); }
+        void fields()
+        {
+            QFETCH(int, index);
+            QFETCH(int, field);
+            const Message& message = schema().messages[size_t(index)];
+            VU_VERIFY_NO_PROBLEMS(checkField(message, message.fields[size_t(field)]));
+        }
+
+        void enums_data() { addEnumRows(schema()); }
+        void enums()
+        {
+            QFETCH(int, index);
+            VU_VERIFY_NO_PROBLEMS(checkEnum(schema(), schema().enums[size_t(index)]));
+        }
+    };
+
+} // namespace schema
+} // namespace vutest

@@ -61,7 +61,8 @@ const Schema& menuSchema()
                   { "copyfile", 3002, Opt, "Menu.CopyFile" },
                   { "deletefile", 3003, Opt, "Menu.DeleteFile" },
                   { "printfile", 3004, Opt, "Menu.PrintFile" },
-              } },
+              },
+              &Menu::Envelope::descriptor },
             { "Menu.Handshake",
               {
                   { "version", 1, Opt, "string" },
@@ -226,13 +227,18 @@ const Schema& menuSchema()
             { "Menu.HistoryFile", { { "name", 1, Opt, "string" } } },
         },
         {
-            { "Menu.StatusMessage.Type", { { "FATAL", 0 }, { "WARNING", 1 }, { "DEBUG", 2 } } },
+            { "Menu.StatusMessage.Type",
+              { { "FATAL", 0 }, { "WARNING", 1 }, { "DEBUG", 2 } },
+              &Menu::StatusMessage_Type_descriptor,
+              &Menu::StatusMessage_Type_IsValid },
             { "Menu.AuthStatus.Status",
               { { "SUCCESS", 0 },
                 { "FAILED", 1 },
                 { "NOT_AUTHENTICATED", 2 },
                 { "NOT_ALLOWED", 3 },
-                { "NEED_PASSWORD_CHANGE", 4 } } },
+                { "NEED_PASSWORD_CHANGE", 4 } },
+              &Menu::AuthStatus_Status_descriptor,
+              &Menu::AuthStatus_Status_IsValid },
             { "Menu.FileInfoData.FileInfo.FileType",
               { { "DEVICE", 0 },
                 { "SOCKET", 1 },
@@ -240,9 +246,17 @@ const Schema& menuSchema()
                 { "LINK", 3 },
                 { "DIR", 4 },
                 { "FILE", 5 },
-                { "UNKNOWN", 6 } } },
-            { "Menu.ChangePasswordStatus.Status", { { "SUCCESS", 0 }, { "WARNING", 1 }, { "ERROR", 2 } } },
-            { "Menu.LaunchUrl.Type", { { "unspecified", 0 }, { "reporting", 1 } } },
+                { "UNKNOWN", 6 } },
+              &Menu::FileInfoData_FileInfo_FileType_descriptor,
+              &Menu::FileInfoData_FileInfo_FileType_IsValid },
+            { "Menu.ChangePasswordStatus.Status",
+              { { "SUCCESS", 0 }, { "WARNING", 1 }, { "ERROR", 2 } },
+              &Menu::ChangePasswordStatus_Status_descriptor,
+              &Menu::ChangePasswordStatus_Status_IsValid },
+            { "Menu.LaunchUrl.Type",
+              { { "unspecified", 0 }, { "reporting", 1 } },
+              &Menu::LaunchUrl_Type_descriptor,
+              &Menu::LaunchUrl_Type_IsValid },
         },
     };
     return schema;
@@ -250,47 +264,16 @@ const Schema& menuSchema()
 
 } // namespace
 
-class TestMenuSchema : public QObject
+class TestMenuSchema : public SchemaTest
 {
     Q_OBJECT
+protected:
+    const Schema& schema() const override { return menuSchema(); }
+
 private slots:
-    void fileMatchesProtocol();
-    void messages_data();
-    void messages();
-    void enums_data();
-    void enums();
     void handshakeGoldenBytes_data();
     void handshakeGoldenBytes();
 };
-
-void TestMenuSchema::fileMatchesProtocol()
-{
-    // Links the generated code, whose static initialisers register the file.
-    QCOMPARE(Menu::Envelope::descriptor()->file()->name(), std::string("menu.proto"));
-    VU_VERIFY_NO_PROBLEMS(checkFile(menuSchema()));
-}
-
-void TestMenuSchema::messages_data()
-{
-    addMessageRows(menuSchema());
-}
-
-void TestMenuSchema::messages()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkMessage(menuSchema(), menuSchema().messages[size_t(index)]));
-}
-
-void TestMenuSchema::enums_data()
-{
-    addEnumRows(menuSchema());
-}
-
-void TestMenuSchema::enums()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkEnum(menuSchema(), menuSchema().enums[size_t(index)]));
-}
 
 void TestMenuSchema::handshakeGoldenBytes_data()
 {
@@ -343,4 +326,5 @@ void TestMenuSchema::handshakeGoldenBytes()
 }
 
 VU_TEST_MAIN(TestMenuSchema)
+#include "support/moc_SchemaTable.cpp"
 #include "tst_menuschema.moc"

@@ -37,7 +37,8 @@ const Schema& hubSchema()
                   { "password_change_result", 2004, Opt, "VuHubProto.PasswordChangeResult" },
                   { "force_disconnect", 2005, Opt, "VuHubProto.ForceDisconnect" },
                   { "notify", 2006, Opt, "VuHubProto.Notify" },
-              } },
+              },
+              &VuHubProto::Envelope::descriptor },
             { "VuHubProto.Ping", { { "timestamp", 1, Opt, "uint64" } } },
             { "VuHubProto.Hello",
               {
@@ -88,7 +89,10 @@ const Schema& hubSchema()
             { "VuHubProto.Notify", { { "message", 1, Opt, "string" } } },
         },
         {
-            { "VuHubProto.Platform", { { "WIN", 0 }, { "MAC", 1 }, { "OTHER", 2 } } },
+            { "VuHubProto.Platform",
+              { { "WIN", 0 }, { "MAC", 1 }, { "OTHER", 2 } },
+              &VuHubProto::Platform_descriptor,
+              &VuHubProto::Platform_IsValid },
         },
     };
     return schema;
@@ -99,46 +103,15 @@ const char* const UserId = "{6fa459ea-ee8a-4ca4-894e-db77e160355e}";
 
 } // namespace
 
-class TestVuHubSchema : public QObject
+class TestVuHubSchema : public SchemaTest
 {
     Q_OBJECT
+protected:
+    const Schema& schema() const override { return hubSchema(); }
+
 private slots:
-    void fileMatchesProtocol();
-    void messages_data();
-    void messages();
-    void enums_data();
-    void enums();
     void helloGoldenBytes();
 };
-
-void TestVuHubSchema::fileMatchesProtocol()
-{
-    // Links the generated code, whose static initialisers register the file.
-    QCOMPARE(VuHubProto::Envelope::descriptor()->file()->name(), std::string("vuhub.proto"));
-    VU_VERIFY_NO_PROBLEMS(checkFile(hubSchema()));
-}
-
-void TestVuHubSchema::messages_data()
-{
-    addMessageRows(hubSchema());
-}
-
-void TestVuHubSchema::messages()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkMessage(hubSchema(), hubSchema().messages[size_t(index)]));
-}
-
-void TestVuHubSchema::enums_data()
-{
-    addEnumRows(hubSchema());
-}
-
-void TestVuHubSchema::enums()
-{
-    QFETCH(int, index);
-    VU_VERIFY_NO_PROBLEMS(checkEnum(hubSchema(), hubSchema().enums[size_t(index)]));
-}
 
 // The client's introduction as it goes out on a new hub link: every field set, platform
 // OTHER, compression offered.
@@ -193,4 +166,5 @@ void TestVuHubSchema::helloGoldenBytes()
 }
 
 VU_TEST_MAIN(TestVuHubSchema)
+#include "support/moc_SchemaTable.cpp"
 #include "tst_vuhubschema.moc"
