@@ -330,6 +330,9 @@ namespace schema {
 
         QSet<QString> expected;
         for (const Field& row : message.fields) {
+            if (expected.contains(QLatin1String(row.name)))
+                problems << QStringLiteral("The table lists %1.%2 twice: fix the table.")
+                                .arg(fullName, QLatin1String(row.name));
             expected.insert(QLatin1String(row.name));
             if (!d->FindFieldByName(row.name))
                 problems << QStringLiteral("%1 has no field %2.").arg(fullName, QLatin1String(row.name));
