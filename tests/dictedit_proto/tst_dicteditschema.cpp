@@ -162,5 +162,4 @@ void TestDicteditSchema::handshakeGoldenBytes()
 }
 
 VU_TEST_MAIN(TestDicteditSchema)
-#include "support/moc_SchemaTable.cpp"
 #include "tst_dicteditschema.moc"

@@ -108,5 +108,4 @@ void TestDoraveSchema::handshakeGoldenBytes()
 }
 
 VU_TEST_MAIN(TestDoraveSchema)
-#include "support/moc_SchemaTable.cpp"
 #include "tst_doraveschema.moc"

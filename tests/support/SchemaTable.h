@@ -500,9 +500,7 @@ namespace schema {
 
     // The standard slots of a schema test: the file, then one row per message, field and enum
     // of schema(). A test class derives from this, returns its table from schema() and adds
-    // its own slots (golden bytes and the like), which QtTest runs after these. The support
-    // library does not build this class: each test program that uses it includes
-    // "support/moc_SchemaTable.cpp" once, at the end of its .cpp, so that AUTOMOC runs moc here.
+    // its own slots (golden bytes and the like), which QtTest runs after these.
     class SchemaTest : public QObject
     {
         Q_OBJECT

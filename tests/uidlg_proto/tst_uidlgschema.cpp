@@ -499,5 +499,4 @@ void TestUidlgSchema::goldenBytes()
 }
 
 VU_TEST_MAIN(TestUidlgSchema)
-#include "support/moc_SchemaTable.cpp"
 #include "tst_uidlgschema.moc"

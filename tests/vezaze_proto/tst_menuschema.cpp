@@ -326,5 +326,4 @@ void TestMenuSchema::handshakeGoldenBytes()
 }
 
 VU_TEST_MAIN(TestMenuSchema)
-#include "support/moc_SchemaTable.cpp"
 #include "tst_menuschema.moc"

@@ -166,5 +166,4 @@ void TestVuHubSchema::helloGoldenBytes()
 }
 
 VU_TEST_MAIN(TestVuHubSchema)
-#include "support/moc_SchemaTable.cpp"
 #include "tst_vuhubschema.moc"
