@@ -241,6 +241,7 @@ void Runner::showInvalidConfiguration()
 
 void Runner::abandonOpenChoices()
 {
+    ++m_abandonedQuestions;
     if (m_waitingDialog)
         m_waitingDialog->reject();
     // A password result that arrives now belongs to a log-in that is over.
@@ -251,6 +252,23 @@ void Runner::abandonOpenChoices()
 bool Runner::menuStillIn(MainConnection::State state) const
 {
     return m_hub->state() == HubConnection::Connected && mainConnection()->state() == state;
+}
+
+bool Runner::ask(QDialog* dialog, MainConnection::State askedIn, int* result,
+                 const std::function<void(QDialog*)>& takeAnswers)
+{
+    const QPointer<QDialog> question = dialog;
+    const quint64 abandonedBefore = m_abandonedQuestions;
+    m_waitingDialog = dialog;
+    const int answer = dialog->exec();
+    if (!question)
+        return false;
+    if (result)
+        *result = answer;
+    if (takeAnswers)
+        takeAnswers(question);
+    delete question.data();
+    return m_abandonedQuestions == abandonedBefore && menuStillIn(askedIn);
 }
 
 void Runner::promptForCredentials()
@@ -378,19 +396,17 @@ void Runner::connectionConnecting()
 
 void Runner::connectionPasswordNeedsChanged()
 {
-    QPointer<PassChangeDialog> dialog = new PassChangeDialog;
-    m_waitingDialog = dialog;
-    const int result = dialog->exec();
+    int result = QDialog::Rejected;
     QString currentPassword;
     QString newPassword;
-    if (dialog) {
-        currentPassword = dialog->currentPassword();
-        newPassword = dialog->newPassword();
-        delete dialog;
-    }
-
-    // The hub may have dropped while the dialog was open; the log-in dialog is back then.
-    if (!menuStillIn(MainConnection::PasswordMustChange))
+    const bool stillAsked
+        = ask(new PassChangeDialog, MainConnection::PasswordMustChange, &result, [&](QDialog* answered) {
+              auto* dialog = static_cast<PassChangeDialog*>(answered);
+              currentPassword = dialog->currentPassword();
+              newPassword = dialog->newPassword();
+          });
+    // The link may have dropped while the dialog was open; the log-in dialog is back then.
+    if (!stillAsked)
         return;
 
     if (result != QDialog::Accepted) {
@@ -414,13 +430,9 @@ void Runner::passwordChangeResult(bool success, QString message)
     m_pendingNewPassword.clear();
 
     const QString text = success && message.isEmpty() ? tr("Password changed as requested") : message;
-    QPointer<QMessageBox> box = newBox(m_loginDialog, QMessageBox::Information, text, QString());
+    QMessageBox* box = newBox(m_loginDialog, QMessageBox::Information, text, QString());
     box->setWindowTitle(success ? tr("Password Change Successful") : tr("Password Change Failed"));
-    m_waitingDialog = box;
-    box->exec();
-    delete box;
-
-    if (!menuStillIn(MainConnection::PasswordMustChange))
+    if (!ask(box, MainConnection::PasswordMustChange))
         return;
 
     if (success) {
@@ -475,23 +487,21 @@ void Runner::releaseList(MainConnection::ReleaseList list)
             }
         }
         if (!chosen) {
-            QPointer<ReleaseChooser> chooser = new ReleaseChooser(m_loginDialog);
-            m_waitingDialog = chooser;
+            auto* chooser = new ReleaseChooser(m_loginDialog);
             chooser->setReleaseList(list);
             chooser->setDefaultRelease(defaultKey);
-            const int result = chooser->exec();
-            // Everything is read before the chooser goes: setting the release connects the
-            // menu connection, which ends the log-in dialog, the chooser's parent.
+            int result = QDialog::Rejected;
             bool makeDefault = false;
-            if (chooser) {
-                release = chooser->getSelectedRelease();
-                makeDefault = chooser->isMakeDefaultChecked();
-                delete chooser;
-            }
-
-            // The hub may have dropped while the chooser was open; the log-in dialog is
+            // Everything is read and the chooser is gone before the release is set: setting
+            // it connects the menu connection, which ends the log-in dialog, its parent.
+            const bool stillAsked = ask(chooser, MainConnection::ChoosingRelease, &result, [&](QDialog* answered) {
+                auto* asked = static_cast<ReleaseChooser*>(answered);
+                release = asked->getSelectedRelease();
+                makeDefault = asked->isMakeDefaultChecked();
+            });
+            // The link may have dropped while the chooser was open; the log-in dialog is
             // back then and this choice is void.
-            if (!menuStillIn(MainConnection::ChoosingRelease))
+            if (!stillAsked)
                 return;
 
             if (result != QDialog::Accepted) {

@@ -81,6 +81,12 @@ private:
     // True while the menu connection still waits for what a modal box of this road was
     // asking: the hub may have dropped, or the menu connection moved on, while it was open.
     bool menuStillIn(MainConnection::State state) const;
+    // Asks the user one question of the log-in road: runs the dialog modally, hands it to
+    // takeAnswers while it still lives, and deletes it. False when the log-in it asked for
+    // is over: the question was abandoned while open, or the menu connection is no longer
+    // in askedIn (the hub dropped, or the connection moved on).
+    bool ask(QDialog* dialog, MainConnection::State askedIn, int* result = nullptr,
+             const std::function<void(QDialog*)>& takeAnswers = {});
     // Closes the chooser, password dialog or password-result box that waits for the user:
     // the log-in it belonged to is over.
     void abandonOpenChoices();
@@ -127,6 +133,8 @@ private:
     std::function<void()> m_quit;
     // The chooser, password dialog or password-result box that waits for the user.
     QPointer<QDialog> m_waitingDialog;
+    // Counts the questions abandoned, so that one can tell it was while it was open.
+    quint64 m_abandonedQuestions = 0;
     QMetaObject::Connection m_passwordResultConnection;
     QString m_pendingNewPassword;
 };

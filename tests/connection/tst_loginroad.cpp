@@ -347,13 +347,16 @@ void TestLoginRoad::cancelledChoiceAsksAgain()
 void TestLoginRoad::losingTheHubWhileTheUserIsAskedBringsBackTheLogIn_data()
 {
     QTest::addColumn<bool>("passwordExpired");
-    QTest::newRow("while the release chooser is open") << false;
-    QTest::newRow("while the password dialog is open") << true;
+    QTest::addColumn<bool>("atPasswordResult");
+    QTest::newRow("while the release chooser is open") << false << false;
+    QTest::newRow("while the password dialog is open") << true << false;
+    QTest::newRow("while the password change's result is shown") << true << true;
 }
 
 void TestLoginRoad::losingTheHubWhileTheUserIsAskedBringsBackTheLogIn()
 {
     QFETCH(bool, passwordExpired);
+    QFETCH(bool, atPasswordResult);
     if (passwordExpired)
         m_menu->setAuthAnswers(
             { auth(Menu::AuthStatus_Status_NEED_PASSWORD_CHANGE), auth(Menu::AuthStatus_Status_SUCCESS) });
@@ -361,6 +364,7 @@ void TestLoginRoad::losingTheHubWhileTheUserIsAskedBringsBackTheLogIn()
     startRunner();
 
     QString asked;
+    std::unique_ptr<vutest::ModalAnswerer> result;
     vutest::ModalAnswerer modal([&](QWidget* widget) {
         asked = QString::fromLatin1(widget->metaObject()->className());
         // Typed in, but the link goes before the user confirms.
@@ -368,18 +372,31 @@ void TestLoginRoad::losingTheHubWhileTheUserIsAskedBringsBackTheLogIn()
             QTest::keyClicks(current, "expired");
             QTest::keyClicks(widget->findChild<QLineEdit*>("newPassEdit"), "fresh");
             QTest::keyClicks(widget->findChild<QLineEdit*>("confirmPassEdit"), "fresh");
+            if (atPasswordResult) {
+                // Confirmed; the link goes while the hub's answer is on the screen.
+                result = std::make_unique<vutest::ModalAnswerer>([this](QWidget*) { m_hub->dropConnection(); });
+                vutest::ModalAnswerer::pressButton(widget, "Change Password");
+                return;
+            }
         }
         m_hub->dropConnection();
     });
     logIn();
     QTRY_VERIFY_WITH_TIMEOUT(modal.answered(), 10000);
     QCOMPARE(asked, QString::fromLatin1(passwordExpired ? "PassChangeDialog" : "ReleaseChooser"));
+    if (atPasswordResult) {
+        QTRY_VERIFY_WITH_TIMEOUT(result->answered(), 10000);
+        QCOMPARE(result->seenTitle(), QStringLiteral("Password Change Successful"));
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
     QTRY_VERIFY2(!QApplication::activeModalWidget(), "the question went with the link");
     QVERIFY(!errorText().isEmpty());
     QVERIFY(!m_runner->mainWindow());
-    QCOMPARE(changes.count(), 0);
+    QCOMPARE(changes.count(), atPasswordResult ? 1 : 0);
+    // The new password went to a session that is over; the next log-in brings its own.
+    QCOMPARE(m_runner->mainConnection()->password(), QStringLiteral("secret"));
+    changes.clear();
     QVERIFY(setReleaseKeys().isEmpty());
     QCOMPARE(m_runner->hubConnection()->state(), HubConnection::Disconnected);
 
