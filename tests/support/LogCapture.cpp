@@ -3,7 +3,7 @@
 namespace vutest {
 
 namespace {
-LogCapture* s_current = nullptr;
+    LogCapture* s_current = nullptr;
 }
 
 LogCapture::LogCapture()
@@ -67,7 +67,7 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, cons
     LogCapture* self = s_current;
     if (!self)
         return;
-    self->m_entries.append({type, text});
+    self->m_entries.append({ type, text });
     if (self->m_forward && self->m_previous)
         self->m_previous(type, context, text);
 }

@@ -33,7 +33,7 @@ TestEnvironment::TestEnvironment()
 
     QDir().mkpath(userSettingsPath());
     QDir().mkpath(systemSettingsPath());
-    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    for (QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat }) {
         QSettings::setPath(format, QSettings::UserScope, userSettingsPath());
         QSettings::setPath(format, QSettings::SystemScope, systemSettingsPath());
     }
