@@ -1,5 +1,6 @@
 // The dictionary-editor schema, held against the protocol's tables and against bytes worked
 // out by hand from the wire format.
+#include "support/ClientHandshake.h"
 #include "support/SchemaTable.h"
 #include "support/TestMain.h"
 
@@ -127,38 +128,9 @@ void TestDicteditSchema::handshakeGoldenBytes()
         + QByteArray::fromHex("0a09") + "1.9.0-285" // 1 ui_version
         + QByteArray::fromHex("a00602"); // 100 type: DICTEDIT (2)
 
-    dictedit::Envelope envelope;
-    dictedit::Handshake* handshake = envelope.mutable_handshake();
-    handshake->set_ui_version(Protocol::ClientVersion);
     QVERIFY(dictedit::Handshake_Type_IsValid(dictedit::Handshake::DICTEDIT));
-    handshake->set_type(dictedit::Handshake::DICTEDIT);
-    QByteArray encoded;
-    QVERIFY(Protocol::serialize(envelope, encoded));
-    QCOMPARE(encoded.toHex(' '), golden.toHex(' '));
-
-    dictedit::Envelope parsed;
-    QVERIFY(parsed.ParseFromArray(golden.constData(), golden.size()));
-    std::vector<const google::protobuf::FieldDescriptor*> present;
-    parsed.GetReflection()->ListFields(parsed, &present);
-    QCOMPARE(int(present.size()), 1);
-    QVERIFY(parsed.has_handshake());
-    QCOMPARE(QByteArray::fromStdString(parsed.handshake().ui_version()), QByteArray("1.9.0-285"));
-    QVERIFY(!parsed.handshake().has_is_menuopt());
-    QVERIFY(parsed.handshake().has_type());
-    QCOMPARE(parsed.handshake().type(), dictedit::Handshake::DICTEDIT);
-
-    Pb::UIEnvelope screen;
-    QVERIFY(screen.ParseFromArray(golden.constData(), golden.size()));
-    QVERIFY(!screen.has_pid());
-    QVERIFY(!screen.has_window_id());
-    QVERIFY(screen.has_handshake());
-    QCOMPARE(QByteArray::fromStdString(screen.handshake().ui_version()), QByteArray("1.9.0-285"));
-    QVERIFY(!screen.handshake().has_is_menuopt());
-    QVERIFY(screen.handshake().has_type());
-    QCOMPARE(int(screen.handshake().type()), 2);
-    QCOMPARE(screen.handshake().type(), Pb::Handshake::DICTEDIT);
-    QVERIFY(screen.GetReflection()->GetUnknownFields(screen).empty());
-    QVERIFY(screen.handshake().GetReflection()->GetUnknownFields(screen.handshake()).empty());
+    vutest::checkClientHandshake<dictedit::Envelope>(golden, dictedit::Handshake::DICTEDIT);
+    QCOMPARE(int(Pb::Handshake::DICTEDIT), 2);
 }
 
 VU_TEST_MAIN(TestDicteditSchema)

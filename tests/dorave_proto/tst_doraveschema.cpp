@@ -1,5 +1,6 @@
 // The terminal-session schema, held against the protocol's tables and against bytes worked
 // out by hand from the wire format.
+#include "support/ClientHandshake.h"
 #include "support/SchemaTable.h"
 #include "support/TestMain.h"
 
@@ -73,38 +74,9 @@ void TestDoraveSchema::handshakeGoldenBytes()
         + QByteArray::fromHex("0a09") + "1.9.0-285" // 1 ui_version
         + QByteArray::fromHex("a00601"); // 100 type: TERMINAL (1)
 
-    dorave::Envelope envelope;
-    dorave::Handshake* handshake = envelope.mutable_handshake();
-    handshake->set_ui_version(Protocol::ClientVersion);
     QVERIFY(dorave::Handshake_Type_IsValid(dorave::Handshake::TERMINAL));
-    handshake->set_type(dorave::Handshake::TERMINAL);
-    QByteArray encoded;
-    QVERIFY(Protocol::serialize(envelope, encoded));
-    QCOMPARE(encoded.toHex(' '), golden.toHex(' '));
-
-    dorave::Envelope parsed;
-    QVERIFY(parsed.ParseFromArray(golden.constData(), golden.size()));
-    std::vector<const google::protobuf::FieldDescriptor*> present;
-    parsed.GetReflection()->ListFields(parsed, &present);
-    QCOMPARE(int(present.size()), 1);
-    QVERIFY(parsed.has_handshake());
-    QCOMPARE(QByteArray::fromStdString(parsed.handshake().ui_version()), QByteArray("1.9.0-285"));
-    QVERIFY(!parsed.handshake().has_is_menuopt());
-    QVERIFY(parsed.handshake().has_type());
-    QCOMPARE(parsed.handshake().type(), dorave::Handshake::TERMINAL);
-
-    Pb::UIEnvelope screen;
-    QVERIFY(screen.ParseFromArray(golden.constData(), golden.size()));
-    QVERIFY(!screen.has_pid());
-    QVERIFY(!screen.has_window_id());
-    QVERIFY(screen.has_handshake());
-    QCOMPARE(QByteArray::fromStdString(screen.handshake().ui_version()), QByteArray("1.9.0-285"));
-    QVERIFY(!screen.handshake().has_is_menuopt());
-    QVERIFY(screen.handshake().has_type());
-    QCOMPARE(int(screen.handshake().type()), 1);
-    QCOMPARE(screen.handshake().type(), Pb::Handshake::TERMINAL);
-    QVERIFY(screen.GetReflection()->GetUnknownFields(screen).empty());
-    QVERIFY(screen.handshake().GetReflection()->GetUnknownFields(screen.handshake()).empty());
+    vutest::checkClientHandshake<dorave::Envelope>(golden, dorave::Handshake::TERMINAL);
+    QCOMPARE(int(Pb::Handshake::TERMINAL), 1);
 }
 
 VU_TEST_MAIN(TestDoraveSchema)
