@@ -3,6 +3,7 @@
 #include "uidlg.pb.h"
 
 #include <QFrame>
+#include <QMetaType>
 #include <QHash>
 #include <QKeySequence>
 #include <QString>
@@ -87,3 +88,5 @@ private:
     Pb::ScreenMenu m_menu;
     bool m_rightAligned = false;
 };
+
+Q_DECLARE_METATYPE(Pb::ScreenMenu)

@@ -18,8 +18,6 @@
 
 using vutest::ringMenu;
 
-Q_DECLARE_METATYPE(Pb::ScreenMenu)
-
 class TestRingMenuWidget : public QObject
 {
     Q_OBJECT
