@@ -21,3 +21,4 @@ target_compile_definitions(tst_vuuiloader PRIVATE
 vu_add_test(tst_formitems SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_formitems.cpp)
 vu_add_test(tst_vufieldwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_vufieldwidget.cpp)
 vu_add_test(tst_keymapper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keymapper.cpp)
+vu_add_test(tst_vudateedit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_vudateedit.cpp)
