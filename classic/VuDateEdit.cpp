@@ -1,6 +1,9 @@
 #include "classic/VuDateEdit.h"
 
+#include "classic/CalendarFlyout.h"
+
 #include <QCursor>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSizePolicy>
@@ -26,5 +29,14 @@ VuDateEdit::VuDateEdit(QWidget* parent)
 
 void VuDateEdit::calendarClicked()
 {
-    // The calendar pop-up comes with the flyout base; until then the button does nothing.
+    // Read leniently (month and day without leading zeros), written with two digits each.
+    const QDate date = text().isEmpty() ? QDate() : QDate::fromString(text(), QStringLiteral("M/d/yyyy"));
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    CalendarFlyout* flyout = CalendarFlyout::showCalendar(date, anchor);
+    connect(flyout, &CalendarFlyout::dateSelected, this, [this](const QDate& chosen) {
+        setText(chosen.toString(QStringLiteral("MM/dd/yyyy")));
+        CalendarFlyout::hideCalendar();
+        // As if typed, so that the field's own rules (autonext) apply.
+        emit textEdited(text());
+    });
 }

@@ -19,3 +19,6 @@ target_compile_definitions(tst_vuuiloader PRIVATE
   VU_PROBE_PLUGIN_FILE="$<TARGET_FILE_NAME:vuprobedesignerplugin>")
 
 vu_add_test(tst_formitems SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_formitems.cpp)
+vu_add_test(tst_vufieldwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_vufieldwidget.cpp)
+vu_add_test(tst_keymapper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keymapper.cpp)
+vu_add_test(tst_vudateedit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_vudateedit.cpp)
