@@ -137,6 +137,9 @@ void TestTaskManager::buildsItsBar()
     CircleNumberWidget* badge = m_bar->scheduledTaskCountWidget();
     QCOMPARE(badge->objectName(), QStringLiteral("schedTaskCount"));
     QCOMPARE(badge->number(), 0);
+    // The style sheet colours the disc and the digits.
+    QCOMPARE(badge->palette().color(QPalette::Base), QColor(StyleManager::varValue("color_button_modal_bg")));
+    QCOMPARE(badge->palette().color(QPalette::Text), QColor(StyleManager::varValue("color_button_modal_text")));
     QCOMPARE(badge->size(), QSize(16, 16));
     // In the scheduled-process button's top-right corner.
     QCOMPARE(badge->geometry().right(), m_bar->schedProcButton()->width() - 1);
