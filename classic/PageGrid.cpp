@@ -57,8 +57,12 @@ void PageGrid::setPageBreaks(QList<int> breaks)
 {
     if (breaks.isEmpty() || breaks.first() != 0)
         breaks.prepend(0);
-    if (breaks == m_breaks)
+    if (breaks == m_breaks) {
+        // Rendering hides the form bar first; unchanged pages still need their buttons.
+        if (m_breaks.size() > 1)
+            m_page->m_form->formBar->show();
         return;
+    }
 
     int common = 0;
     while (common < breaks.size() && common < m_breaks.size() && breaks.at(common) == m_breaks.at(common))

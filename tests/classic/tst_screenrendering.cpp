@@ -92,6 +92,11 @@ void TestScreenRendering::twoPageScreen()
 
     buttons.at(1)->click();
     QCOMPARE(probe.pageStack()->currentIndex(), 1);
+
+    // The same screen again keeps its pages, and the form bar that reaches them.
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, row, -1));
+    QCOMPARE(page.pageBreaks(), (QList<int> { 0, 50 }));
+    QVERIFY(!probe.named(QStringLiteral("formBar"))->isHidden());
 }
 
 void TestScreenRendering::fullScreenCells()
