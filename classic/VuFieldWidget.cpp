@@ -28,6 +28,9 @@ const char* const MultiElementProperty = "_multi_element";
 // Element widgets stay within the columns the page clears (0 to 998): a long text must not
 // grow the grid by a column per character.
 constexpr int LastGridColumn = 998;
+// One row holds no more elements than it has columns; the server's data is not trusted
+// to be that short.
+constexpr int MaxElements = LastGridColumn + 1;
 
 void repolishWidget(QWidget* widget)
 {
@@ -526,6 +529,11 @@ void VuFieldWidget::rebuildMultiElement(const QString& data)
 
     int pos = 3;
     while (pos < data.size()) {
+        if (m_elements.size() == MaxElements) {
+            qWarning() << "Field" << objectName()
+                       << "Too many multi-element items, the rest is ignored:" << MaxElements;
+            return;
+        }
         const bool alignRight = data.at(pos) == QLatin1Char('r');
         ++pos;
         const QStringRef columnText = data.midRef(pos, 3);

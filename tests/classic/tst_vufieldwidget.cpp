@@ -117,6 +117,7 @@ private slots:
     void requiredLabelNotFound();
     void multiElementRow_data();
     void multiElementRow();
+    void multiElementRowIsBounded();
     void multiElementsFollowVisibilityAndMode();
     void multiElementsNeedTheParentsGrid_data();
     void multiElementsNeedTheParentsGrid();
@@ -449,6 +450,7 @@ void TestVuFieldWidget::multiElementRow_data()
     QTest::newRow("a column that is no number keeps the elements made so far")
         << "005l003A|lxyzB" << QStringList { "Label<A@3+1" }
         << "Field \"totals\" Could not parse multi-element data (b)";
+    QTest::newRow("a negative column starts at column 0") << "005l-01X" << QStringList { "Label<X@0+1" } << "";
     QTest::newRow("a cut-off column number")
         << "005l03" << QStringList {} << "Field \"totals\" Could not parse multi-element data (b)";
 }
@@ -466,6 +468,20 @@ void TestVuFieldWidget::multiElementRow()
     QCOMPARE(fixture.describeElements(), elements);
     QCOMPARE(log.texts(QtWarningMsg), warning.isEmpty() ? QStringList() : QStringList { warning });
     QCOMPARE(fixture.field->data(), data);
+}
+
+void TestVuFieldWidget::multiElementRowIsBounded()
+{
+    GridFixture fixture;
+    fixture.field->setDisplayAttributes(Field::AttrMultiElement, Field::VUGUI_CHAR);
+    QString data = QStringLiteral("005");
+    for (int i = 0; i < 1500; ++i)
+        data += QStringLiteral("l%1-|").arg(i % 999, 3, 10, QLatin1Char('0'));
+    vutest::LogCapture log;
+    fixture.field->setData(data);
+    QCOMPARE(fixture.field->elements().size(), 999);
+    QCOMPARE(log.texts(QtWarningMsg),
+             QStringList({ "Field \"totals\" Too many multi-element items, the rest is ignored: 999" }));
 }
 
 void TestVuFieldWidget::multiElementsFollowVisibilityAndMode()
