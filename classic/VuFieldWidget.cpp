@@ -172,6 +172,8 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     m_lineEdit = nullptr;
     m_button = nullptr;
     m_dateEdit = nullptr;
+    // The old inner widgets go; none of them may stay the field's focus proxy.
+    setFocusProxy(nullptr);
     deleteLayout(layout());
     m_displayMode = mode;
 
@@ -262,7 +264,6 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         break;
     }
     default:
-        setFocusProxy(nullptr);
         break;
     }
 

@@ -129,6 +129,7 @@ private slots:
     void spaceOnBlobLineClicksItsButton();
     void keyReceiverSeesInnerEventsAsTheField();
     void focusAndHoverMarkTheButton();
+    void setFocusSelectsTheEntry();
     void stateRoundTrip();
     void designerMode();
 };
@@ -712,6 +713,34 @@ void TestVuFieldWidget::focusAndHoverMarkTheButton()
     field.setDisplayAttributes(Field::AttrMultiElement, Field::VUGUI_CHAR);
     QApplication::sendEvent(field.findChild<QFrame*>(QStringLiteral("multiElementFrame")), &in);
     QCOMPARE(focusIn.count(), 2);
+}
+
+void TestVuFieldWidget::setFocusSelectsTheEntry()
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* field = new Field(&window);
+    layout->addWidget(field);
+    field->setDisplayAttributes(0, Field::VUGUI_CHAR);
+    field->setData(QStringLiteral("Smith"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    field->setFocus();
+    auto* lineEdit = field->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    QTRY_VERIFY(lineEdit->hasFocus());
+    QCOMPARE(lineEdit->selectedText(), QStringLiteral("Smith"));
+
+    // After a change of mode the focus goes to the new inner widget.
+    field->setDisplayAttributes(0, Field::VUGUI_DATE);
+    field->setFocus();
+    auto* dateEdit = field->findChild<VuDateEdit*>();
+    QTRY_VERIFY(dateEdit->hasFocus());
+    QCOMPARE(dateEdit->selectedText(), QStringLiteral("Smith"));
+    field->setDisplayAttributes(Field::AttrButton, Field::VUGUI_CHAR);
+    field->setFocus();
+    QTRY_VERIFY(field->findChild<QPushButton*>(QStringLiteral("fieldButton"))->hasFocus());
 }
 
 void TestVuFieldWidget::stateRoundTrip()
