@@ -162,6 +162,9 @@ void TestSettingsDialog::opensOnTheGeneralPageWithOneButtonLit()
             lit.append(QLatin1String(name));
     }
     QCOMPARE(lit, QStringList { "generalTabButton" });
+    // Return in an edit means OK, never a page switch.
+    QVERIFY(child<QPushButton>(QStringLiteral("okayButton"))->isDefault());
+    QVERIFY(!child<QPushButton>(QStringLiteral("generalTabButton"))->autoDefault());
     auto* slider = child<QSlider>(QStringLiteral("fontScaleSlider"));
     QCOMPARE(slider->minimum(), 2);
     QCOMPARE(slider->maximum(), 8);
