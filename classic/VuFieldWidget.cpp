@@ -28,6 +28,9 @@ const char* const MultiElementProperty = "_multi_element";
 // Element widgets stay within the columns the page clears (0 to 998): a long text must not
 // grow the grid by a column per character.
 constexpr int LastGridColumn = 998;
+// One row holds no more elements than it has columns; the server's data is not trusted
+// to be that short.
+constexpr int MaxElements = LastGridColumn + 1;
 
 void repolishWidget(QWidget* widget)
 {
@@ -169,6 +172,8 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     m_lineEdit = nullptr;
     m_button = nullptr;
     m_dateEdit = nullptr;
+    // The old inner widgets go; none of them may stay the field's focus proxy.
+    setFocusProxy(nullptr);
     deleteLayout(layout());
     m_displayMode = mode;
 
@@ -259,7 +264,6 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         break;
     }
     default:
-        setFocusProxy(nullptr);
         break;
     }
 
@@ -526,6 +530,11 @@ void VuFieldWidget::rebuildMultiElement(const QString& data)
 
     int pos = 3;
     while (pos < data.size()) {
+        if (m_elements.size() == MaxElements) {
+            qWarning() << "Field" << objectName()
+                       << "Too many multi-element items, the rest is ignored:" << MaxElements;
+            return;
+        }
         const bool alignRight = data.at(pos) == QLatin1Char('r');
         ++pos;
         const QStringRef columnText = data.midRef(pos, 3);

@@ -117,6 +117,7 @@ private slots:
     void requiredLabelNotFound();
     void multiElementRow_data();
     void multiElementRow();
+    void multiElementRowIsBounded();
     void multiElementsFollowVisibilityAndMode();
     void multiElementsNeedTheParentsGrid_data();
     void multiElementsNeedTheParentsGrid();
@@ -128,6 +129,7 @@ private slots:
     void spaceOnBlobLineClicksItsButton();
     void keyReceiverSeesInnerEventsAsTheField();
     void focusAndHoverMarkTheButton();
+    void setFocusSelectsTheEntry();
     void stateRoundTrip();
     void designerMode();
 };
@@ -449,6 +451,7 @@ void TestVuFieldWidget::multiElementRow_data()
     QTest::newRow("a column that is no number keeps the elements made so far")
         << "005l003A|lxyzB" << QStringList { "Label<A@3+1" }
         << "Field \"totals\" Could not parse multi-element data (b)";
+    QTest::newRow("a negative column starts at column 0") << "005l-01X" << QStringList { "Label<X@0+1" } << "";
     QTest::newRow("a cut-off column number")
         << "005l03" << QStringList {} << "Field \"totals\" Could not parse multi-element data (b)";
 }
@@ -466,6 +469,20 @@ void TestVuFieldWidget::multiElementRow()
     QCOMPARE(fixture.describeElements(), elements);
     QCOMPARE(log.texts(QtWarningMsg), warning.isEmpty() ? QStringList() : QStringList { warning });
     QCOMPARE(fixture.field->data(), data);
+}
+
+void TestVuFieldWidget::multiElementRowIsBounded()
+{
+    GridFixture fixture;
+    fixture.field->setDisplayAttributes(Field::AttrMultiElement, Field::VUGUI_CHAR);
+    QString data = QStringLiteral("005");
+    for (int i = 0; i < 1500; ++i)
+        data += QStringLiteral("l%1-|").arg(i % 999, 3, 10, QLatin1Char('0'));
+    vutest::LogCapture log;
+    fixture.field->setData(data);
+    QCOMPARE(fixture.field->elements().size(), 999);
+    QCOMPARE(log.texts(QtWarningMsg),
+             QStringList({ "Field \"totals\" Too many multi-element items, the rest is ignored: 999" }));
 }
 
 void TestVuFieldWidget::multiElementsFollowVisibilityAndMode()
@@ -696,6 +713,34 @@ void TestVuFieldWidget::focusAndHoverMarkTheButton()
     field.setDisplayAttributes(Field::AttrMultiElement, Field::VUGUI_CHAR);
     QApplication::sendEvent(field.findChild<QFrame*>(QStringLiteral("multiElementFrame")), &in);
     QCOMPARE(focusIn.count(), 2);
+}
+
+void TestVuFieldWidget::setFocusSelectsTheEntry()
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* field = new Field(&window);
+    layout->addWidget(field);
+    field->setDisplayAttributes(0, Field::VUGUI_CHAR);
+    field->setData(QStringLiteral("Smith"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    field->setFocus();
+    auto* lineEdit = field->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    QTRY_VERIFY(lineEdit->hasFocus());
+    QCOMPARE(lineEdit->selectedText(), QStringLiteral("Smith"));
+
+    // After a change of mode the focus goes to the new inner widget.
+    field->setDisplayAttributes(0, Field::VUGUI_DATE);
+    field->setFocus();
+    auto* dateEdit = field->findChild<VuDateEdit*>();
+    QTRY_VERIFY(dateEdit->hasFocus());
+    QCOMPARE(dateEdit->selectedText(), QStringLiteral("Smith"));
+    field->setDisplayAttributes(Field::AttrButton, Field::VUGUI_CHAR);
+    field->setFocus();
+    QTRY_VERIFY(field->findChild<QPushButton*>(QStringLiteral("fieldButton"))->hasFocus());
 }
 
 void TestVuFieldWidget::stateRoundTrip()
