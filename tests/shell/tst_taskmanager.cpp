@@ -125,6 +125,10 @@ void TestTaskManager::buildsItsBar()
     QCOMPARE(m_bar->homeButton()->objectName(), QStringLiteral("taskbarButton"));
     QVERIFY(m_bar->homeButton()->isChecked());
     QCOMPARE(m_bar->homeButton()->iconSize(), QSize(32, 32));
+    // Checked, the white mark on the page's background is drawn in the page's text colour.
+    const QImage homeOn = m_bar->homeButton()->icon().pixmap(32, QIcon::Normal, QIcon::On).toImage();
+    const QImage homeOff = m_bar->homeButton()->icon().pixmap(32, QIcon::Normal, QIcon::Off).toImage();
+    QVERIFY(homeOn != homeOff);
     QCOMPARE(m_bar->pageStack()->currentWidget(), m_home);
     QCOMPARE(m_bar->pageStack()->indexOf(m_home), 0);
     QCOMPARE(m_bar->filesButton()->objectName(), QStringLiteral("utilityButton"));
