@@ -339,6 +339,16 @@ void TestClassicApplicationWidget::focusedFieldSwitchesPageAndBecomesCurrent()
     // Focus coming back to the current field reports nothing new.
     emit second->focusIn();
     QCOMPARE(focusChanged.size(), 1);
+
+    // A ring-menu choice goes out with the current field, which gets the focus back.
+    auto* ring = probe.named<RingMenuWidget>(QStringLiteral("ringMenu"));
+    ring->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!second->isAncestorOf(QApplication::focusWidget()));
+    QSignalSpy keyPressed(&page, &ClassicApplicationWidget::ringMenuKeyPressed);
+    emit ring->itemTriggered(false, 2001);
+    QCOMPARE(keyPressed.size(), 1);
+    QCOMPARE(keyPressed.first().at(2).value<VuFieldWidget*>(), second);
+    QTRY_VERIFY(second->isAncestorOf(QApplication::focusWidget()));
 }
 
 void TestClassicApplicationWidget::readOnlyFieldDoesNotBecomeCurrent()
