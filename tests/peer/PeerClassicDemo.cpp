@@ -177,7 +177,8 @@ QList<PeerClassicApp::Step> script()
     pages << PeerClassicApp::bytes(put(kPagesId, "credits2", "6", 0));
     Pb::UIEnvelope pagesLast = put(kPagesId, "average", "3.7", kReverse);
     pagesLast.mutable_keyboard_mode()->set_mode(0);
-    *pagesLast.mutable_screen_menu() = singleMenu("History:", "Back", BackKey, "Back to the student");
+    *pagesLast.mutable_screen_menu()
+        = singleMenu("History:", "Back", BackKey, "Back to the student; the Screen buttons turn the pages");
     pagesLast.mutable_set_status()->set_status_text("Use the Screen buttons to turn pages; Back (B) returns.");
     pages << PeerClassicApp::bytes(pagesLast);
     steps << PeerClassicApp::Step { pages, PeerClassicApp::generic(Command::VUGUI_KEY, BackKey) };
@@ -192,7 +193,7 @@ QList<PeerClassicApp::Step> script()
     open.mutable_load_popup()->set_screen_id(kPopupId);
     popup << PeerClassicApp::bytes(open);
     Pb::UIEnvelope popupLast = put(kPopupId, "saved_by", "registrar", 0);
-    *popupLast.mutable_screen_menu() = singleMenu("Confirm:", "OK", OkKey, "Close the popup");
+    *popupLast.mutable_screen_menu() = singleMenu("Confirm:", "OK", OkKey, "Close the popup and bring the screen back");
     popupLast.mutable_set_status()->set_status_text("OK (K) closes the popup and brings the screen back.");
     popupLast.mutable_keyboard_mode()->set_mode(0);
     popup << PeerClassicApp::bytes(popupLast);
