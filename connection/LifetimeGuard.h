@@ -16,7 +16,7 @@ class QObject;
 //   once when no frame holds it; otherwise when the outermost frame has ended, from the
 //   event loop, since the object's own code still runs under that frame. A nested event
 //   loop opened under a frame never deletes the object, unlike deleteLater().
-// - Only for the GUI thread; the object must not be a widget that other widgets own.
+// - Only for the GUI thread.
 class LifetimeGuard
 {
 public:

@@ -6,12 +6,12 @@
 
 #include "peer/PeerDebugApp.h"
 #include "support/LogCapture.h"
+#include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
 #include <QEventLoop>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -354,16 +354,6 @@ void TestTransceivers::receiverMayDeleteTheTransceiverInItsReports()
     QTRY_VERIFY_WITH_TIMEOUT(!socket, 3000);
 }
 
-// Lets the event loop that runs this go round a few times.
-static bool spinTurns(int turns)
-{
-    int seen = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&seen] { ++seen; });
-    tick.start(0);
-    return QTest::qWaitFor([&seen, turns] { return seen >= turns; }, 3000);
-}
-
 void TestTransceivers::transceiverDeletedWhileAReceiversBoxIsOpen()
 {
     DebugLink link;
@@ -382,7 +372,7 @@ void TestTransceivers::transceiverDeletedWhileAReceiversBoxIsOpen()
         link.app.close();
         if (!QTest::qWaitFor([&transceiver] { return transceiver.isNull(); }, 3000))
             return;
-        spinTurns(5);
+        vutest::spinLoopTurns(5);
         socketKeptWhileOpen = !socket.isNull();
         vutest::ModalAnswerer::pressButton(modal, "OK");
     });
