@@ -188,7 +188,9 @@ void Runner::run()
     const quint16 debugPort = parser.value(debugPortOption).toUShort(nullptr, 10);
     if (debugPort != 0) {
         m_debugServer = new QTcpServer(this);
-        m_debugServer->listen(QHostAddress::Any, debugPort);
+        // The local debug listener: its channels are not authenticated, so no other machine
+        // may open one.
+        m_debugServer->listen(QHostAddress::LocalHost, debugPort);
         qDebug() << "Listening on port" << m_debugServer->serverPort();
     }
 
