@@ -110,6 +110,7 @@ Runner::Runner(QObject* parent)
     connect(menu, &MainConnection::statusMessage, this, &Runner::receivedStatusMessage);
     connect(menu, &MainConnection::connecting, this, &Runner::connectionConnecting);
     connect(menu, &MainConnection::passwordNeedsChanged, this, &Runner::connectionPasswordNeedsChanged);
+    connect(menu, &MainConnection::connectionFailed, this, &Runner::menuConnectionFailed);
 }
 
 Runner::~Runner()
@@ -276,6 +277,7 @@ bool Runner::ask(QDialog* dialog, MainConnection::State askedIn, int* result,
 
 void Runner::promptForCredentials()
 {
+    m_loginUnderWay = false;
     abandonOpenChoices();
     if (m_mainWindow)
         m_mainWindow->hide();
@@ -331,6 +333,7 @@ void Runner::loginDialogAccepted()
 
     settings.setValue(QStringLiteral("lastHostGroup"), m_hostInfo.name);
     m_hub->m_hostInfo = &m_hostInfo;
+    m_loginUnderWay = true;
 
     qInfo() << "Connecting to host:" << m_hostInfo.host << ":" << m_hostInfo.port;
 
@@ -357,6 +360,20 @@ void Runner::authenticationFailed(int errorNumber, QString errorMessage)
 {
     instantiateLoginDialog();
     m_loginDialog->setErrorText(QStringLiteral("Error %1: %2").arg(QString::number(errorNumber), errorMessage));
+    promptForCredentials();
+}
+
+void Runner::menuConnectionFailed(const QString& errorMessage)
+{
+    // A lost link is reported by the hub's disconnected(), and a refused menu is asked for
+    // again; a log-in that was refused or cancelled is already back at the dialog.
+    if (!m_hub->menuGivenUp() || !m_loginUnderWay)
+        return;
+    qInfo() << "Runner::menuConnectionFailed() - the menu connection was closed:" << errorMessage;
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(false);
+    instantiateLoginDialog();
+    m_loginDialog->setErrorText(errorMessage);
     promptForCredentials();
 }
 

@@ -73,6 +73,9 @@ private:
     QList<HostInfo> hostList() const;
     void showInvalidConfiguration();
     void passwordChangeResult(bool success, QString message);
+    // The menu connection closed for good while the hub link stays up (a fatal status): the
+    // user goes back to the log-in, told why.
+    void menuConnectionFailed(const QString& errorMessage);
     // True while the menu connection still waits for what a modal box of this road was
     // asking: the hub may have dropped, or the menu connection moved on, while it was open.
     bool menuStillIn(MainConnection::State state) const;
@@ -128,4 +131,6 @@ private:
     quint64 m_abandonedQuestions = 0;
     QMetaObject::Connection m_passwordResultConnection;
     QString m_pendingNewPassword;
+    // From a log-in's start until the log-in dialog asks again.
+    bool m_loginUnderWay = false;
 };

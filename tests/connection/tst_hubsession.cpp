@@ -41,6 +41,7 @@ private slots:
     void pingGoesOutOnlyWhenConnected();
     void acceptedHelloStartsTheMenuConnection();
     void refusedMenuIsAskedForAgainWhileWanted();
+    void menuRetryDiesWithItsLink();
     void refusedMenuIsNotAskedForWhenUnwanted();
     void givingUpTheMenuDisconnectsSilently();
     void refusalReasonReachesTheErrorText_data();
@@ -228,6 +229,29 @@ void TestHubSession::refusedMenuIsAskedForAgainWhileWanted()
     QCOMPARE(menuControl.at(1).at(0).toBool(), true);
     // 900 to 1099 ms after the refusal; a loaded machine may deliver the timer late.
     QVERIFY2(delay >= 900 && delay <= 2000, qPrintable(QString::number(delay)));
+}
+
+void TestHubSession::menuRetryDiesWithItsLink()
+{
+    HubRig rig;
+    rig.peer.setMenuConnectAnswer(false, QStringLiteral("menu server down"));
+    QSignalSpy errors(rig.hub.get(), &HubConnection::errorTextChanged);
+    QVERIFY(rig.connectHub(true));
+    // The refusal schedules a new request on this link...
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() && errors.last().at(0).toString() == "menu server down", 5000);
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    rig.peer.dropConnection();
+    QVERIFY(lost.wait(5000));
+
+    // ...which must not start the menu on the next link while that one still connects.
+    rig.peer.setAnswerHello(false);
+    QSignalSpy hello(&rig.peer, &PeerHub::helloReceived);
+    QSignalSpy menuStarts(rig.hub->mainConnection(), &MainConnection::connecting);
+    rig.hub->startConnection(true);
+    QVERIFY(hello.wait(10000));
+    QCOMPARE(rig.hub->state(), HubConnection::HelloSent);
+    // The retry would come within 1.1 s of the refusal.
+    QVERIFY(!menuStarts.wait(1500));
 }
 
 void TestHubSession::refusedMenuIsNotAskedForWhenUnwanted()
