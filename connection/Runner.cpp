@@ -177,6 +177,7 @@ void Runner::run()
 
     m_host = parser.value(hostOption);
     m_port = parser.value(portOption).toUShort(nullptr, 10);
+    m_portText = parser.isSet(portOption) ? parser.value(portOption) : QString();
 
     if (parser.isSet(logLevelOption)) {
         const int level = parser.value(logLevelOption).toInt(nullptr, 10);
@@ -243,6 +244,26 @@ void Runner::showInvalidConfiguration()
     delete box;
 }
 
+QString Runner::invalidHostReason(const HostInfo& host) const
+{
+    if (!m_host.isEmpty()) {
+        if (m_portText.isNull())
+            return QStringLiteral("--host was given without --port");
+        return QStringLiteral("the --port value \"%1\" is not a port number from 1 to 65535").arg(m_portText);
+    }
+    if (host.name.isEmpty())
+        return QStringLiteral("no host is chosen");
+    if (host.host.isEmpty())
+        return QStringLiteral("the host list entry \"%1\" names no host").arg(host.name);
+    const QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenmark"),
+                           QStringLiteral("vu_config"));
+    const QString key
+        = config.childGroups().contains(host.name) ? host.name + QStringLiteral("/port") : QStringLiteral("port");
+    return QStringLiteral("the host list entry \"%1\" has the port \"%2\", which is not a port number from 1 to "
+                          "65535")
+        .arg(host.name, config.value(key).toString());
+}
+
 void Runner::abandonOpenChoices()
 {
     ++m_abandonedQuestions;
@@ -285,6 +306,10 @@ void Runner::promptForCredentials()
 
     QList<HostInfo> hosts = hostList();
     if (hosts.isEmpty()) {
+        const QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenmark"),
+                               QStringLiteral("vu_config"));
+        qWarning().noquote() << "Runner::promptForCredentials() - Invalid Configuration: the host list file"
+                             << config.fileName() << "names no host";
         showInvalidConfiguration();
         quit();
         return;
@@ -326,6 +351,8 @@ void Runner::loginDialogAccepted()
 
     m_hostInfo = m_loginDialog->selectedHost();
     if (m_hostInfo.host.isEmpty() || m_hostInfo.port == 0) {
+        qWarning().noquote() << "Runner::loginDialogAccepted() - Invalid Configuration:"
+                             << invalidHostReason(m_hostInfo);
         showInvalidConfiguration();
         quit();
         return;
