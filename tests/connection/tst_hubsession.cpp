@@ -10,6 +10,7 @@
 #include "shell/BusyMouse.h"
 
 #include "support/LogCapture.h"
+#include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
@@ -359,7 +360,8 @@ void TestHubSession::forcedDisconnectSetsItsText()
     // The text comes after the disconnect, so the log-in dialog sees it as a change.
     QCOMPARE(errors.last().at(0).toString(), expected);
     QVERIFY(log.contains(QtInfoMsg, QStringLiteral("The hub has disconnected with message: \"%1\"").arg(message)));
-    QTest::qWait(50);
+    // Whatever the socket still reports afterwards is not a second loss.
+    vutest::spinLoopTurns(20);
     QCOMPARE(lost.count(), 1);
     QCOMPARE(closed.count(), 1);
 }
@@ -528,7 +530,7 @@ void TestHubSession::abruptCloseIsReportedOnce()
     QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
     QVERIFY(!rig.hub->m_errorText.isEmpty() || state == HubConnection::DownloadingUpdate);
     // Whatever else the socket reports afterwards changes nothing.
-    QTest::qWait(100);
+    vutest::spinLoopTurns(20);
     QCOMPARE(lost.count(), 1);
     QCOMPARE(closed.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
