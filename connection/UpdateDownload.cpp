@@ -150,11 +150,8 @@ void UpdateDownload::replyReadyRead()
         reply->readAll();
         return;
     }
-    if (!writeInstaller(reply->readAll())) {
-        downloadFailed(tr("Unable to write installer/updater file: %1")
-                           .arg(m_installerFile ? m_installerFile->errorString() : QString()));
+    if (!writeInstaller(reply->readAll()))
         return;
-    }
     // Qt's own progress reports lag behind what has arrived; the bar follows the file.
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     showProgress(m_installerBytes, length.isValid() ? length.toLongLong() : -1);
@@ -162,8 +159,10 @@ void UpdateDownload::replyReadyRead()
 
 bool UpdateDownload::writeInstaller(const QByteArray& data)
 {
-    if (!m_installerFile)
+    if (!m_installerFile) {
+        downloadFailed(tr("Unable to write installer/updater file: %1").arg(QString()));
         return false;
+    }
     qint64 written = 0;
     while (written < data.size()) {
         // A short write is tried again; the next attempt reports why it failed.
@@ -175,7 +174,9 @@ bool UpdateDownload::writeInstaller(const QByteArray& data)
     m_installerBytes += written;
     if (written == data.size())
         return true;
-    qCritical() << "Unable to write installer/updater file" << m_installerFile->errorString();
+    const QString error = m_installerFile->errorString();
+    qCritical() << "Unable to write installer/updater file" << error;
+    downloadFailed(tr("Unable to write installer/updater file: %1").arg(error));
     return false;
 }
 
@@ -203,11 +204,8 @@ void UpdateDownload::replyFinished()
         downloadFailed(details);
         return;
     }
-    if (!writeInstaller(reply->readAll())) {
-        downloadFailed(tr("Unable to write installer/updater file: %1")
-                           .arg(m_installerFile ? m_installerFile->errorString() : QString()));
+    if (!writeInstaller(reply->readAll()))
         return;
-    }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() != m_installerBytes) {
         const QString details

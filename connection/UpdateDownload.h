@@ -50,6 +50,7 @@ private:
     // Shows received of total bytes (total -1: unknown) in the progress dialog.
     void showProgress(qint64 received, qint64 total);
     void closeProgressDialog();
+    // Appends data to the installer file; a failure ends the download (false).
     bool writeInstaller(const QByteArray& data);
 
     QNetworkAccessManager* m_networkManager;
