@@ -1,0 +1,2 @@
+vu_add_test(tst_taskpagewidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_taskpagewidget.cpp)
+vu_add_test(tst_flyout SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_flyout.cpp)
