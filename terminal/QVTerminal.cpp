@@ -321,7 +321,8 @@ void QVTerminal::paintEvent(QPaintEvent* event)
             if (format.background() != BackgroundColour)
                 painter.fillRect(rect, format.background());
             painter.setPen(format.foreground());
-            painter.drawText(rect, Qt::AlignCenter, QString(cell.c()));
+            // Unclipped: a glyph as wide as its cell keeps its outer strokes.
+            painter.drawText(rect, Qt::AlignCenter | Qt::TextDontClip, QString(cell.c()));
         }
     }
     if (m_cursorVisible)

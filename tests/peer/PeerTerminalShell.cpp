@@ -29,16 +29,19 @@ void PeerTerminalShell::send(const QByteArray& bytes)
 QByteArray PeerTerminalShell::drawing()
 {
     QByteArray screen("\x1b[2J\x1b[H");
-    // A frame of 80 x 24 cells, a colour band in every row, and a caption in the middle.
+    // A blue frame of 80 x 24 cells, a coloured bar in every row placed by cursor
+    // positioning, and a caption in the middle. Rows are written whole, so that no cell is
+    // left to the padding a jump to the right would give.
+    const QByteArray frame = "\x1b[44m \x1b[0m";
     screen += "\x1b[44m" + QByteArray(80, ' ') + "\x1b[0m";
     for (int row = 2; row <= 23; ++row) {
-        screen += "\x1b[" + QByteArray::number(row) + ";1H\x1b[44m \x1b[0m";
-        const int colour = 1 + (row % 6);
-        screen += "\x1b[" + QByteArray::number(row) + ";" + QByteArray::number(3 + (row * 3) % 60) + "H";
-        screen += "\x1b[3" + QByteArray::number(colour) + "m" + QByteArray(16, '#') + "\x1b[0m";
-        screen += "\x1b[" + QByteArray::number(row) + ";80H\x1b[44m \x1b[0m";
+        const int column = 3 + (row * 3) % 60;
+        screen += "\x1b[" + QByteArray::number(row) + ";1H" + frame + QByteArray(78, ' ') + frame;
+        screen += "\x1b[" + QByteArray::number(row) + ";" + QByteArray::number(column) + "H";
+        screen += "\x1b[3" + QByteArray::number(1 + row % 6) + "m" + QByteArray(16, '#') + "\x1b[0m";
     }
-    screen += "\x1b[24;1H\x1b[44m" + QByteArray(79, ' ');
+    // The last cell leaves its wrap pending: nothing scrolls.
+    screen += "\x1b[24;1H\x1b[44m" + QByteArray(80, ' ') + "\x1b[0m";
     screen += "\x1b[12;28H\x1b[1;7m  Full-screen drawing  \x1b[0m";
     screen += "\x1b[13;28H\x1b[4mPress any key to return\x1b[0m";
     screen += "\x1b[14;28H";

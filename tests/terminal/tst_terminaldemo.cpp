@@ -110,6 +110,8 @@ void TestTerminalDemo::drawPaintsOneScreenUntilAKey()
     QCOMPARE(row(0), QString(80, QLatin1Char(' ')));
     QCOMPARE(layout.lineAt(0).chars().at(0).format().background(), QColor("#8080ff"));
     QCOMPARE(layout.lineAt(5).size(), 80);
+    QCOMPARE(layout.lineAt(5).chars().at(1).format().background(), QColor("#232629"));
+    QCOMPARE(layout.lineAt(23).size(), 80);
     QVERIFY(row(11).contains(QLatin1String("Full-screen drawing")));
     QCOMPARE(m_page->terminal()->cursorPos(), QPoint(27, 13));
 
