@@ -5,3 +5,5 @@ vu_add_test(tst_terminaltaskwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_termina
 vu_add_test(tst_terminaldemo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_terminaldemo.cpp LIBS vupeer TIMEOUT 60)
 vu_add_test(tst_terminalhubchannel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_terminalhubchannel.cpp LIBS vupeer FIXTURES vucerts
             TIMEOUT 120)
+# Middle-click paste needs the selection clipboard of a real X server.
+vu_add_x11_test(tst_qvterminal_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qvterminal_x11.cpp TIMEOUT 60)

@@ -91,6 +91,7 @@ private slots:
     void withoutWritableDeviceKeysScrollAndWriteNothing_data();
     void withoutWritableDeviceKeysScrollAndWriteNothing();
     void pasteMenuFollowsTheClipboard();
+    void middleClickWithoutSelectionClipboardWritesNothing();
     void lineFeedsGrowTheBufferAndTheRange();
     void smallerViewportKeepsLinesAndCursorInView();
     void outputBeforeTheFirstShowIsSafe();
@@ -270,6 +271,16 @@ void TestQVTerminal::pasteMenuFollowsTheClipboard()
     QCOMPARE(rig.written, (QList<QByteArray> { "h\xe9llo ?" }));
     clipboard->clear();
     QVERIFY(!paste->isEnabled());
+}
+
+void TestQVTerminal::middleClickWithoutSelectionClipboardWritesNothing()
+{
+    if (QApplication::clipboard()->supportsSelection())
+        QSKIP("this platform has a selection clipboard; tst_qvterminal_x11 tests the paste");
+    Rig rig;
+    QApplication::clipboard()->setText(QStringLiteral("text"));
+    QTest::mouseClick(rig.terminal.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(20, 20));
+    QVERIFY(rig.written.isEmpty());
 }
 
 void TestQVTerminal::lineFeedsGrowTheBufferAndTheRange()
