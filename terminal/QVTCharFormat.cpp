@@ -7,39 +7,6 @@ QVTCharFormat::QVTCharFormat()
 {
 }
 
-QVTCharFormat::QVTCharFormat(const QVTCharFormat& other) noexcept
-    : m_d(other.m_d)
-{
-    ++m_d->refs;
-}
-
-QVTCharFormat::QVTCharFormat(QVTCharFormat&& other) noexcept
-    : m_d(other.m_d)
-{
-    // A moved-from format stays usable: it shares the body it gave away.
-    ++m_d->refs;
-}
-
-QVTCharFormat& QVTCharFormat::operator=(const QVTCharFormat& other) noexcept
-{
-    if (m_d != other.m_d) {
-        ++other.m_d->refs;
-        release();
-        m_d = other.m_d;
-    }
-    return *this;
-}
-
-QVTCharFormat& QVTCharFormat::operator=(QVTCharFormat&& other) noexcept
-{
-    return *this = static_cast<const QVTCharFormat&>(other);
-}
-
-QVTCharFormat::~QVTCharFormat()
-{
-    release();
-}
-
 QFont& QVTCharFormat::font()
 {
     detach();
@@ -80,8 +47,7 @@ void QVTCharFormat::detach()
     m_d = copy;
 }
 
-void QVTCharFormat::release() noexcept
+void QVTCharFormat::destroy(Data* d) noexcept
 {
-    if (--m_d->refs == 0)
-        delete m_d;
+    delete d;
 }

@@ -14,11 +14,30 @@ class QVTCharFormat
 public:
     // The default font and two invalid colours.
     QVTCharFormat();
-    QVTCharFormat(const QVTCharFormat& other) noexcept;
-    QVTCharFormat(QVTCharFormat&& other) noexcept;
-    QVTCharFormat& operator=(const QVTCharFormat& other) noexcept;
-    QVTCharFormat& operator=(QVTCharFormat&& other) noexcept;
-    ~QVTCharFormat();
+    QVTCharFormat(const QVTCharFormat& other) noexcept
+        : m_d(other.m_d)
+    {
+        ++m_d->refs;
+    }
+    // A moved-from format stays usable: it shares the body it gave away.
+    QVTCharFormat(QVTCharFormat&& other) noexcept
+        : QVTCharFormat(static_cast<const QVTCharFormat&>(other))
+    {
+    }
+    QVTCharFormat& operator=(const QVTCharFormat& other) noexcept
+    {
+        if (m_d != other.m_d) {
+            ++other.m_d->refs;
+            release();
+            m_d = other.m_d;
+        }
+        return *this;
+    }
+    QVTCharFormat& operator=(QVTCharFormat&& other) noexcept
+    {
+        return *this = static_cast<const QVTCharFormat&>(other);
+    }
+    ~QVTCharFormat() { release(); }
 
     const QFont& font() const { return m_d->font; }
     QFont& font();
@@ -46,7 +65,12 @@ private:
     };
 
     void detach();
-    void release() noexcept;
+    void release() noexcept
+    {
+        if (--m_d->refs == 0)
+            destroy(m_d);
+    }
+    static void destroy(Data* d) noexcept;
 
     Data* m_d;
 };

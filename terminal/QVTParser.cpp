@@ -77,24 +77,13 @@ QVector<int> QVTParser::params() const
 
 QColor QVTParser::vt100color(char digit)
 {
-    switch (digit) {
-    case '1':
-        return QColor(0xff, 0x80, 0x80);
-    case '2':
-        return QColor(0x00, 0xff, 0x00);
-    case '3':
-        return QColor(0xff, 0xff, 0x00);
-    case '4':
-        return QColor(0x80, 0x80, 0xff);
-    case '5':
-        return QColor(0xff, 0x00, 0xff);
-    case '6':
-        return QColor(0x00, 0xff, 0xff);
-    case '7':
-        return QColor(0xee, 0xee, 0xee);
-    default:
-        return QColor(0x23, 0x26, 0x29);
-    }
+    static const QColor colours[10] = {
+        QColor(0x23, 0x26, 0x29), QColor(0xff, 0x80, 0x80), QColor(0x00, 0xff, 0x00), QColor(0xff, 0xff, 0x00),
+        QColor(0x80, 0x80, 0xff), QColor(0xff, 0x00, 0xff), QColor(0x00, 0xff, 0xff), QColor(0xee, 0xee, 0xee),
+        QColor(0x23, 0x26, 0x29), QColor(0x23, 0x26, 0x29),
+    };
+    // "0", "8", "9" and anything that is not a digit: the terminal's background.
+    return digit >= '1' && digit <= '7' ? colours[digit - '0'] : colours[0];
 }
 
 void QVTParser::feed(const QByteArray& data)
@@ -174,6 +163,9 @@ template<class Char> void QVTParser::writeChars(const Char* chars, int count)
         }
         m_pendingWrap = false;
         QVector<QVTChar>& cells = m_layout.lineAt(m_cursor.y()).chars();
+        // A line is written once and then rarely grows: no growth step per cell.
+        if (cells.capacity() < QVTLayout::Columns)
+            cells.reserve(QVTLayout::Columns);
         int column = std::min(m_cursor.x(), lastColumn);
         while (column > cells.size())
             cells.append(QVTChar(QLatin1Char(' '), m_currentFormat));
