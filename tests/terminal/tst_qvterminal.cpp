@@ -1,6 +1,7 @@
 #include "terminal/DataPump.h"
 #include "terminal/QVTerminal.h"
 
+#include "PaintCounter.h"
 #include "ScreenText.h"
 #include "support/TestMain.h"
 
@@ -10,42 +11,11 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
-
-// Counts the paints of a widget and keeps their rectangles.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget)
-        : m_widget(widget)
-    {
-        widget->installEventFilter(this);
-    }
-    QList<QRect> rects;
-    int fullPaints() const
-    {
-        int n = 0;
-        for (const QRect& r : rects)
-            n += (r == m_widget->rect());
-        return n;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            rects.append(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-};
 
 // A terminal on a pump, as a session page wires them; what the terminal writes is recorded.
 struct Rig
@@ -355,7 +325,7 @@ void TestQVTerminal::chunksOfOnePassArePaintedOnce()
     Rig rig;
     rig.terminal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.terminal));
-    PaintCounter paints(rig.terminal.viewport());
+    vutest::PaintCounter paints(rig.terminal.viewport());
     rig.pump.dataIn("warm up");
     QTRY_COMPARE(paints.fullPaints(), 1);
     paints.rects.clear();
@@ -377,7 +347,7 @@ void TestQVTerminal::blinkRepaintsTheCursorCellOnly()
     QVERIFY(QTest::qWaitForWindowExposed(&rig.terminal));
     rig.pump.dataIn("abc");
     QVERIFY(rig.terminal.isCursorVisible());
-    PaintCounter paints(rig.terminal.viewport());
+    vutest::PaintCounter paints(rig.terminal.viewport());
     QTRY_VERIFY(!paints.rects.isEmpty());
     QTRY_COMPARE(paints.fullPaints(), 1);
     paints.rects.clear();

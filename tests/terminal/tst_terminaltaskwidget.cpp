@@ -6,6 +6,7 @@
 #include "connection/SocketTranceiver.h"
 #include "shell/AppPageRegistry.h"
 
+#include "PaintCounter.h"
 #include "ScreenText.h"
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerTerminalApp.h"
@@ -132,6 +133,7 @@ private slots:
     void formAndTexts();
     void dataFlowsBothWaysOverTheDebugPort();
     void packetWithNulDeliversEveryByte();
+    void packetsOfOnePassArePaintedOnce();
     void dataIsHandledBeforeConfig();
     void configSetsEchoOnlyWhenPresent_data();
     void configSetsEchoOnlyWhenPresent();
@@ -236,6 +238,27 @@ void TestTerminalTaskWidget::packetWithNulDeliversEveryByte()
     empty.mutable_data_packet();
     rig.receive(empty);
     QCOMPARE(rig.screen(), QStringLiteral("beforeafter"));
+}
+
+void TestTerminalTaskWidget::packetsOfOnePassArePaintedOnce()
+{
+    ChannelRig rig;
+    rig.page->resize(900, 600);
+    rig.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+    vutest::PaintCounter paints(rig.terminal()->viewport());
+    rig.receiveData("warm up");
+    QTRY_COMPARE(paints.fullPaints(), 1);
+    paints.rects.clear();
+
+    for (int i = 0; i < 100; ++i)
+        rig.receiveData("packet " + QByteArray::number(i) + "\r\n");
+    QCOMPARE(rig.terminal()->cursorPos(), QPoint(0, 100));
+    QVERIFY(paints.rects.isEmpty());
+    QTRY_COMPARE(paints.fullPaints(), 1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.fullPaints(), 1);
 }
 
 void TestTerminalTaskWidget::dataIsHandledBeforeConfig()
