@@ -44,6 +44,7 @@ QVTerminal::QVTerminal(QWidget* parent)
 
     m_pasteAction = new QAction(tr("Paste"), this);
     m_pasteAction->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+V")));
+    // Each session page has a terminal: a window-wide shortcut would be ambiguous.
     m_pasteAction->setShortcutContext(Qt::WidgetShortcut);
     connect(m_pasteAction, &QAction::triggered, this, &QVTerminal::paste);
     addAction(m_pasteAction);

@@ -62,6 +62,7 @@ private slots:
     void withoutWritableDeviceKeysScrollAndWriteNothing();
     void pasteMenuFollowsTheClipboard();
     void middleClickWithoutSelectionClipboardWritesNothing();
+    void pasteShortcutPastesIntoTheFocusedTerminalOnly();
     void lineFeedsGrowTheBufferAndTheRange();
     void smallerViewportKeepsLinesAndCursorInView();
     void outputBeforeTheFirstShowIsSafe();
@@ -241,6 +242,33 @@ void TestQVTerminal::pasteMenuFollowsTheClipboard()
     QCOMPARE(rig.written, (QList<QByteArray> { "h\xe9llo ?" }));
     clipboard->clear();
     QVERIFY(!paste->isEnabled());
+}
+
+void TestQVTerminal::pasteShortcutPastesIntoTheFocusedTerminalOnly()
+{
+    // Two sessions in one window, as pages of one main window are.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    DataPump pumps[2];
+    QVTerminal* terminals[2];
+    QList<QByteArray> written[2];
+    for (int i = 0; i < 2; ++i) {
+        pumps[i].open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+        terminals[i] = new QVTerminal(&window);
+        terminals[i]->setIODevice(&pumps[i]);
+        layout->addWidget(terminals[i]);
+        connect(&pumps[i], &DataPump::dataOut, this, [&written, i](const QByteArray& data) { written[i] << data; });
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    terminals[1]->setFocus();
+    QTRY_VERIFY(terminals[1]->hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+    QTest::keyClick(terminals[1], Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(written[1], QList<QByteArray> { "pasted" });
+    QVERIFY(written[0].isEmpty());
 }
 
 void TestQVTerminal::middleClickWithoutSelectionClipboardWritesNothing()
