@@ -6,4 +6,4 @@ vu_add_x11_test(tst_capslock_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capslock_
 
 # The wrapper itself: it stops its server, and killing it ends server and command.
 vu_add_test(tst_xvfbwrapper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xvfbwrapper.cpp)
-target_compile_definitions(tst_xvfbwrapper PRIVATE VU_XVFB_WRAPPER="${CMAKE_CURRENT_LIST_DIR}/run-on-xvfb.sh")
+target_compile_definitions(tst_xvfbwrapper PRIVATE VU_XVFB_WRAPPER="${VU_XVFB_WRAPPER}")
