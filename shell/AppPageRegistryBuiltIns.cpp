@@ -1,5 +1,6 @@
 #include "shell/AppPageRegistry.h"
 
+#include "dictedit/DictEditTaskWidget.h"
 #include "shell/MainWindow.h"
 #include "terminal/TerminalTaskWidget.h"
 
@@ -8,5 +9,8 @@ void AppPageRegistry::registerBuiltIns()
 {
     registerMaker(AppTranceiver::TerminalApp, [](AppTranceiver* transceiver, MainWindow* window) -> TaskPageWidget* {
         return new TerminalTaskWidget(transceiver, window);
+    });
+    registerMaker(AppTranceiver::DictEditApp, [](AppTranceiver* transceiver, MainWindow* window) -> TaskPageWidget* {
+        return new DictEditTaskWidget(transceiver, window);
     });
 }
