@@ -266,6 +266,8 @@ void TestTerminalTaskWidget::dataIsHandledBeforeConfig()
     ChannelRig rig;
     DataPump* pump = rig.page->findChild<DataPump*>();
     QVERIFY(pump);
+    // QIODevice's own buffer would hide bytes from bytesAvailable.
+    QCOMPARE(pump->openMode(), QIODevice::ReadWrite | QIODevice::Unbuffered);
     QList<bool> echoWhenDataCame;
     connect(pump, &DataPump::readyRead, this, [&] { echoWhenDataCame << rig.terminal()->echo(); });
 
