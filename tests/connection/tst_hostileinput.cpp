@@ -13,6 +13,7 @@
 #include "shell/MenuItem.h"
 #include "support/AllocationMeter.h"
 #include "support/LogCapture.h"
+#include "support/MenuWire.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,9 @@
 #include <QtTest>
 
 #include <algorithm>
+
+using vutest::menuwire::field;
+using vutest::menuwire::wideMenu;
 
 namespace {
 
@@ -68,36 +72,6 @@ bool deliverCompressed(MainConnection& connection, const QByteArray& plain, int*
         return false;
     connection.processMessage(inflated.constData(), inflated.size());
     return true;
-}
-
-QByteArray varint(quint64 value)
-{
-    QByteArray bytes;
-    do {
-        bytes.append(char((value & 0x7f) | (value > 0x7f ? 0x80 : 0)));
-        value >>= 7;
-    } while (value);
-    return bytes;
-}
-
-// One length-delimited field: tag, length, bytes.
-QByteArray field(int number, const QByteArray& bytes)
-{
-    return varint(quint64(number) << 3 | 2) + varint(quint64(bytes.size())) + bytes;
-}
-
-// The wire bytes of an envelope whose menu is a root with this path and title and count
-// empty entries below it, written straight (a parsed message of millions of entries
-// would take the test itself gigabytes).
-QByteArray wideMenu(const QByteArray& rootPath, int count, const QByteArray& title = "Main")
-{
-    QByteArray root
-        = field(Menu::MenuData::kShortdescFieldNumber, title) + field(Menu::MenuData::kMenupathFieldNumber, rootPath);
-    const QByteArray empty = field(Menu::MenuData::kMenudataFieldNumber, QByteArray());
-    root.reserve(root.size() + count * empty.size());
-    for (int i = 0; i < count; ++i)
-        root += empty;
-    return field(Menu::Envelope::kMenudataFieldNumber, root);
 }
 
 // The menu of a wide menu's bytes, as an entry to put below another.
