@@ -13,9 +13,12 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
+
 class AbstractRemoteFileWorker;
 class BrowserWidget;
 class MenuItem;
+class RemoteFileRequests;
 struct HostInfo;
 
 namespace google::protobuf {
@@ -143,8 +146,8 @@ public:
     void fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
                        const QByteArray& data, bool allowOverwrite, bool allowHidden);
     // How long a file request shows the wait cursor (8000 ms).
-    void setFileBusyLimit(int msecs) { m_fileBusyLimit = msecs; }
-    int fileBusyLimit() const { return m_fileBusyLimit; }
+    void setFileBusyLimit(int msecs);
+    int fileBusyLimit() const;
 
     State state() const { return m_state; }
     QString username() const { return m_username; }
@@ -153,7 +156,7 @@ public:
     int errorNumber() const { return m_errorNumber; }
     QString errorText() const { return m_errorText; }
     QString historyFile() const { return m_historyFile; }
-    const QHash<quint32, PendingRequest>& pendingRequests() const { return m_pendingRequests; }
+    const QHash<quint32, PendingRequest>& pendingRequests() const;
     QList<QStringList> printers() const { return m_printers; }
     QString defaultPrinter() const { return m_defaultPrinter; }
     bool schedProcListWanted() const { return m_schedProcListWanted; }
@@ -214,9 +217,6 @@ private slots:
 private:
     void applyRelease(const ReleaseDescriptor& release);
     void sendClientPort();
-    quint32 setPendingOperation(AbstractRemoteFileWorker* worker, PendingRequest::RequestType type,
-                                const QVariant& cookie, const QString& name);
-    PendingRequest clearPendingOperation(quint32 requestId);
     void setSchedProcCount(int count);
 
     State m_state = Disconnected;
@@ -226,7 +226,6 @@ private:
     int m_errorNumber = 0;
     QString m_errorText;
     QString m_historyFile;
-    QHash<quint32, PendingRequest> m_pendingRequests;
     QList<QStringList> m_printers;
     QString m_defaultPrinter;
     bool m_schedProcListWanted = false;
@@ -236,7 +235,8 @@ private:
     quint16 m_clientPort = 0;
     QString m_localAddress;
     QString m_publicAddress;
-    int m_fileBusyLimit = 8000;
+    // The remote-file requests and their answers.
+    std::unique_ptr<RemoteFileRequests> m_files;
 };
 
 Q_DECLARE_METATYPE(MainConnection::ReleaseDescriptor)
