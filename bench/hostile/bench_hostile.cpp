@@ -26,6 +26,7 @@
 
 namespace {
 
+using vutest::menuwire::deliverCompressed;
 using vutest::menuwire::field;
 using vutest::menuwire::varint;
 using vutest::menuwire::wideMenu;
@@ -67,16 +68,6 @@ void measure(const char* name, const std::function<void()>& work, double payload
     if (payloadMiB > 0)
         std::printf("   = %.2f payloads above the frame body", added / payloadMiB);
     std::printf("\n");
-}
-
-bool deliverCompressed(MainConnection& connection, const QByteArray& compressed)
-{
-    QByteArray inflated;
-    if (PayloadInflater::inflate(compressed.constData(), compressed.size(), FrameReader::MaxFrameLength, inflated)
-        != PayloadInflater::Result::Ok)
-        return false;
-    connection.processMessage(inflated.constData(), inflated.size());
-    return true;
 }
 
 class Requester : public QObject, public AbstractRemoteFileWorker
