@@ -486,7 +486,7 @@ void MainConnection::sendClientPort()
 
 void MainConnection::mh_printerdata(const google::protobuf::Message& message)
 {
-    const Menu::PrinterData data(dynamic_cast<const Menu::PrinterData&>(message));
+    const auto& data = dynamic_cast<const Menu::PrinterData&>(message);
     m_printers.clear();
     m_defaultPrinter = latin1(data.def_printer());
     for (const Menu::PrinterData_Printer& printer : data.printer())
@@ -503,7 +503,7 @@ void MainConnection::setSchedProcCount(int count)
 
 void MainConnection::mh_schedproccount(const google::protobuf::Message& message)
 {
-    const Menu::SchedProcCount data(dynamic_cast<const Menu::SchedProcCount&>(message));
+    const auto& data = dynamic_cast<const Menu::SchedProcCount&>(message);
     qDebug() << "Received SchedProcCount message.";
     m_schedProcTimer->start();
     setSchedProcCount(data.proc_count());
@@ -511,7 +511,7 @@ void MainConnection::mh_schedproccount(const google::protobuf::Message& message)
 
 void MainConnection::mh_schedprocdata(const google::protobuf::Message& message)
 {
-    const Menu::SchedProcData data(dynamic_cast<const Menu::SchedProcData&>(message));
+    const auto& data = dynamic_cast<const Menu::SchedProcData&>(message);
     m_schedProcTimer->start();
     QPointer<MainConnection> guard(this);
     setSchedProcCount(data.schedproc_size());
@@ -531,7 +531,7 @@ void MainConnection::mh_schedprocdata(const google::protobuf::Message& message)
 
 void MainConnection::mh_launchurl(const google::protobuf::Message& message)
 {
-    const Menu::LaunchUrl launch(dynamic_cast<const Menu::LaunchUrl&>(message));
+    const auto& launch = dynamic_cast<const Menu::LaunchUrl&>(message);
     printMessage(launch);
     const QString address = latin1(launch.url());
     const QUrl url(address, QUrl::TolerantMode);
@@ -569,7 +569,7 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
 
 void MainConnection::mh_historyfile(const google::protobuf::Message& message)
 {
-    const Menu::HistoryFile history(dynamic_cast<const Menu::HistoryFile&>(message));
+    const auto& history = dynamic_cast<const Menu::HistoryFile&>(message);
     if (history.has_name())
         m_historyFile = latin1(history.name());
     qInfo() << "History file:" << m_historyFile;
