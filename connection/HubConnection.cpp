@@ -75,6 +75,46 @@ HubConnection::HubConnection(QObject* parent)
     m_pingTimer.setInterval(54000 + static_cast<int>(QRandomGenerator::global()->generate() % 12000u));
     m_pingTimer.setSingleShot(false);
     m_pingTimer.start();
+
+    m_menuRetryTimer.setParent(this);
+    m_menuRetryTimer.setObjectName(QStringLiteral("menuRetryTimer"));
+    m_menuRetryTimer.setSingleShot(true);
+    connect(&m_menuRetryTimer, &QTimer::timeout, this, &HubConnection::menuRetryDue);
+
+    m_stepTimer.setParent(this);
+    m_stepTimer.setObjectName(QStringLiteral("stepTimer"));
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] { giveUpWaiting(m_stepText); });
+    connect(m_mainConnection, &MainConnection::stepTimedOut, this, &HubConnection::giveUpWaiting);
+}
+
+void HubConnection::setStepTimeLimit(int msecs)
+{
+    m_stepLimitMs = msecs;
+    m_mainConnection->setStepTimeLimit(msecs);
+}
+
+void HubConnection::waitForStep(const QString& text)
+{
+    m_stepText = text;
+    m_stepTimer.start(m_stepLimitMs);
+}
+
+void HubConnection::giveUpWaiting(const QString& text)
+{
+    m_stepTimer.stop();
+    if (!m_socket)
+        return;
+    qWarning() << "HubConnection::giveUpWaiting() -" << text;
+    m_menuWanted = false;
+    // Set before the link goes, so that its end reports this as the reason.
+    m_errorText = text;
+    if (m_state == Disconnected) {
+        // The menu was given up and the link left open: it goes now, reported.
+        linkLost();
+        return;
+    }
+    abortLink();
 }
 
 HubConnection::~HubConnection()
@@ -324,8 +364,11 @@ void HubConnection::startConnection(bool connectMenu)
 
     qDebug() << "HUB: Supports SSL?" << QSslSocket::supportsSsl();
     m_menuWanted = connectMenu;
+    m_menuGivenUp = false;
+    m_menuRetryTimer.stop();
     // The state is entered first, so that a failure reported at once leads back to 0.
     setNewState(Connecting);
+    waitForStep(tr("The hub did not accept the connection in time."));
     m_socket->connectToHostEncrypted(m_hostInfo->host, m_hostInfo->port);
 }
 
@@ -335,6 +378,8 @@ void HubConnection::socketStateChanged(QAbstractSocket::SocketState state)
     if (!m_socket || sender() != m_socket)
         return;
     qDebug() << "HUB: socket state:" << state;
+    if (state == QAbstractSocket::ConnectedState && m_state == Connecting)
+        waitForStep(tr("The hub did not complete the secure connection in time."));
     if (state != QAbstractSocket::UnconnectedState)
         return;
     if (socketErrorIsTheReason(m_socket)) {
@@ -389,9 +434,17 @@ void HubConnection::linkLost()
     if (socket)
         retireSocket(socket);
     m_reader.reset();
+    m_stepTimer.stop();
+    m_menuRetryTimer.stop();
+    m_menuGivenUp = false;
     if (m_openPrompt)
         m_openPrompt->reject();
-    setNewState(Disconnected);
+    if (m_state == Disconnected && socket) {
+        // The menu was given up silently and the link left open: its loss is still news.
+        reportDisconnected();
+    } else {
+        setNewState(Disconnected);
+    }
     emit channelCloseAll();
 }
 
@@ -414,6 +467,7 @@ void HubConnection::socketEncrypted()
     }
     qInfo() << "HUB: Socket Encrypted" << m_socket->peerAddress().toString();
     m_state = HelloSent;
+    waitForStep(tr("The hub did not answer the hello in time."));
 
     VuHubProto::Envelope envelope;
     VuHubProto::Hello* hello = envelope.mutable_hello();
@@ -438,10 +492,7 @@ void HubConnection::setNewState(HubConnection::HubState state)
     m_state = state;
     switch (state) {
     case Disconnected:
-        m_mainConnection->menuDisconnected(m_errorText);
-        BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
-        emit errorTextChanged(m_errorText);
-        emit disconnected();
+        reportDisconnected();
         break;
     case Connecting:
         BusyMouse::instance()->p_setBusy(QString::fromLatin1(BusyReason), BusyLimitMs);
@@ -460,6 +511,15 @@ void HubConnection::setNewState(HubConnection::HubState state)
     }
 }
 
+void HubConnection::reportDisconnected()
+{
+    m_stepTimer.stop();
+    m_mainConnection->menuDisconnected(m_errorText);
+    BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+    emit errorTextChanged(m_errorText);
+    emit disconnected();
+}
+
 void HubConnection::setErrorText(const QString& errorText)
 {
     if (errorText == m_errorText)
@@ -474,6 +534,7 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
 {
     VuHubProto::HelloAck ack;
     ack.CopyFrom(message);
+    m_stepTimer.stop();
 
     m_compressionSupported = ack.supports_compression();
     qInfo() << "HUB: Supports message compression:" << m_compressionSupported;
@@ -564,7 +625,12 @@ void HubConnection::menuRequestConnection(bool connect)
         sendHubMessage(envelope);
     }
     if (!connect) {
-        // Deliberately silent: whoever gave the menu up is already showing the log-in.
+        // Deliberately silent: whoever gave the menu up shows the log-in, or (a fatal status)
+        // hears of it through the menu connection once the hub confirms. The link stays
+        // open; its loss is still reported.
+        m_menuGivenUp = m_socket != nullptr;
+        m_menuRetryTimer.stop();
+        m_stepTimer.stop();
         m_state = Disconnected;
         BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
     }
@@ -580,16 +646,23 @@ void HubConnection::mh_menu_connection_status(const google::protobuf::Message& m
         m_mainConnection->menuConnected();
         return;
     }
+    if (m_menuGivenUp) {
+        // The hub confirms the close we asked for. What the log-in shows (a refusal, a
+        // cancelled choice) stays; the menu connection hears the hub's reason.
+        m_mainConnection->menuDisconnected(latin1(status.error_message()));
+        return;
+    }
     setErrorText(latin1(status.error_message()));
     m_mainConnection->menuDisconnected(m_errorText);
-    if (m_menuWanted) {
-        const int delay = 900 + static_cast<int>(QRandomGenerator::global()->generate() % 200u);
-        QTimer::singleShot(delay, this, [this] {
-            // The wish may have been withdrawn while the delay ran.
-            if (m_menuWanted)
-                m_mainConnection->startConnection();
-        });
-    }
+    if (m_menuWanted)
+        m_menuRetryTimer.start(900 + static_cast<int>(QRandomGenerator::global()->generate() % 200u));
+}
+
+void HubConnection::menuRetryDue()
+{
+    // The wish may have been withdrawn while the delay ran; a lost link stopped the timer.
+    if (m_menuWanted && m_state == Connected)
+        m_mainConnection->startConnection();
 }
 
 void HubConnection::mh_classic_connection_status(const google::protobuf::Message& message)
@@ -677,6 +750,8 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
         ui.sslErrorList->addItem(error.errorString());
     }
     BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+    // The user's time to decide does not count against the handshake.
+    m_stepTimer.stop();
 
     const QPointer<HubConnection> self(this);
     const int result = dialog.exec();
@@ -691,6 +766,7 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
         qDebug() << "** SSL errors ignored **";
         socket->ignoreSslErrors(errors);
         setErrorText(QString());
+        waitForStep(tr("The hub did not complete the secure connection in time."));
     } else {
         m_menuWanted = false;
         m_sslCanceledSocket = socket;

@@ -110,6 +110,7 @@ Runner::Runner(QObject* parent)
     connect(menu, &MainConnection::statusMessage, this, &Runner::receivedStatusMessage);
     connect(menu, &MainConnection::connecting, this, &Runner::connectionConnecting);
     connect(menu, &MainConnection::passwordNeedsChanged, this, &Runner::connectionPasswordNeedsChanged);
+    connect(menu, &MainConnection::connectionFailed, this, &Runner::menuConnectionFailed);
 }
 
 Runner::~Runner()
@@ -176,6 +177,7 @@ void Runner::run()
 
     m_host = parser.value(hostOption);
     m_port = parser.value(portOption).toUShort(nullptr, 10);
+    m_portText = parser.isSet(portOption) ? parser.value(portOption) : QString();
 
     if (parser.isSet(logLevelOption)) {
         const int level = parser.value(logLevelOption).toInt(nullptr, 10);
@@ -242,6 +244,26 @@ void Runner::showInvalidConfiguration()
     delete box;
 }
 
+QString Runner::invalidHostReason(const HostInfo& host) const
+{
+    if (!m_host.isEmpty()) {
+        if (m_portText.isNull())
+            return QStringLiteral("--host was given without --port");
+        return QStringLiteral("the --port value \"%1\" is not a port number from 1 to 65535").arg(m_portText);
+    }
+    if (host.name.isEmpty())
+        return QStringLiteral("no host is chosen");
+    if (host.host.isEmpty())
+        return QStringLiteral("the host list entry \"%1\" names no host").arg(host.name);
+    const QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenmark"),
+                           QStringLiteral("vu_config"));
+    const QString key
+        = config.childGroups().contains(host.name) ? host.name + QStringLiteral("/port") : QStringLiteral("port");
+    return QStringLiteral("the host list entry \"%1\" has the port \"%2\", which is not a port number from 1 to "
+                          "65535")
+        .arg(host.name, config.value(key).toString());
+}
+
 void Runner::abandonOpenChoices()
 {
     ++m_abandonedQuestions;
@@ -276,6 +298,7 @@ bool Runner::ask(QDialog* dialog, MainConnection::State askedIn, int* result,
 
 void Runner::promptForCredentials()
 {
+    m_loginUnderWay = false;
     abandonOpenChoices();
     if (m_mainWindow)
         m_mainWindow->hide();
@@ -283,6 +306,10 @@ void Runner::promptForCredentials()
 
     QList<HostInfo> hosts = hostList();
     if (hosts.isEmpty()) {
+        const QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenmark"),
+                               QStringLiteral("vu_config"));
+        qWarning().noquote() << "Runner::promptForCredentials() - Invalid Configuration: the host list file"
+                             << config.fileName() << "names no host";
         showInvalidConfiguration();
         quit();
         return;
@@ -324,6 +351,8 @@ void Runner::loginDialogAccepted()
 
     m_hostInfo = m_loginDialog->selectedHost();
     if (m_hostInfo.host.isEmpty() || m_hostInfo.port == 0) {
+        qWarning().noquote() << "Runner::loginDialogAccepted() - Invalid Configuration:"
+                             << invalidHostReason(m_hostInfo);
         showInvalidConfiguration();
         quit();
         return;
@@ -331,6 +360,7 @@ void Runner::loginDialogAccepted()
 
     settings.setValue(QStringLiteral("lastHostGroup"), m_hostInfo.name);
     m_hub->m_hostInfo = &m_hostInfo;
+    m_loginUnderWay = true;
 
     qInfo() << "Connecting to host:" << m_hostInfo.host << ":" << m_hostInfo.port;
 
@@ -357,6 +387,20 @@ void Runner::authenticationFailed(int errorNumber, QString errorMessage)
 {
     instantiateLoginDialog();
     m_loginDialog->setErrorText(QStringLiteral("Error %1: %2").arg(QString::number(errorNumber), errorMessage));
+    promptForCredentials();
+}
+
+void Runner::menuConnectionFailed(const QString& errorMessage)
+{
+    // A lost link is reported by the hub's disconnected(), and a refused menu is asked for
+    // again; a log-in that was refused or cancelled is already back at the dialog.
+    if (!m_hub->menuGivenUp() || !m_loginUnderWay)
+        return;
+    qInfo() << "Runner::menuConnectionFailed() - the menu connection was closed:" << errorMessage;
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(false);
+    instantiateLoginDialog();
+    m_loginDialog->setErrorText(errorMessage);
     promptForCredentials();
 }
 

@@ -72,7 +72,12 @@ private:
     // the host list file; empty when the file offers no host.
     QList<HostInfo> hostList() const;
     void showInvalidConfiguration();
+    // What is wrong with a host that cannot be connected to, for the log.
+    QString invalidHostReason(const HostInfo& host) const;
     void passwordChangeResult(bool success, QString message);
+    // The menu connection closed for good while the hub link stays up (a fatal status): the
+    // user goes back to the log-in, told why.
+    void menuConnectionFailed(const QString& errorMessage);
     // True while the menu connection still waits for what a modal box of this road was
     // asking: the hub may have dropped, or the menu connection moved on, while it was open.
     bool menuStillIn(MainConnection::State state) const;
@@ -108,6 +113,8 @@ private:
     QPointer<LoginDialog> m_loginDialog;
     QString m_host;
     quint16 m_port = 4433;
+    // The --port value as given; null when the option was absent.
+    QString m_portText;
     HostInfo m_hostInfo;
     QPointer<QProgressDialog> m_progressDialog;
     // A child of the controller; after a successful download it stays, closed.
@@ -128,4 +135,6 @@ private:
     quint64 m_abandonedQuestions = 0;
     QMetaObject::Connection m_passwordResultConnection;
     QString m_pendingNewPassword;
+    // From a log-in's start until the log-in dialog asks again.
+    bool m_loginUnderWay = false;
 };
