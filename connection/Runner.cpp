@@ -1,6 +1,7 @@
 #include "connection/Runner.h"
 
 #include "connection/HubConnection.h"
+#include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
 #include "connection/LoginDialog.h"
 #include "connection/PassChangeDialog.h"
@@ -109,6 +110,7 @@ Runner::Runner(QObject* parent)
     connect(menu, &MainConnection::statusMessage, this, &Runner::receivedStatusMessage);
     connect(menu, &MainConnection::connecting, this, &Runner::connectionConnecting);
     connect(menu, &MainConnection::passwordNeedsChanged, this, &Runner::connectionPasswordNeedsChanged);
+    connect(menu, &MainConnection::connectionFailed, this, &Runner::menuConnectionFailed);
 }
 
 Runner::~Runner()
@@ -175,6 +177,7 @@ void Runner::run()
 
     m_host = parser.value(hostOption);
     m_port = parser.value(portOption).toUShort(nullptr, 10);
+    m_portText = parser.isSet(portOption) ? parser.value(portOption) : QString();
 
     if (parser.isSet(logLevelOption)) {
         const int level = parser.value(logLevelOption).toInt(nullptr, 10);
@@ -187,7 +190,9 @@ void Runner::run()
     const quint16 debugPort = parser.value(debugPortOption).toUShort(nullptr, 10);
     if (debugPort != 0) {
         m_debugServer = new QTcpServer(this);
-        m_debugServer->listen(QHostAddress::Any, debugPort);
+        // The local debug listener: its channels are not authenticated, so no other machine
+        // may open one.
+        m_debugServer->listen(QHostAddress::LocalHost, debugPort);
         qDebug() << "Listening on port" << m_debugServer->serverPort();
     }
 
@@ -239,6 +244,26 @@ void Runner::showInvalidConfiguration()
     delete box;
 }
 
+QString Runner::invalidHostReason(const HostInfo& host) const
+{
+    if (!m_host.isEmpty()) {
+        if (m_portText.isNull())
+            return QStringLiteral("--host was given without --port");
+        return QStringLiteral("the --port value \"%1\" is not a port number from 1 to 65535").arg(m_portText);
+    }
+    if (host.name.isEmpty())
+        return QStringLiteral("no host is chosen");
+    if (host.host.isEmpty())
+        return QStringLiteral("the host list entry \"%1\" names no host").arg(host.name);
+    const QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenmark"),
+                           QStringLiteral("vu_config"));
+    const QString key
+        = config.childGroups().contains(host.name) ? host.name + QStringLiteral("/port") : QStringLiteral("port");
+    return QStringLiteral("the host list entry \"%1\" has the port \"%2\", which is not a port number from 1 to "
+                          "65535")
+        .arg(host.name, config.value(key).toString());
+}
+
 void Runner::abandonOpenChoices()
 {
     ++m_abandonedQuestions;
@@ -273,6 +298,7 @@ bool Runner::ask(QDialog* dialog, MainConnection::State askedIn, int* result,
 
 void Runner::promptForCredentials()
 {
+    m_loginUnderWay = false;
     abandonOpenChoices();
     if (m_mainWindow)
         m_mainWindow->hide();
@@ -280,6 +306,10 @@ void Runner::promptForCredentials()
 
     QList<HostInfo> hosts = hostList();
     if (hosts.isEmpty()) {
+        const QSettings config(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quenmark"),
+                               QStringLiteral("vu_config"));
+        qWarning().noquote() << "Runner::promptForCredentials() - Invalid Configuration: the host list file"
+                             << config.fileName() << "names no host";
         showInvalidConfiguration();
         quit();
         return;
@@ -321,6 +351,8 @@ void Runner::loginDialogAccepted()
 
     m_hostInfo = m_loginDialog->selectedHost();
     if (m_hostInfo.host.isEmpty() || m_hostInfo.port == 0) {
+        qWarning().noquote() << "Runner::loginDialogAccepted() - Invalid Configuration:"
+                             << invalidHostReason(m_hostInfo);
         showInvalidConfiguration();
         quit();
         return;
@@ -328,6 +360,7 @@ void Runner::loginDialogAccepted()
 
     settings.setValue(QStringLiteral("lastHostGroup"), m_hostInfo.name);
     m_hub->m_hostInfo = &m_hostInfo;
+    m_loginUnderWay = true;
 
     qInfo() << "Connecting to host:" << m_hostInfo.host << ":" << m_hostInfo.port;
 
@@ -354,6 +387,20 @@ void Runner::authenticationFailed(int errorNumber, QString errorMessage)
 {
     instantiateLoginDialog();
     m_loginDialog->setErrorText(QStringLiteral("Error %1: %2").arg(QString::number(errorNumber), errorMessage));
+    promptForCredentials();
+}
+
+void Runner::menuConnectionFailed(const QString& errorMessage)
+{
+    // A lost link is reported by the hub's disconnected(), and a refused menu is asked for
+    // again; a log-in that was refused or cancelled is already back at the dialog.
+    if (!m_hub->menuGivenUp() || !m_loginUnderWay)
+        return;
+    qInfo() << "Runner::menuConnectionFailed() - the menu connection was closed:" << errorMessage;
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(false);
+    instantiateLoginDialog();
+    m_loginDialog->setErrorText(errorMessage);
     promptForCredentials();
 }
 
@@ -543,32 +590,6 @@ void Runner::receivedStatusMessage(Menu::StatusMessage_Type type, QString text)
 
 // ---- Update download -------------------------------------------------------------------
 
-class Runner::ReplySlotScope
-{
-public:
-    explicit ReplySlotScope(Runner* runner)
-        : m_runner(runner)
-    {
-        ++m_runner->m_replySlotDepth;
-    }
-    ~ReplySlotScope()
-    {
-        if (--m_runner->m_replySlotDepth > 0)
-            return;
-        // The outermost slot: deleted from the event loop once the reply's signal is done.
-        const auto retired = std::exchange(m_runner->m_retired, {});
-        for (const QPointer<QObject>& object : retired) {
-            if (object)
-                object->deleteLater();
-        }
-    }
-    ReplySlotScope(const ReplySlotScope&) = delete;
-    ReplySlotScope& operator=(const ReplySlotScope&) = delete;
-
-private:
-    Runner* m_runner;
-};
-
 namespace {
 
 bool isSuccessStatus(const QNetworkReply* reply)
@@ -578,14 +599,6 @@ bool isSuccessStatus(const QNetworkReply* reply)
 }
 
 } // namespace
-
-void Runner::retire(QObject* object)
-{
-    if (m_replySlotDepth > 0)
-        m_retired.append(object);
-    else
-        object->deleteLater();
-}
 
 void Runner::downloadUpdate(QString installerUrl)
 {
@@ -632,7 +645,7 @@ void Runner::downloadUpdate(QString installerUrl)
 
 void Runner::installerDownloadProgress(qlonglong progress, qlonglong maximum)
 {
-    ReplySlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     if (!m_installerReply)
         return;
     qDebug() << "Downloading installer:" << progress << "/" << maximum;
@@ -650,6 +663,7 @@ void Runner::openProgressDialog()
     m_progressTotal = -1;
     m_progressUnit = 1;
     // The minimum duration counts from here.
+    const LifetimeGuard::Frame frame(dialog);
     dialog->setValue(0);
 }
 
@@ -669,6 +683,7 @@ void Runner::showProgress(qint64 received, qint64 total)
     }
     // A shown window-modal progress dialog processes events in here: the download may
     // end, fail or be cancelled before it returns.
+    const LifetimeGuard::Frame frame(dialog);
     dialog->setValue(int(qMin<qint64>(received / m_progressUnit, INT_MAX)));
     if (dialog && dialog == m_progressDialog && total >= 0 && received >= total)
         closeProgressDialog();
@@ -676,7 +691,7 @@ void Runner::showProgress(qint64 received, qint64 total)
 
 void Runner::installerReadyRead()
 {
-    ReplySlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply || reply != m_installerReply)
         return;
@@ -716,7 +731,7 @@ bool Runner::writeInstaller(const QByteArray& data)
 
 void Runner::installerFinished()
 {
-    ReplySlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply || reply != m_installerReply)
         return;
@@ -783,6 +798,7 @@ void Runner::startInstaller(const QString& path)
 
 void Runner::progressDialogCanceled()
 {
+    const LifetimeGuard::Frame frame(sender());
     qInfo() << "Client updater cancelled.";
     abandonDownload();
     discardInstallerFile();
@@ -795,7 +811,7 @@ void Runner::abandonDownload()
         m_installerReply = nullptr;
         reply->disconnect(this);
         reply->abort();
-        retire(reply);
+        LifetimeGuard::release(reply);
     }
     closeProgressDialog();
 }
@@ -809,8 +825,7 @@ void Runner::closeProgressDialog()
     dialog->disconnect(this);
     dialog->hide();
     // Out of the log-in dialog's hands: that one may go before this one can be deleted.
-    dialog->setParent(nullptr);
-    retire(dialog);
+    LifetimeGuard::release(dialog);
 }
 
 void Runner::discardInstallerFile()

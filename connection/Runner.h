@@ -67,17 +67,17 @@ public slots:
     void installerFinished();
 
 private:
-    // Counts the frames of the reply slots on the stack. While one is there, nothing of
-    // the download is deleted: the reply is inside its own signal, and a shown modal
-    // progress dialog processes events inside setValue, where anything may happen.
-    class ReplySlotScope;
-
     void instantiateLoginDialog();
     // Reads the host list: from the command line when a host was given there, else from
     // the host list file; empty when the file offers no host.
     QList<HostInfo> hostList() const;
     void showInvalidConfiguration();
+    // What is wrong with a host that cannot be connected to, for the log.
+    QString invalidHostReason(const HostInfo& host) const;
     void passwordChangeResult(bool success, QString message);
+    // The menu connection closed for good while the hub link stays up (a fatal status): the
+    // user goes back to the log-in, told why.
+    void menuConnectionFailed(const QString& errorMessage);
     // True while the menu connection still waits for what a modal box of this road was
     // asking: the hub may have dropped, or the menu connection moved on, while it was open.
     bool menuStillIn(MainConnection::State state) const;
@@ -104,8 +104,6 @@ private:
     void closeProgressDialog();
     void discardInstallerFile();
     bool writeInstaller(const QByteArray& data);
-    // Deletes an object of the download as soon as none of its code can be on the stack.
-    void retire(QObject* object);
     static void startInstaller(const QString& path);
 
     QNetworkAccessManager* m_networkManager = nullptr;
@@ -115,6 +113,8 @@ private:
     QPointer<LoginDialog> m_loginDialog;
     QString m_host;
     quint16 m_port = 4433;
+    // The --port value as given; null when the option was absent.
+    QString m_portText;
     HostInfo m_hostInfo;
     QPointer<QProgressDialog> m_progressDialog;
     // A child of the controller; after a successful download it stays, closed.
@@ -125,8 +125,6 @@ private:
     // Installer sizes past the progress bar's int range are shown in larger units.
     qint64 m_progressUnit = 1;
     qint64 m_progressTotal = -1;
-    int m_replySlotDepth = 0;
-    QList<QPointer<QObject>> m_retired;
     QMetaObject::Connection m_installerStart;
 
     QStringList m_arguments;
@@ -137,4 +135,6 @@ private:
     quint64 m_abandonedQuestions = 0;
     QMetaObject::Connection m_passwordResultConnection;
     QString m_pendingNewPassword;
+    // From a log-in's start until the log-in dialog asks again.
+    bool m_loginUnderWay = false;
 };
