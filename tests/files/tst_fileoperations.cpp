@@ -85,6 +85,8 @@ private slots:
     void renameAndCopy_data();
     void renameAndCopy();
     void copyOnAFolderRowDoesNothing();
+    void promptsUseTheGivenFolder_data();
+    void promptsUseTheGivenFolder();
     void deleteQuestion_data();
     void deleteQuestion();
     void deletePromptAsksWithTheDialog();
@@ -234,6 +236,52 @@ void TestFileOperations::copyOnAFolderRowDoesNothing()
     QVERIFY(!answer.answered());
     QVERIFY(flush());
     QCOMPARE(rig.server->countReceived(BrowserRig::Copy), 0);
+}
+
+void TestFileOperations::promptsUseTheGivenFolder_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("field");
+    QTest::newRow("rename") << "rename" << int(BrowserRig::Rename);
+    QTest::newRow("copy") << "copy" << int(BrowserRig::Copy);
+    QTest::newRow("print") << "print" << int(BrowserRig::Print);
+}
+
+void TestFileOperations::promptsUseTheGivenFolder()
+{
+    QFETCH(QString, prompt);
+    QFETCH(int, field);
+    BrowserRig& rig = *m_rig;
+    QVERIFY(openHome({ "a.txt" }));
+    rig.server->addFile(QStringLiteral("/home/u/docs/x.txt"), "x");
+    rig.server->clearReceived();
+    const char* edit = prompt == QLatin1String("print") ? "formEdit" : "destinationEdit";
+    vutest::ModalAnswerer answer(typeAndPress(edit, QStringLiteral("y.txt"), QStringLiteral("okButton")));
+    // The browser shows /home/u; the file is elsewhere, as the recent-files list gives it.
+    const QString folder = QStringLiteral("/home/u/docs/");
+    if (prompt == QLatin1String("rename"))
+        rig.browser->renamePrompt(folder, QStringLiteral("x.txt"));
+    else if (prompt == QLatin1String("copy"))
+        rig.browser->copyPrompt(folder, QStringLiteral("x.txt"));
+    else
+        rig.browser->printPrompt(folder, QStringLiteral("x.txt"));
+    QVERIFY(answer.answered());
+    QVERIFY(rig.waitForRequests(field, 1));
+    const Menu::Envelope sent = rig.server->receivedWith(field).at(0);
+    if (field == BrowserRig::Rename) {
+        QCOMPARE(sent.renamefile().currentname(), std::string("/home/u/docs/x.txt"));
+        QCOMPARE(sent.renamefile().newname(), std::string("/home/u/docs/y.txt"));
+    } else if (field == BrowserRig::Copy) {
+        QCOMPARE(sent.copyfile().sourcename(), std::string("/home/u/docs/x.txt"));
+        QCOMPARE(sent.copyfile().destname(), std::string("/home/u/docs/y.txt"));
+    } else {
+        QCOMPARE(sent.printfile().filename(), std::string("/home/u/docs/x.txt"));
+        QCOMPARE(sent.printfile().printer(), std::string("ink"));
+        QCOMPARE(sent.printfile().formtype(), std::string("y.txt"));
+    }
+    // What is listed afterwards is still the browser's own folder.
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 1));
+    QCOMPARE(rig.listedDirectory(0), QStringLiteral("/home/u"));
 }
 
 void TestFileOperations::deleteQuestion_data()
@@ -423,6 +471,8 @@ void TestFileOperations::abortOnTheProgressDialog()
     const QList<QProgressDialog*> dialogs = rig.browser->findChildren<QProgressDialog*>();
     QCOMPARE(dialogs.size(), 1);
     QPointer<QProgressDialog> progress = dialogs.at(0);
+    // A batch is shown only once it looks like lasting more than two seconds.
+    QVERIFY(!progress->isVisible());
     QCOMPARE(progress->labelText(), QStringLiteral("Deleting Files..."));
     QCOMPARE(progress->maximum(), 3);
     QCOMPARE(progress->minimumDuration(), 2000);
