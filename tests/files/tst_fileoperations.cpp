@@ -336,10 +336,10 @@ void TestFileOperations::deleteQuestion()
         for (const Menu::Envelope& envelope : rig.server->receivedWith(BrowserRig::Delete))
             deleted.append(QString::fromStdString(envelope.deletefile().filename()));
         QStringList expected;
-        for (const QString& name :
-             rig.sortedNames().isEmpty() ? QStringList() : QStringList { "a.txt", "b.txt", "c.txt" })
+        for (const QString& name : { "a.txt", "b.txt", "c.txt" }) {
             if (selected.contains(name))
                 expected.append(QStringLiteral("/home/u/") + name);
+        }
         QCOMPARE(deleted, expected);
         QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 1);
     } else {
@@ -443,6 +443,8 @@ void TestFileOperations::failedFileInABatch()
     QCOMPARE(seenButtons, offered);
     QCOMPARE(failureText, QStringLiteral("Error deleting file '/home/u/b.txt'"));
     QCOMPARE(informative, QStringLiteral("Device busy"));
+    // The listing that ends the batch, then what it shows.
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 1));
     QVERIFY(rig.waitForListing("/home/u", left));
 
     QStringList sent;
