@@ -1,8 +1,15 @@
 #include "settings/SettingsManager.h"
 
 #include "connection/MainConnection.h"
+#include "connection/ProtocolUtil.h"
+#include "settings/SettingsFile.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QSettings>
 
 #include <algorithm>
@@ -13,6 +20,22 @@ const QString GroupSettings = QStringLiteral("settings");
 const QString KeyThemeName = QStringLiteral("themeName");
 const QString GroupKeyMapper = QStringLiteral("KeyMapper");
 const QString KeyDone = QStringLiteral("done");
+
+// The server file's members.
+const QString FileKeyMapper = QStringLiteral("keyMapper");
+const QString FileDone = QStringLiteral("done");
+const QString FilePinned = QStringLiteral("pinnedLaunches");
+const QString FileRecents = QStringLiteral("recentLaunches");
+const QString FileThemeName = QStringLiteral("themeName");
+
+// Cookie keys.
+const QString CookieBusyMouse = QStringLiteral("busyMouse");
+const QString CookieCycle = QStringLiteral("cycle");
+const QString CookieFileVersion = QStringLiteral("fileVersion");
+const QString CookieFileName = QStringLiteral("filename");
+const QString CookieDirtyThemeName = QStringLiteral("settingDirtyThemeName");
+const QString CookieDirtyKeyMapper = QStringLiteral("settingDirtyKeyMapper");
+const QString CookieDirtyRecents = QStringLiteral("settingDirtyRecents");
 
 void removeAllWithPath(SettingsManager::LaunchList& list, const QString& path)
 {
@@ -33,6 +56,13 @@ SettingsManager::SettingsManager()
     if (!m_instance)
         m_instance = this;
     readLocal();
+
+    setPollInterval(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, &SettingsManager::startFetchSequence);
+    if (qGuiApp) {
+        m_applicationState = QGuiApplication::applicationState();
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &SettingsManager::applicationStateChanged);
+    }
 }
 
 SettingsManager::~SettingsManager()
@@ -75,23 +105,41 @@ void SettingsManager::setMainConnection(MainConnection* connection)
 {
     if (connection == m_mainConnection)
         return;
+    if (m_mainConnection)
+        disconnect(m_mainConnection, nullptr, this, nullptr);
     m_mainConnection = connection;
-    // Synchronisation starts only once the connection reports itself connected.
+    // Whatever the old connection still answers belongs to no cycle of the new one.
+    ++m_cycle;
     m_syncState = NoConnection;
+    m_pollTimer.stop();
+    if (!connection)
+        return;
+    connect(connection, &MainConnection::connected, this, &SettingsManager::mainConnectionConnected);
+    connect(connection, &MainConnection::disconnected, this, &SettingsManager::mainConnectionDisconnected);
+    if (connection->state() == MainConnection::Connected)
+        mainConnectionConnected();
+}
+
+void SettingsManager::writeLocalThemeName()
+{
+    QSettings settings;
+    settings.beginGroup(GroupSettings);
+    settings.setValue(KeyThemeName, m_currentSettings.themeName);
+}
+
+void SettingsManager::writeLocalDone()
+{
+    QSettings settings;
+    settings.beginGroup(GroupKeyMapper);
+    settings.setValue(KeyDone, m_currentSettings.done);
 }
 
 void SettingsManager::updateCurrentSettings(const Settings& newSettings)
 {
-    QSettings settings;
-    settings.beginGroup(GroupSettings);
-    settings.setValue(KeyThemeName, newSettings.themeName);
-    settings.endGroup();
-    settings.beginGroup(GroupKeyMapper);
-    settings.setValue(KeyDone, newSettings.done);
-    settings.endGroup();
-
     const Settings old = m_currentSettings;
     m_currentSettings = newSettings;
+    writeLocalThemeName();
+    writeLocalDone();
 
     if (newSettings.themeName != old.themeName) {
         emit themeNameUpdated(newSettings.themeName);
@@ -209,13 +257,256 @@ void SettingsManager::notifyAndSync()
     startFetchSequence();
 }
 
+// ---- Synchronisation with the server file ----
+
+void SettingsManager::mainConnectionConnected()
+{
+    m_syncState = Idle;
+    startFetchSequence();
+    if (m_applicationState == Qt::ApplicationActive)
+        m_pollTimer.start();
+}
+
+void SettingsManager::mainConnectionDisconnected()
+{
+    ++m_cycle;
+    m_syncState = NoConnection;
+    m_pollTimer.stop();
+}
+
 void SettingsManager::startFetchSequence()
 {
     if (m_syncState != Idle && m_syncState != Failed) {
         qDebug() << "SettingsManager::startFetchSequence() - In invalid state" << int(m_syncState);
         return;
     }
-    // A cycle begins by listing the user's server directory through the menu connection's
-    // file service. Until that synchronisation exists nothing leaves Idle here, and the
-    // dirty flags keep every local change for the first cycle.
+    if (!m_mainConnection)
+        return;
+    ++m_cycle;
+    m_syncState = Listing;
+    m_mainConnection->fileReqInfoData(this, cycleCookie(), QString(), true, SettingsFile::ListingFilter);
+}
+
+QVariantMap SettingsManager::cycleCookie() const
+{
+    return QVariantMap { { CookieBusyMouse, false }, { CookieCycle, m_cycle } };
+}
+
+bool SettingsManager::isCurrentCycle(const QVariant& cookie, const char* reply) const
+{
+    if (cookie.toMap().value(CookieCycle).toUInt() == m_cycle)
+        return true;
+    qInfo().noquote() << QStringLiteral("SettingsManager: Dropping a %1 reply of an earlier synchronisation")
+                             .arg(QLatin1String(reply));
+    return false;
+}
+
+void SettingsManager::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error)
+{
+    if (!isCurrentCycle(cookie, "listing"))
+        return;
+    if (!error.isEmpty() || !data) {
+        const QString reason = error.isEmpty() ? tr("The server sent no listing.") : error;
+        qWarning().noquote() << QStringLiteral("SettingsManager: Could not fetch user directory. ") + reason;
+        m_syncState = Failed;
+        return;
+    }
+    m_syncState = Idle;
+
+    // By version; of two names with one number the later listed is taken.
+    QMap<quint16, QString> files;
+    for (const Menu::FileInfoData_FileInfo& info : data->fileinfo()) {
+        if (info.type() == Menu::FileInfoData_FileInfo_FileType_DIR)
+            continue;
+        const QString name = Protocol::fromLatin1(info.name());
+        const quint16 version = SettingsFile::versionOf(name);
+        if (version != 0)
+            files.insert(version, name);
+    }
+
+    if (files.isEmpty()) {
+        // A fresh account: everything held locally goes up as the first version.
+        m_settingDirtyThemeName = true;
+        m_settingDirtyKeyMapper = true;
+        m_settingDirtyRecents = true;
+        QVariantMap none = cycleCookie();
+        none.insert(CookieFileVersion, 0);
+        fileRespDownload(none, QByteArray(), QString());
+        return;
+    }
+
+    const quint16 newest = SettingsFile::newest(files.keys());
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        if (it.key() == newest)
+            continue;
+        qDebug() << "Deleting" << it.value();
+        QVariantMap cookie = cycleCookie();
+        cookie.insert(CookieFileName, it.value());
+        m_mainConnection->fileReqDelete(this, cookie, QLatin1Char('/') + it.value());
+    }
+
+    if (m_fileVersion == 0 || SettingsFile::isNewer(newest, m_fileVersion) || m_settingDirtyThemeName
+        || m_settingDirtyKeyMapper || m_settingDirtyRecents)
+        fetchSettingsFile(newest);
+}
+
+void SettingsManager::fetchSettingsFile(quint16 version)
+{
+    if (!m_mainConnection || m_mainConnection->state() != MainConnection::Connected)
+        return;
+    m_syncState = Downloading;
+    QVariantMap cookie = cycleCookie();
+    cookie.insert(CookieFileVersion, version);
+    m_mainConnection->fileReqDownload(this, cookie, SettingsFile::requestPath(version));
+}
+
+void SettingsManager::fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error)
+{
+    if (!isCurrentCycle(cookie, "download"))
+        return;
+    const QVariantMap map = cookie.toMap();
+    const quint16 version = quint16(map.value(CookieFileVersion).toUInt());
+    // Only a missing file stands for an empty one. Empty bytes for a real version are a
+    // broken transfer or file: merged, they would wipe the user's lists on the server.
+    const QString reason
+        = !error.isEmpty() ? error : (data.isEmpty() && version != 0 ? tr("The file is empty.") : QString());
+    if (!reason.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("SettingsManager: Could not fetch settings file. ") + reason;
+        m_syncState = Failed;
+        return;
+    }
+    m_syncState = Idle;
+    m_fileVersion = version;
+    mergeAndUpload(data);
+}
+
+void SettingsManager::mergeAndUpload(const QByteArray& data)
+{
+    const QJsonObject file = QJsonDocument::fromJson(data).object();
+
+    if (!m_settingDirtyKeyMapper) {
+        const QString text = file.value(FileKeyMapper).toObject().value(FileDone).toString();
+        const QKeySequence done(text, QKeySequence::NativeText);
+        if (done != m_currentSettings.done) {
+            m_currentSettings.done = done;
+            writeLocalDone();
+        }
+    }
+
+    if (!m_settingDirtyThemeName) {
+        const QString themeName = file.value(FileThemeName).toString();
+        if (themeName != m_currentSettings.themeName) {
+            m_currentSettings.themeName = themeName;
+            writeLocalThemeName();
+            emit themeNameUpdated(themeName);
+        }
+    }
+
+    // The local list (one migrated from older local keys, say) wins over a file that has
+    // none for this release.
+    if (!m_downloadedOnce && !file.value(FileRecents).toObject().contains(m_releaseKey) && !m_recentLaunches.isEmpty())
+        m_settingDirtyRecents = true;
+
+    if (!m_settingDirtyRecents) {
+        m_pinnedLaunches = SettingsFile::fromJson(file.value(FilePinned).toObject().value(m_releaseKey).toArray());
+        m_recentLaunches = SettingsFile::fromJson(file.value(FileRecents).toObject().value(m_releaseKey).toArray());
+        emit recentsUpdated();
+    }
+    m_downloadedOnce = true;
+
+    if (!m_settingDirtyThemeName && !m_settingDirtyKeyMapper && !m_settingDirtyRecents)
+        return;
+
+    m_syncState = Uploading;
+    m_fileVersion = SettingsFile::next(m_fileVersion);
+
+    QJsonObject upload;
+    if (m_settingDirtyThemeName)
+        upload.insert(FileThemeName, m_currentSettings.themeName);
+    else if (file.contains(FileThemeName))
+        upload.insert(FileThemeName, file.value(FileThemeName));
+    if (m_settingDirtyKeyMapper) {
+        QJsonObject keyMapper = file.value(FileKeyMapper).toObject();
+        keyMapper.insert(FileDone, m_currentSettings.done.toString(QKeySequence::PortableText));
+        upload.insert(FileKeyMapper, keyMapper);
+    } else if (file.contains(FileKeyMapper)) {
+        upload.insert(FileKeyMapper, file.value(FileKeyMapper));
+    }
+    // Other releases' lists go back exactly as downloaded.
+    QJsonObject pinned = file.value(FilePinned).toObject();
+    QJsonObject recents = file.value(FileRecents).toObject();
+    if (m_settingDirtyRecents) {
+        pinned.insert(m_releaseKey, SettingsFile::toJson(m_pinnedLaunches));
+        recents.insert(m_releaseKey, SettingsFile::toJson(m_recentLaunches));
+    }
+    upload.insert(FilePinned, pinned);
+    upload.insert(FileRecents, recents);
+
+    QVariantMap cookie = cycleCookie();
+    cookie.insert(CookieDirtyThemeName, m_settingDirtyThemeName);
+    cookie.insert(CookieDirtyKeyMapper, m_settingDirtyKeyMapper);
+    cookie.insert(CookieDirtyRecents, m_settingDirtyRecents);
+    m_settingDirtyThemeName = false;
+    m_settingDirtyKeyMapper = false;
+    m_settingDirtyRecents = false;
+
+    m_mainConnection->fileReqUpload(this, cookie, SettingsFile::requestPath(m_fileVersion),
+                                    QJsonDocument(upload).toJson(QJsonDocument::Indented), false, true);
+}
+
+void SettingsManager::fileRespUpload(const QVariant& cookie, const QString& error)
+{
+    if (!isCurrentCycle(cookie, "upload"))
+        return;
+    if (error.isEmpty()) {
+        m_syncState = Idle;
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("SettingsManager: Could not send settings file. ") + error;
+    // What was being sent is marked again; a change made during the upload stays marked.
+    const QVariantMap map = cookie.toMap();
+    m_settingDirtyThemeName = m_settingDirtyThemeName || map.value(CookieDirtyThemeName).toBool();
+    m_settingDirtyKeyMapper = m_settingDirtyKeyMapper || map.value(CookieDirtyKeyMapper).toBool();
+    m_settingDirtyRecents = m_settingDirtyRecents || map.value(CookieDirtyRecents).toBool();
+    m_syncState = Failed;
+}
+
+void SettingsManager::fileRespDelete(const QVariant& cookie, const QString& error)
+{
+    if (!isCurrentCycle(cookie, "delete") || error.isEmpty())
+        return;
+    qWarning().noquote() << "SettingsManager: Could not delete file" << cookie.toMap().value(CookieFileName).toString()
+                         << error;
+}
+
+void SettingsManager::setPollInterval(bool active)
+{
+    const quint32 r = QRandomGenerator::global()->generate();
+    m_pollTimer.setInterval(active ? int(9000 + r % 2000) : int(40500 + r % 9000));
+}
+
+void SettingsManager::applicationStateChanged(Qt::ApplicationState state)
+{
+    m_applicationState = state;
+    if (!m_mainConnection || m_mainConnection->state() != MainConnection::Connected)
+        return;
+    switch (state) {
+    case Qt::ApplicationActive:
+        setPollInterval(true);
+        if (m_syncState == Idle) {
+            qDebug() << "Application active. Starting settings file polling.";
+            startFetchSequence();
+            m_pollTimer.start();
+        }
+        break;
+    case Qt::ApplicationInactive:
+        qDebug() << "Application not active. Slowing setting polling.";
+        setPollInterval(false);
+        break;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        qDebug() << "Application not visible. Suspending setting polling.";
+        m_pollTimer.stop();
+        break;
+    }
 }

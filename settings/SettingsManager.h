@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
 
 class MainConnection;
 
@@ -78,6 +80,10 @@ public:
     void removeInvalidPaths(const QStringList& paths);
 
     SyncState syncState() const { return m_syncState; }
+    // The version of the server file last downloaded (0 before the first download).
+    quint16 fileVersion() const { return m_fileVersion; }
+    // Repeats while the application is in use; each timeout asks for a cycle.
+    QTimer* pollTimer() { return &m_pollTimer; }
     bool isThemeNameDirty() const { return m_settingDirtyThemeName; }
     bool isKeyMapperDirty() const { return m_settingDirtyKeyMapper; }
     bool isRecentsDirty() const { return m_settingDirtyRecents; }
@@ -86,12 +92,35 @@ signals:
     void recentsUpdated();
     void themeNameUpdated(const QString& themeName);
 
+protected:
+    // Replies of the menu connection's file service.
+    void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error) override;
+    void fileRespUpload(const QVariant& cookie, const QString& error) override;
+    void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error) override;
+    void fileRespDelete(const QVariant& cookie, const QString& error) override;
+
 private slots:
+    void mainConnectionConnected();
+    void mainConnectionDisconnected();
     // Begins a synchronisation cycle with the server-side settings file when none is in
     // flight; local changes call it after marking themselves dirty.
     void startFetchSequence();
+    // Polls often while the application is active, seldom while inactive, not at all
+    // while hidden. Also the way tests set the application state.
+    void applicationStateChanged(Qt::ApplicationState state);
 
 private:
+    void fetchSettingsFile(quint16 version);
+    // Every request of a cycle carries the cycle's number; a reply of an earlier cycle
+    // (one sent before a reconnection, say) must not drive the current one.
+    QVariantMap cycleCookie() const;
+    bool isCurrentCycle(const QVariant& cookie, const char* reply) const;
+    void mergeAndUpload(const QByteArray& data);
+    // A fresh random interval: about 10 s while active, about 45 s while inactive.
+    void setPollInterval(bool active);
+    void writeLocalDone();
+    void writeLocalThemeName();
+
     void readLocal();
     void notifyAndSync();
     void trimRecents();
@@ -106,4 +135,9 @@ private:
     bool m_settingDirtyThemeName = false;
     bool m_settingDirtyKeyMapper = false;
     bool m_settingDirtyRecents = false;
+    bool m_downloadedOnce = false;
+    quint16 m_fileVersion = 0;
+    quint32 m_cycle = 0;
+    QTimer m_pollTimer;
+    Qt::ApplicationState m_applicationState = Qt::ApplicationInactive;
 };

@@ -3,7 +3,10 @@
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -138,6 +141,33 @@ void PeerMenuServer::stamp(Menu::FileInfoData_FileInfo* info, const QString& pat
         = m_modified.value(path, qMakePair(QStringLiteral("12/31/2023"), QStringLiteral("23:59:59")));
     info->set_date(toWire(modified.first));
     info->set_time(toWire(modified.second));
+}
+
+bool PeerMenuServer::saveFiles(const QString& storePath) const
+{
+    QSaveFile file(storePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream stream(&file);
+    stream << m_directories << m_files;
+    return stream.status() == QDataStream::Ok && file.commit();
+}
+
+bool PeerMenuServer::loadFiles(const QString& storePath)
+{
+    QFile file(storePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream stream(&file);
+    QSet<QString> directories;
+    QMap<QString, QByteArray> files;
+    stream >> directories >> files;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    m_directories = directories;
+    m_directories.insert(QStringLiteral("/"));
+    m_files = files;
+    return true;
 }
 
 void PeerMenuServer::failNext(Kind kind, const QString& failDesc, SuccessField success)
@@ -610,6 +640,7 @@ void PeerMenuServer::onRename(const Menu::RenameFile& request)
         return;
     }
     m_files.insert(to, m_files.take(from));
+    emit filesChanged();
     answerOk(Kind::Rename, id);
 }
 
@@ -629,6 +660,7 @@ void PeerMenuServer::onCopy(const Menu::CopyFile& request)
         return;
     }
     m_files.insert(to, m_files.value(from));
+    emit filesChanged();
     answerOk(Kind::Copy, id);
 }
 
@@ -639,10 +671,12 @@ void PeerMenuServer::onDelete(const Menu::DeleteFile& request)
     if (takeScriptedFailure(Kind::Delete, id))
         return;
     const QString name = normalise(fromWire(request.filename()));
-    if (m_files.remove(name) == 0)
+    if (m_files.remove(name) == 0) {
         answerFail(Kind::Delete, id, QStringLiteral("No such file: %1").arg(name));
-    else
+    } else {
+        emit filesChanged();
         answerOk(Kind::Delete, id);
+    }
 }
 
 void PeerMenuServer::onPrint(const Menu::PrintFile& request)
@@ -683,8 +717,10 @@ void PeerMenuServer::onUpload(const Menu::File& file)
         failure = QStringLiteral("File exists: %1").arg(name);
     else if (!m_directories.contains(parentOf(name)))
         failure = QStringLiteral("No such directory: %1").arg(parentOf(name));
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
         m_files.insert(name, QByteArray(file.file().data(), static_cast<int>(file.file().size())));
+        emit filesChanged();
+    }
 
     if (!withId && !m_answerUploadsWithoutId)
         return;

@@ -105,6 +105,11 @@ public:
     bool hasDirectory(const QString& path) const { return m_directories.contains(path); }
     QByteArray fileContents(const QString& path) const { return m_files.value(path); }
     QList<PrintJob> printJobs() const { return m_printJobs; }
+    QMap<QString, QByteArray> files() const { return m_files; }
+    // The whole tree in one file, so that a server run by hand keeps what the client wrote
+    // across its own restarts. Loading replaces the tree.
+    bool saveFiles(const QString& storePath) const;
+    bool loadFiles(const QString& storePath);
 
     // ---- Failures and timing of file answers ----
     // The next request of that kind fails with this reason and success field.
@@ -144,6 +149,8 @@ public slots:
 signals:
     void payloadReady(const QByteArray& payload);
     void envelopeReceived(int fieldNumber);
+    // The client renamed, copied, deleted or uploaded a file.
+    void filesChanged();
 
 private:
     enum class Session

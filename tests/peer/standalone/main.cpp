@@ -1,9 +1,11 @@
 // Serves the scripted hub and menu server on loopback for trying the client by hand:
 //
-//   vupeer_standalone [--port N]
+//   vupeer_standalone [--port N] [--files FILE]
 //   vuclient --host 127.0.0.1 --port N
 //
-// Any user name and password is accepted, and two releases are offered. The hub presents
+// Any user name and password is accepted, and two releases are offered. The user's files
+// (the client's settings file among them) are kept in one file beside the certificates,
+// so they are still there when the client or the server is started again. The hub presents
 // a self-signed certificate, made with the openssl command on the first run, which the
 // client asks the user to accept.
 
@@ -13,6 +15,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSslSocket>
 #include <QTextStream>
 
@@ -46,6 +49,11 @@ int main(int argc, char** argv)
                                         QStringLiteral("Port to listen on (default: any free port)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
+    const QCommandLineOption filesOption(
+        QStringLiteral("files"), QStringLiteral("File that keeps the user's files between runs."),
+        QStringLiteral("file"),
+        QFileInfo(PeerCertificates::directory() + QStringLiteral("/../peer-files.dat")).absoluteFilePath());
+    parser.addOption(filesOption);
     parser.process(app);
 
     bool portOk = false;
@@ -68,6 +76,13 @@ int main(int argc, char** argv)
     PeerMenuServer menu;
     menu.setReleases({ { QStringLiteral("PROD"), QStringLiteral("Production") },
                        { QStringLiteral("TEST"), QStringLiteral("Test system") } });
+    const QString filesPath = parser.value(filesOption);
+    if (QFileInfo::exists(filesPath) && !menu.loadFiles(filesPath))
+        std::fprintf(stderr, "Could not read the files kept in %s; starting without them.\n", qPrintable(filesPath));
+    QObject::connect(&menu, &PeerMenuServer::filesChanged, &app, [&menu, filesPath] {
+        if (!menu.saveFiles(filesPath))
+            std::fprintf(stderr, "Could not keep the files in %s\n", qPrintable(filesPath));
+    });
     QObject::connect(&hub, &PeerHub::menuPayloadReceived, &menu, &PeerMenuServer::receivePayload);
     QObject::connect(&menu, &PeerMenuServer::payloadReady, &hub, &PeerHub::sendMenuPayload);
     QObject::connect(&hub, &PeerHub::menuControlReceived, &menu, [&menu](bool open) {
@@ -86,6 +101,7 @@ int main(int argc, char** argv)
     }
     say(QStringLiteral("Scripted hub listening on 127.0.0.1 port %1").arg(hub.serverPort()));
     say(QStringLiteral("Certificate: %1/self.pem").arg(PeerCertificates::directory()));
+    say(QStringLiteral("User's files kept in: %1").arg(filesPath));
     say(QStringLiteral("Start the client with: vuclient --host 127.0.0.1 --port %1").arg(hub.serverPort()));
     return app.exec();
 }

@@ -1,0 +1,686 @@
+#include "classic/VuFieldWidget.h"
+
+#include "classic/VuDateEdit.h"
+#include "settings/UiHelpers.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaEnum>
+#include <QPushButton>
+#include <QSizePolicy>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("M/d/yyyy");
+const char* const MultiElementProperty = "_multi_element";
+
+// Element widgets stay within the columns the page clears (0 to 998): a long text must not
+// grow the grid by a column per character.
+constexpr int LastGridColumn = 998;
+// One row holds no more elements than it has columns; the server's data is not trusted
+// to be that short.
+constexpr int MaxElements = LastGridColumn + 1;
+
+void repolishWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+bool consistsOf(const QString& text, QChar c)
+{
+    for (const QChar t : text) {
+        if (t != c)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QString VuFieldWidget::RequiredSuffix = QStringLiteral(" <span style='color:#D61D1D'>*</span>");
+
+VuFieldWidget::VuFieldWidget(QWidget* parent)
+    : VuProperties(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    connect(this, &VuProperties::propLengthChanged, this, &VuFieldWidget::adjustFieldLength);
+    connect(this, &VuProperties::propLabelFieldChanged, this, &VuFieldWidget::repolish);
+    connect(this, &VuProperties::propReverseChanged, this, &VuFieldWidget::repolish);
+    connect(this, &VuProperties::propHighlightChanged, this, &VuFieldWidget::repolish);
+}
+
+VuFieldWidget::~VuFieldWidget()
+{
+    if (m_displayMode == 8)
+        deleteElements();
+}
+
+void VuFieldWidget::setDisplayAttributes(VuDisplayAttributes attributes, VuFieldColumnType type)
+{
+    m_attributes = attributes;
+    m_columnType = type;
+    m_autonext = attributes & AttrAutonext;
+    const char* typeName = QMetaEnum::fromType<VuFieldColumnType>().valueToKey(type);
+    qDebug() << "field" << objectName()
+             << qPrintable(QStringLiteral("attributes mask: 0x%1").arg(uint(attributes), 0, 16))
+             << " type:" << (typeName ? typeName : "?");
+
+    // A field declared multi-element keeps its mode whatever the server's mask says.
+    if (propMultiElement())
+        return;
+
+    setPropReverse(attributes & AttrReverse);
+    setPropLabelField(attributes & AttrLabelField);
+    setPropHighlight(attributes & AttrHighlight);
+
+    const bool required = attributes & AttrRequired;
+    if (!m_labelName.isEmpty() && required != m_asteriskShown) {
+        QLabel* label = parentWidget() ? parentWidget()->findChild<QLabel*>(m_labelName) : nullptr;
+        if (label) {
+            if (required)
+                label->setText(label->text() + RequiredSuffix);
+            else if (label->text().endsWith(RequiredSuffix))
+                label->setText(label->text().left(label->text().size() - RequiredSuffix.size()));
+            m_asteriskShown = required;
+            repolishWidget(label);
+        } else {
+            qWarning() << "'Required' field" << objectName() << "label widget not found. Asterisk not shown.";
+            m_asteriskShown = false;
+        }
+    }
+
+    DisplayMode mode = m_displayMode;
+    bool valid = true;
+    if (type == VUGUI_BLOB) {
+        mode = 7;
+    } else if (type == VUGUI_DATE) {
+        mode = (m_readOnly || propLabelField()) ? 6 : 5;
+    } else if (attributes & AttrIdentifier) {
+        mode = 4;
+    } else {
+        switch (attributes & (AttrDropDown | AttrButton | AttrMultiElement)) {
+        case 0:
+            mode = 1;
+            break;
+        case AttrDropDown:
+            mode = 2;
+            break;
+        case AttrButton:
+            mode = 3;
+            break;
+        case AttrMultiElement:
+            mode = 8;
+            break;
+        default:
+            valid = false;
+            qWarning() << "Field" << objectName() << "Invalid display mode mask:"
+                       << qPrintable(QStringLiteral("0x%1").arg(uint(attributes), 0, 16));
+            break;
+        }
+    }
+    if (valid)
+        setDisplayMode(mode);
+
+    if (m_lineEdit) {
+        const bool right = (attributes & AttrAlignRight) && m_displayMode != 4;
+        m_lineEdit->setAlignment(right ? Qt::AlignRight : Qt::AlignLeft);
+        m_validator.setUpshift(attributes & AttrUpshift);
+    }
+}
+
+QLineEdit* VuFieldWidget::makeLineEdit(const QString& objectName)
+{
+    auto* lineEdit = new QLineEdit(this);
+    lineEdit->setObjectName(objectName);
+    lineEdit->setReadOnly(m_readOnly);
+    lineEdit->installEventFilter(this);
+    return lineEdit;
+}
+
+QString VuFieldWidget::dateText(const QString& data) const
+{
+    if (data.isEmpty())
+        return QString();
+    const QDate date = QDate::fromString(data, DateFormat);
+    return date.isValid() ? date.toString(DateFormat) : QString();
+}
+
+void VuFieldWidget::setDisplayMode(DisplayMode mode)
+{
+    if (mode == m_displayMode)
+        return;
+    if (m_displayMode == 8)
+        rebuildMultiElement(QString());
+
+    m_lineEdit = nullptr;
+    m_button = nullptr;
+    m_dateEdit = nullptr;
+    // The old inner widgets go; none of them may stay the field's focus proxy.
+    setFocusProxy(nullptr);
+    deleteLayout(layout());
+    m_displayMode = mode;
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    switch (mode) {
+    case 1:
+    case 6:
+        m_lineEdit = makeLineEdit(QStringLiteral("fieldLineEdit"));
+        m_lineEdit->setText(mode == 6 ? dateText(m_data) : m_data);
+        m_lineEdit->setValidator(&m_validator);
+        grid->addWidget(m_lineEdit, 0, 0);
+        setFocusProxy(m_lineEdit);
+        break;
+    case 2:
+        m_lineEdit = makeLineEdit(QStringLiteral("fieldLineEdit"));
+        m_lineEdit->setText(m_data);
+        m_lineEdit->setValidator(&m_validator);
+        grid->addWidget(m_lineEdit, 0, 0, 2, 2);
+        m_button = new QPushButton(this);
+        m_button->setObjectName(QStringLiteral("fieldComboBoxButton"));
+        m_button->setFlat(true);
+        m_button->setFixedSize(18, 18);
+        grid->addWidget(m_button, 1, 1);
+        connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::dropdownClicked);
+        setFocusProxy(m_lineEdit);
+        break;
+    case 3:
+        m_button = new QPushButton(this);
+        m_button->setObjectName(QStringLiteral("fieldButton"));
+        m_button->setText(m_data);
+        m_button->setEnabled(!m_readOnly);
+        grid->addWidget(m_button, 0, 0);
+        connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::buttonClicked);
+        setFocusProxy(m_button);
+        break;
+    case 4: {
+        m_lineEdit = makeLineEdit(QStringLiteral("fieldIdLineEdit"));
+        m_lineEdit->setText(m_data);
+        m_lineEdit->setValidator(&m_validator);
+        grid->addWidget(m_lineEdit, 0, 0);
+        m_button = new QPushButton(m_lineEdit);
+        m_button->setObjectName(QStringLiteral("idSecButton"));
+        m_button->setFlat(true);
+        m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_button->setFocusPolicy(Qt::NoFocus);
+        m_button->setCursor(Qt::PointingHandCursor);
+        m_button->setIconSize(QSize(18, 24));
+        auto* inner = new QHBoxLayout(m_lineEdit);
+        inner->setContentsMargins(2, 2, 2, 2);
+        inner->addStretch(1);
+        inner->addWidget(m_button);
+        connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::idSecClicked);
+        setFocusProxy(m_lineEdit);
+        break;
+    }
+    case 5:
+        m_dateEdit = new VuDateEdit(this);
+        m_dateEdit->setObjectName(QStringLiteral("fieldDate"));
+        m_dateEdit->setText(m_data);
+        m_dateEdit->setReadOnly(m_readOnly);
+        m_dateEdit->installEventFilter(this);
+        grid->addWidget(m_dateEdit, 0, 0);
+        setFocusProxy(m_dateEdit);
+        break;
+    case 7:
+        grid->setSpacing(0);
+        grid->setColumnStretch(1, 0);
+        m_lineEdit = makeLineEdit(QStringLiteral("fieldBlobLine"));
+        m_lineEdit->setReadOnly(true);
+        m_lineEdit->setText(m_data);
+        grid->addWidget(m_lineEdit, 0, 0);
+        m_button = new QPushButton(this);
+        m_button->setObjectName(QStringLiteral("fieldBlobButton"));
+        m_button->setIconSize(QSize(24, 24));
+        grid->addWidget(m_button, 0, 1);
+        connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::buttonClicked);
+        setFocusProxy(m_button);
+        break;
+    case 8: {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(QStringLiteral("multiElementFrame"));
+        frame->installEventFilter(this);
+        grid->addWidget(frame, 0, 0);
+        setFocusProxy(frame);
+        rebuildMultiElement(m_data);
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (m_lineEdit) {
+        connect(m_lineEdit, &QLineEdit::textEdited, this, &VuFieldWidget::textEdited);
+        if (mode == 4)
+            m_lineEdit->setMaxLength(11);
+        else if (propLength() != 0)
+            m_lineEdit->setMaxLength(propLength());
+    } else if (m_dateEdit) {
+        connect(m_dateEdit, &QLineEdit::textEdited, this, &VuFieldWidget::textEdited);
+        if (propLength() != 0)
+            m_dateEdit->setMaxLength(propLength());
+    }
+
+    calculateMinimumWidth();
+    updateReadOnlyDisplay();
+}
+
+void VuFieldWidget::setData(const QString& data)
+{
+    m_data = data;
+    switch (m_displayMode) {
+    case 1:
+    case 2:
+    case 4:
+    case 7:
+        m_lineEdit->setText(data);
+        break;
+    case 3:
+        m_button->setText(data);
+        break;
+    case 5:
+        m_dateEdit->setText(data);
+        break;
+    case 6:
+        m_lineEdit->setText(dateText(data));
+        break;
+    case 8:
+        rebuildMultiElement(data);
+        break;
+    default:
+        break;
+    }
+}
+
+QString VuFieldWidget::data() const
+{
+    switch (m_displayMode) {
+    case 1:
+    case 2:
+    case 4:
+    case 7:
+        return m_lineEdit->text();
+    case 5:
+        return m_dateEdit->text();
+    case 6:
+    case 8:
+        return m_data;
+    default:
+        return QString();
+    }
+}
+
+void VuFieldWidget::setColor(const QString& color)
+{
+    m_color = color;
+}
+
+void VuFieldWidget::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    // A date field switches between the date entry and its plain text.
+    if (m_columnType == VUGUI_DATE)
+        setDisplayAttributes(m_attributes, m_columnType);
+    updateReadOnlyDisplay();
+    repolish();
+}
+
+void VuFieldWidget::setLabelName(const QString& labelName)
+{
+    m_labelName = labelName;
+}
+
+bool VuFieldWidget::isModified() const
+{
+    switch (m_displayMode) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+        return data() != m_data;
+    default:
+        return false;
+    }
+}
+
+void VuFieldWidget::resetModified()
+{
+    switch (m_displayMode) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+        m_data = data();
+        break;
+    default:
+        break;
+    }
+}
+
+void VuFieldWidget::setFocus()
+{
+    QWidget::setFocus(Qt::OtherFocusReason);
+    if (m_lineEdit && (m_displayMode == 1 || m_displayMode == 2 || m_displayMode == 4))
+        m_lineEdit->selectAll();
+    else if (m_dateEdit && m_displayMode == 5)
+        m_dateEdit->selectAll();
+}
+
+void VuFieldWidget::getState(VuFieldState& state) const
+{
+    state.field = const_cast<VuFieldWidget*>(this);
+    state.attributes = m_attributes;
+    state.columnType = m_columnType;
+    state.color = m_color;
+    state.data = data();
+    state.readOnly = m_readOnly;
+}
+
+void VuFieldWidget::setState(const VuFieldState& state)
+{
+    setDisplayAttributes(state.attributes, state.columnType);
+    m_color = state.color;
+    setData(state.data);
+    setReadOnly(state.readOnly);
+}
+
+void VuFieldWidget::installEventFilter(QObject* receiver)
+{
+    m_keyReceiver = receiver;
+}
+
+void VuFieldWidget::repolish()
+{
+    repolishWidget(m_lineEdit);
+    repolishWidget(m_button);
+    repolishWidget(m_dateEdit);
+}
+
+void VuFieldWidget::updateReadOnlyDisplay()
+{
+    switch (m_displayMode) {
+    case 1:
+    case 4:
+    case 6:
+        m_lineEdit->setReadOnly(m_readOnly);
+        break;
+    case 2:
+        m_lineEdit->setReadOnly(m_readOnly);
+        m_button->setVisible(!m_readOnly);
+        break;
+    case 3:
+        m_button->setEnabled(!m_readOnly);
+        break;
+    case 5:
+        m_dateEdit->setReadOnly(m_readOnly);
+        break;
+    default:
+        break;
+    }
+}
+
+void VuFieldWidget::calculateMinimumWidth()
+{
+    switch (m_displayMode) {
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+        if (m_lineEdit) {
+            m_lineEdit->ensurePolished();
+            const int contentWidth
+                = QFontMetrics(m_lineEdit->font()).horizontalAdvance(QLatin1Char('G')) * propLength();
+            QStyleOptionFrame option;
+            option.initFrom(m_lineEdit);
+            const QSize size = m_lineEdit->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                                     QSize(contentWidth, 18), m_lineEdit);
+            m_lineEdit->setMinimumWidth(size.width() + 5);
+        }
+        break;
+    default:
+        break;
+    }
+    adjustSize();
+}
+
+void VuFieldWidget::adjustFieldLength(int length)
+{
+    if (length != 0 && m_lineEdit)
+        m_lineEdit->setMaxLength(length);
+    calculateMinimumWidth();
+}
+
+void VuFieldWidget::textEdited(const QString& text)
+{
+    // With no length there is no "field full": a zero length would submit after every key.
+    if (!m_autonext || propLength() <= 0 || text.size() < propLength())
+        return;
+    qDebug() << "autonext! ==>";
+    QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier));
+}
+
+QList<QWidget*> VuFieldWidget::elements() const
+{
+    QList<QWidget*> alive;
+    for (const QPointer<QWidget>& element : m_elements) {
+        if (element)
+            alive.append(element);
+    }
+    return alive;
+}
+
+void VuFieldWidget::deleteElements()
+{
+    const QList<QPointer<QWidget>> elements = m_elements;
+    m_elements.clear();
+    for (const QPointer<QWidget>& element : elements)
+        delete element.data();
+}
+
+void VuFieldWidget::rebuildMultiElement(const QString& data)
+{
+    deleteElements();
+    if (data.isEmpty())
+        return;
+
+    // The elements go into the grid that holds the field, on the field's own row; a field
+    // that is not an item of its parent's grid gets none.
+    QWidget* parent = parentWidget();
+    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(this) : -1;
+    if (index < 0) {
+        qDebug() << "Field" << objectName() << "is not in a grid: no multi-element row";
+        return;
+    }
+    int myRow = 0;
+    int myColumn = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(index, &myRow, &myColumn, &rowSpan, &columnSpan);
+
+    bool ok = false;
+    const int rowNumber = data.leftRef(3).toInt(&ok, 10);
+    if (!ok) {
+        qWarning() << "Field" << objectName() << "Could not parse multi-element data (a)";
+        return;
+    }
+    if (data.size() < 4)
+        return;
+
+    int pos = 3;
+    while (pos < data.size()) {
+        if (m_elements.size() == MaxElements) {
+            qWarning() << "Field" << objectName()
+                       << "Too many multi-element items, the rest is ignored:" << MaxElements;
+            return;
+        }
+        const bool alignRight = data.at(pos) == QLatin1Char('r');
+        ++pos;
+        const QStringRef columnText = data.midRef(pos, 3);
+        const int column = columnText.size() == 3 ? columnText.toInt(&ok, 10) : 0;
+        if (columnText.size() != 3 || !ok) {
+            qWarning() << "Field" << objectName() << "Could not parse multi-element data (b)";
+            return;
+        }
+        pos += 3;
+        int end = data.indexOf(QLatin1Char('|'), pos);
+        if (end < 0)
+            end = data.size();
+        const QString text = data.mid(pos, end - pos);
+        pos = end + 1;
+
+        qDebug() << "ZZZ"
+                 << "row" << rowNumber << " My row,col:" << myRow << myColumn << "    col:" << column
+                 << " alignRight:" << alignRight << " text:" << text;
+
+        QWidget* element = nullptr;
+        if (consistsOf(text, QLatin1Char('-'))) {
+            auto* rule = new QFrame(parent);
+            rule->setFrameShape(QFrame::HLine);
+            element = rule;
+        } else if (consistsOf(text, QLatin1Char('='))) {
+            auto* rule = new QFrame(parent);
+            rule->setFrameShape(QFrame::HLine);
+            rule->setLineWidth(2);
+            element = rule;
+        } else {
+            auto* label = new QLabel(text, parent);
+            label->setAlignment((alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            element = label;
+        }
+        element->setProperty(MultiElementProperty, true);
+
+        // A right-aligned text longer than its column allows starts at column 0, and nothing
+        // reaches past the last column the page clears.
+        int span = qMax(1, text.size());
+        int first = alignRight ? column - span + 1 : column;
+        first = qBound(0, first, LastGridColumn);
+        span = qMin(span, LastGridColumn - first + 1);
+        grid->addWidget(element, myRow, first, 1, span);
+        element->stackUnder(this);
+        m_elements.append(element);
+    }
+}
+
+void VuFieldWidget::setDesignerMode()
+{
+    m_designerMode = true;
+    connect(this, &VuProperties::propIncludeChanged, this, &VuFieldWidget::updateDesignerMode, Qt::UniqueConnection);
+    connect(this, &VuProperties::propButtonChanged, this, &VuFieldWidget::updateDesignerMode, Qt::UniqueConnection);
+    connect(this, &VuProperties::propLookupChanged, this, &VuFieldWidget::updateDesignerMode, Qt::UniqueConnection);
+    updateDesignerMode();
+}
+
+void VuFieldWidget::updateDesignerMode()
+{
+    if (!propLookup().isEmpty() || !propInclude().isEmpty())
+        setDisplayMode(2);
+    else if (!propButton().isEmpty())
+        setDisplayMode(3);
+    else
+        setDisplayMode(1);
+}
+
+QWidget* VuFieldWidget::innerButton() const
+{
+    return m_button;
+}
+
+bool VuFieldWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+        return false;
+    case QEvent::KeyPress:
+        if (m_displayMode == 7 && m_button && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+            m_button->click();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (m_keyReceiver && m_keyReceiver->eventFilter(this, event))
+        return true;
+
+    QWidget* button = innerButton();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (m_displayMode == 8) {
+            QWidget::setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+        if (!m_readOnly) {
+            emit focusIn();
+            if (button) {
+                button->setProperty("editHasFocus", true);
+                repolishWidget(button);
+            }
+        } else if (m_displayMode == 8) {
+            emit focusIn();
+        }
+        break;
+    case QEvent::FocusOut:
+        emit lostFocus();
+        if (button) {
+            button->setProperty("editHasFocus", false);
+            repolishWidget(button);
+        }
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+        if (button) {
+            button->setProperty("editIsHovering", event->type() == QEvent::HoverEnter);
+            repolishWidget(button);
+        }
+        break;
+    default:
+        break;
+    }
+    return VuProperties::eventFilter(watched, event);
+}
+
+void VuFieldWidget::setVisible(bool visible)
+{
+    if (m_displayMode == 8) {
+        if (visible)
+            rebuildMultiElement(m_data);
+        else
+            deleteElements();
+    }
+    VuProperties::setVisible(visible);
+}
+
+QSize VuFieldWidget::sizeHint() const
+{
+    return minimumSize();
+}
+
+void VuFieldWidget::resizeEvent(QResizeEvent* event)
+{
+    Q_UNUSED(event)
+}

@@ -1,0 +1,66 @@
+#include "classic/VuUiLoader.h"
+
+#include "classic/VuFieldWidget.h"
+#include "classic/VuGroup.h"
+#include "classic/VuGroupContainer.h"
+#include "classic/VuHiddenField.h"
+#include "classic/VuHiddenFieldContainer.h"
+#include "classic/VuScreen.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+// The base loader loads every library of the "designer" folder of each library path in
+// its constructor; clearing its plugin path afterwards is too late, the libraries are
+// already mapped and their code has run. So the library paths are empty while the base
+// is constructed, and put back right after. Only the GUI thread constructs loaders.
+QStringList g_savedLibraryPaths;
+
+QObject* withoutLibraryPaths(QObject* parent)
+{
+    g_savedLibraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths(QStringList());
+    return parent;
+}
+
+void restoreLibraryPaths()
+{
+    QCoreApplication::setLibraryPaths(g_savedLibraryPaths);
+    g_savedLibraryPaths.clear();
+}
+
+} // namespace
+
+VuUiLoader::VuUiLoader(QObject* parent)
+    : QUiLoader(withoutLibraryPaths(parent))
+{
+    restoreLibraryPaths();
+    // The base took its plugin folders from the empty list; make that explicit so that no
+    // later rescan can find any.
+    clearPluginPaths();
+}
+
+VuUiLoader::~VuUiLoader() = default;
+
+QWidget* VuUiLoader::createWidget(const QString& className, QWidget* parent, const QString& name)
+{
+    QWidget* widget = nullptr;
+    if (className == QLatin1String("VuFieldWidget"))
+        widget = new VuFieldWidget(parent);
+    else if (className == QLatin1String("VuGroup"))
+        widget = new VuGroup(parent);
+    else if (className == QLatin1String("VuGroupContainer"))
+        widget = new VuGroupContainer(parent);
+    else if (className == QLatin1String("VuHiddenField"))
+        widget = new VuHiddenField(parent);
+    else if (className == QLatin1String("VuHiddenFieldContainer"))
+        widget = new VuHiddenFieldContainer(parent);
+    else if (className == QLatin1String("VuScreen"))
+        widget = new VuScreen(parent);
+    else
+        return QUiLoader::createWidget(className, parent, name);
+    widget->setObjectName(name);
+    return widget;
+}

@@ -1,0 +1,166 @@
+#include "settings/SettingsDialog.h"
+#include "ui_SettingsDialog.h"
+
+#include "settings/SettingsManager.h"
+#include "settings/StyleManager.h"
+
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+const QString GroupSettings = QStringLiteral("settings");
+const QString KeyUseExternal = QStringLiteral("useExternalTextViewer");
+const QString KeyExternalPath = QStringLiteral("extTextViewerPath");
+const QString KeyExternalArgs = QStringLiteral("extTextViewerArgs");
+
+constexpr int PercentPerStep = 25;
+
+enum Page
+{
+    FontColorPage = 0,
+    ViewersPage = 1,
+    PasswordPage = 2,
+    GeneralPage = 3,
+};
+
+} // namespace
+
+SettingsDialog::SettingsDialog(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::SettingsDialog)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->stackedWidget->setCurrentIndex(GeneralPage);
+
+    connect(ui->okayButton, &QPushButton::clicked, this, &SettingsDialog::okayPressed);
+    connect(ui->applyButton, &QPushButton::clicked, this, &SettingsDialog::applyPressed);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &SettingsDialog::close);
+
+    connect(ui->generalTabButton, &QPushButton::clicked, this, [this] { showPage(GeneralPage); });
+    connect(ui->fontColorTabButton, &QPushButton::clicked, this, [this] { showPage(FontColorPage); });
+    connect(ui->viewersTabButton, &QPushButton::clicked, this, [this] { showPage(ViewersPage); });
+    connect(ui->passwordTabButton, &QPushButton::clicked, this, [this] { showPage(PasswordPage); });
+
+    // The Done key in force; any key but F1 shows as F9.
+    const QKeySequence done = SettingsManager::currentSettings().done;
+    for (const QKeySequence& key : { QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F9) })
+        ui->keyDoneCombo->addItem(key.toString(QKeySequence::NativeText), QVariant::fromValue(key));
+    ui->keyDoneCombo->setCurrentIndex(done == QKeySequence(Qt::Key_F1) ? 0 : 1);
+
+    connect(ui->fontScaleSlider, &QSlider::valueChanged, this, [this](int position) {
+        ui->fontScaleValueLabel->setText(QStringLiteral("%1%").arg(position * PercentPerStep));
+    });
+    ui->fontScaleSlider->setValue(StyleManager::currentFontScale() / PercentPerStep);
+    ui->fontScaleValueLabel->setText(QStringLiteral("%1%").arg(fontScalePercent()));
+
+    for (QWidget* widget : { static_cast<QWidget*>(ui->extPathEdit), static_cast<QWidget*>(ui->extBrowse),
+                             static_cast<QWidget*>(ui->extArgsEdit) }) {
+        widget->setEnabled(false);
+        connect(ui->useExtCheckBox, &QCheckBox::toggled, widget, &QWidget::setEnabled);
+    }
+    connect(ui->extBrowse, &QPushButton::clicked, this, &SettingsDialog::extBrowsePressed);
+    {
+        QSettings settings;
+        settings.beginGroup(GroupSettings);
+        ui->useExtCheckBox->setChecked(settings.value(KeyUseExternal, false).toBool());
+        ui->extPathEdit->setText(settings.value(KeyExternalPath).toString());
+        ui->extArgsEdit->setText(settings.value(KeyExternalArgs).toString());
+    }
+
+    connect(ui->passClearButton, &QPushButton::clicked, this, [this] {
+        ui->currentPassEdit->clear();
+        ui->newPassEdit->clear();
+        ui->confirmPassEdit->clear();
+    });
+    connect(ui->changePassButton, &QPushButton::clicked, this, &SettingsDialog::changePassword);
+
+    ui->themeCombo->addItems(StyleManager::availableThemeNames());
+    ui->themeCombo->setCurrentIndex(ui->themeCombo->findText(StyleManager::currentThemeName()));
+
+    adjustSize();
+}
+
+SettingsDialog::~SettingsDialog()
+{
+    delete ui;
+}
+
+int SettingsDialog::fontScalePercent() const
+{
+    return ui->fontScaleSlider->value() * PercentPerStep;
+}
+
+void SettingsDialog::showPage(int index)
+{
+    ui->stackedWidget->setCurrentIndex(index);
+    updateGeometry();
+}
+
+void SettingsDialog::applyPressed()
+{
+    StyleManager::updateFontScale(fontScalePercent());
+
+    SettingsManager::Settings settings = SettingsManager::currentSettings();
+    const QKeySequence chosen = ui->keyDoneCombo->currentData().value<QKeySequence>();
+    settings.done = QKeySequence(chosen.toString(QKeySequence::NativeText), QKeySequence::NativeText);
+    settings.themeName = ui->themeCombo->currentText();
+    SettingsManager::instance()->updateCurrentSettings(settings);
+
+    updateGeometry();
+    adjustSize();
+
+    QSettings store;
+    store.beginGroup(GroupSettings);
+    store.setValue(KeyUseExternal, ui->useExtCheckBox->isChecked());
+    store.setValue(KeyExternalPath, ui->extPathEdit->text());
+    store.setValue(KeyExternalArgs, ui->extArgsEdit->text());
+}
+
+void SettingsDialog::okayPressed()
+{
+    applyPressed();
+    close();
+}
+
+void SettingsDialog::extBrowsePressed()
+{
+    // Built on the heap: the dialog may be closed, and so deleted, while the file dialog is
+    // open, and its children go with it.
+    QPointer<SettingsDialog> self(this);
+    QPointer<QFileDialog> chooser = new QFileDialog(this, tr("Select text file viewer"), ui->extPathEdit->text());
+    chooser->setFileMode(QFileDialog::ExistingFile);
+    const int result = chooser->exec();
+    if (!self || !chooser)
+        return;
+    const QStringList chosen = chooser->selectedFiles();
+    delete chooser;
+    if (result == QDialog::Accepted && !chosen.isEmpty())
+        ui->extPathEdit->setText(chosen.first());
+}
+
+void SettingsDialog::changePassword()
+{
+    if (ui->newPassEdit->text() != ui->confirmPassEdit->text()) {
+        QPointer<SettingsDialog> self(this);
+        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, tr("Change Password Failed"),
+                                                    tr("New password fields must match."), QMessageBox::Ok, this);
+        box->exec();
+        if (!self)
+            return;
+        delete box;
+        ui->newPassEdit->clear();
+        ui->confirmPassEdit->clear();
+        return;
+    }
+    const QString current = ui->currentPassEdit->text().trimmed();
+    const QString fresh = ui->newPassEdit->text().trimmed();
+    ui->currentPassEdit->clear();
+    ui->newPassEdit->clear();
+    ui->confirmPassEdit->clear();
+    emit passwordChangeRequested(current, fresh);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+// A round badge with a number, invisible while the number is 0. It keeps itself square;
+// the style sheet gives it its colours (Base for the disc, Text for the digits) and font.
+class CircleNumberWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CircleNumberWidget(int number = 0, QWidget* parent = nullptr);
+
+    int number() const { return m_number; }
+    // Repaints only when the number changes.
+    void setNumber(int number);
+
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_number;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+// A label that shortens its text with an ellipsis to fit its width. The shortened text is
+// worked out when the text is set and on every resize; a label given its text at
+// construction shows nothing until its first resize. Qt::ElideNone paints as a QLabel.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent = nullptr,
+                Qt::WindowFlags f = Qt::WindowFlags());
+
+    // Hides QLabel::setText, which is not virtual: the shortened text follows at once.
+    void setText(const QString& text);
+    void cacheElidedText(int width);
+
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    // What the label paints (unless its mode is Qt::ElideNone).
+    QString elidedText() const { return m_elidedText; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
+    QString m_elidedText;
+};
