@@ -410,21 +410,17 @@ void FileBrowser::fileRespCopy(const QVariant& cookie, const QString& error)
 
 void FileBrowser::clickedDelete()
 {
-    const QList<int> rows = selectedRows();
-    if (backStack.isEmpty() || rows.isEmpty())
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
         return;
-    const QString question = rows.size() == 1 ? tr("Are you sure you want to permanently delete this file?")
-                                              : tr("Are you sure you want to permanently delete these files?");
+    const QString question = files.size() == 1 ? tr("Are you sure you want to permanently delete this file?")
+                                               : tr("Are you sure you want to permanently delete these files?");
     ModalDialog<QMessageBox> box(this, QMessageBox::Question, tr("Delete VU Files"), question,
                                  QMessageBox::Yes | QMessageBox::Cancel, this);
     box->setDefaultButton(QMessageBox::Yes);
     const int answer = box.exec();
     if (!box.ownerAlive() || answer != QMessageBox::Yes)
         return;
-    const QString prefix = folderPrefix();
-    QStringList files;
-    for (int row : rows)
-        files.append(prefix + rowText(row, ColumnName));
     startDeleteBatch(files);
 }
 
@@ -439,14 +435,9 @@ void FileBrowser::deletePrompt(QString path, QString source)
 
 void FileBrowser::clickedPrint()
 {
-    const QList<int> rows = selectedRows();
-    if (backStack.isEmpty() || rows.isEmpty())
-        return;
-    const QString prefix = folderPrefix();
-    QStringList files;
-    for (int row : rows)
-        files.append(prefix + rowText(row, ColumnName));
-    printFiles(files);
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty())
+        printFiles(files);
 }
 
 void FileBrowser::printPrompt(QString path, QString source)
@@ -586,6 +577,18 @@ QList<int> FileBrowser::selectedRows() const
     for (const QTableWidgetItem* item : items)
         rows.insert(item->row());
     return QList<int>(rows.begin(), rows.end());
+}
+
+QStringList FileBrowser::selectedFiles() const
+{
+    QStringList files;
+    if (backStack.isEmpty())
+        return files;
+    const QString prefix = folderPrefix();
+    const QList<int> rows = selectedRows();
+    for (int row : rows)
+        files.append(prefix + rowText(row, ColumnName));
+    return files;
 }
 
 QString FileBrowser::rowText(int row, int column) const

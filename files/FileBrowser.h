@@ -84,6 +84,10 @@ private:
     QString folderPrefix() const;
     // The rows that hold a selected item, in table order.
     QList<int> selectedRows() const;
+    // The server paths of the selected rows, in table order; none without a current
+    // folder. Taken before a question is asked: a listing that arrives while it is open
+    // fills the table anew, and its rows are other files.
+    QStringList selectedFiles() const;
     QString rowText(int row, int column) const;
     // Shows a critical box that the user closes later; the browser goes on at once.
     void showFailure(const QString& text, const QString& error);

@@ -90,6 +90,8 @@ private slots:
     void deleteQuestion_data();
     void deleteQuestion();
     void deletePromptAsksWithTheDialog();
+    void listingArrivingWhileAskingChangesNothing_data();
+    void listingArrivingWhileAskingChangesNothing();
     void failedFileInABatch_data();
     void failedFileInABatch();
     void abortOnTheProgressDialog();
@@ -370,6 +372,41 @@ void TestFileOperations::deletePromptAsksWithTheDialog()
     QVERIFY(cancel.answered());
     QVERIFY(flush());
     QCOMPARE(rig.server->countReceived(BrowserRig::Delete), 1);
+}
+
+void TestFileOperations::listingArrivingWhileAskingChangesNothing_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("delete") << false;
+    QTest::newRow("print") << true;
+}
+
+void TestFileOperations::listingArrivingWhileAskingChangesNothing()
+{
+    QFETCH(bool, print);
+    BrowserRig& rig = *m_rig;
+    QVERIFY(openHome({ "a.txt", "b.txt", "c.txt" }));
+    // A listing on its way (as after a rename) comes in while the question is open and
+    // fills the table anew, with another file in front.
+    rig.server->addFile(QStringLiteral("/home/u/0.txt"), "0");
+    rig.server->setHoldFileAnswers(true);
+    rig.button("buttonRefresh")->click();
+    QTRY_COMPARE(rig.server->heldCount(), 1);
+    rig.server->setHoldFileAnswers(false);
+    rig.select({ "c.txt" });
+    rig.server->clearReceived();
+    vutest::ModalAnswerer answer([&](QWidget* modal) {
+        rig.server->releaseHeld(false);
+        QVERIFY(QTest::qWaitFor([&] { return rig.rowOf("0.txt") == 0; }));
+        vutest::ModalAnswerer::pressButton(modal, print ? QStringLiteral("okButton") : QStringLiteral("Yes"));
+    });
+    rig.button(print ? "buttonPrint" : "buttonDelete")->click();
+    QVERIFY(answer.answered());
+    const int field = print ? BrowserRig::Print : BrowserRig::Delete;
+    QVERIFY(rig.waitForRequests(field, 1));
+    const Menu::Envelope sent = rig.server->receivedWith(field).at(0);
+    QCOMPARE(print ? sent.printfile().filename() : sent.deletefile().filename(), std::string("/home/u/c.txt"));
+    QCOMPARE(rig.server->countReceived(field), 1);
 }
 
 void TestFileOperations::failedFileInABatch_data()
