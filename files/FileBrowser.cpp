@@ -162,6 +162,7 @@ void FileBrowser::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoD
         forwardStack.clear();
         updateNavControls();
     }
+    tableFolder = backStack.last();
 
     QTableWidget* table = ui->fileTable;
     table->clearContents();
@@ -211,9 +212,7 @@ void FileBrowser::cellDoubleClicked(int row, int col)
     Q_UNUSED(col);
     if (backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFolder))
         return;
-    const QString current = backStack.last();
-    const QString format = current.endsWith(QLatin1Char('/')) ? QStringLiteral("%1%2") : QStringLiteral("%1/%2");
-    backStack.append(format.arg(current, rowText(row, ColumnName)));
+    backStack.append(folderPrefix() + rowText(row, ColumnName));
     forwardStack.clear();
     sendFileInfoRequest(backStack.last());
     updateNavControls();
@@ -566,8 +565,7 @@ QString FileBrowser::folderPrefix() const
 {
     if (backStack.isEmpty())
         return QString();
-    const QString& current = backStack.last();
-    return current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/');
+    return tableFolder.endsWith(QLatin1Char('/')) ? tableFolder : tableFolder + QLatin1Char('/');
 }
 
 QList<int> FileBrowser::selectedRows() const

@@ -79,8 +79,8 @@ private:
     void updateNavControls();
     void sendFileInfoRequest(const QString& path);
 
-    // The current folder with "/" appended when it lacks one; empty while there is no
-    // current folder.
+    // The folder of the rows shown, with "/" appended when it lacks one; empty while there
+    // is no current folder. Every path built from a row starts with it.
     QString folderPrefix() const;
     // The rows that hold a selected item, in table order.
     QList<int> selectedRows() const;
@@ -114,4 +114,8 @@ private:
     QVector<QString> backStack;
     QVector<QString> forwardStack;
     bool batchCancelled = false;
+    // The folder whose listing fills the table. Until the listing of a folder just opened
+    // arrives, the rows are still those of this one, and a path built from a row must name
+    // the file the row shows.
+    QString tableFolder;
 };

@@ -90,6 +90,8 @@ private slots:
     void deleteQuestion_data();
     void deleteQuestion();
     void deletePromptAsksWithTheDialog();
+    void rowsShownBeforeTheNextListingKeepTheirFolder_data();
+    void rowsShownBeforeTheNextListingKeepTheirFolder();
     void listingArrivingWhileAskingChangesNothing_data();
     void listingArrivingWhileAskingChangesNothing();
     void failedFileInABatch_data();
@@ -372,6 +374,48 @@ void TestFileOperations::deletePromptAsksWithTheDialog()
     QVERIFY(cancel.answered());
     QVERIFY(flush());
     QCOMPARE(rig.server->countReceived(BrowserRig::Delete), 1);
+}
+
+void TestFileOperations::rowsShownBeforeTheNextListingKeepTheirFolder_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("delete") << "delete" << int(BrowserRig::Delete) << "/home/u/a.txt";
+    QTest::newRow("view") << "view" << int(BrowserRig::Download) << "/home/u/a.txt";
+    QTest::newRow("open a folder") << "open" << int(BrowserRig::Listing) << "/home/u/docs";
+}
+
+void TestFileOperations::rowsShownBeforeTheNextListingKeepTheirFolder()
+{
+    QFETCH(QString, action);
+    QFETCH(int, field);
+    QFETCH(QString, path);
+    BrowserRig& rig = *m_rig;
+    QVERIFY(openHome({ "a.txt" }));
+    rig.server->addFile(QStringLiteral("/home/u/docs/a.txt"), "another a");
+    rig.server->addDirectory(QStringLiteral("/home/u/docs/docs"));
+    // docs is being opened; until its listing comes the table shows /home/u.
+    rig.server->setHoldFileAnswers(true);
+    rig.doubleClick("docs");
+    QTRY_COMPARE(rig.server->heldCount(), 1);
+    QCOMPARE(rig.path(), QStringLiteral("/home/u/docs"));
+    rig.server->clearReceived();
+
+    if (action == QLatin1String("open")) {
+        rig.doubleClick("docs");
+    } else {
+        rig.select({ "a.txt" });
+        vutest::ModalAnswerer answer(QStringLiteral("Yes"));
+        rig.button(action == QLatin1String("view") ? "buttonView" : "buttonDelete")->click();
+    }
+    QVERIFY(rig.waitForRequests(field, 1));
+    const Menu::Envelope sent = rig.server->receivedWith(field).at(0);
+    const std::string sentPath = field == BrowserRig::Delete ? sent.deletefile().filename()
+        : field == BrowserRig::Download                      ? sent.filerequest().filename()
+                                                             : sent.fileinfodatarequest().directory();
+    QCOMPARE(QString::fromStdString(sentPath), path);
+    QVERIFY(rig.server->hasFile(QStringLiteral("/home/u/docs/a.txt")));
 }
 
 void TestFileOperations::listingArrivingWhileAskingChangesNothing_data()
