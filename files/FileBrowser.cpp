@@ -348,8 +348,10 @@ void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& dat
         refreshData();
         return;
     }
+    // The bytes are the received message's, valid only during this call; the viewer gets
+    // them later (the main window's connection is queued) and so gets its own copy.
     if (operation == OperationView)
-        emit viewData(values.value(KeyDisplayName).toString(), data);
+        emit viewData(values.value(KeyDisplayName).toString(), QByteArray(data.constData(), data.size()));
 }
 
 // ---- Rename and copy ----
