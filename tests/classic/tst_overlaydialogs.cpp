@@ -1,6 +1,7 @@
 #include "classic/OverlayDialog.h"
 #include "classic/OverlaySelectorDialog.h"
 
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -217,9 +218,11 @@ void TestOverlayDialogs::selectorListScrollsBelowThePageReserve()
     QList<QPair<QString, int>> options;
     for (int i = 0; i < 40; ++i)
         options << qMakePair(QStringLiteral("Choice number %1").arg(i), 'a' + i % 26);
+    vutest::LogCapture log;
     Shown<OverlaySelectorDialog> shown(dialog(2, options), QSize(800, pageHeight));
     auto* list = shown.overlay->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
     QCOMPARE(list->minimumHeight(), listHeight);
+    QCOMPARE(log.countContaining(QStringLiteral("Negative sizes")), 0);
     QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     if (listHeight > 0)
         QVERIFY(list->verticalScrollBar()->maximum() > 0);
