@@ -2,4 +2,5 @@ vu_add_test(tst_abstractoverlay SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_abstractov
 vu_add_test(tst_overlaydialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaydialogs.cpp)
 vu_add_test(tst_overlayidsec SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayidsec.cpp)
 vu_add_test(tst_overlaypauseblobedit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaypauseblobedit.cpp)
+vu_add_test(tst_overlaygridlookup SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaygridlookup.cpp)
 vu_add_test(tst_gridlookupdecoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gridlookupdecoder.cpp)
