@@ -3,4 +3,5 @@ vu_add_test(tst_overlaydialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaydial
 vu_add_test(tst_overlayidsec SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayidsec.cpp)
 vu_add_test(tst_overlaypauseblobedit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaypauseblobedit.cpp)
 vu_add_test(tst_overlaygridlookup SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaygridlookup.cpp)
+vu_add_test(tst_tablelookupdialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tablelookupdialog.cpp)
 vu_add_test(tst_gridlookupdecoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gridlookupdecoder.cpp)
