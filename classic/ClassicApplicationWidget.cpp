@@ -1,8 +1,10 @@
 #include "classic/ClassicApplicationWidget.h"
 
 #include "classic/PageGrid.h"
+#include "classic/PageOverlays.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/ScreenRenderer.h"
+#include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
@@ -35,6 +37,7 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
     , m_appName(appName)
     , m_grid(new PageGrid(this))
     , m_renderer(new ScreenRenderer(this))
+    , m_overlays(new PageOverlays(this))
 {
     m_overlayLayout = new QStackedLayout;
     m_overlayLayout->setStackingMode(QStackedLayout::StackAll);
@@ -88,6 +91,8 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
 
 ClassicApplicationWidget::~ClassicApplicationWidget()
 {
+    // Overlays go first, while every part of the page they may call on is still there.
+    m_overlays.reset();
     // The page may still be loading: its busy reason must not outlive it.
     BusyMouse::instance()->p_clearBusy(kLoadingBusy);
 }
@@ -294,7 +299,7 @@ void ClassicApplicationWidget::setAttached(bool attached)
     style()->polish(m_form->detachButton);
 }
 
-// The form bar, the status line, the ring-menu display and the overlays are driven by the
+// The form bar, the status line and the ring-menu display are driven by the
 // application's session; until it is connected these slots change nothing.
 void ClassicApplicationWidget::renderMenu(Pb::ScreenMenu msgMenu)
 {
@@ -321,14 +326,53 @@ void ClassicApplicationWidget::p_setMenu(Pb::ScreenMenu msgMenu)
     Q_UNUSED(msgMenu)
 }
 
+void ClassicApplicationWidget::setTableLookup(const QStringList& items)
+{
+    m_overlays->setTableLookup(items);
+}
+
+void ClassicApplicationWidget::showIdSecurity(const Pb::IdSec& message)
+{
+    m_overlays->showIdSecurity(message);
+}
+
+void ClassicApplicationWidget::showDialog(const Pb::Dialog& message)
+{
+    m_overlays->showDialog(message);
+}
+
+void ClassicApplicationWidget::closeDialog()
+{
+    m_overlays->closeDialog();
+}
+
+void ClassicApplicationWidget::showPausePopup(const QString& message)
+{
+    m_overlays->showPausePopup(message);
+}
+
+void ClassicApplicationWidget::editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob)
+{
+    m_overlays->editBlob(screenId, fieldName, readOnly, blob);
+}
+
+void ClassicApplicationWidget::gridLookup(const QString& title, QStandardItemModel* model,
+                                          const QList<int>& hiddenColumns)
+{
+    m_overlays->gridLookup(title, model, hiddenColumns);
+}
+
 void ClassicApplicationWidget::p_tableLookupSelected(QString value)
 {
-    Q_UNUSED(value)
+    QPointer<TableLookupDialog> list = qobject_cast<TableLookupDialog*>(sender());
+    emit lookupSelected(value);
+    m_overlays->tableLookupAnswered(list);
 }
 
 void ClassicApplicationWidget::p_dialogButtonClicked(int key)
 {
-    Q_UNUSED(key)
+    qDebug() << "Dialog button pressed. Key:" << key;
+    emit dialogButtonPressed(key);
 }
 
 void ClassicApplicationWidget::formbarSetRowCount(int current, int maximum)

@@ -16,7 +16,9 @@
 #include <QVector>
 
 class QStackedLayout;
+class QStandardItemModel;
 class PageGrid;
+class PageOverlays;
 class ScreenRenderer;
 class VuFieldWidget;
 
@@ -72,6 +74,19 @@ public:
     void setPageBreaks(const QList<int>& breaks);
 
     QList<int> pageBreaks() const;
+
+    // The overlays and the table lookup list. Each show is refused while another overlay is
+    // up; answers leave through the signals below.
+    void setTableLookup(const QStringList& items);
+    void showIdSecurity(const Pb::IdSec& message);
+    void showDialog(const Pb::Dialog& message);
+    void closeDialog();
+    void showPausePopup(const QString& message);
+    void editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob);
+    // The page takes ownership of the model, also when it refuses the lookup.
+    void gridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns);
+    PageOverlays* overlays() const { return m_overlays.data(); }
+
     int overlayMode() const { return m_overlayMode; }
     KeyboardMode keyboardMode() const { return m_keyboardMode; }
     VuFieldWidget* currentField() const { return m_currentField; }
@@ -127,6 +142,7 @@ public slots:
 
 private:
     friend class PageGrid;
+    friend class PageOverlays;
     friend class ScreenRenderer;
 
     // The top of the screen stack, or the shared empty state.
@@ -155,6 +171,7 @@ private:
     QWidget* m_content = nullptr;
     QScopedPointer<PageGrid> m_grid;
     QScopedPointer<ScreenRenderer> m_renderer;
+    QScopedPointer<PageOverlays> m_overlays;
 };
 
 Q_DECLARE_METATYPE(Pb::NavBarItemList)
