@@ -5,6 +5,7 @@
 #include "ui_OverlaySelectorDialog.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -54,8 +55,11 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
         connect(button, &QPushButton::clicked, this, &OverlaySelectorDialog::p_selectionClicked);
     }
     m_form->contentWidget->setLayout(layout);
-    if (focusButton)
+    // As a proxy the button keeps the focus when the page focuses the overlay.
+    if (focusButton) {
+        setFocusProxy(focusButton);
         focusButton->setFocus(Qt::OtherFocusReason);
+    }
 
     connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle, &QLabel::setText);
     setTitleText(Protocol::fromLatin1(message.title()));
@@ -63,6 +67,11 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
 }
 
 OverlaySelectorDialog::~OverlaySelectorDialog() = default;
+
+void OverlaySelectorDialog::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+}
 
 void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
 {

@@ -24,6 +24,9 @@ signals:
     void selectionClicked(int key);
 
 protected:
+    // Keys the buttons and shortcuts leave stop here: the page beneath is disabled, and a
+    // selector without cancel offers no other answer than its options.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:

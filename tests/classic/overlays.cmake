@@ -6,3 +6,4 @@ vu_add_test(tst_overlaygridlookup SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayg
 vu_add_test(tst_tablelookupdialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tablelookupdialog.cpp)
 vu_add_test(tst_gridlookupdecoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gridlookupdecoder.cpp)
 vu_add_test(tst_pageoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pageoverlays.cpp)
+vu_add_test(tst_sessionoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionoverlays.cpp)
