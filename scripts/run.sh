@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds the client, starts the scripted hub and menu server on loopback, and
 # starts the client against them: log in with any user name and password, accept the
-# hub's self-signed certificate, and choose one of the two releases offered.
+# hub's self-signed certificate, and choose one of the two releases offered. The
+# classic-application demo ("Student Records") opens right after the log-in.
 # Arguments are passed to the client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU_FONT_CACHE="
 cmake --build build -j "$VU_JOBS" --target vuclient vupeer_standalone
 
 peer_log="$(mktemp)"
-build/tests/peer/vupeer_standalone >"$peer_log" 2>&1 &
+build/tests/peer/vupeer_standalone --open-after-login demos/student.opt >"$peer_log" 2>&1 &
 peer_pid=$!
 trap 'kill "$peer_pid" 2>/dev/null || true; wait "$peer_pid" 2>/dev/null || true; rm -f "$peer_log"' EXIT
 
