@@ -72,6 +72,8 @@ TableLookupDialog::TableLookupDialog(QWidget* anchor, const QStringList& items, 
     m_view->setRootIsDecorated(false);
     m_view->setObjectName(QStringLiteral("dropdownComboBox"));
     m_view->setHeaderHidden(true);
+    // The columns are sized to their longest texts; a horizontal bar would only hide a row.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->installEventFilter(this);
 
     auto* layout = new QGridLayout;
@@ -81,6 +83,9 @@ TableLookupDialog::TableLookupDialog(QWidget* anchor, const QStringList& items, 
         m_view->setCurrentIndex(m_model->index(preselected, 0));
     setLayout(layout);
 
+    // Widths follow the fonts and metrics of the style sheet, which polishing applies.
+    ensurePolished();
+    m_view->ensurePolished();
     const int advance = QFontMetrics(m_view->font()).horizontalAdvance(QLatin1Char('M'));
     for (int column = 0; column < columns; ++column) {
         m_view->header()->setSectionResizeMode(column, QHeaderView::Fixed);
