@@ -10,10 +10,15 @@
 #include "classic/PageOverlays.h"
 #include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
+#include "classic/RingMenuWidget.h"
 #include "peer/PeerClassicApp.h"
+#include "peer/PeerClassicDemo.h"
+#include "peer/PeerDemoLauncher.h"
+#include "peer/PeerOverlayDemo.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
@@ -21,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTableWidget>
@@ -141,6 +147,8 @@ private slots:
     {
         delete m_app;
         m_app = nullptr;
+        delete m_launcher;
+        m_launcher = nullptr;
         cleanupRig();
     }
 
@@ -149,6 +157,7 @@ private slots:
     void blobAnswersOnTheWire();
     void tableLookupAnswersOnTheWire();
     void gridLookupAnswersOnTheWire();
+    void demoOffersEveryOverlay();
 
 private:
     // Logs in, opens the scripted application on a hub channel and shows its screen.
@@ -159,6 +168,7 @@ private:
     bool sendsNothing() { return m_app->staysSilent(200); }
 
     PeerClassicApp* m_app = nullptr;
+    PeerDemoLauncher* m_launcher = nullptr;
     QPointer<ClassicApplicationWidget> m_page;
 };
 
@@ -409,6 +419,91 @@ void TestOverlaysEndToEnd::gridLookupAnswersOnTheWire()
     QTRY_COMPARE(sentCount(), 3);
     QVERIFY(lastSent().has_grid_lookup_response());
     QVERIFY(!lastSent().grid_lookup_response().has_value());
+}
+
+void TestOverlaysEndToEnd::demoOffersEveryOverlay()
+{
+    m_launcher = new PeerDemoLauncher(m_hub, m_menu);
+    m_launcher->addDemo(QStringLiteral("demos/student.opt"), QStringLiteral("Student Records"),
+                        [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
+                            auto* app = new PeerClassicApp(hub, channelId, parent);
+                            PeerClassicDemo::start(app);
+                            return app;
+                        });
+    m_launcher->setOpenAfterLogin(QStringLiteral("demos/student.opt"));
+    QSignalSpy launched(m_launcher, &PeerDemoLauncher::launched);
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    m_runner = new Runner;
+    m_runner->setQuitFunction([this] { ++m_quits; });
+    m_runner->setArguments({ QStringLiteral("vuclient") });
+    QTRY_VERIFY(m_runner->loginDialog() && m_runner->loginDialog()->isVisible());
+    logIn();
+    QVERIFY(waitForMainWindow());
+    QTRY_COMPARE(launched.size(), 1);
+    auto* app = qobject_cast<PeerClassicApp*>(launched.first().at(1).value<QObject*>());
+    QTRY_VERIFY(!m_runner->mainWindow()->findChildren<ClassicApplicationWidget*>().isEmpty());
+    m_page = m_runner->mainWindow()->findChildren<ClassicApplicationWidget*>().first();
+    auto* ring = m_page->findChild<RingMenuWidget*>(QStringLiteral("ringMenu"));
+    QTRY_VERIFY(ring->shortcutTarget(QKeySequence(PeerOverlayDemo::OverlaysKey)));
+    // Chooses the entry of the Overlays drop-down as a click on its menu action would.
+    const auto choose = [ring](int key) {
+        QString label;
+        for (const Pb::ScreenMenu::MenuItem& item : PeerOverlayDemo::menuItems())
+            if (item.shortcut_key() == key)
+                label = QString::fromStdString(item.label());
+        for (QAction* action : ring->findChildren<QAction*>()) {
+            if (action->text().remove(QLatin1Char('&')) == label) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    struct Entry
+    {
+        int key;
+        const char* overlayClass;
+    };
+    const QList<Entry> entries
+        = { { PeerOverlayDemo::QuestionKey, "OverlayDialog" }, { PeerOverlayDemo::ChoiceKey, "OverlaySelectorDialog" },
+            { PeerOverlayDemo::IdentityKey, "OverlayIdSec" },  { PeerOverlayDemo::PauseKey, "OverlayPause" },
+            { PeerOverlayDemo::NotesKey, "OverlayBlobEdit" },  { PeerOverlayDemo::ReadNotesKey, "OverlayBlobEdit" },
+            { PeerOverlayDemo::GridKey, "OverlayGridLookup" } };
+    for (const Entry& entry : entries) {
+        QVERIFY(choose(entry.key));
+        QTRY_VERIFY2(overlay(), entry.overlayClass);
+        QCOMPARE(QByteArray(overlay()->metaObject()->className()), QByteArray(entry.overlayClass));
+        const int before = app->received().size();
+        if (entry.key == PeerOverlayDemo::PauseKey) {
+            QTest::sendKeyEvent(QTest::Press, overlay(), Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier);
+        } else if (entry.key == PeerOverlayDemo::GridKey) {
+            QTest::keyClick(overlay()->findChild<QTableView*>(), Qt::Key_Return);
+        } else if (entry.key == PeerOverlayDemo::IdentityKey) {
+            QTest::mouseClick(overlay()->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+        } else if (entry.key == PeerOverlayDemo::NotesKey || entry.key == PeerOverlayDemo::ReadNotesKey) {
+            QTest::mouseClick(overlay()->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(optionButtons(overlay()).first(), Qt::LeftButton);
+        }
+        QTRY_VERIFY2(!overlay(), entry.overlayClass);
+        if (entry.key != PeerOverlayDemo::IdentityKey)
+            QTRY_VERIFY(app->received().size() > before);
+        QCOMPARE(m_page->overlayMode(), 0);
+    }
+
+    // The program field's drop-down gets its list.
+    QTRY_VERIFY(m_page->getField(1, QStringLiteral("program")));
+    m_page->getField(1, QStringLiteral("program"))
+        ->findChild<QPushButton*>(QStringLiteral("fieldComboBoxButton"))
+        ->click();
+    QTRY_VERIFY(m_page->overlays()->tableLookup());
+    auto* view = m_page->overlays()->tableLookup()->findChild<QTreeView*>();
+    QCOMPARE(view->model()->rowCount(), 6);
+    QCOMPARE(view->model()->columnCount(), 2);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(!m_page->overlays()->tableLookup());
+    QTRY_VERIFY(app->received().last().has_table_lookup_response());
 }
 
 VU_TEST_MAIN(TestOverlaysEndToEnd)
