@@ -278,6 +278,19 @@ void TestOverlaysEndToEnd::identityAndPause()
     QVERIFY(!overlay());
     QVERIFY(sendsNothing());
 
+    {
+        LogCapture log;
+        identity.mutable_id_sec()->set_image("these bytes are no picture");
+        m_app->sendEnvelope(identity);
+        QTRY_VERIFY(qobject_cast<OverlayIdSec*>(overlay()));
+        QVERIFY(
+            log.contains(QtWarningMsg, QStringLiteral("ClassicApplicationWidget::showImage() - invalid image data.")));
+        QVERIFY(overlay()->findChild<QWidget*>(QStringLiteral("imageContainer"))->isHidden());
+        QTest::keyClick(overlay(), Qt::Key_Escape);
+        QTRY_VERIFY(!overlay());
+        QVERIFY(sendsNothing());
+    }
+
     Pb::UIEnvelope pause;
     pause.mutable_pause()->set_message("Press a key to go on");
     m_app->sendEnvelope(pause);
