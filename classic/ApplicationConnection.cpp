@@ -2,6 +2,7 @@
 
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/EnvelopeDispatcher.h"
+#include "classic/GridLookupDecoder.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/AppTranceiver.h"
 #include "connection/LifetimeGuard.h"
@@ -24,6 +25,8 @@ const QString kTableLookupBusy = QStringLiteral("tableLookup");
 const QString kLookupStatusBusy = QStringLiteral("lookupStatus");
 constexpr unsigned int kTableLookupBusyMs = 8000;
 constexpr unsigned int kLookupStatusBusyMs = 24000;
+const QString kGridLookupBusy = QStringLiteral("gridLookup");
+constexpr unsigned int kGridLookupBusyMs = 8000;
 constexpr int kCharacterType = 512;
 // A window of its own without a close button.
 constexpr Qt::WindowFlags kDetachedFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -640,4 +643,60 @@ void ApplicationConnection::mh_navbar_status(quint32 windowId, const google::pro
 {
     const Pb::NavBarStatus msg(dynamic_cast<const Pb::NavBarStatus&>(message));
     getAppWidget(windowId)->formbarSetNavEnabled(msg.is_enabled());
+}
+
+void ApplicationConnection::mh_dialog(quint32 windowId, const google::protobuf::Message& message)
+{
+    BusyMouse::instance()->p_clearBusy(kLookupStatusBusy);
+    const Pb::Dialog msg(dynamic_cast<const Pb::Dialog&>(message));
+    getAppWidget(windowId)->showDialog(msg);
+}
+
+void ApplicationConnection::mh_end_dialog(quint32 windowId, const google::protobuf::Message&)
+{
+    getAppWidget(windowId)->closeDialog();
+}
+
+void ApplicationConnection::mh_table_lookup(quint32 windowId, const google::protobuf::Message& message)
+{
+    BusyMouse::instance()->p_setBusy(kTableLookupBusy, kTableLookupBusyMs);
+    BusyMouse::instance()->p_clearBusy(kLookupStatusBusy);
+    const Pb::TableLookup msg(dynamic_cast<const Pb::TableLookup&>(message));
+    ClassicApplicationWidget* page = getAppWidget(windowId);
+    QStringList items;
+    for (const std::string& item : msg.item())
+        items << latin1(item);
+    page->setTableLookup(items);
+    BusyMouse::instance()->p_clearBusy(kTableLookupBusy);
+}
+
+void ApplicationConnection::mh_id_sec(quint32 windowId, const google::protobuf::Message& message)
+{
+    const Pb::IdSec msg(dynamic_cast<const Pb::IdSec&>(message));
+    getAppWidget(windowId)->showIdSecurity(msg);
+}
+
+void ApplicationConnection::mh_edit_blob(quint32 windowId, const google::protobuf::Message& message)
+{
+    const Pb::EditBlob msg(dynamic_cast<const Pb::EditBlob&>(message));
+    getAppWidget(windowId)->editBlob(msg.field_id().screen_id(), latin1(msg.field_id().field_name()), msg.readonly(),
+                                     latin1(msg.blob()));
+}
+
+void ApplicationConnection::mh_pause(quint32 windowId, const google::protobuf::Message& message)
+{
+    const Pb::Pause msg(dynamic_cast<const Pb::Pause&>(message));
+    getAppWidget(windowId)->showPausePopup(replaceSpecialKeys(msg.message()));
+}
+
+void ApplicationConnection::mh_grid_lookup(quint32 windowId, const google::protobuf::Message& message)
+{
+    BusyMouse::instance()->p_setBusy(kGridLookupBusy, kGridLookupBusyMs);
+    BusyMouse::instance()->p_clearBusy(kLookupStatusBusy);
+    ClassicApplicationWidget* page = getAppWidget(windowId);
+    const Pb::GridLookup msg(dynamic_cast<const Pb::GridLookup&>(message));
+    const GridLookupDecoder::Result lookup = GridLookupDecoder::decode(msg);
+    // The page owns the model from here, whether it shows the lookup or not.
+    page->gridLookup(lookup.title, lookup.model, lookup.hiddenColumns);
+    BusyMouse::instance()->p_clearBusy(kGridLookupBusy);
 }

@@ -101,6 +101,15 @@ private slots:
     void mh_navbar_current_item(quint32 windowId, const google::protobuf::Message& message);
     void mh_navbar_status(quint32 windowId, const google::protobuf::Message& message);
 
+    // The overlays and lookups of the form page.
+    void mh_dialog(quint32 windowId, const google::protobuf::Message& message);
+    void mh_end_dialog(quint32 windowId, const google::protobuf::Message& message);
+    void mh_table_lookup(quint32 windowId, const google::protobuf::Message& message);
+    void mh_id_sec(quint32 windowId, const google::protobuf::Message& message);
+    void mh_edit_blob(quint32 windowId, const google::protobuf::Message& message);
+    void mh_pause(quint32 windowId, const google::protobuf::Message& message);
+    void mh_grid_lookup(quint32 windowId, const google::protobuf::Message& message);
+
 private:
     void processMessage(const char* data, int dataLength);
     // The page that sent the running response slot's signal, null for any other sender.

@@ -3,9 +3,11 @@
 #include "classic/FormBar.h"
 #include "classic/KeyRouter.h"
 #include "classic/PageGrid.h"
+#include "classic/PageOverlays.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/ScreenRenderer.h"
 #include "classic/ScreenStack.h"
+#include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
@@ -41,6 +43,7 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
     , m_appName(appName)
     , m_grid(new PageGrid(this))
     , m_renderer(new ScreenRenderer(this))
+    , m_overlays(new PageOverlays(this))
     , m_screenStack(new ScreenStack(this))
     , m_keyRouter(new KeyRouter(this))
     , m_formBar(new FormBar(this))
@@ -98,6 +101,8 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
 
 ClassicApplicationWidget::~ClassicApplicationWidget()
 {
+    // Overlays go first, while every part of the page they may call on is still there.
+    m_overlays.reset();
     // The page may still be loading: its busy reason must not outlive it.
     BusyMouse::instance()->p_clearBusy(kLoadingBusy);
     // Covered widgets of stacked screens have no parent: they go before the page does.
@@ -322,6 +327,42 @@ void ClassicApplicationWidget::p_setMenu(Pb::ScreenMenu msgMenu)
     renderMenu(m_menu);
 }
 
+void ClassicApplicationWidget::setTableLookup(const QStringList& items)
+{
+    m_overlays->setTableLookup(items);
+}
+
+void ClassicApplicationWidget::showIdSecurity(const Pb::IdSec& message)
+{
+    m_overlays->showIdSecurity(message);
+}
+
+void ClassicApplicationWidget::showDialog(const Pb::Dialog& message)
+{
+    m_overlays->showDialog(message);
+}
+
+void ClassicApplicationWidget::closeDialog()
+{
+    m_overlays->closeDialog();
+}
+
+void ClassicApplicationWidget::showPausePopup(const QString& message)
+{
+    m_overlays->showPausePopup(message);
+}
+
+void ClassicApplicationWidget::editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob)
+{
+    m_overlays->editBlob(screenId, fieldName, readOnly, blob);
+}
+
+void ClassicApplicationWidget::gridLookup(const QString& title, QStandardItemModel* model,
+                                          const QList<int>& hiddenColumns)
+{
+    m_overlays->gridLookup(title, model, hiddenColumns);
+}
+
 void ClassicApplicationWidget::setStatusText(QString status)
 {
     m_formBar->setStatusText(status);
@@ -342,15 +383,17 @@ void ClassicApplicationWidget::setErrorText(QString error)
     m_formBar->setErrorText(error);
 }
 
-// The table lookup list and the dialogs are overlays, which this page does not show yet.
 void ClassicApplicationWidget::p_tableLookupSelected(QString value)
 {
-    Q_UNUSED(value)
+    QPointer<TableLookupDialog> list = qobject_cast<TableLookupDialog*>(sender());
+    emit lookupSelected(value);
+    m_overlays->tableLookupAnswered(list);
 }
 
 void ClassicApplicationWidget::p_dialogButtonClicked(int key)
 {
-    Q_UNUSED(key)
+    qDebug() << "Dialog button pressed. Key:" << key;
+    emit dialogButtonPressed(key);
 }
 
 void ClassicApplicationWidget::formbarSetRowCount(int current, int maximum)

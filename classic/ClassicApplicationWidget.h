@@ -18,7 +18,9 @@
 class FormBar;
 class KeyRouter;
 class QStackedLayout;
+class QStandardItemModel;
 class PageGrid;
+class PageOverlays;
 class ScreenRenderer;
 class ScreenStack;
 class VuFieldWidget;
@@ -75,6 +77,19 @@ public:
     void setPageBreaks(const QList<int>& breaks);
 
     QList<int> pageBreaks() const;
+
+    // The overlays and the table lookup list. Each show is refused while another overlay is
+    // up; answers leave through the signals below.
+    void setTableLookup(const QStringList& items);
+    void showIdSecurity(const Pb::IdSec& message);
+    void showDialog(const Pb::Dialog& message);
+    void closeDialog();
+    void showPausePopup(const QString& message);
+    void editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob);
+    // The page takes ownership of the model, also when it refuses the lookup.
+    void gridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns);
+    PageOverlays* overlays() const { return m_overlays.data(); }
+
     // The index of the page that holds a grid row.
     int gridRow2PageNum(int row) const;
 
@@ -165,6 +180,7 @@ private:
     friend class FormBar;
     friend class KeyRouter;
     friend class PageGrid;
+    friend class PageOverlays;
     friend class ScreenRenderer;
     friend class ScreenStack;
 
@@ -193,6 +209,7 @@ private:
     QWidget* m_content = nullptr;
     QScopedPointer<PageGrid> m_grid;
     QScopedPointer<ScreenRenderer> m_renderer;
+    QScopedPointer<PageOverlays> m_overlays;
     QScopedPointer<ScreenStack> m_screenStack;
     QScopedPointer<KeyRouter> m_keyRouter;
     QScopedPointer<FormBar> m_formBar;

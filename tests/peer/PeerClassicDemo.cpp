@@ -1,5 +1,7 @@
 #include "PeerClassicDemo.h"
 
+#include "PeerOverlayDemo.h"
+
 namespace {
 
 constexpr int kMainId = 1;
@@ -79,6 +81,8 @@ Pb::ScreenMenu mainMenu()
     *menu.add_menu_item() = PeerClassicApp::menuItem(0, "Options", 'O', "More commands");
     *menu.add_menu_item() = PeerClassicApp::menuItem(1, "Sort by name", 'N', "Order the records by name");
     *menu.add_menu_item() = PeerClassicApp::menuItem(1, "Sort by number", 'R', "Order the records by number");
+    for (const Pb::ScreenMenu::MenuItem& item : PeerOverlayDemo::menuItems())
+        *menu.add_menu_item() = item;
     return menu;
 }
 
@@ -206,9 +210,7 @@ QList<PeerClassicApp::Step> script()
     steps << PeerClassicApp::Step { { PeerClassicApp::bytes(close) },
                                     PeerClassicApp::generic(Command::VUGUI_DO_TABLE) };
 
-    Pb::UIEnvelope lookup;
-    for (const char* program : { "ARTS", "BIOL", "CHEM", "HIST", "MATH", "PHYS" })
-        lookup.mutable_table_lookup()->add_item(program);
+    Pb::UIEnvelope lookup = PeerOverlayDemo::programLookupEnvelope();
     lookup.mutable_set_status()->set_status_text("Pick a program; the tour then starts again.");
     steps << PeerClassicApp::Step { { PeerClassicApp::bytes(lookup) }, [](const Pb::UIEnvelope& response) {
                                        return response.has_table_lookup_response()
@@ -221,6 +223,7 @@ QList<PeerClassicApp::Step> script()
 void start(PeerClassicApp* app)
 {
     app->sendHandshake(false);
+    PeerOverlayDemo::attach(app, LookupField, mainMenu().menu_item_size() - PeerOverlayDemo::menuItems().size());
     app->setScriptLoop(MainScreen);
     app->runScript(script());
 }

@@ -1,0 +1,76 @@
+#include "classic/AbstractDraggableOverlay.h"
+
+#include <QColor>
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+AbstractDraggableOverlay::AbstractDraggableOverlay(QWidget* parent)
+    : AbstractOverlay(parent)
+{
+}
+
+void AbstractDraggableOverlay::setWidget(QWidget* box)
+{
+    m_box = box;
+    if (!m_box)
+        return;
+    auto* shadow = new QGraphicsDropShadowEffect(m_box);
+    shadow->setBlurRadius(8);
+    shadow->setColor(QColor(0, 0, 0, 50));
+    shadow->setOffset(4, 4);
+    m_box->setGraphicsEffect(shadow);
+}
+
+void AbstractDraggableOverlay::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_box || event->button() != Qt::LeftButton)
+        return;
+    if (!m_box->geometry().contains(event->pos()))
+        return;
+    m_dragging = true;
+    m_placedByUser = true;
+    m_boxStart = m_box->pos();
+    m_dragStart = event->globalPos();
+}
+
+void AbstractDraggableOverlay::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !m_box)
+        return;
+    const QPoint delta = event->globalPos() - m_dragStart;
+    int x = std::min(m_boxStart.x() + delta.x(), width() - m_box->width());
+    x = std::max(x, 0);
+    int y = std::min(m_boxStart.y() + delta.y(), height() - m_box->height());
+    y = std::max(y, 0);
+    m_box->move(x, y);
+}
+
+void AbstractDraggableOverlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    Q_UNUSED(event)
+    m_dragging = false;
+}
+
+void AbstractDraggableOverlay::resizeEvent(QResizeEvent* event)
+{
+    Q_UNUSED(event)
+    placeBox();
+}
+
+void AbstractDraggableOverlay::placeBox()
+{
+    if (!m_box)
+        return;
+    if (!m_placedByUser) {
+        m_box->move(std::max(0, width() - m_box->width()) / 2, std::max(0, height() - m_box->height()) / 3);
+        return;
+    }
+    const QRect box = m_box->geometry();
+    if (box.right() <= width() && box.bottom() <= height())
+        return;
+    m_box->move(std::max(0, std::min(width() - box.width(), box.x())),
+                std::max(0, std::min(height() - box.height(), box.y())));
+}

@@ -1,0 +1,93 @@
+#include "classic/OverlayDialog.h"
+
+#include "connection/ProtocolUtil.h"
+#include "ui_OverlayDialog.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+
+namespace {
+
+const char* const kKeyProperty = "vuKeyValue";
+
+bool isCharacterCode(int key)
+{
+    return key > 0 && key <= 0xFFFF;
+}
+
+} // namespace
+
+OverlayDialog::OverlayDialog(const Pb::Dialog& message, QWidget* parent)
+    : AbstractDraggableOverlay(parent)
+    , m_form(new Ui::OverlayDialog)
+{
+    m_form->setupUi(this);
+    setWidget(m_form->dialogBox);
+
+    auto* row = static_cast<QBoxLayout*>(m_form->dialogButtonBox->layout());
+    row->addStretch(1);
+
+    QPushButton* focusButton = nullptr;
+    for (int i = 0; i < message.option_size(); ++i) {
+        const Pb::Dialog::Option& option = message.option(i);
+        const int key = option.key();
+        auto* button = new QPushButton(markShortcut(Protocol::fromLatin1(option.text()), key), m_form->dialogButtonBox);
+        if (isCharacterCode(key))
+            button->setShortcut(QKeySequence(QString(QChar(key))));
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setProperty(kKeyProperty, key);
+        if (message.has_default_choice() && message.default_choice() == i)
+            focusButton = button;
+        row->addWidget(button);
+        connect(button, &QPushButton::clicked, this, &OverlayDialog::p_buttonPushed);
+    }
+
+    connect(this, &AbstractOverlay::titleTextChanged, this, &OverlayDialog::p_titleTextChanged);
+    setTitleText(Protocol::fromLatin1(message.title()));
+    m_form->dialogText->setText(Protocol::fromLatin1(message.prompt()));
+
+    if (focusButton) {
+        setFocusProxy(focusButton);
+        focusButton->setFocus(Qt::OtherFocusReason);
+    }
+    m_form->dialogBox->resize(m_form->dialogBox->sizeHint());
+}
+
+OverlayDialog::~OverlayDialog() = default;
+
+QString OverlayDialog::markShortcut(const QString& text, int key)
+{
+    if (!isCharacterCode(key))
+        return text;
+    const int at = text.indexOf(QChar(key), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    QString marked = text;
+    marked.insert(at, QLatin1Char('&'));
+    return marked;
+}
+
+void OverlayDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Every key ends here, so none reaches the form page under the dialog.
+    event->accept();
+    if (event->key() != Qt::Key_Return)
+        return;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button && button->property(kKeyProperty).isValid())
+        button->click();
+}
+
+void OverlayDialog::p_buttonPushed()
+{
+    if (auto* button = qobject_cast<QPushButton*>(sender()))
+        emit buttonPressed(button->property(kKeyProperty).toInt());
+}
+
+void OverlayDialog::p_titleTextChanged(const QString& text)
+{
+    m_form->formTitle->setText(text);
+    setWindowTitle(text);
+}

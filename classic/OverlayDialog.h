@@ -1,0 +1,38 @@
+#pragma once
+
+#include "classic/AbstractDraggableOverlay.h"
+#include "uidlg.pb.h"
+
+#include <QScopedPointer>
+
+namespace Ui {
+class OverlayDialog;
+}
+
+// A question of a classic application with a row of option buttons. Every click answers
+// with the option's key; the overlay stays until the page closes it.
+class OverlayDialog : public AbstractDraggableOverlay
+{
+    Q_OBJECT
+
+public:
+    OverlayDialog(const Pb::Dialog& message, QWidget* parent);
+    ~OverlayDialog() override;
+
+    // text with "&" before the first occurrence of the key's character, case ignored;
+    // unchanged when the key's character does not occur.
+    static QString markShortcut(const QString& text, int key);
+
+signals:
+    void buttonPressed(int key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void p_buttonPushed();
+    void p_titleTextChanged(const QString& text);
+
+private:
+    QScopedPointer<Ui::OverlayDialog> m_form;
+};

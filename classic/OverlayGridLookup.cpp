@@ -1,0 +1,135 @@
+#include "classic/OverlayGridLookup.h"
+
+#include "ui_OverlayGridLookup.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidthReserve = 144;
+constexpr int kHeightReserve = 232;
+
+} // namespace
+
+OverlayGridLookup::OverlayGridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns,
+                                     QWidget* parent)
+    : AbstractDraggableOverlay(parent)
+    , m_form(new Ui::OverlayGridLookup)
+    , m_model(model)
+    , m_hiddenColumns(hiddenColumns)
+{
+    m_form->setupUi(this);
+    m_form->printButton->hide();
+    TableViewNoSearch* view = m_form->tableView;
+    setFocusProxy(view);
+    m_form->formTitle->setText(title);
+
+    if (!m_model->horizontalHeaderItem(0))
+        view->horizontalHeader()->hide();
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+
+    m_model->setParent(view);
+    view->setModel(m_model);
+    for (int column : m_hiddenColumns)
+        view->setColumnHidden(column, true);
+
+    m_form->recordCountLabel->setText(tr("%1 records found").arg(m_model->rowCount()));
+
+    view->selectRow(0);
+    view->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    view->resizeColumnsToContents();
+    recalculateSize();
+    setWidget(m_form->selectionBox);
+
+    connect(m_form->cancelButton, &QPushButton::clicked, this, &OverlayGridLookup::rejected);
+    connect(view, &QAbstractItemView::activated, this, &OverlayGridLookup::itemActivated);
+    connect(m_form->okayButton, &QPushButton::clicked, this, &OverlayGridLookup::okayClicked);
+    view->installEventFilter(this);
+}
+
+OverlayGridLookup::~OverlayGridLookup() = default;
+
+QString OverlayGridLookup::title() const
+{
+    return m_form->formTitle->text();
+}
+
+QPushButton* OverlayGridLookup::printButton() const
+{
+    return m_form->printButton;
+}
+
+int OverlayGridLookup::keyOfRow(const QModelIndex& index) const
+{
+    return m_model->index(index.row(), 0).data(Qt::UserRole).toInt();
+}
+
+void OverlayGridLookup::itemActivated(const QModelIndex& index)
+{
+    emit accepted(keyOfRow(index));
+}
+
+void OverlayGridLookup::okayClicked()
+{
+    const QModelIndex current = m_form->tableView->selectionModel()->currentIndex();
+    if (current.isValid())
+        emit accepted(keyOfRow(current));
+    else
+        emit rejected();
+}
+
+void OverlayGridLookup::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+}
+
+void OverlayGridLookup::resizeEvent(QResizeEvent* event)
+{
+    recalculateSize();
+    AbstractDraggableOverlay::resizeEvent(event);
+}
+
+bool OverlayGridLookup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_form->tableView || event->type() != QEvent::KeyPress)
+        return AbstractDraggableOverlay::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Space:
+    case Qt::Key_O:
+        okayClicked();
+        return true;
+    case Qt::Key_C:
+        emit rejected();
+        return true;
+    default:
+        return AbstractDraggableOverlay::eventFilter(watched, event);
+    }
+}
+
+void OverlayGridLookup::recalculateSize()
+{
+    TableViewNoSearch* view = m_form->tableView;
+    QHeaderView* header = view->horizontalHeader();
+    int width = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        const int size = header->sectionSize(column);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, size + 4);
+        width += size + 4;
+    }
+    width += 25 + view->verticalHeader()->width() - 1;
+    const int height = m_model->rowCount() * view->rowHeight(0) + header->height() - 1 + 25;
+
+    const QWidget* page = parentWidget() ? parentWidget() : this;
+    // A page smaller than the reserves leaves a minimum of 0, never a negative one.
+    view->setMinimumSize(std::min(width, std::max(0, page->width() - kWidthReserve)),
+                         std::min(height, std::max(0, page->height() - kHeightReserve)));
+    m_form->selectionBox->adjustSize();
+}

@@ -1,0 +1,137 @@
+#include "classic/OverlayIdSec.h"
+
+#include "connection/ProtocolUtil.h"
+#include "ui_OverlayIdSec.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidthReserve = 224;
+constexpr int kHeightReserve = 232;
+
+QLabel* richLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+OverlayIdSec::OverlayIdSec(const Pb::IdSec& message, QWidget* parent)
+    : AbstractDraggableOverlay(parent)
+    , m_form(new Ui::OverlayIdSec)
+{
+    m_form->setupUi(this);
+    setWidget(m_form->idSecBox);
+    connect(m_form->closeButton, &QPushButton::clicked, this, &OverlayIdSec::okayButtonPressed);
+    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle, &QLabel::setText);
+
+    const QString title = Protocol::fromLatin1(message.title());
+    setTitleText(title.isEmpty() ? tr("Unknown User") : title);
+
+    if (message.has_image()) {
+        QPixmap picture;
+        if (picture.loadFromData(QByteArray::fromStdString(message.image()))) {
+            m_form->image->setPixmap(picture);
+        } else {
+            m_form->imageContainer->hide();
+            qWarning() << "ClassicApplicationWidget::showImage() - invalid image data.";
+        }
+    }
+
+    fillTable(message);
+    m_form->tableWidget->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    m_form->tableWidget->resizeColumnsToContents();
+    recalculateSize();
+}
+
+OverlayIdSec::~OverlayIdSec() = default;
+
+QTableWidgetItem* OverlayIdSec::tableItemFactory(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignTop);
+    return item;
+}
+
+void OverlayIdSec::fillTable(const Pb::IdSec& message)
+{
+    QTableWidget* table = m_form->tableWidget;
+    if (message.permitted_person_size() == 0) {
+        table->setColumnCount(1);
+        table->setRowCount(1);
+        table->setItem(0, 0, tableItemFactory(tr("No permissions have been granted")));
+        table->horizontalHeader()->hide();
+        return;
+    }
+
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+    table->setColumnCount(3);
+    table->setHorizontalHeaderLabels({ tr("Name"), tr("Category"), tr("Permissions") });
+    int cursor = 0;
+    for (const Pb::IdSec::PermittedPerson& person : message.permitted_person()) {
+        const int firstRow = cursor;
+        table->setRowCount(cursor + 1);
+        for (const auto& category : person.category()) {
+            const int row = cursor++;
+            table->setRowCount(cursor);
+            table->setItem(row, 1, tableItemFactory(Protocol::fromLatin1(category.name())));
+            QStringList permissions;
+            for (const std::string& permission : category.permission())
+                permissions << Protocol::fromLatin1(permission);
+            table->setCellWidget(row, 2, richLabel(permissions.join(QStringLiteral("<br>"))));
+            if (category.permission_size() >= 2)
+                table->resizeRowToContents(row);
+        }
+        // A person without categories still owns the row of its name.
+        if (cursor == firstRow)
+            cursor = firstRow + 1;
+        const int rowsUsed = cursor - firstRow;
+        if (rowsUsed > 1)
+            table->setSpan(firstRow, 0, rowsUsed, 1);
+        const QString name = Protocol::fromLatin1(person.name());
+        const QString text = person.has_relation()
+            ? QStringLiteral("<b>%1</b><br><i>%2</i>").arg(name, Protocol::fromLatin1(person.relation()))
+            : QStringLiteral("<b>%1</b>").arg(name);
+        table->setCellWidget(firstRow, 0, richLabel(text));
+        if (rowsUsed == 1)
+            table->resizeRowToContents(firstRow);
+    }
+}
+
+void OverlayIdSec::recalculateSize()
+{
+    QTableWidget* table = m_form->tableWidget;
+    QHeaderView* header = table->horizontalHeader();
+    int width = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        const int size = header->sectionSize(column);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, size + 4);
+        width += size + 4;
+    }
+    width += 25 + table->verticalHeader()->width() - 1;
+
+    int height = header->height() + 24;
+    for (int row = 0; row < table->rowCount(); ++row)
+        height += table->rowHeight(row);
+
+    const QWidget* page = parentWidget() ? parentWidget() : this;
+    // A page smaller than the reserves leaves a minimum of 0, never a negative one.
+    table->setMinimumSize(std::min(width, std::max(0, page->width() - kWidthReserve)),
+                          std::min(height, std::max(0, page->height() - kHeightReserve)));
+    m_form->idSecBox->adjustSize();
+}

@@ -1,0 +1,90 @@
+#include "classic/OverlaySelectorDialog.h"
+
+#include "classic/OverlayDialog.h"
+#include "connection/ProtocolUtil.h"
+#include "ui_OverlaySelectorDialog.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAbortKey = 2000;
+constexpr int kPageReserve = 232;
+
+} // namespace
+
+OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget* parent)
+    : AbstractDraggableOverlay(parent)
+    , m_form(new Ui::OverlaySelectorDialog)
+{
+    m_form->setupUi(this);
+    setWidget(m_form->selectionBox);
+    if (message.allow_cancel())
+        connect(m_form->cancelButton, &QPushButton::clicked, this, [this] { emit selectionClicked(kAbortKey); });
+    else
+        m_form->cancelButton->hide();
+
+    QFont capitalised;
+    capitalised.setCapitalization(QFont::Capitalize);
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(8);
+    layout->setContentsMargins(16, 8, 16, 16);
+
+    QPushButton* focusButton = nullptr;
+    for (const Pb::Dialog::Option& option : message.option()) {
+        const int key = option.key();
+        auto* button = new QPushButton(OverlayDialog::markShortcut(Protocol::fromLatin1(option.text()).toLower(), key));
+        button->setProperty("vuKeyValue", key);
+        button->setFont(capitalised);
+        if (message.has_default_choice() && message.default_choice() == key && !focusButton)
+            focusButton = button;
+        // Qt's key codes of letters are the upper-case character codes.
+        for (const int code : { key, key | int(Qt::SHIFT) }) {
+            auto* shortcut = new QShortcut(QKeySequence(code), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+        }
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, &OverlaySelectorDialog::p_selectionClicked);
+    }
+    m_form->contentWidget->setLayout(layout);
+    // As a proxy the button keeps the focus when the page focuses the overlay.
+    if (focusButton) {
+        setFocusProxy(focusButton);
+        focusButton->setFocus(Qt::OtherFocusReason);
+    }
+
+    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle, &QLabel::setText);
+    setTitleText(Protocol::fromLatin1(message.title()));
+    m_form->formPrompt->setText(Protocol::fromLatin1(message.prompt()));
+}
+
+OverlaySelectorDialog::~OverlaySelectorDialog() = default;
+
+void OverlaySelectorDialog::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+}
+
+void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
+{
+    const int pageHeight = parentWidget() ? parentWidget()->height() : height();
+    // A page smaller than the reserve leaves no room for the list, never a negative one.
+    const int room = std::max(0, pageHeight - kPageReserve);
+    m_form->scrollArea->setMinimumHeight(std::min(m_form->contentWidget->sizeHint().height(), room));
+    m_form->selectionBox->adjustSize();
+    AbstractDraggableOverlay::resizeEvent(event);
+}
+
+void OverlaySelectorDialog::p_selectionClicked()
+{
+    if (auto* button = qobject_cast<QPushButton*>(sender()))
+        emit selectionClicked(button->property("vuKeyValue").toInt());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "classic/AbstractDraggableOverlay.h"
+#include "uidlg.pb.h"
+
+#include <QScopedPointer>
+
+namespace Ui {
+class OverlaySelectorDialog;
+}
+
+// A titled list of choices of a classic application, one button per line, optionally
+// cancellable (the abort key 2000). The list grows with its options until it would leave
+// less than 232 pixels of the page, and scrolls beyond.
+class OverlaySelectorDialog : public AbstractDraggableOverlay
+{
+    Q_OBJECT
+
+public:
+    OverlaySelectorDialog(const Pb::Dialog& message, QWidget* parent);
+    ~OverlaySelectorDialog() override;
+
+signals:
+    void selectionClicked(int key);
+
+protected:
+    // Keys the buttons and shortcuts leave stop here: the page beneath is disabled, and a
+    // selector without cancel offers no other answer than its options.
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void p_selectionClicked();
+
+private:
+    QScopedPointer<Ui::OverlaySelectorDialog> m_form;
+};

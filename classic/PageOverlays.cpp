@@ -1,0 +1,261 @@
+#include "classic/PageOverlays.h"
+
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/OverlayBlobEdit.h"
+#include "classic/OverlayDialog.h"
+#include "classic/OverlayGridLookup.h"
+#include "classic/OverlayIdSec.h"
+#include "classic/OverlayPause.h"
+#include "classic/OverlaySelectorDialog.h"
+#include "classic/TableLookupDialog.h"
+#include "classic/VuFieldWidget.h"
+#include "ui_ClassicApplicationWidget.h"
+
+#include <QDebug>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+
+namespace {
+
+enum Mode
+{
+    None = 0,
+    TableLookupMode = 1,
+    IdSecMode = 2,
+    DialogMode = 3,
+    PauseMode = 4,
+    BlobMode = 5,
+    GridMode = 6,
+};
+
+} // namespace
+
+PageOverlays::PageOverlays(ClassicApplicationWidget* page)
+    : m_page(page)
+{
+}
+
+PageOverlays::~PageOverlays()
+{
+    // The page is going: nothing of it may hear from an overlay or list in its last moments.
+    if (m_tableLookup) {
+        m_tableLookup->disconnect(m_page);
+        delete m_tableLookup;
+    }
+    if (QWidget* shown = overlay()) {
+        shown->disconnect(this);
+        shown->disconnect(m_page);
+        delete shown;
+    }
+}
+
+QWidget* PageOverlays::overlay() const
+{
+    QLayoutItem* item = m_page->m_overlayLayout->itemAt(1);
+    return item ? item->widget() : nullptr;
+}
+
+bool PageOverlays::refuseShow(const char* prefix) const
+{
+    if (m_page->m_overlayMode == None)
+        return false;
+    qWarning().noquote() << prefix << m_page->m_overlayMode;
+    return true;
+}
+
+void PageOverlays::open(AbstractOverlay* overlay, int mode)
+{
+    m_page->m_overlayLayout->addWidget(overlay);
+    m_page->m_overlayLayout->setCurrentWidget(overlay);
+    overlay->setFocus(Qt::OtherFocusReason);
+    m_page->m_overlayMode = mode;
+}
+
+bool PageOverlays::beginClose(int mode, const char* warning)
+{
+    if (m_page->m_overlayMode != mode) {
+        qWarning().noquote() << warning;
+        return false;
+    }
+    m_page->m_overlayMode = None;
+    return true;
+}
+
+void PageOverlays::removeOverlay(bool later)
+{
+    QStackedLayout* layout = m_page->m_overlayLayout;
+    if (QWidget* shown = overlay()) {
+        if (later) {
+            layout->removeWidget(shown);
+            shown->hide();
+            shown->deleteLater();
+        } else {
+            delete shown;
+        }
+    }
+    if (QWidget* content = layout->widget(layout->count() - 1)) {
+        layout->setCurrentWidget(content);
+        content->setEnabled(true);
+    }
+}
+
+void PageOverlays::restoreFocus(bool ringMenuFallback)
+{
+    if (m_page->m_currentField)
+        m_page->m_currentField->setFocus();
+    else if (ringMenuFallback)
+        m_page->m_form->ringMenu->setFocus(Qt::OtherFocusReason);
+}
+
+void PageOverlays::setTableLookup(const QStringList& items)
+{
+    if (refuseShow("ClassicApplicationWidget::setTableLookup() - invalid mode:"))
+        return;
+    VuFieldWidget* field = m_page->m_currentField;
+    if (!field) {
+        qWarning() << "ClassicApplicationWidget::setTableLookup() - No current field to attach table to.";
+        return;
+    }
+    // The page, not the field, owns the list: the field may go while the list is up.
+    m_tableLookup = new TableLookupDialog(field, items, field->data(), m_page);
+    connect(m_tableLookup, &TableLookupDialog::itemSelected, m_page, &ClassicApplicationWidget::p_tableLookupSelected);
+    m_tableLookup->show();
+    m_page->m_overlayMode = TableLookupMode;
+}
+
+void PageOverlays::tableLookupAnswered(TableLookupDialog* list)
+{
+    if (list)
+        list->deleteLater();
+    if (m_page->m_overlayMode == TableLookupMode)
+        m_page->m_overlayMode = None;
+}
+
+void PageOverlays::showIdSecurity(const Pb::IdSec& message)
+{
+    if (refuseShow("ClassicApplicationWidget::showImage() - invalid mode:"))
+        return;
+    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
+    auto* overlay = new OverlayIdSec(message, m_page);
+    connect(overlay, &OverlayIdSec::okayButtonPressed, this, &PageOverlays::closeImage);
+    open(overlay, IdSecMode);
+}
+
+void PageOverlays::closeImage()
+{
+    if (!beginClose(IdSecMode, "ClassicApplicationWidget::p_closeImage() - image not shown."))
+        return;
+    removeOverlay(false);
+    restoreFocus(true);
+}
+
+void PageOverlays::showDialog(const Pb::Dialog& message)
+{
+    if (refuseShow("ClassicApplicationWidget::showDialog() - invalid mode:"))
+        return;
+    qDebug() << "ClassicApplicationWidget::showDialog() - type:" << message.type()
+             << " allowCancel:" << (message.allow_cancel() ? "true" : "false");
+    // Refused before the page is touched, so that an unknown kind cannot leave it blocked.
+    if (message.type() != 1 && message.type() != 2) {
+        qCritical() << "ClassicApplicationWidget::showDialog() - Invalid dialog type";
+        return;
+    }
+    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
+    AbstractOverlay* overlay = nullptr;
+    if (message.type() == 1) {
+        auto* dialog = new OverlayDialog(message, m_page);
+        connect(dialog, &OverlayDialog::buttonPressed, m_page, &ClassicApplicationWidget::p_dialogButtonClicked);
+        overlay = dialog;
+    } else {
+        auto* selector = new OverlaySelectorDialog(message, m_page);
+        connect(selector, &OverlaySelectorDialog::selectionClicked, m_page,
+                &ClassicApplicationWidget::p_dialogButtonClicked);
+        overlay = selector;
+    }
+    open(overlay, DialogMode);
+}
+
+void PageOverlays::closeDialog()
+{
+    if (!beginClose(DialogMode, "ClassicApplicationWidget::closeDialog() - Dialog not shown."))
+        return;
+    removeOverlay(false);
+    restoreFocus(true);
+}
+
+void PageOverlays::showPausePopup(const QString& message)
+{
+    if (refuseShow("ClassicApplicationWidget::showPausePopup() - invalid mode:"))
+        return;
+    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
+    auto* overlay = new OverlayPause(message, m_page);
+    connect(overlay, &OverlayPause::keyPressed, this, &PageOverlays::closePause);
+    open(overlay, PauseMode);
+}
+
+void PageOverlays::closePause(int key)
+{
+    if (!beginClose(PauseMode, "ClassicApplicationWidget::showPausePopup() - closing - pause overlay not shown."))
+        return;
+    removeOverlay(false);
+    restoreFocus(false);
+    emit m_page->charModeKeyPressed(key);
+}
+
+void PageOverlays::editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob)
+{
+    if (refuseShow("ClassicApplicationWidget::editBlob() - invalid mode:"))
+        return;
+    VuFieldWidget* field = m_page->getField(screenId, fieldName, false);
+    if (!field) {
+        qDebug() << "ClassicApplicationWidget::editBlob() - field not found:" << screenId << fieldName;
+        return;
+    }
+    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
+    auto* overlay = new OverlayBlobEdit(blob, readOnly, field->mapToGlobal(QPoint(0, 0)), m_page);
+    connect(overlay, &OverlayBlobEdit::accepted, this, [this](const QString& text) {
+        closeBlobEditor("ClassicApplicationWidget::editBlob()::accepted - Editor not shown.", text);
+    });
+    connect(overlay, &OverlayBlobEdit::rejected, this, [this] {
+        closeBlobEditor("ClassicApplicationWidget::editBlob()::rejected - Editor not shown.", QString());
+    });
+    open(overlay, BlobMode);
+}
+
+void PageOverlays::closeBlobEditor(const char* warning, const QString& result)
+{
+    if (!beginClose(BlobMode, warning))
+        return;
+    removeOverlay(false);
+    restoreFocus(false);
+    emit m_page->blobEditComplete(result);
+}
+
+void PageOverlays::gridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns)
+{
+    if (refuseShow("ClassicApplicationWidget::gridLookup() - invalid mode:")) {
+        delete model;
+        return;
+    }
+    if (!model)
+        model = new QStandardItemModel;
+    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
+    auto* overlay = new OverlayGridLookup(title, model, hiddenColumns, m_page);
+    connect(overlay, &OverlayGridLookup::accepted, this, [this](int key) {
+        closeGridLookup("ClassicApplicationWidget::gridLookup()::accepted - Grid not shown.", QVariant(key));
+    });
+    connect(overlay, &OverlayGridLookup::rejected, this, [this] {
+        closeGridLookup("ClassicApplicationWidget::gridLookup()::rejected - Grid not shown.", QVariant());
+    });
+    open(overlay, GridMode);
+}
+
+void PageOverlays::closeGridLookup(const char* warning, const QVariant& rowId)
+{
+    if (!beginClose(GridMode, warning))
+        return;
+    // The answer may come from inside the table's own event handling.
+    removeOverlay(true);
+    restoreFocus(true);
+    emit m_page->gridLookupComplete(rowId);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "uidlg.pb.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class AbstractOverlay;
+class ClassicApplicationWidget;
+class QStandardItemModel;
+class TableLookupDialog;
+
+// The overlays of one form page: at most one at a time, recorded in the page's overlay
+// mode (0 none, 1 table lookup list, 2 identity, 3 dialog, 4 pause, 5 blob editor, 6 grid
+// lookup). A show is refused unless the mode is 0, a close unless the mode is its own;
+// refusals are log lines only. While an overlay is up the page's content is disabled; the
+// user's answer leaves through the page's signals.
+class PageOverlays : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PageOverlays(ClassicApplicationWidget* page);
+    ~PageOverlays() override;
+
+    void setTableLookup(const QStringList& items);
+    void showIdSecurity(const Pb::IdSec& message);
+    void showDialog(const Pb::Dialog& message);
+    void closeDialog();
+    void showPausePopup(const QString& message);
+    void editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob);
+    // Takes ownership of the model, also when the lookup is refused.
+    void gridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns);
+    // The list's one answer: the mode goes back to 0 and the list is deleted later.
+    void tableLookupAnswered(TableLookupDialog* list);
+
+    // The overlay above the page's content, null when none is shown.
+    QWidget* overlay() const;
+    TableLookupDialog* tableLookup() const { return m_tableLookup; }
+
+private:
+    bool refuseShow(const char* prefix) const;
+    void open(AbstractOverlay* overlay, int mode);
+    bool beginClose(int mode, const char* warning);
+    void removeOverlay(bool later);
+    void restoreFocus(bool ringMenuFallback);
+
+    void closeImage();
+    void closePause(int key);
+    void closeBlobEditor(const char* warning, const QString& result);
+    void closeGridLookup(const char* warning, const QVariant& rowId);
+
+    ClassicApplicationWidget* m_page;
+    QPointer<TableLookupDialog> m_tableLookup;
+};

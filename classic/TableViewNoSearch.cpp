@@ -1,0 +1,6 @@
+#include "classic/TableViewNoSearch.h"
+
+void TableViewNoSearch::keyboardSearch(const QString& search)
+{
+    Q_UNUSED(search)
+}

@@ -1,0 +1,11 @@
+vu_add_test(tst_abstractoverlay SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_abstractoverlay.cpp)
+vu_add_test(tst_overlaydialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaydialogs.cpp)
+vu_add_test(tst_overlayidsec SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayidsec.cpp)
+vu_add_test(tst_overlaypauseblobedit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaypauseblobedit.cpp)
+vu_add_test(tst_overlaygridlookup SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaygridlookup.cpp)
+vu_add_test(tst_tablelookupdialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tablelookupdialog.cpp)
+vu_add_test(tst_gridlookupdecoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gridlookupdecoder.cpp)
+vu_add_test(tst_pageoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pageoverlays.cpp)
+vu_add_test(tst_sessionoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionoverlays.cpp)
+vu_add_test(tst_overlaysendtoend SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaysendtoend.cpp LIBS vupeer
+  FIXTURES vucerts TIMEOUT 300)

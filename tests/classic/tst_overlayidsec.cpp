@@ -1,0 +1,242 @@
+#include "classic/AspectRatioPixmapLabel.h"
+#include "classic/OverlayIdSec.h"
+
+#include "support/LogCapture.h"
+#include "support/TestMain.h"
+
+#include <QBuffer>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QMargins)
+
+namespace {
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+using Category = QPair<QString, QStringList>;
+
+void addPerson(Pb::IdSec& message, const QString& name, const QList<Category>& categories,
+               const QString& relation = QString())
+{
+    auto* person = message.add_permitted_person();
+    person->set_name(name.toStdString());
+    if (!relation.isNull())
+        person->set_relation(relation.toStdString());
+    for (const Category& category : categories) {
+        auto* added = person->add_category();
+        added->set_name(category.first.toStdString());
+        for (const QString& permission : category.second)
+            added->add_permission(permission.toStdString());
+    }
+}
+
+QString cellText(QTableWidget* table, int row, int column)
+{
+    if (auto* label = qobject_cast<QLabel*>(table->cellWidget(row, column)))
+        return label->text();
+    return table->item(row, column) ? table->item(row, column)->text() : QString();
+}
+
+struct Shown
+{
+    QWidget page;
+    OverlayIdSec* overlay;
+    QTableWidget* table;
+
+    explicit Shown(const Pb::IdSec& message, QSize pageSize = QSize(900, 700))
+    {
+        page.resize(pageSize);
+        overlay = new OverlayIdSec(message, &page);
+        overlay->resize(pageSize);
+        table = overlay->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+        page.show();
+    }
+};
+
+} // namespace
+
+class TestOverlayIdSec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void titleFallsBackToUnknownUser_data();
+    void titleFallsBackToUnknownUser();
+    void noPersonsGiveOneCellWithoutHeader();
+    void personsFillRowsWithSpannedNames();
+    void personWithoutCategoriesKeepsItsRow();
+    void pictureIsShownOrHidden();
+    void closeButtonAndEscAnswer();
+    void minimumSizeIsNeverNegative();
+    void labelMarginsKeepTheAspectRatio_data();
+    void labelMarginsKeepTheAspectRatio();
+    void labelHeightForWidth();
+};
+
+void TestOverlayIdSec::titleFallsBackToUnknownUser_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("an empty title shows Unknown User") << QString() << QStringLiteral("Unknown User");
+    QTest::newRow("a title is shown as it is") << QStringLiteral("Ann Smith") << QStringLiteral("Ann Smith");
+}
+
+void TestOverlayIdSec::titleFallsBackToUnknownUser()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    Pb::IdSec message;
+    message.set_title(title.toStdString());
+    Shown overlay(message);
+    QCOMPARE(overlay.overlay->titleText(), shown);
+    QCOMPARE(overlay.overlay->findChild<QLabel*>(QStringLiteral("formTitle"))->text(), shown);
+}
+
+void TestOverlayIdSec::noPersonsGiveOneCellWithoutHeader()
+{
+    Shown shown { Pb::IdSec() };
+    QCOMPARE(shown.table->rowCount(), 1);
+    QCOMPARE(shown.table->columnCount(), 1);
+    QCOMPARE(cellText(shown.table, 0, 0), QStringLiteral("No permissions have been granted"));
+    QVERIFY(shown.table->horizontalHeader()->isHidden());
+}
+
+void TestOverlayIdSec::personsFillRowsWithSpannedNames()
+{
+    Pb::IdSec message;
+    addPerson(message, QStringLiteral("Ann"),
+              { { QStringLiteral("Grades"), { QStringLiteral("a"), QStringLiteral("b") } },
+                { QStringLiteral("Fees"), { QStringLiteral("view") } },
+                { QStringLiteral("Health"), {} } },
+              QStringLiteral("Mother"));
+    addPerson(message, QStringLiteral("Bob"), { { QStringLiteral("Fees"), { QStringLiteral("pay") } } });
+    Shown shown(message);
+    QTableWidget* table = shown.table;
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Permissions"));
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->rowSpan(0, 0), 3);
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("<b>Ann</b><br><i>Mother</i>"));
+    QCOMPARE(cellText(table, 0, 1), QStringLiteral("Grades"));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("a<br>b"));
+    QCOMPARE(cellText(table, 2, 1), QStringLiteral("Health"));
+    QCOMPARE(cellText(table, 3, 0), QStringLiteral("<b>Bob</b>"));
+    QCOMPARE(table->rowSpan(3, 0), 1);
+    QCOMPARE(table->item(0, 1)->textAlignment(), int(Qt::AlignTop));
+    // Two permissions take two lines of their one cell.
+    QVERIFY(table->rowHeight(0) > table->rowHeight(1));
+}
+
+void TestOverlayIdSec::personWithoutCategoriesKeepsItsRow()
+{
+    Pb::IdSec message;
+    addPerson(message, QStringLiteral("Ann"), {});
+    addPerson(message, QStringLiteral("Bob"), { { QStringLiteral("Fees"), { QStringLiteral("pay") } } });
+    Shown shown(message);
+    QCOMPARE(shown.table->rowCount(), 2);
+    QCOMPARE(cellText(shown.table, 0, 0), QStringLiteral("<b>Ann</b>"));
+    QCOMPARE(cellText(shown.table, 0, 1), QString());
+    QCOMPARE(cellText(shown.table, 0, 2), QString());
+    QCOMPARE(cellText(shown.table, 1, 0), QStringLiteral("<b>Bob</b>"));
+    QCOMPARE(cellText(shown.table, 1, 1), QStringLiteral("Fees"));
+}
+
+void TestOverlayIdSec::pictureIsShownOrHidden()
+{
+    Pb::IdSec message;
+    message.set_image(pngOf(QSize(40, 60)).toStdString());
+    {
+        Shown shown(message);
+        auto* image = shown.overlay->findChild<AspectRatioPixmapLabel*>(QStringLiteral("image"));
+        QCOMPARE(image->pixmap(Qt::ReturnByValue).size(), QSize(40, 60));
+        QVERIFY(shown.overlay->findChild<QWidget*>(QStringLiteral("imageContainer"))->isVisible());
+    }
+    message.set_image("not a picture");
+    vutest::LogCapture log;
+    Shown shown(message);
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("ClassicApplicationWidget::showImage() - invalid image data.")));
+    QVERIFY(shown.overlay->findChild<QWidget*>(QStringLiteral("imageContainer"))->isHidden());
+    QVERIFY(shown.table->isVisible());
+}
+
+void TestOverlayIdSec::closeButtonAndEscAnswer()
+{
+    Shown shown { Pb::IdSec() };
+    QApplication::setActiveWindow(&shown.page);
+    QVERIFY(QTest::qWaitForWindowActive(&shown.page));
+    QSignalSpy spy(shown.overlay, &OverlayIdSec::okayButtonPressed);
+    QTest::mouseClick(shown.overlay->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QTest::keyClick(&shown.page, Qt::Key_Escape);
+    QTRY_COMPARE(spy.count(), 2);
+}
+
+void TestOverlayIdSec::minimumSizeIsNeverNegative()
+{
+    Pb::IdSec message;
+    addPerson(message, QStringLiteral("Ann"), { { QStringLiteral("Fees"), { QStringLiteral("pay") } } });
+    vutest::LogCapture log;
+    Shown shown(message, QSize(100, 100));
+    QCOMPARE(shown.table->minimumSize(), QSize(0, 0));
+    QCOMPARE(log.countContaining(QStringLiteral("Negative sizes")), 0);
+}
+
+void TestOverlayIdSec::labelMarginsKeepTheAspectRatio_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("label");
+    QTest::addColumn<QMargins>("margins");
+    QTest::newRow("400 x 100 in 216 x 216: the width limits")
+        << QSize(400, 100) << QSize(216, 216) << QMargins(8, 83, 8, 83);
+    QTest::newRow("100 x 400 in 216 x 216: the height limits")
+        << QSize(100, 400) << QSize(216, 216) << QMargins(83, 8, 83, 8);
+    QTest::newRow("a label narrower than 17 pixels keeps its margins")
+        << QSize(400, 100) << QSize(16, 216) << QMargins(0, 0, 0, 0);
+}
+
+void TestOverlayIdSec::labelMarginsKeepTheAspectRatio()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, label);
+    QFETCH(QMargins, margins);
+    AspectRatioPixmapLabel image;
+    QPixmap pixmap(picture);
+    pixmap.fill(Qt::red);
+    image.setPixmap(pixmap);
+    QCOMPARE(image.maximumWidth(), picture.width());
+    image.setFixedSize(label);
+    image.show();
+    QCOMPARE(image.contentsMargins(), margins);
+}
+
+void TestOverlayIdSec::labelHeightForWidth()
+{
+    AspectRatioPixmapLabel image;
+    QCOMPARE(image.heightForWidth(50), 50);
+    QCOMPARE(image.sizeHint(), QSize());
+    QVERIFY(image.sizePolicy().hasHeightForWidth());
+    QPixmap pixmap(300, 100);
+    pixmap.fill(Qt::red);
+    image.setPixmap(pixmap);
+    QCOMPARE(image.heightForWidth(150), 50);
+    QCOMPARE(image.heightForWidth(400), 100);
+    QCOMPARE(image.sizeHint(), QSize(300, 100));
+}
+
+VU_TEST_MAIN(TestOverlayIdSec)
+#include "tst_overlayidsec.moc"
