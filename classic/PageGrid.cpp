@@ -112,6 +112,54 @@ void PageGrid::addWidget(QWidget* widget, int row, int column, int rowSpan, int 
     QWidget* target = page(index);
     widget->setParent(target);
     pageGrid(index)->addWidget(widget, row - m_breaks.at(index), column, rowSpan, columnSpan, alignment);
+    indexFields(widget);
+}
+
+void PageGrid::indexFields(QWidget* cell)
+{
+    if (auto* field = qobject_cast<VuFieldWidget*>(cell)) {
+        indexField(field);
+        return;
+    }
+    const QList<VuFieldWidget*> fields = cell->findChildren<VuFieldWidget*>();
+    for (VuFieldWidget* field : fields)
+        indexField(field);
+}
+
+void PageGrid::indexField(VuFieldWidget* field)
+{
+    const QPointer<VuFieldWidget> entry(field);
+    if (m_fieldsByName.contains(field->objectName(), entry))
+        return;
+    // Deleted fields leave null entries behind; they go once the index has doubled.
+    if (m_fieldsByName.size() >= m_sweepAt) {
+        for (auto it = m_fieldsByName.begin(); it != m_fieldsByName.end();) {
+            if (it.value().isNull())
+                it = m_fieldsByName.erase(it);
+            else
+                ++it;
+        }
+        m_sweepAt = qMax(64, 2 * m_fieldsByName.size());
+    }
+    m_fieldsByName.insert(field->objectName(), entry);
+}
+
+VuFieldWidget* PageGrid::indexedField(int screenId, const QString& name) const
+{
+    QWidget* stack = m_page->m_form->pageStack;
+    VuFieldWidget* found = nullptr;
+    for (auto it = m_fieldsByName.constFind(name); it != m_fieldsByName.cend() && it.key() == name; ++it) {
+        VuFieldWidget* field = it.value().data();
+        if (!field || field->objectName() != name || field->property("sid").toInt() != screenId
+            || !stack->isAncestorOf(field)) {
+            continue;
+        }
+        // Several answers: only the page's own order can choose between them.
+        if (found && found != field)
+            return nullptr;
+        found = field;
+    }
+    return found;
 }
 
 void PageGrid::releaseWidget(QWidget* widget)
@@ -174,6 +222,8 @@ void PageGrid::clearRect(const QRect& rect)
 
 VuFieldWidget* PageGrid::findField(int screenId, const QString& name, bool quiet) const
 {
+    if (VuFieldWidget* field = indexedField(screenId, name))
+        return field;
     const QList<VuFieldWidget*> fields = m_page->m_form->pageStack->findChildren<VuFieldWidget*>(name);
     for (VuFieldWidget* field : fields) {
         if (field->property("sid").toInt() == screenId)

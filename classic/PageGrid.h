@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QList>
+#include <QMultiHash>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -46,8 +48,19 @@ private:
     // Hands the focus to the ring menu when it is inside widget, and forgets widget as the
     // current field.
     void releaseWidget(QWidget* widget);
+    // Records the fields of a placed cell (the cell itself or those inside it) by name.
+    void indexFields(QWidget* cell);
+    void indexField(VuFieldWidget* field);
+    // The one indexed field that now answers the look-up, or null when none or several do.
+    VuFieldWidget* indexedField(int screenId, const QString& name) const;
 
     ClassicApplicationWidget* m_page;
     QList<int> m_breaks;
     QButtonGroup m_buttons;
+    // A hint, never the truth: the look-up re-checks every entry against the page (alive,
+    // same name, same screen id, still inside the page stack), and searches the page itself
+    // when the index has no single answer, so a field deleted, moved out or added by other
+    // means is found exactly as a search of the page finds it.
+    QMultiHash<QString, QPointer<VuFieldWidget>> m_fieldsByName;
+    int m_sweepAt = 64;
 };

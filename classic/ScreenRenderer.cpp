@@ -6,6 +6,7 @@
 #include "classic/VuFieldWidget.h"
 #include "classic/VuScreen.h"
 #include "classic/VuUiLoader.h"
+#include "connection/LogFile.h"
 #include "shell/BusyMouse.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -146,7 +147,8 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
             widget->setProperty(kScreenIdProperty, screenId);
             m_page->gridAddWidget(widget, row, column, rowSpan, columnSpan);
             widget->raise();
-            qDebug() << "adding widget" << widget->objectName() << "@" << column << row;
+            if (LogFile::level(QtDebugMsg) >= logLevel)
+                qDebug() << "adding widget" << widget->objectName() << "@" << column << row;
 
             QList<VuFieldWidget*> fields;
             if (auto* field = qobject_cast<VuFieldWidget*>(widget))

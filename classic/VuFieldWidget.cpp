@@ -1,6 +1,7 @@
 #include "classic/VuFieldWidget.h"
 
 #include "classic/VuDateEdit.h"
+#include "connection/LogFile.h"
 #include "settings/UiHelpers.h"
 
 #include <QCoreApplication>
@@ -77,10 +78,13 @@ void VuFieldWidget::setDisplayAttributes(VuDisplayAttributes attributes, VuField
     m_attributes = attributes;
     m_columnType = type;
     m_autonext = attributes & AttrAutonext;
-    const char* typeName = QMetaEnum::fromType<VuFieldColumnType>().valueToKey(type);
-    qDebug() << "field" << objectName()
-             << qPrintable(QStringLiteral("attributes mask: 0x%1").arg(uint(attributes), 0, 16))
-             << " type:" << (typeName ? typeName : "?");
+    // Every put-field passes here; the line is not even formatted when the log drops it.
+    if (LogFile::level(QtDebugMsg) >= logLevel) {
+        const char* typeName = QMetaEnum::fromType<VuFieldColumnType>().valueToKey(type);
+        qDebug() << "field" << objectName()
+                 << qPrintable(QStringLiteral("attributes mask: 0x%1").arg(uint(attributes), 0, 16))
+                 << " type:" << (typeName ? typeName : "?");
+    }
 
     // A field declared multi-element keeps its mode whatever the server's mask says.
     if (propMultiElement())
@@ -174,11 +178,14 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     m_dateEdit = nullptr;
     // The old inner widgets go; none of them may stay the field's focus proxy.
     setFocusProxy(nullptr);
-    deleteLayout(layout());
+    // The first mode fills the empty grid the field was made with.
+    auto* grid = m_displayMode == 0 ? qobject_cast<QGridLayout*>(layout()) : nullptr;
+    if (!grid || grid->count() != 0) {
+        deleteLayout(layout());
+        grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+    }
     m_displayMode = mode;
-
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
 
     switch (mode) {
     case 1:
@@ -441,6 +448,11 @@ void VuFieldWidget::updateReadOnlyDisplay()
 
 void VuFieldWidget::calculateMinimumWidth()
 {
+    // Before its first mode a field shows nothing and has nothing to size. Sizing it would
+    // polish it under the style sheet inside the loader's container (its length is set
+    // there), and the move into the page would undo that polish and do it again.
+    if (m_displayMode == 0)
+        return;
     switch (m_displayMode) {
     case 1:
     case 2:
