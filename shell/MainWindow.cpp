@@ -1,6 +1,9 @@
 #include "shell/MainWindow.h"
 
+#include "ui_MainWindow.h"
+
 #include "connection/MainConnection.h"
+#include "shell/TaskManager.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -8,17 +11,24 @@
 
 MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, QWidget* parent)
     : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
     , m_mainConnection(mainConnection)
     , m_debugServer(debugServer)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("MainWindow"));
-    resize(1152, 864);
-    setMinimumSize(750, 550);
-    setWindowTitle(tr("Quenmark VU"));
+    ui->setupUi(this);
+
+    connect(ui->taskManager, &TaskManager::schedProcActivated, m_mainConnection, &MainConnection::requestSchedProcData);
+    connect(m_mainConnection, &MainConnection::scheduledProcessCountChanged, ui->taskManager,
+            &TaskManager::setScheduledTaskCount);
+    ui->taskManager->setScheduledTaskCount(m_mainConnection->schedProcCount());
 }
 
 MainWindow::~MainWindow() = default;
+
+TaskManager* MainWindow::taskManager() const
+{
+    return ui->taskManager;
+}
 
 void MainWindow::hubChannelState(ushort channelId, bool isConnected)
 {

@@ -1,16 +1,23 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QScopedPointer>
 #include <QString>
 
 class MainConnection;
 class QTcpServer;
+class TaskManager;
+
+namespace Ui {
+class MainWindow;
+}
 
 // The client's main window as far as logging in needs it: the start-up controller creates
 // it once the menu connection is connected, hides, disables and shows it, and wires the
-// hub connection's channel and password signals to it. The home page, the task bar and
-// the application channels are not here yet; the channel slots accept and drop what
-// they receive until then.
+// hub connection's channel and password signals to it. It holds the task bar, whose
+// scheduled-process button asks the menu connection for the list and whose badge follows
+// the server's count. The home page and the application channels are not here yet; the
+// channel slots accept and drop what they receive until then.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -18,6 +25,8 @@ public:
     // Neither the menu connection nor the debug listener (which may be null) is owned.
     MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    TaskManager* taskManager() const;
 
 signals:
     void menuOptionSelected(QString menuPath);
@@ -36,6 +45,7 @@ private slots:
     void passwordChangeRequested(QString currentPassword, QString newPassword);
 
 private:
+    QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
     QTcpServer* m_debugServer;
     QString m_pendingNewPassword;

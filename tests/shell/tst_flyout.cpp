@@ -5,6 +5,7 @@
 #include "settings/StyleManager.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
+#include "VisibleWindows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -46,11 +47,7 @@ public:
 
 int visibleModalFlyouts()
 {
-    int count = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("modalTaskButtonFlyout") && w->isVisible())
-            ++count;
-    return count;
+    return visibleWindowsNamed(QStringLiteral("modalTaskButtonFlyout"));
 }
 
 void processDeferredDeletes()
