@@ -1,1 +1,2 @@
 vu_add_test(tst_menuitemmodel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_menuitemmodel.cpp ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer)
+vu_add_test(tst_homeflyouts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_homeflyouts.cpp LIBS vupeer)
