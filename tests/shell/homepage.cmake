@@ -1,2 +1,3 @@
 vu_add_test(tst_menuitemmodel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_menuitemmodel.cpp ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer)
 vu_add_test(tst_homeflyouts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_homeflyouts.cpp LIBS vupeer)
+vu_add_test(tst_homepagewidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_homepagewidget.cpp ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer)
