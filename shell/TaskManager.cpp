@@ -5,6 +5,7 @@
 #include "shell/CircleNumberWidget.h"
 #include "shell/ModalTaskButtonFlyout.h"
 #include "shell/TaskPageWidget.h"
+#include "settings/UiHelpers.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,17 +14,20 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -33,6 +37,29 @@ const char taskButtonMime[] = "VU_TASK_BUTTON";
 const char removeDelayOwner[] = "appRemoveDelay";
 constexpr int historyLength = 5;
 constexpr int maxReattachMs = 500;
+
+// The home mark is white, and a checked task button takes the page's background: checked,
+// it is drawn in the page's text colour so that it stays visible in every theme.
+QIcon homeIcon()
+{
+    QFile file(QStringLiteral(":/icons/quenmark_icon.svg"));
+    const QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QString checkedColour = StyleManager::varValue(QStringLiteral("color_page_text"));
+    QIcon icon;
+    for (const int size : { 32, 64 }) {
+        for (const QIcon::State state : { QIcon::Off, QIcon::On }) {
+            const bool recolour = state == QIcon::On && !checkedColour.isEmpty();
+            QSvgRenderer renderer(recolour ? colorizeSvg(svg, checkedColour) : svg);
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            renderer.render(&painter);
+            painter.end();
+            icon.addPixmap(pixmap, QIcon::Normal, state);
+        }
+    }
+    return icon;
+}
 
 QPushButton* makeUtilityButton(const QString& icon, QWidget* parent)
 {
@@ -56,7 +83,7 @@ TaskManager::TaskManager(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
 
     m_homeButton->setObjectName(QStringLiteral("taskbarButton"));
-    m_homeButton->setIcon(QIcon(QStringLiteral(":/icons/quenmark_icon.svg")));
+    m_homeButton->setIcon(homeIcon());
     m_homeButton->setIconSize(QSize(32, 32));
     m_homeButton->setAutoFillBackground(true);
     m_homeButton->setCheckable(true);
@@ -402,6 +429,7 @@ void TaskManager::setScheduledTaskCount(int count)
 
 void TaskManager::themeChanged()
 {
+    m_homeButton->setIcon(homeIcon());
     m_filesButton->setIcon(QIcon(QStringLiteral("theme:file_taskbar.svg")));
     m_schedProcButton->setIcon(QIcon(QStringLiteral("theme:clock_taskbar.svg")));
 }

@@ -11,10 +11,8 @@ aboutDialog::aboutDialog(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     ui->version->setText(QStringLiteral("version %1").arg(QLatin1String(Protocol::ClientVersion)));
-    ui->legalNotice->setText(
-        tr("Copyright \u00a9 Quenmark. All rights reserved.\nThis program is protected by copyright law. "
-           "Copying, distributing or changing it, or any part of it, without Quenmark's written permission "
-           "is prohibited."));
+    ui->legalNotice->setText(tr("Copyright \u00a9 Quenmark. All rights reserved.\n"
+                                "Copying or distributing this program without permission is prohibited."));
     show();
 }
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDragMoveEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -69,6 +70,7 @@ private slots:
     void dragOfATaskButton_data();
     void dragOfATaskButton();
     void dragSurvivesItsPagesGoingAway();
+    void mouseDragOfATaskButtonRunsARealDrag();
     void ctrlTabGoesToTheNextAttachedPage_data();
     void ctrlTabGoesToTheNextAttachedPage();
     void pageSignalsReachTheirButtons();
@@ -125,6 +127,10 @@ void TestTaskManager::buildsItsBar()
     QCOMPARE(m_bar->homeButton()->objectName(), QStringLiteral("taskbarButton"));
     QVERIFY(m_bar->homeButton()->isChecked());
     QCOMPARE(m_bar->homeButton()->iconSize(), QSize(32, 32));
+    // Checked, the white mark on the page's background is drawn in the page's text colour.
+    const QImage homeOn = m_bar->homeButton()->icon().pixmap(32, QIcon::Normal, QIcon::On).toImage();
+    const QImage homeOff = m_bar->homeButton()->icon().pixmap(32, QIcon::Normal, QIcon::Off).toImage();
+    QVERIFY(homeOn != homeOff);
     QCOMPARE(m_bar->pageStack()->currentWidget(), m_home);
     QCOMPARE(m_bar->pageStack()->indexOf(m_home), 0);
     QCOMPARE(m_bar->filesButton()->objectName(), QStringLiteral("utilityButton"));
@@ -643,6 +649,34 @@ void TestTaskManager::dragSurvivesItsPagesGoingAway()
              QStringList() << "home"
                            << "CC");
     QVERIFY(m_bar->buttonGroup()->checkedButton());
+}
+
+void TestTaskManager::mouseDragOfATaskButtonRunsARealDrag()
+{
+    addPage(QStringLiteral("AA"));
+    TestPage* dragged = addPage(QStringLiteral("BB"));
+    QAbstractButton* button = buttonOf(dragged);
+    const QStringList order = buttonTexts(*m_bar);
+
+    // A move shorter than the drag distance starts nothing.
+    vutest::LogCapture log;
+    const QPoint start(10, 10);
+    QTest::mousePress(button, Qt::LeftButton, {}, start);
+    QMouseEvent nearby(QEvent::MouseMove, QPointF(start + QPoint(1, 1)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &nearby);
+    const QString dropLine = QStringLiteral("TaskManager::eventFilter() - drop action:");
+    QCOMPARE(log.countContaining(QtDebugMsg, dropLine), 0);
+
+    // Past it, the drag runs (the headless platform ends it at once, as a cancelled one)
+    // and the bar is left as before.
+    const QPoint far = start + QPoint(0, QApplication::startDragDistance() + 10);
+    QMouseEvent away(QEvent::MouseMove, QPointF(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &away);
+    QCOMPARE(log.countContaining(QtDebugMsg, dropLine), 1);
+    QVERIFY(!m_bar->acceptDrops());
+    QVERIFY(!button->graphicsEffect());
+    QVERIFY(!button->isDown());
+    QCOMPARE(buttonTexts(*m_bar), order);
 }
 
 void TestTaskManager::ctrlTabGoesToTheNextAttachedPage_data()
