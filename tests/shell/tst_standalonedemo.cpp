@@ -75,11 +75,10 @@ void TestStandaloneDemo::demoProgramAndLockedProgramReachTheServer()
     m_page->findChild<QTreeView*>("navTree")->setAnimated(false);
     QTRY_COMPARE(m_page->findChild<QLabel*>("navLabel")->text(), QStringLiteral("Campus"));
 
-    // The demo program, found by searching its path.
-    m_page->findChild<QLineEdit*>("navSearch")->setText(QStringLiteral("!classic"));
+    // The demo program.
+    clickInTree("DEMO");
     clickInTree(PeerDemoMenu::ClassicDemoPath);
     QTRY_COMPARE(launchedPaths(), QStringList { PeerDemoMenu::ClassicDemoPath });
-    m_page->findChild<QLineEdit*>("navSearch")->clear();
 
     // The program under both locked menus, opened with the codes the server prints.
     clickInTree("FIN");
