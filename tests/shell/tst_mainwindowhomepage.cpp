@@ -122,6 +122,13 @@ void TestMainWindowHomePage::treeClickLaunchesOnTheServer()
     QVERIFY(!tree->isExpanded(tree->model()->index(0, 0)));
     QCOMPARE(launchedPaths().size(), 1);
     QVERIFY(m_menu->violations().isEmpty());
+
+    // A host entry with a label puts it before the release title.
+    m_runner->mainConnection()->hostInfo()->releaseTitle = QStringLiteral("Campus");
+    MainWindow labelled(m_runner->mainConnection(), nullptr);
+    QCOMPARE(labelled.homePage()->findChild<ElidedLabel*>("releaseLabel")->text(),
+             QStringLiteral("Campus: The only release"));
+    QCOMPARE(labelled.windowTitle(), QStringLiteral("Quenmark VU - Campus: The only release"));
 }
 
 void TestMainWindowHomePage::scheduledProcessesListedAndRemoved()
