@@ -1,0 +1,362 @@
+#include "classic/ClassicApplicationWidget.h"
+
+#include "classic/PageGrid.h"
+#include "classic/RingMenuWidget.h"
+#include "classic/ScreenRenderer.h"
+#include "classic/VuFieldWidget.h"
+#include "settings/StyleManager.h"
+#include "settings/UiHelpers.h"
+#include "shell/BusyMouse.h"
+#include "ui_ClassicApplicationWidget.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QStyle>
+
+namespace {
+
+const QString kLoadingBusy = QStringLiteral("classicAppLoading");
+constexpr int kHelpKey = 2020;
+constexpr int kHighlightDebounceMs = 200;
+
+} // namespace
+
+ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const QString& appName, bool soloApp,
+                                                   QWidget* parent)
+    : TaskPageWidget(parent)
+    , m_windowId(windowId)
+    , m_soloApp(soloApp)
+    , m_form(new Ui::ClassicApplicationWidget)
+    , m_appName(appName)
+    , m_grid(new PageGrid(this))
+    , m_renderer(new ScreenRenderer(this))
+{
+    m_overlayLayout = new QStackedLayout;
+    m_overlayLayout->setStackingMode(QStackedLayout::StackAll);
+    setLayout(m_overlayLayout);
+
+    m_content = new QWidget(this);
+    m_form->setupUi(m_content);
+    m_form->tablesCombo->clear();
+    // Shown by the first screen that is placed.
+    m_form->pageContainer->hide();
+    BusyMouse::instance()->p_setBusy(kLoadingBusy, 8000);
+
+    if (auto* statusLayout = qobject_cast<QStackedLayout*>(m_form->statusStack->layout()))
+        statusLayout->setStackingMode(QStackedLayout::StackAll);
+    m_form->statusPanel->hide();
+    m_form->formBar->hide();
+
+    auto* pageButtons = new QHBoxLayout(m_form->pageButtonBox);
+    pageButtons->setContentsMargins(1, 1, 1, 1);
+    pageButtons->setSpacing(8);
+
+    connect(StyleManager::instance(), &StyleManager::themeChanged, this, &ClassicApplicationWidget::themeChanged);
+
+    auto* shadow = new QGraphicsDropShadowEffect(m_form->pageContainer);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(0, 0, 0, 50));
+    shadow->setOffset(2, 2);
+    m_form->pageContainer->setGraphicsEffect(shadow);
+
+    m_form->errorPanel->hide();
+    m_form->helpButton->hide();
+
+    setPageBreaks(QList<int>());
+    m_overlayLayout->addWidget(m_content);
+
+    if (parent)
+        TaskPageWidget::setAttached(true);
+
+    connect(m_form->ringMenu, &RingMenuWidget::itemTriggered, this, &ClassicApplicationWidget::p_ringMenuTriggered);
+    if (!m_soloApp)
+        connect(m_form->detachButton, &QAbstractButton::clicked, this, &TaskPageWidget::detachClicked);
+    else
+        m_form->detachButton->hide();
+    connect(m_form->helpButton, &QAbstractButton::clicked, this, &ClassicApplicationWidget::p_helpButtonClicked);
+    connect(m_form->errorClose, &QAbstractButton::clicked, this, &ClassicApplicationWidget::errorClose);
+
+    m_highlightTimer.setSingleShot(true);
+    m_highlightTimer.setInterval(kHighlightDebounceMs);
+    connect(&m_highlightTimer, &QTimer::timeout, this, &ClassicApplicationWidget::flipPageToHighlight);
+}
+
+ClassicApplicationWidget::~ClassicApplicationWidget()
+{
+    // The page may still be loading: its busy reason must not outlive it.
+    BusyMouse::instance()->p_clearBusy(kLoadingBusy);
+}
+
+QString ClassicApplicationWidget::title() const
+{
+    return m_title;
+}
+
+QString ClassicApplicationWidget::acronym() const
+{
+    return makeButtonAcro(m_appName);
+}
+
+bool ClassicApplicationWidget::isSoloApp() const
+{
+    return m_soloApp;
+}
+
+void ClassicApplicationWidget::setTitle(int screenId, const QString& text)
+{
+    if (screenId != 0) {
+        for (int i = 0; i < m_form->pageStack->count(); ++i) {
+            const QList<QLabel*> labels
+                = m_form->pageStack->widget(i)->findChildren<QLabel*>(QStringLiteral("popupTitleLabel"));
+            for (QLabel* label : labels) {
+                if (label->property("sid").toInt() == screenId) {
+                    label->setText(text);
+                    return;
+                }
+            }
+        }
+    }
+    m_title = text;
+    updateTitleDisplay();
+    emit titleChanged(text);
+}
+
+void ClassicApplicationWidget::updateTitleDisplay()
+{
+    QString shown = m_title;
+    QString screenPart;
+    if (m_currentField)
+        screenPart = m_screenTitleByScreen.value(m_currentField->property("sid").toInt());
+    if (screenPart.isEmpty())
+        screenPart = m_screenTitle;
+    if (!screenPart.isEmpty())
+        shown += QStringLiteral(" - ") + screenPart;
+    m_form->formTitle->setText(shown);
+
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    if (!displayName.isEmpty())
+        setWindowTitle(shown + QStringLiteral(" - ") + displayName);
+}
+
+void ClassicApplicationWidget::suspendUpdates() { }
+
+void ClassicApplicationWidget::unsuspendUpdates() { }
+
+bool ClassicApplicationWidget::renderUi(const QByteArray& description, int screenId, bool popup, int row, int column)
+{
+    return m_renderer->renderUi(description, screenId, popup, row, column);
+}
+
+VuFieldWidget* ClassicApplicationWidget::getField(int screenId, const QString& name, bool quiet) const
+{
+    return m_grid->findField(screenId, name, quiet);
+}
+
+void ClassicApplicationWidget::gridAddWidget(QWidget* widget, int row, int column, int rowSpan, int columnSpan,
+                                             Qt::Alignment alignment)
+{
+    m_grid->addWidget(widget, row, column, rowSpan, columnSpan, alignment);
+}
+
+void ClassicApplicationWidget::gridClearRect(const QRect& rect)
+{
+    m_grid->clearRect(rect);
+}
+
+void ClassicApplicationWidget::setPageBreaks(const QList<int>& breaks)
+{
+    m_grid->setPageBreaks(breaks);
+}
+
+QList<int> ClassicApplicationWidget::pageBreaks() const
+{
+    return m_grid->breaks();
+}
+
+ScreenState& ClassicApplicationWidget::topScreenState()
+{
+    return m_screenStack.isEmpty() ? ScreenState::emptyState() : m_screenStack.last();
+}
+
+VuFieldWidget* ClassicApplicationWidget::senderField() const
+{
+    return qobject_cast<VuFieldWidget*>(sender());
+}
+
+void ClassicApplicationWidget::fieldHighlightChanged(bool val)
+{
+    Q_UNUSED(val)
+    m_highlightTimer.start();
+}
+
+void ClassicApplicationWidget::flipPageToHighlight()
+{
+    m_grid->flipToHighlight();
+}
+
+void ClassicApplicationWidget::themeChanged()
+{
+    for (VuFieldWidget* field : m_form->pageStack->findChildren<VuFieldWidget*>())
+        field->calculateMinimumWidth();
+}
+
+void ClassicApplicationWidget::p_ringMenuTriggered(bool isChild, int key)
+{
+    if (key == kHelpKey && m_soloApp && !m_helpUrl.isEmpty()) {
+        p_helpButtonClicked();
+        return;
+    }
+    emit ringMenuKeyPressed(isChild, key, m_currentField);
+    if (m_currentField)
+        m_currentField->setFocus();
+}
+
+void ClassicApplicationWidget::p_helpButtonClicked()
+{
+    QString url;
+    if (m_currentField)
+        url = m_currentField->propHelpUrl();
+    if (url.isEmpty() && m_currentField)
+        url = m_helpUrlByScreen.value(m_currentField->property("sid").toInt());
+    if (url.isEmpty())
+        url = m_helpUrl;
+    emit helpRequested(url);
+}
+
+void ClassicApplicationWidget::errorClose()
+{
+    m_form->errorLabel->setText(QString());
+    m_form->errorPanel->hide();
+    if (m_currentField)
+        m_currentField->setFocus();
+}
+
+void ClassicApplicationWidget::p_fieldFocusIn()
+{
+    QPointer<VuFieldWidget> field = senderField();
+    if (!field)
+        return;
+    if (field != m_currentField) {
+        field->resetModified();
+        emit fieldFocusChanged(m_currentField, field);
+        // A receiver may have run an event loop that deleted the field.
+        if (!field)
+            return;
+    }
+    for (QWidget* parent = field->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent->objectName() == QLatin1String("pageContents")) {
+            const int index = m_form->pageStack->indexOf(parent);
+            if (QAbstractButton* button = m_grid->pageButton(index))
+                button->click();
+            break;
+        }
+    }
+    m_form->scrollArea->ensureWidgetVisible(field, 50, 50);
+    if (!field->isReadOnly())
+        m_currentField = field;
+    updateTitleDisplay();
+}
+
+void ClassicApplicationWidget::p_fieldDropdownClicked()
+{
+    QPointer<VuFieldWidget> field = senderField();
+    if (!field)
+        return;
+    emit fieldDropdownClicked(m_currentField, field);
+    if (!field)
+        return;
+    m_currentField = field;
+    updateTitleDisplay();
+}
+
+void ClassicApplicationWidget::p_idSecClicked()
+{
+    if (VuFieldWidget* field = senderField())
+        emit idSecButtonClicked(field);
+}
+
+void ClassicApplicationWidget::p_buttonFieldClicked()
+{
+    if (VuFieldWidget* field = senderField())
+        emit buttonFieldClicked(m_currentField, field);
+}
+
+void ClassicApplicationWidget::setAttached(bool attached)
+{
+    TaskPageWidget::setAttached(attached);
+    // The style sheet picks the detach button's icon by the page's attached property.
+    style()->unpolish(m_form->detachButton);
+    style()->polish(m_form->detachButton);
+}
+
+// The form bar, the status line, the ring-menu display and the overlays are driven by the
+// application's session; until it is connected these slots change nothing.
+void ClassicApplicationWidget::renderMenu(Pb::ScreenMenu msgMenu)
+{
+    Q_UNUSED(msgMenu)
+}
+
+void ClassicApplicationWidget::setStatusText(QString status)
+{
+    Q_UNUSED(status)
+}
+
+void ClassicApplicationWidget::setRingMenuPrompt(QString prompt)
+{
+    Q_UNUSED(prompt)
+}
+
+void ClassicApplicationWidget::setErrorText(QString error)
+{
+    Q_UNUSED(error)
+}
+
+void ClassicApplicationWidget::p_setMenu(Pb::ScreenMenu msgMenu)
+{
+    Q_UNUSED(msgMenu)
+}
+
+void ClassicApplicationWidget::p_tableLookupSelected(QString value)
+{
+    Q_UNUSED(value)
+}
+
+void ClassicApplicationWidget::p_dialogButtonClicked(int key)
+{
+    Q_UNUSED(key)
+}
+
+void ClassicApplicationWidget::formbarSetRowCount(int current, int maximum)
+{
+    Q_UNUSED(current)
+    Q_UNUSED(maximum)
+}
+
+void ClassicApplicationWidget::formbarSetTableList(Pb::NavBarItemList msg)
+{
+    Q_UNUSED(msg)
+}
+
+void ClassicApplicationWidget::formbarSetCurrentTable(int index)
+{
+    Q_UNUSED(index)
+}
+
+void ClassicApplicationWidget::formbarSetNavEnabled(bool enabled)
+{
+    Q_UNUSED(enabled)
+}
+
+void printAllFields(QWidget* root)
+{
+    qDebug() << "ALL fields:";
+    if (!root)
+        return;
+    for (VuFieldWidget* field : root->findChildren<VuFieldWidget*>())
+        qDebug() << "*" << field->property("sid").toInt() << field->objectName();
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "classic/RingMenuWidget.h"
+#include "classic/ScreenState.h"
+#include "shell/TaskPageWidget.h"
+#include "uidlg.pb.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QScopedPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QVector>
+
+class QStackedLayout;
+class PageGrid;
+class ScreenRenderer;
+class VuFieldWidget;
+
+namespace Ui {
+class ClassicApplicationWidget;
+}
+
+// The task page of one window of a classic application. The server's screens are rendered
+// into its character grid (a stack of pages, each a grid layout of character cells), under
+// a title line with help and detach buttons and above the status line; the ring menu
+// offers the application's commands. What the user does comes out as signals, which the
+// application's session turns into responses.
+class ClassicApplicationWidget : public TaskPageWidget
+{
+    Q_OBJECT
+
+public:
+    // 0 ring-menu mode, 1 character mode, 2 field mode; other values make the page ignore keys.
+    enum KeyboardMode
+    {
+        RingMenuMode = 0,
+        CharacterMode = 1,
+        FieldMode = 2,
+    };
+    Q_ENUM(KeyboardMode)
+
+    ClassicApplicationWidget(unsigned int windowId, const QString& appName, bool soloApp, QWidget* parent = nullptr);
+    ~ClassicApplicationWidget() override;
+
+    QString title() const override;
+    QString acronym() const override;
+    bool isSoloApp() const override;
+
+    unsigned int windowId() const { return m_windowId; }
+
+    // Screen id 0 sets the page's title; another id fills the title bar of that popup,
+    // and the page's title when no popup of that id has one.
+    void setTitle(int screenId, const QString& text);
+    void updateTitleDisplay();
+    void suspendUpdates();
+
+    // Renders a form description as a full screen or as a popup framed over the page.
+    // row -1 keeps the description's own first row. False when nothing was placed.
+    bool renderUi(const QByteArray& description, int screenId, bool popup, int row, int column);
+    // The field of that name whose screen id is screenId, null when none.
+    VuFieldWidget* getField(int screenId, const QString& name, bool quiet = false) const;
+    // Places a widget at absolute grid coordinates, on the page that holds the row.
+    void gridAddWidget(QWidget* widget, int row, int column, int rowSpan, int columnSpan,
+                       Qt::Alignment alignment = Qt::Alignment());
+    // Clears the widgets whose cells lie wholly inside the absolute rectangle.
+    void gridClearRect(const QRect& rect);
+    // Rebuilds the pages and page buttons; pages whose breaks stay keep their widgets.
+    void setPageBreaks(const QList<int>& breaks);
+
+    QList<int> pageBreaks() const;
+    int overlayMode() const { return m_overlayMode; }
+    KeyboardMode keyboardMode() const { return m_keyboardMode; }
+    VuFieldWidget* currentField() const { return m_currentField; }
+    QString helpUrl() const { return m_helpUrl; }
+    QString screenTitle() const { return m_screenTitle; }
+    QStackedLayout* overlayLayout() const { return m_overlayLayout; }
+    QTimer* highlightTimer() { return &m_highlightTimer; }
+
+signals:
+    void closeRequested();
+    void helpRequested(QString url);
+    void dialogButtonPressed(int key);
+    void dialogCanceled();
+    void fieldDropdownClicked(VuFieldWidget* previous, VuFieldWidget* current);
+    void lookupSelected(QString value);
+    void fieldFocusChanged(VuFieldWidget* previous, VuFieldWidget* current);
+    void ringMenuKeyPressed(bool isChild, int key, VuFieldWidget* currentField);
+    void idSecButtonClicked(VuFieldWidget* idField);
+    void keyPressed(VuFieldWidget* field, Pb::Key key);
+    void buttonFieldClicked(VuFieldWidget* previous, VuFieldWidget* field);
+    void charModeKeyPressed(int key);
+    void blobEditComplete(QString result);
+    void gridLookupComplete(QVariant rowId);
+
+public slots:
+    void setAttached(bool attached) override;
+    virtual void renderMenu(Pb::ScreenMenu msgMenu);
+    void setStatusText(QString status);
+    void setRingMenuPrompt(QString prompt);
+    void setErrorText(QString error);
+    void errorClose();
+
+private slots:
+    void unsuspendUpdates();
+    void fieldHighlightChanged(bool val);
+    void flipPageToHighlight();
+    void themeChanged();
+    void p_setMenu(Pb::ScreenMenu msgMenu);
+    void p_ringMenuTriggered(bool isChild, int key);
+    void p_tableLookupSelected(QString value);
+    void p_dialogButtonClicked(int key);
+    void p_fieldFocusIn();
+    void p_fieldDropdownClicked();
+    void p_idSecClicked();
+    void p_buttonFieldClicked();
+    void p_helpButtonClicked();
+
+public slots:
+    void formbarSetRowCount(int current, int maximum);
+    void formbarSetTableList(Pb::NavBarItemList msg);
+    void formbarSetCurrentTable(int index);
+    void formbarSetNavEnabled(bool enabled);
+
+private:
+    friend class PageGrid;
+    friend class ScreenRenderer;
+
+    // The top of the screen stack, or the shared empty state.
+    ScreenState& topScreenState();
+    VuFieldWidget* senderField() const;
+
+    QTimer m_highlightTimer;
+    QString m_title;
+    unsigned int m_windowId;
+    KeyboardMode m_keyboardMode = RingMenuMode;
+    QString m_statusText;
+    QString m_ringMenuPrompt;
+    bool m_soloApp;
+    QScopedPointer<Ui::ClassicApplicationWidget> m_form;
+    QStackedLayout* m_overlayLayout = nullptr;
+    int m_overlayMode = 0;
+    QString m_appName;
+    Pb::ScreenMenu m_menu;
+    QPointer<VuFieldWidget> m_currentField;
+    QString m_helpUrl;
+    QHash<int, QString> m_helpUrlByScreen;
+    QString m_screenTitle;
+    QHash<int, QString> m_screenTitleByScreen;
+    QVector<ScreenState> m_screenStack;
+
+    QWidget* m_content = nullptr;
+    QScopedPointer<PageGrid> m_grid;
+    QScopedPointer<ScreenRenderer> m_renderer;
+};
+
+Q_DECLARE_METATYPE(Pb::NavBarItemList)
+
+// Diagnostic dump of every field below root: its screen id and name, at debug level.
+void printAllFields(QWidget* root);

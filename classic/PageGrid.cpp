@@ -1,0 +1,221 @@
+#include "classic/PageGrid.h"
+
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/VuFieldWidget.h"
+#include "ui_ClassicApplicationWidget.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace {
+
+const char* const kMultiElementProperty = "_multi_element";
+
+} // namespace
+
+PageGrid::PageGrid(ClassicApplicationWidget* page)
+    : m_page(page)
+{
+    m_buttons.setExclusive(true);
+}
+
+QWidget* PageGrid::page(int index) const
+{
+    return m_page->m_form->pageStack->widget(index);
+}
+
+QGridLayout* PageGrid::pageGrid(int index) const
+{
+    QWidget* widget = page(index);
+    return widget ? qobject_cast<QGridLayout*>(widget->layout()) : nullptr;
+}
+
+int PageGrid::pageOfRow(int row) const
+{
+    int found = 0;
+    for (int i = 0; i < m_breaks.size(); ++i) {
+        if (m_breaks.at(i) <= row)
+            found = i;
+    }
+    return found;
+}
+
+QRect PageGrid::pageRect(int index) const
+{
+    const int first = m_breaks.at(index);
+    const int last = index + 1 < m_breaks.size() ? m_breaks.at(index + 1) - 1 : first + LastPageRows - 1;
+    return QRect(QPoint(0, first), QPoint(LastColumn, last));
+}
+
+void PageGrid::setPageBreaks(QList<int> breaks)
+{
+    if (breaks.isEmpty() || breaks.first() != 0)
+        breaks.prepend(0);
+    if (breaks == m_breaks) {
+        // Rendering hides the form bar first; unchanged pages still need their buttons.
+        if (m_breaks.size() > 1)
+            m_page->m_form->formBar->show();
+        return;
+    }
+
+    int common = 0;
+    while (common < breaks.size() && common < m_breaks.size() && breaks.at(common) == m_breaks.at(common))
+        ++common;
+
+    QStackedWidget* stack = m_page->m_form->pageStack;
+    while (stack->count() > common) {
+        const int last = stack->count() - 1;
+        qDebug() << "Deleting page #" << last;
+        if (last < m_breaks.size())
+            clearRect(pageRect(last));
+        delete stack->widget(last);
+    }
+    while (stack->count() < breaks.size()) {
+        const int index = stack->count();
+        qDebug() << "Creating page#" << index << " @ row#" << breaks.at(index);
+        auto* page = new QWidget(stack);
+        page->setObjectName(QStringLiteral("pageContents"));
+        auto* grid = new QGridLayout(page);
+        grid->setRowStretch(50, 1);
+        stack->addWidget(page);
+    }
+    m_breaks = breaks;
+
+    QWidget* box = m_page->m_form->pageButtonBox;
+    while (m_buttons.buttons().size() > m_breaks.size()) {
+        QAbstractButton* last = m_buttons.button(m_buttons.buttons().size() - 1);
+        m_buttons.removeButton(last);
+        delete last;
+    }
+    for (int i = m_buttons.buttons().size(); i < m_breaks.size(); ++i) {
+        auto* button = new QPushButton(QStringLiteral("Screen %1").arg(i + 1), box);
+        button->setObjectName(QStringLiteral("formPageButton"));
+        button->setCheckable(true);
+        button->setChecked(i == 0);
+        QObject::connect(button, &QAbstractButton::clicked, stack, [stack, i] { stack->setCurrentIndex(i); });
+        box->layout()->addWidget(button);
+        m_buttons.addButton(button, i);
+    }
+    if (m_breaks.size() > 1)
+        m_page->m_form->formBar->show();
+}
+
+void PageGrid::addWidget(QWidget* widget, int row, int column, int rowSpan, int columnSpan, Qt::Alignment alignment)
+{
+    const int index = pageOfRow(row);
+    QWidget* target = page(index);
+    widget->setParent(target);
+    pageGrid(index)->addWidget(widget, row - m_breaks.at(index), column, rowSpan, columnSpan, alignment);
+}
+
+void PageGrid::releaseWidget(QWidget* widget)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus)))
+        m_page->m_form->ringMenu->setFocus(Qt::OtherFocusReason);
+    if (m_page->m_currentField == widget)
+        m_page->m_currentField = nullptr;
+}
+
+void PageGrid::clearRect(const QRect& rect)
+{
+    ScreenState& state = m_page->topScreenState();
+    for (int i = 0; i < m_breaks.size() && i < m_page->m_form->pageStack->count(); ++i) {
+        QRect area = pageRect(i).intersected(rect);
+        if (area.width() <= 0 || area.height() <= 0)
+            continue;
+        area.translate(0, -m_breaks.at(i));
+
+        QGridLayout* grid = pageGrid(i);
+        QList<QPointer<QWidget>> kept;
+        QList<QPointer<QWidget>> doomed;
+        for (int k = 0; k < grid->count(); ++k) {
+            QWidget* widget = grid->itemAt(k)->widget();
+            if (!widget || widget->property(kMultiElementProperty).isValid())
+                continue;
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(k, &row, &column, &rowSpan, &columnSpan);
+            const QRect cell(QPoint(column, row), QPoint(column + columnSpan - 1, row + rowSpan - 1));
+            if (!area.contains(cell))
+                continue;
+            if (state.widgets.contains(widget)) {
+                kept.append(widget);
+                state.coveredWidgets.append({ widget, row + m_breaks.at(i), column, rowSpan, columnSpan });
+            } else {
+                doomed.append(widget);
+            }
+        }
+
+        for (const QPointer<QWidget>& widget : qAsConst(kept)) {
+            if (!widget)
+                continue;
+            releaseWidget(widget);
+            widget->hide();
+            grid->removeWidget(widget);
+            widget->setParent(nullptr);
+        }
+        for (const QPointer<QWidget>& widget : qAsConst(doomed)) {
+            if (!widget)
+                continue;
+            releaseWidget(widget);
+            delete widget.data();
+        }
+    }
+}
+
+VuFieldWidget* PageGrid::findField(int screenId, const QString& name, bool quiet) const
+{
+    const QList<VuFieldWidget*> fields = m_page->m_form->pageStack->findChildren<VuFieldWidget*>(name);
+    for (VuFieldWidget* field : fields) {
+        if (field->property("sid").toInt() == screenId)
+            return field;
+    }
+    if (!quiet)
+        qDebug() << "ClassicApplicationWidget::getField() - Field" << name << "not found";
+    return nullptr;
+}
+
+void PageGrid::flipToHighlight()
+{
+    QStackedWidget* stack = m_page->m_form->pageStack;
+    if (m_breaks.size() < 2 || m_page->m_form->tablesCombo->count() < 2)
+        return;
+
+    int winner = 0;
+    int bestCount = 0;
+    QRect winnerRect;
+    for (int i = 0; i < stack->count(); ++i) {
+        int count = 0;
+        QRect united;
+        for (VuFieldWidget* field : stack->widget(i)->findChildren<VuFieldWidget*>()) {
+            if (!field->propHighlight())
+                continue;
+            ++count;
+            united |= field->geometry();
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            winner = i;
+            winnerRect = united;
+        }
+    }
+    if (winner != stack->currentIndex()) {
+        if (QAbstractButton* button = m_buttons.button(winner))
+            button->click();
+    }
+    // The fields' geometries are in their page; the scroll area scrolls its own widget.
+    QScrollArea* scroll = m_page->m_form->scrollArea;
+    const QPoint offset = stack->widget(winner)->mapTo(scroll->widget(), QPoint(0, 0));
+    const QRect shown = winnerRect.translated(offset);
+    scroll->ensureVisible(shown.right(), shown.bottom(), 100, 100);
+    scroll->ensureVisible(shown.left(), shown.top(), 100, 100);
+}

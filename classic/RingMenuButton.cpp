@@ -1,0 +1,130 @@
+#include "classic/RingMenuButton.h"
+
+#include "settings/IconLoader.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+const QSize kPixmapSize(24, 24);
+
+} // namespace
+
+RingMenuButton::RingMenuButton(const QString& text, QWidget* parent)
+    : QPushButton(parent)
+    , m_labelText(text)
+    , m_menuIndicatorIcon(IconLoader::loadIcon(QStringLiteral(":/icons/chevron-down_white.svg")))
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(8, 8, 8, 8);
+    m_layout->setSpacing(4);
+
+    m_iconLabel = new QLabel(this);
+    m_layout->addWidget(m_iconLabel);
+
+    m_textLabel = new QLabel(this);
+    m_textLabel->setObjectName(QStringLiteral("ringMenuText"));
+    m_textLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_layout->addWidget(m_textLabel);
+
+    updateLabel();
+}
+
+void RingMenuButton::setText(const QString& text)
+{
+    m_labelText = text;
+    updateLabel();
+}
+
+void RingMenuButton::setAcceleratorKey(int key)
+{
+    m_acceleratorKey = key;
+    updateLabel();
+}
+
+QString RingMenuButton::markAccelerator(const QString& text, int acceleratorKey, const QString& before,
+                                        const QString& after)
+{
+    if (acceleratorKey <= 0 || acceleratorKey > 0xFFFF)
+        return text;
+    const int at = text.indexOf(QChar(acceleratorKey), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    QString marked = text;
+    marked.insert(at + 1, after);
+    marked.insert(at, before);
+    return marked;
+}
+
+void RingMenuButton::updateLabel()
+{
+    m_textLabel->setText(markAccelerator(m_labelText, m_acceleratorKey, QStringLiteral("<u>"), QStringLiteral("</u>")));
+}
+
+void RingMenuButton::setIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    m_iconLabel->setPixmap(m_icon.pixmap(kPixmapSize, QIcon::Normal, QIcon::Off));
+}
+
+void RingMenuButton::setShortcut(const QKeySequence& key)
+{
+    QAbstractButton::setShortcut(key);
+    if (key.isEmpty()) {
+        delete m_shortcutLabel;
+        m_shortcutLabel = nullptr;
+        return;
+    }
+    if (!m_shortcutLabel) {
+        m_shortcutLabel = new QLabel(this);
+        m_shortcutLabel->setObjectName(QStringLiteral("ringMenuShortcut"));
+        m_layout->insertWidget(2, m_shortcutLabel);
+    }
+    m_shortcutLabel->setText(key.toString(QKeySequence::NativeText));
+}
+
+void RingMenuButton::setMenu(QMenu* menu)
+{
+    QPushButton::setMenu(menu);
+    if (!menu) {
+        delete m_menuIndicatorLabel;
+        m_menuIndicatorLabel = nullptr;
+        return;
+    }
+    if (!m_menuIndicatorLabel) {
+        m_menuIndicatorLabel = new QLabel(this);
+        m_menuIndicatorLabel->setPixmap(m_menuIndicatorIcon.pixmap(kPixmapSize, QIcon::Normal));
+        m_layout->addWidget(m_menuIndicatorLabel);
+    }
+}
+
+QSize RingMenuButton::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return m_layout->sizeHint() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+void RingMenuButton::focusInEvent(QFocusEvent* event)
+{
+    QPushButton::focusInEvent(event);
+    showFocusedLook(true);
+}
+
+void RingMenuButton::focusOutEvent(QFocusEvent* event)
+{
+    QPushButton::focusOutEvent(event);
+    showFocusedLook(false);
+}
+
+void RingMenuButton::showFocusedLook(bool focused)
+{
+    const QIcon::Mode mode = focused ? QIcon::Active : QIcon::Normal;
+    m_iconLabel->setPixmap(m_icon.pixmap(kPixmapSize, mode, QIcon::Off));
+    m_textLabel->setForegroundRole(focused ? QPalette::BrightText : QPalette::Text);
+    if (m_shortcutLabel)
+        m_shortcutLabel->setForegroundRole(focused ? QPalette::BrightText : QPalette::ButtonText);
+    if (m_menuIndicatorLabel)
+        m_menuIndicatorLabel->setPixmap(m_menuIndicatorIcon.pixmap(kPixmapSize, mode));
+}

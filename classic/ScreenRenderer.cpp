@@ -1,0 +1,237 @@
+#include "classic/ScreenRenderer.h"
+
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/FormGridBounds.h"
+#include "classic/PageGrid.h"
+#include "classic/VuFieldWidget.h"
+#include "classic/VuScreen.h"
+#include "classic/VuUiLoader.h"
+#include "shell/BusyMouse.h"
+#include "ui_ClassicApplicationWidget.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScopedPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kScreenInfo = QStringLiteral("SCREEN_INFO");
+const char* const kScreenIdProperty = "sid";
+
+} // namespace
+
+ScreenRenderer::ScreenRenderer(ClassicApplicationWidget* page)
+    : m_page(page)
+{
+}
+
+bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool popup, int row, int column)
+{
+    if (m_page->m_overlayMode != 0) {
+        qWarning() << "ClassicApplicationWidget::renderUi() - invalid mode:" << m_page->m_overlayMode;
+        return false;
+    }
+    m_page->m_form->formBar->hide();
+
+    const QString outOfBounds = FormGridBounds::check(description, popup, row);
+    if (!outOfBounds.isEmpty()) {
+        qWarning().noquote() << "ClassicApplicationWidget::renderUi - Grid value out of bounds:" << outOfBounds;
+        return false;
+    }
+
+    QScopedPointer<QWidget> root;
+    {
+        QBuffer buffer;
+        buffer.setData(description);
+        buffer.open(QIODevice::ReadOnly);
+        VuUiLoader loader;
+        root.reset(loader.load(&buffer));
+        if (!root) {
+            qWarning() << "ClassicApplicationWidget::renderUi - Failed to load UI:" << loader.errorString();
+            return false;
+        }
+    }
+    auto* screen = qobject_cast<VuScreen*>(root.data());
+    if (!screen) {
+        qWarning() << "ClassicApplicationWidget::renderUi - Root widget" << root->objectName()
+                   << "is not a VuScreen. It is a:" << root->metaObject()->className();
+        return false;
+    }
+    // Refused before anything on the page changes, so that a screen that cannot be placed
+    // leaves the page as it was.
+    if (!popup && !qobject_cast<QGridLayout*>(screen->getVisibleFieldsContainer()->layout())) {
+        qWarning() << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
+        return false;
+    }
+
+    screen->setScreenId(screenId);
+    QRect rect = screen->extents();
+    QList<int> breaks;
+    for (int relative : screen->relativeBreaks())
+        breaks.append(relative + rect.top());
+    m_page->setPageBreaks(breaks);
+
+    qDebug() << "loading screen ID:" << screenId << "extents:" << rect << "position(x,y)" << column << "," << row;
+    if (row != -1)
+        rect.moveTop(row);
+
+    if (!screen->propHelpUrl().isEmpty()) {
+        m_page->m_helpUrl = screen->propHelpUrl();
+        m_page->m_helpUrlByScreen.insert(screenId, m_page->m_helpUrl);
+    }
+    m_page->m_form->helpButton->setHidden(m_page->m_helpUrl.isEmpty());
+    m_page->m_screenTitle = screen->windowTitle();
+    m_page->m_screenTitleByScreen.insert(screenId, m_page->m_screenTitle);
+
+    if (popup)
+        placePopup(screen, rect, screenId);
+    else
+        placeScreen(screen, rect, screenId);
+
+    root.reset();
+    if (m_page->m_form->pageContainer->isHidden()) {
+        m_page->m_form->pageContainer->show();
+        BusyMouse::instance()->p_clearBusy(QStringLiteral("classicAppLoading"));
+    }
+    m_page->m_form->pageStack->updateGeometry();
+    return true;
+}
+
+void ScreenRenderer::connectField(VuFieldWidget* field, int screenId, bool followHighlight)
+{
+    field->setProperty(kScreenIdProperty, screenId);
+    field->setReadOnly(true);
+    field->installEventFilter(m_page);
+    QObject::connect(field, &VuFieldWidget::focusIn, m_page, &ClassicApplicationWidget::p_fieldFocusIn);
+    QObject::connect(field, &VuFieldWidget::dropdownClicked, m_page, &ClassicApplicationWidget::p_fieldDropdownClicked);
+    QObject::connect(field, &VuFieldWidget::idSecClicked, m_page, &ClassicApplicationWidget::p_idSecClicked);
+    QObject::connect(field, &VuFieldWidget::buttonClicked, m_page, &ClassicApplicationWidget::p_buttonFieldClicked);
+    if (followHighlight) {
+        QObject::connect(field, &VuProperties::propHighlightChanged, m_page,
+                         &ClassicApplicationWidget::fieldHighlightChanged);
+    }
+}
+
+void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screenId)
+{
+    m_page->gridClearRect(rect);
+
+    auto* grid = static_cast<QGridLayout*>(screen->getVisibleFieldsContainer()->layout());
+    while (grid->count() > 0) {
+        QLayoutItem* item = grid->itemAt(0);
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+        grid->getItemPosition(0, &row, &column, &rowSpan, &columnSpan);
+        row += rect.top();
+        column += rect.left();
+        if (row < 0 || column < 0) {
+            qWarning() << "ClassicApplicationWidget::renderUi - widget out of bounds:" << row << column;
+            row = qMax(row, 0);
+            column = qMax(column, 0);
+        }
+
+        if (QWidget* widget = item->widget()) {
+            grid->removeWidget(widget);
+            if (widget->objectName() == kScreenInfo) {
+                delete widget;
+                continue;
+            }
+            widget->setProperty(kScreenIdProperty, screenId);
+            m_page->gridAddWidget(widget, row, column, rowSpan, columnSpan);
+            widget->raise();
+            qDebug() << "adding widget" << widget->objectName() << "@" << column << row;
+
+            QList<VuFieldWidget*> fields;
+            if (auto* field = qobject_cast<VuFieldWidget*>(widget))
+                fields.append(field);
+            else
+                fields = widget->findChildren<VuFieldWidget*>();
+            // Fields nested in a cell carry the screen id too: responses and getField read
+            // it from the field itself.
+            for (VuFieldWidget* field : qAsConst(fields))
+                connectField(field, screenId, true);
+        } else if (item->spacerItem()) {
+            auto* spacer = new QWidget;
+            spacer->setObjectName(QStringLiteral("spacer_vert"));
+            spacer->setMinimumHeight(18);
+            spacer->setProperty(kScreenIdProperty, screenId);
+            m_page->gridAddWidget(spacer, row, 0, 1, 1);
+            delete grid->takeAt(0);
+        } else {
+            delete grid->takeAt(0);
+        }
+    }
+}
+
+void ScreenRenderer::placePopup(VuScreen* screen, QRect rect, int screenId)
+{
+    rect.setLeft(rect.left() - 1);
+    rect.setRight(rect.right() + 1);
+    rect.setTop(rect.top() - 3);
+    rect.setBottom(rect.bottom() - 1);
+    if (rect.left() < 0) {
+        qWarning() << "ClassicApplicationWidget::renderUi - Adjusting negative popup location x:" << rect.left();
+        rect.moveLeft(0);
+    }
+    if (rect.top() < 0) {
+        qWarning() << "ClassicApplicationWidget::renderUi - Adjusting negative popup location Y:" << rect.top();
+        rect.moveTop(0);
+    }
+
+    QWidget* container = screen->getVisibleFieldsContainer();
+    bool titleBar = false;
+    const QList<VuFieldWidget*> found = container->findChildren<VuFieldWidget*>();
+    const QList<QPointer<VuFieldWidget>> fields(found.cbegin(), found.cend());
+    for (const QPointer<VuFieldWidget>& field : fields) {
+        if (!field)
+            continue;
+        if (field->objectName() == kScreenInfo) {
+            titleBar = true;
+            delete field.data();
+            continue;
+        }
+        if (m_page->getField(screenId, field->objectName(), false)) {
+            qWarning() << "ClassicApplicationWidget::renderUi() - New overlay contains a duplicate field."
+                       << field->objectName();
+        }
+        connectField(field, screenId, false);
+    }
+
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("popupFrame"));
+    frame->setAutoFillBackground(true);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    auto* frameLayout = new QVBoxLayout(frame);
+    if (titleBar) {
+        auto* bar = new QFrame(frame);
+        bar->setObjectName(QStringLiteral("popupTitleBar"));
+        bar->setFrameShape(QFrame::Box);
+        bar->setFrameShadow(QFrame::Plain);
+        auto* barLayout = new QVBoxLayout(bar);
+        barLayout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("popupTitleLabel"));
+        label->setProperty(kScreenIdProperty, screenId);
+        barLayout->addWidget(label);
+        frameLayout->addWidget(bar);
+    }
+    frameLayout->addStretch(1);
+    auto* inner = new QVBoxLayout;
+    inner->addStretch(1);
+    inner->addWidget(container);
+    inner->addStretch(1);
+    frameLayout->addLayout(inner);
+    frameLayout->addStretch(2);
+
+    qDebug() << "Placing frame @" << rect;
+    m_page->gridAddWidget(frame, rect.top(), rect.left(), rect.height(), rect.width());
+    frame->raise();
+}

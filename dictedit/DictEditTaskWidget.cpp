@@ -1,0 +1,389 @@
+#include "dictedit/DictEditTaskWidget.h"
+
+#include "ui_DictEditTaskWidget.h"
+
+#include "classic/EnvelopeDispatcher.h"
+#include "connection/AppTranceiver.h"
+#include "connection/ProtocolUtil.h"
+#include "dictedit/DictEditTestDialog.h"
+#include "dictedit/Highlighter.h"
+#include "settings/UiHelpers.h"
+
+#include "dictedit.pb.h"
+
+#include <QDebug>
+#include <QGraphicsDropShadowEffect>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QStyle>
+
+#include <google/protobuf/descriptor.h>
+
+namespace {
+
+const char* const TestDataGroup = "dicteditTestData";
+
+const EnvelopeDispatcher::Policy& dictEditPolicy()
+{
+    static const EnvelopeDispatcher::Policy policy = [] {
+        EnvelopeDispatcher::Policy p;
+        p.trace = [](const google::protobuf::FieldDescriptor& field) {
+            qDebug() << "dictedit message received message type:" << QString::fromStdString(field.name());
+        };
+        p.noHandlerLevel = QtDebugMsg;
+        p.noHandlerText = "No 'dictedit' message handler found for";
+        p.parseFailureLevel = QtWarningMsg;
+        p.parseFailureText = "DictEditTaskWidget::processRawMessage() - Unable to parse envelope";
+        return p;
+    }();
+    return policy;
+}
+
+} // namespace
+
+DictEditTaskWidget::DictEditTaskWidget(AppTranceiver* tranceiver, QWidget* parent)
+    : TaskPageWidget(parent)
+    , m_ui(new Ui::DictEditTaskWidget)
+    , m_tranceiver(tranceiver)
+{
+    if (tranceiver)
+        tranceiver->setParent(this);
+
+    m_stackLayout = new QStackedLayout(this);
+    m_stackLayout->setStackingMode(QStackedLayout::StackAll);
+    auto* container = new QWidget(this);
+    m_ui->setupUi(container);
+    m_stackLayout->addWidget(container);
+
+    m_highlighter = new Highlighter(m_ui->dataDefinitionEdit->document());
+
+    auto* shadow = new QGraphicsDropShadowEffect(m_ui->pageContainer);
+    shadow->setBlurRadius(4);
+    shadow->setColor(QColor(0, 0, 0, 50));
+    shadow->setOffset(2, 2);
+    m_ui->pageContainer->setGraphicsEffect(shadow);
+
+    connect(m_ui->detachButton, &QPushButton::clicked, this, &TaskPageWidget::detachClicked);
+    connect(m_ui->closeButton, &QPushButton::clicked, this, &DictEditTaskWidget::cancelClicked);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &DictEditTaskWidget::cancelClicked);
+    connect(m_ui->saveButton, &QPushButton::clicked, this, &DictEditTaskWidget::saveClicked);
+    connect(m_ui->removeButton, &QPushButton::clicked, this, &DictEditTaskWidget::removeClicked);
+    connect(m_ui->addButton, &QPushButton::clicked, this, &DictEditTaskWidget::addClicked);
+    connect(m_ui->testButton, &QPushButton::clicked, this, &DictEditTaskWidget::testClicked);
+    connect(m_ui->dataSourceName, QOverload<int>::of(&QComboBox::currentIndexChanged), m_ui->dataSourceName,
+            [this](int index) { sourceSelected(index); });
+    connect(m_ui->sourceType, QOverload<int>::of(&QComboBox::currentIndexChanged), m_ui->sourceType,
+            [this](int index) { sourceTypeChanged(index); });
+    if (tranceiver) {
+        connect(tranceiver, &AppTranceiver::disconnected, this, &DictEditTaskWidget::disconnected);
+        connect(tranceiver, &AppTranceiver::rawMessageRcvd, this, &DictEditTaskWidget::processRawMessage);
+    }
+
+    dictedit::Envelope envelope;
+    dictedit::Handshake* handshake = envelope.mutable_handshake();
+    handshake->set_ui_version(Protocol::ClientVersion);
+    if (dictedit::Handshake_Type_IsValid(dictedit::Handshake::DICTEDIT))
+        handshake->set_type(dictedit::Handshake::DICTEDIT);
+    sendEnvelope(envelope);
+}
+
+DictEditTaskWidget::~DictEditTaskWidget()
+{
+    qDeleteAll(m_sources);
+    delete m_ui;
+}
+
+QString DictEditTaskWidget::title() const
+{
+    return QStringLiteral("Data Dictionary Editor");
+}
+
+QString DictEditTaskWidget::acronym() const
+{
+    return QStringLiteral("DE");
+}
+
+void DictEditTaskWidget::setAttached(bool attached)
+{
+    TaskPageWidget::setAttached(attached);
+    // The detach button's icon follows the page's attached property in the style sheet.
+    QStyle* style = m_ui->detachButton->style();
+    style->unpolish(m_ui->detachButton);
+    style->polish(m_ui->detachButton);
+}
+
+void DictEditTaskWidget::processRawMessage(const char* data, int dataLength)
+{
+    dictedit::Envelope envelope;
+    EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dictEditPolicy());
+}
+
+void DictEditTaskWidget::sendEnvelope(const dictedit::Envelope& envelope)
+{
+    QByteArray bytes;
+    if (m_tranceiver && Protocol::serialize(envelope, bytes))
+        m_tranceiver->rawMessageSend(bytes);
+}
+
+void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
+{
+    const auto& edit = dynamic_cast<const dictedit::BeginDictionaryEdit&>(msgBase);
+    printMessage(edit);
+
+    m_ui->database->addItem(QString());
+    for (const std::string& name : edit.databases())
+        m_ui->database->addItem(Protocol::fromLatin1(name));
+    const int defaultIndex = m_ui->database->findText(Protocol::fromLatin1(edit.default_database()));
+    if (defaultIndex >= 0)
+        m_ui->database->setCurrentIndex(defaultIndex);
+
+    m_ui->dictName->setText(Protocol::fromLatin1(edit.dict_name()));
+    m_ui->dictDescEdit->setPlainText(Protocol::fromLatin1(edit.dict_desc()));
+
+    for (const dictedit::DataSource& source : edit.dictionary_sources())
+        insertDataSource(new dictedit::DataSource(source));
+
+    if (!m_sources.isEmpty()) {
+        m_ui->dataSourceName->setCurrentText(m_sources.firstKey());
+        return;
+    }
+    m_ui->descriptionEdit->clear();
+    for (QWidget* w : { static_cast<QWidget*>(m_ui->descriptionEdit), static_cast<QWidget*>(m_ui->cacheMode),
+                        static_cast<QWidget*>(m_ui->sourceType), static_cast<QWidget*>(m_ui->removeButton),
+                        static_cast<QWidget*>(m_ui->databaseLabel), static_cast<QWidget*>(m_ui->database),
+                        static_cast<QWidget*>(m_ui->dataDefinitionEdit) })
+        w->setEnabled(false);
+    m_ui->testButton->hide();
+    m_ui->database->setCurrentText(QString());
+}
+
+void DictEditTaskWidget::insertDataSource(dictedit::DataSource* source)
+{
+    const QString name = Protocol::fromLatin1(source->name());
+    // A name already held (twice in one edit, or in a later one): the held record takes
+    // the newer contents in place, so pointers to it stay valid and the selector lists
+    // the name once. It is then shown without storing the editor over the new contents.
+    if (dictedit::DataSource* held = m_sources.value(name)) {
+        held->CopyFrom(*source);
+        delete source;
+        refreshHighlighterKeys();
+        if (held == m_currentSource)
+            updateDisplay(nullptr, held);
+        else
+            m_ui->dataSourceName->setCurrentText(name);
+        return;
+    }
+
+    m_sources.insert(name, source);
+    refreshHighlighterKeys();
+    QComboBox* selector = m_ui->dataSourceName;
+    for (int i = 0; i < m_sources.size(); ++i) {
+        if (selector->itemText(i) > name) {
+            selector->insertItem(i, name);
+            selector->setCurrentIndex(i);
+            return;
+        }
+    }
+    selector->addItem(name);
+    selector->setCurrentText(name);
+}
+
+void DictEditTaskWidget::refreshHighlighterKeys()
+{
+    m_highlighter->setKeys(m_sources.keys());
+}
+
+void DictEditTaskWidget::sourceSelected(int index)
+{
+    dictedit::DataSource* found = m_sources.value(m_ui->dataSourceName->itemText(index));
+    if (!found)
+        return;
+    updateDisplay(m_currentSource, found);
+    m_currentSource = found;
+}
+
+void DictEditTaskWidget::sourceTypeChanged(int index)
+{
+    showDatabaseControls(index == dictedit::DataSource::QUERY);
+}
+
+void DictEditTaskWidget::showDatabaseControls(bool query)
+{
+    m_ui->testButton->setVisible(query);
+    m_ui->databaseLabel->setEnabled(query);
+    m_ui->database->setEnabled(query);
+    if (!query)
+        m_ui->database->setCurrentText(QString());
+}
+
+void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::DataSource* show)
+{
+    if (store && store->is_mutable()) {
+        store->set_description(Protocol::toLatin1(m_ui->descriptionEdit->toPlainText()));
+        const int scope = m_ui->cacheMode->currentIndex();
+        if (dictedit::DataSource::CacheScope_IsValid(scope))
+            store->set_scope(dictedit::DataSource::CacheScope(scope));
+        const int type = m_ui->sourceType->currentIndex();
+        if (dictedit::DataSource::Type_IsValid(type))
+            store->set_type(dictedit::DataSource::Type(type));
+        if (type == dictedit::DataSource::QUERY)
+            store->set_database(Protocol::toLatin1(m_ui->database->currentText()));
+        else
+            store->clear_database();
+        store->set_source_string(Protocol::toLatin1(m_ui->dataDefinitionEdit->toPlainText()));
+    }
+    if (!show)
+        return;
+    const bool editable = show->is_mutable();
+    m_ui->descriptionEdit->setPlainText(Protocol::fromLatin1(show->description()));
+    m_ui->descriptionEdit->setEnabled(editable);
+    m_ui->cacheMode->setCurrentIndex(show->scope());
+    m_ui->cacheMode->setEnabled(editable);
+    m_ui->sourceType->setCurrentIndex(show->type());
+    m_ui->sourceType->setEnabled(editable);
+    m_ui->removeButton->setEnabled(editable);
+    if (show->type() == dictedit::DataSource::QUERY) {
+        m_ui->testButton->show();
+        m_ui->databaseLabel->setEnabled(true);
+        const int database = m_ui->database->findText(Protocol::fromLatin1(show->database()));
+        if (database >= 0)
+            m_ui->database->setCurrentIndex(database);
+        m_ui->database->setEnabled(editable);
+    } else {
+        showDatabaseControls(false);
+    }
+    m_ui->dataDefinitionEdit->setPlainText(Protocol::fromLatin1(show->source_string()));
+    m_ui->dataDefinitionEdit->setEnabled(editable);
+}
+
+void DictEditTaskWidget::addClicked()
+{
+    // The channel can close while the question is open, deleting the page and the dialog
+    // with it; nothing is added then.
+    QPointer<DictEditTaskWidget> self(this);
+    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    dialog->setWindowTitle(tr("Add New Data Source"));
+    dialog->setLabelText(tr("Please enter new data source name."));
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setTextValue(QString());
+    dialog->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhLowercaseOnly);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!self || !dialog)
+        return;
+    const QString name = dialog->textValue();
+    delete dialog;
+    if (!accepted || name.isEmpty())
+        return;
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]+$"));
+    if (!letters.match(name).hasMatch())
+        return;
+    if (m_sources.contains(name)) {
+        qInfo() << "Data source name already exists";
+        return;
+    }
+    auto* source = new dictedit::DataSource;
+    source->set_name(Protocol::toLatin1(name));
+    source->set_is_mutable(true);
+    insertDataSource(source);
+}
+
+void DictEditTaskWidget::removeClicked()
+{
+    if (!m_currentSource)
+        return;
+    m_sources.remove(Protocol::fromLatin1(m_currentSource->name()));
+    delete m_currentSource;
+    m_currentSource = nullptr;
+    refreshHighlighterKeys();
+    m_ui->dataSourceName->removeItem(m_ui->dataSourceName->currentIndex());
+}
+
+void DictEditTaskWidget::saveClicked()
+{
+    updateDisplay(m_currentSource, m_currentSource);
+    dictedit::Envelope envelope;
+    dictedit::EditComplete* complete = envelope.mutable_edit_complete();
+    complete->set_mode(dictedit::EditComplete::SAVE);
+    complete->set_dict_desc(Protocol::toLatin1(m_ui->dictDescEdit->toPlainText()));
+    for (const dictedit::DataSource* source : qAsConst(m_sources)) {
+        if (source->is_mutable())
+            *complete->add_mutable_sources() = *source;
+    }
+    sendEnvelope(envelope);
+}
+
+void DictEditTaskWidget::cancelClicked()
+{
+    dictedit::Envelope envelope;
+    envelope.mutable_edit_complete()->set_mode(dictedit::EditComplete::CANCEL);
+    sendEnvelope(envelope);
+}
+
+void DictEditTaskWidget::testClicked()
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(TestDataGroup));
+    const QString query = m_ui->dataDefinitionEdit->toPlainText();
+
+    QStringList names;
+    QHash<QString, QString> defaults;
+    int at = query.indexOf(QLatin1String("@@"));
+    while (at >= 0) {
+        int end = at + 2;
+        while (end < query.size() && query.at(end).isLetter())
+            ++end;
+        const QString name = query.mid(at + 2, end - at - 2);
+        if (name.isEmpty()) {
+            QMessageBox box(QMessageBox::Critical, QString(), tr("Invlaid Data Definition"));
+            box.setInformativeText(tr("Invalid @@key"));
+            box.exec();
+            return;
+        }
+        names << name;
+        defaults.insert(name, settings.value(name).toString());
+        at = query.indexOf(QLatin1String("@@"), end);
+    }
+
+    auto* dialog = new DictEditTestDialog(names, defaults, this);
+    dialog->setModal(true);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, names, query] {
+        QSettings store;
+        store.beginGroup(QLatin1String(TestDataGroup));
+        dictedit::Envelope envelope;
+        dictedit::TestQuery* test = envelope.mutable_test_query();
+        test->set_database(Protocol::toLatin1(m_ui->database->currentText()));
+        test->set_query(Protocol::toLatin1(query));
+        for (const QString& name : names) {
+            const QString value = dialog->value(name);
+            dictedit::TestQuery::Pair* pair = test->add_values();
+            pair->set_key(Protocol::toLatin1(name));
+            pair->set_val(Protocol::toLatin1(value));
+            store.setValue(name, value);
+        }
+        sendEnvelope(envelope);
+        dialog->deleteLater();
+    });
+    connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
+    dialog->show();
+}
+
+void DictEditTaskWidget::mh_test_query_response(const google::protobuf::Message& msgBase)
+{
+    const auto& response = dynamic_cast<const dictedit::TestQueryResponse&>(msgBase);
+    if (response.success()) {
+        const QString result = Protocol::fromLatin1(response.result());
+        qInfo() << "Test result:" << result;
+        QMessageBox box(QMessageBox::Information, QString(), tr("Query Test Result"));
+        box.setInformativeText(result);
+        box.exec();
+    } else {
+        const QString error = Protocol::fromLatin1(response.error());
+        qInfo() << "Test failed:" << error;
+        QMessageBox box(QMessageBox::Critical, QString(), tr("Query Test Failed"));
+        box.setInformativeText(error);
+        box.exec();
+    }
+}

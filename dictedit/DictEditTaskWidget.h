@@ -1,0 +1,75 @@
+#pragma once
+
+#include "shell/TaskPageWidget.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+class AppTranceiver;
+class Highlighter;
+class QStackedLayout;
+
+namespace google::protobuf {
+class Message;
+}
+namespace dictedit {
+class DataSource;
+class Envelope;
+} // namespace dictedit
+namespace Ui {
+class DictEditTaskWidget;
+}
+
+// The task page in which the user edits one data dictionary of the server: its
+// description and its data sources, with test queries run on the server. The server
+// opens the edit and answers tests over the page's channel; the page answers with the
+// edited mutable sources or a cancellation, and lives until the channel closes.
+class DictEditTaskWidget : public TaskPageWidget
+{
+    Q_OBJECT
+public:
+    // The transceiver becomes the page's child; the page's handshake is sent at once.
+    DictEditTaskWidget(AppTranceiver* tranceiver, QWidget* parent = nullptr);
+    ~DictEditTaskWidget() override;
+
+    QString title() const override;
+    QString acronym() const override;
+
+signals:
+    // The channel closed.
+    void disconnected();
+
+public slots:
+    void setAttached(bool attached) override;
+
+private slots:
+    void cancelClicked();
+    void saveClicked();
+    void removeClicked();
+    void addClicked();
+    void testClicked();
+    void processRawMessage(const char* data, int dataLength);
+    void mh_begin_edit(const google::protobuf::Message& msgBase);
+    void mh_test_query_response(const google::protobuf::Message& msgBase);
+
+private:
+    // Stores the editor's fields into store (when it is mutable), then shows show; either
+    // may be null.
+    void updateDisplay(dictedit::DataSource* store, dictedit::DataSource* show);
+    // Takes ownership of source and makes it the one shown.
+    void insertDataSource(dictedit::DataSource* source);
+    void sendEnvelope(const dictedit::Envelope& envelope);
+    void sourceSelected(int index);
+    void sourceTypeChanged(int index);
+    void showDatabaseControls(bool query);
+    void refreshHighlighterKeys();
+
+    QStackedLayout* m_stackLayout;
+    Ui::DictEditTaskWidget* m_ui;
+    QPointer<AppTranceiver> m_tranceiver;
+    // Ordered by name, code unit by code unit.
+    QMap<QString, dictedit::DataSource*> m_sources;
+    dictedit::DataSource* m_currentSource = nullptr;
+    Highlighter* m_highlighter;
+};

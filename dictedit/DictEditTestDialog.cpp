@@ -1,0 +1,35 @@
+#include "dictedit/DictEditTestDialog.h"
+
+#include "ui_DictEditTestDialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+DictEditTestDialog::DictEditTestDialog(const QStringList& names, const QHash<QString, QString>& defaults,
+                                       QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::DictEditTestDialog)
+{
+    m_ui->setupUi(this);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const QString& name : names) {
+        if (m_edits.contains(name))
+            continue;
+        auto* edit = new QLineEdit(defaults.value(name), this);
+        grid->addWidget(new QLabel(name, this), row, 0);
+        grid->addWidget(edit, row, 1);
+        m_edits.insert(name, edit);
+        ++row;
+    }
+    m_ui->varsContainer->setLayout(grid);
+}
+
+DictEditTestDialog::~DictEditTestDialog() = default;
+
+QString DictEditTestDialog::value(const QString& name) const
+{
+    const QLineEdit* edit = m_edits.value(name);
+    return edit ? edit->text() : QString();
+}

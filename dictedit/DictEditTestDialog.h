@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QScopedPointer>
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+
+namespace Ui {
+class DictEditTestDialog;
+}
+
+// Asks for a value of each placeholder of a query before it is tested on the server: a
+// row per name (a name written twice has one row), each offering its default.
+class DictEditTestDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    DictEditTestDialog(const QStringList& names, const QHash<QString, QString>& defaults, QWidget* parent = nullptr);
+    ~DictEditTestDialog() override;
+
+    // The text entered for a name; empty for a name without a row.
+    QString value(const QString& name) const;
+
+private:
+    QScopedPointer<Ui::DictEditTestDialog> m_ui;
+    QHash<QString, QLineEdit*> m_edits;
+};

@@ -1,0 +1,410 @@
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/RingMenuWidget.h"
+#include "classic/VuFieldWidget.h"
+
+#include "FormDescription.h"
+#include "PageProbe.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QtTest>
+
+using vutest::extents;
+using vutest::field;
+using vutest::fixture;
+using vutest::PageProbe;
+using vutest::screen;
+using vutest::stringProperty;
+
+namespace {
+
+// A page holding one screen of id 1 whose fields "name" (help address of its own) and
+// "code" are open for input.
+QByteArray inputScreen(const QByteArray& title, const QByteArray& help)
+{
+    QByteArray properties = extents(0, 0, 80, 3) + stringProperty("windowTitle", title);
+    if (!help.isEmpty())
+        properties += stringProperty("propHelpUrl", help);
+    return screen(properties,
+                  field("row=\"0\" column=\"10\" colspan=\"10\"", "name")
+                      + field("row=\"1\" column=\"10\" colspan=\"10\"", "code"));
+}
+
+VuFieldWidget* openField(ClassicApplicationWidget& page, int screenId, const QString& name)
+{
+    VuFieldWidget* found = page.getField(screenId, name);
+    if (found) {
+        found->setReadOnly(false);
+        found->setDisplayAttributes(0, VuFieldWidget::VUGUI_CHAR);
+    }
+    return found;
+}
+
+} // namespace
+
+class TestClassicApplicationWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void constructionBuildsTheTree();
+    void soloPageHasNoDetachButton_data();
+    void soloPageHasNoDetachButton();
+    void helpKeyOfTheRingMenu_data();
+    void helpKeyOfTheRingMenu();
+    void titleJoinsScreenAndApplication_data();
+    void titleJoinsScreenAndApplication();
+    void popupTitleChangesOnlyItsLabel();
+    void helpAddressFallsBack_data();
+    void helpAddressFallsBack();
+    void focusedFieldSwitchesPageAndBecomesCurrent();
+    void readOnlyFieldDoesNotBecomeCurrent();
+    void fieldSignalsReachThePage();
+    void errorCloseHidesTheErrorLine();
+};
+
+void TestClassicApplicationWidget::cleanup()
+{
+    QGuiApplication::setApplicationDisplayName(QString());
+}
+
+void TestClassicApplicationWidget::constructionBuildsTheTree()
+{
+    QWidget parent;
+    auto* page = new ClassicApplicationWidget(3, QStringLiteral("Student Records"), false, &parent);
+    PageProbe probe(page);
+
+    QVERIFY(page->isAttached());
+    QCOMPARE(page->windowId(), 3u);
+    QCOMPARE(page->acronym(), QStringLiteral("SR"));
+    QCOMPARE(page->title(), QString());
+    QVERIFY(!page->isSoloApp());
+    QCOMPARE(page->overlayMode(), 0);
+    QCOMPARE(page->keyboardMode(), ClassicApplicationWidget::RingMenuMode);
+
+    QStackedLayout* overlay = page->overlayLayout();
+    QCOMPARE(page->layout(), overlay);
+    QCOMPARE(overlay->stackingMode(), QStackedLayout::StackAll);
+    QCOMPARE(overlay->widget(0)->objectName(), QStringLiteral("ClassicApplicationWidget"));
+    QCOMPARE(overlay->widget(0)->windowTitle(), QStringLiteral("Form"));
+
+    for (const char* name :
+         { "contentBar",      "formTitle",    "detachButton",  "helpButton",     "ringMenu",
+           "scrollArea",      "scrollLayout", "pageContainer", "formBar",        "pageButtonBox",
+           "resultSetButton", "tablesCombo",  "prevButton",    "rowStatusLabel", "nextButton",
+           "pageStack",       "statusStack",  "errorPanel",    "errorIcon",      "errorLabel",
+           "errorClose",      "statusPanel",  "statusIcon",    "statusLabel",    "blankStatusPanel" })
+        QVERIFY2(probe.named(QString::fromLatin1(name)), name);
+    QVERIFY(qobject_cast<RingMenuWidget*>(probe.named(QStringLiteral("ringMenu"))));
+    QCOMPARE(probe.named(QStringLiteral("detachButton"))->toolTip(), QStringLiteral("Detach/Attach Window"));
+    QCOMPARE(probe.named(QStringLiteral("helpButton"))->toolTip(), QStringLiteral("Help"));
+    QCOMPARE(probe.named<QLabel>(QStringLiteral("rowStatusLabel"))->text(), QStringLiteral("0 of 0"));
+    QCOMPARE(probe.named<QLabel>(QStringLiteral("errorLabel"))->text(),
+             QStringLiteral("Something has gone wrong! Press [CTRL+W] for more information."));
+    QCOMPARE(probe.named<QComboBox>(QStringLiteral("tablesCombo"))->count(), 0);
+
+    for (const char* hidden : { "pageContainer", "formBar", "statusPanel", "errorPanel", "helpButton" })
+        QVERIFY2(probe.named(QString::fromLatin1(hidden))->isHidden(), hidden);
+    auto* shadow
+        = qobject_cast<QGraphicsDropShadowEffect*>(probe.named(QStringLiteral("pageContainer"))->graphicsEffect());
+    QVERIFY(shadow);
+    QCOMPARE(shadow->blurRadius(), 4.0);
+    QCOMPARE(shadow->color(), QColor(0, 0, 0, 50));
+    QCOMPARE(shadow->offset(), QPointF(2, 2));
+
+    // One page and its button from the start.
+    QCOMPARE(page->pageBreaks(), QList<int> { 0 });
+    QCOMPARE(probe.pageStack()->count(), 1);
+    QCOMPARE(probe.pageStack()->widget(0)->objectName(), QStringLiteral("pageContents"));
+    QCOMPARE(page->findChildren<QPushButton*>(QStringLiteral("formPageButton")).size(), 1);
+    QCOMPARE(page->highlightTimer()->interval(), 200);
+    QVERIFY(page->highlightTimer()->isSingleShot());
+}
+
+void TestClassicApplicationWidget::soloPageHasNoDetachButton_data()
+{
+    QTest::addColumn<bool>("solo");
+    QTest::newRow("a solo page cannot be detached") << true;
+    QTest::newRow("another page detaches from its button") << false;
+}
+
+void TestClassicApplicationWidget::soloPageHasNoDetachButton()
+{
+    QFETCH(bool, solo);
+    ClassicApplicationWidget page(1, QStringLiteral("Grades"), solo);
+    PageProbe probe(&page);
+    QCOMPARE(page.isSoloApp(), solo);
+    QVERIFY(!page.isAttached());
+    auto* detach = probe.named<QPushButton>(QStringLiteral("detachButton"));
+    QCOMPARE(detach->isHidden(), solo);
+
+    QSignalSpy detachClicked(&page, &TaskPageWidget::detachClicked);
+    detach->click();
+    QCOMPARE(detachClicked.size(), solo ? 0 : 1);
+}
+
+void TestClassicApplicationWidget::helpKeyOfTheRingMenu_data()
+{
+    QTest::addColumn<bool>("solo");
+    QTest::addColumn<QByteArray>("help");
+    QTest::addColumn<bool>("opensHelp");
+
+    QTest::newRow("a solo page with a help address opens the help")
+        << true << QByteArray("https://help.example.edu/g") << true;
+    QTest::newRow("a solo page without a help address sends the key") << true << QByteArray() << false;
+    QTest::newRow("another page sends the key") << false << QByteArray("https://help.example.edu/g") << false;
+}
+
+void TestClassicApplicationWidget::helpKeyOfTheRingMenu()
+{
+    QFETCH(bool, solo);
+    QFETCH(QByteArray, help);
+    QFETCH(bool, opensHelp);
+
+    ClassicApplicationWidget page(1, QStringLiteral("Grades"), solo);
+    QVERIFY(page.renderUi(inputScreen("Grades", help), 1, false, -1, -1));
+    auto* ring = page.findChild<RingMenuWidget*>(QStringLiteral("ringMenu"));
+    QSignalSpy helpRequested(&page, &ClassicApplicationWidget::helpRequested);
+    QSignalSpy keyPressed(&page, &ClassicApplicationWidget::ringMenuKeyPressed);
+
+    emit ring->itemTriggered(false, 2020);
+    QCOMPARE(helpRequested.size(), opensHelp ? 1 : 0);
+    QCOMPARE(keyPressed.size(), opensHelp ? 0 : 1);
+    if (opensHelp)
+        QCOMPARE(helpRequested.first().first().toString(), QString::fromLatin1(help));
+    else
+        QCOMPARE(keyPressed.first().mid(0, 2), (QVariantList { false, 2020 }));
+
+    // Any other key goes to the session, with the current field.
+    emit ring->itemTriggered(true, 3);
+    QCOMPARE(keyPressed.last().mid(0, 2), (QVariantList { true, 3 }));
+    QCOMPARE(keyPressed.last().at(2).value<VuFieldWidget*>(), nullptr);
+}
+
+void TestClassicApplicationWidget::titleJoinsScreenAndApplication_data()
+{
+    QTest::addColumn<QByteArray>("screenTitle");
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<bool>("withCurrentField");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("windowTitle");
+
+    QTest::newRow("T with screen title S and display name D")
+        << QByteArray("Enrolment") << "Quenmark VU" << true << "Registry - Enrolment"
+        << "Registry - Enrolment - Quenmark VU";
+    QTest::newRow("the last screen's title without a current field")
+        << QByteArray("Enrolment") << "Quenmark VU" << false << "Registry - Enrolment"
+        << "Registry - Enrolment - Quenmark VU";
+    QTest::newRow("T alone without a screen title") << QByteArray() << QString() << false << "Registry" << QString();
+}
+
+void TestClassicApplicationWidget::titleJoinsScreenAndApplication()
+{
+    QFETCH(QByteArray, screenTitle);
+    QFETCH(QString, displayName);
+    QFETCH(bool, withCurrentField);
+    QFETCH(QString, shown);
+    QFETCH(QString, windowTitle);
+
+    QGuiApplication::setApplicationDisplayName(displayName);
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(inputScreen(screenTitle, QByteArray()), 1, false, -1, -1));
+    if (withCurrentField) {
+        // A later screen with another title must not hide the current field's own one.
+        VuFieldWidget* name = openField(page, 1, QStringLiteral("name"));
+        emit name->focusIn();
+        QCOMPARE(page.currentField(), name);
+        QVERIFY(page.renderUi(screen(extents(0, 5, 80, 2) + stringProperty("windowTitle", "Other"), QByteArray()), 2,
+                              false, -1, -1));
+    }
+
+    QSignalSpy titleChanged(&page, &TaskPageWidget::titleChanged);
+    page.setTitle(0, QStringLiteral("Registry"));
+    QCOMPARE(titleChanged.size(), 1);
+    QCOMPARE(titleChanged.first().first().toString(), QStringLiteral("Registry"));
+    QCOMPARE(page.title(), QStringLiteral("Registry"));
+    QCOMPARE(probe.named<QLabel>(QStringLiteral("formTitle"))->text(), shown);
+    if (!windowTitle.isEmpty())
+        QCOMPARE(page.windowTitle(), windowTitle);
+    else
+        QCOMPARE(page.windowTitle(), QString());
+}
+
+void TestClassicApplicationWidget::popupTitleChangesOnlyItsLabel()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    page.setTitle(0, QStringLiteral("Registry"));
+    QVERIFY(page.renderUi(fixture(QStringLiteral("popup_info")), 7, true, -1, -1));
+    QVERIFY(page.renderUi(screen(extents(0, 20, 10, 2), QByteArray()), 8, true, -1, -1));
+
+    QSignalSpy titleChanged(&page, &TaskPageWidget::titleChanged);
+    page.setTitle(7, QStringLiteral("Withdraw?"));
+    QCOMPARE(probe.named<QLabel>(QStringLiteral("popupTitleLabel"))->text(), QStringLiteral("Withdraw?"));
+    QCOMPARE(page.title(), QStringLiteral("Registry"));
+    QCOMPARE(titleChanged.size(), 0);
+
+    // A popup without a title bar: the text becomes the page's title.
+    page.setTitle(8, QStringLiteral("Registry 2"));
+    QCOMPARE(page.title(), QStringLiteral("Registry 2"));
+    QCOMPARE(titleChanged.size(), 1);
+    QCOMPARE(probe.named<QLabel>(QStringLiteral("popupTitleLabel"))->text(), QStringLiteral("Withdraw?"));
+}
+
+void TestClassicApplicationWidget::helpAddressFallsBack_data()
+{
+    QTest::addColumn<QByteArray>("screenHelp");
+    QTest::addColumn<QString>("fieldHelp");
+    QTest::addColumn<bool>("withCurrentField");
+    QTest::addColumn<QString>("requested");
+
+    QTest::newRow("nothing to offer gives an empty address") << QByteArray() << QString() << false << QString();
+    QTest::newRow("the page's address without a current field")
+        << QByteArray("https://help.example.edu/s") << QString() << false << "https://help.example.edu/s";
+    QTest::newRow("the current field's screen address")
+        << QByteArray("https://help.example.edu/s") << QString() << true << "https://help.example.edu/s";
+    QTest::newRow("the current field's own address first")
+        << QByteArray("https://help.example.edu/s") << "https://help.example.edu/f" << true
+        << "https://help.example.edu/f";
+}
+
+void TestClassicApplicationWidget::helpAddressFallsBack()
+{
+    QFETCH(QByteArray, screenHelp);
+    QFETCH(QString, fieldHelp);
+    QFETCH(bool, withCurrentField);
+    QFETCH(QString, requested);
+
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(inputScreen("Enrolment", screenHelp), 1, false, -1, -1));
+    QCOMPARE(probe.named(QStringLiteral("helpButton"))->isHidden(), screenHelp.isEmpty());
+    if (withCurrentField) {
+        VuFieldWidget* name = openField(page, 1, QStringLiteral("name"));
+        name->setPropHelpUrl(fieldHelp);
+        emit name->focusIn();
+        // A later screen without help keeps the page's address.
+        QVERIFY(page.renderUi(screen(extents(0, 5, 80, 2), QByteArray()), 2, false, -1, -1));
+    }
+
+    QSignalSpy helpRequested(&page, &ClassicApplicationWidget::helpRequested);
+    probe.named<QPushButton>(QStringLiteral("helpButton"))->click();
+    QCOMPARE(helpRequested.size(), 1);
+    QCOMPARE(helpRequested.first().first().toString(), requested);
+}
+
+void TestClassicApplicationWidget::focusedFieldSwitchesPageAndBecomesCurrent()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    page.resize(700, 300);
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, -1, -1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    VuFieldWidget* second = openField(page, 7, QStringLiteral("second_page_field"));
+    second->setData(QStringLiteral("B"));
+    auto* editor = second->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("+"));
+    QVERIFY(second->isModified());
+
+    QSignalSpy focusChanged(&page, &ClassicApplicationWidget::fieldFocusChanged);
+    second->setFocus();
+    QTRY_COMPARE(page.currentField(), second);
+    QCOMPARE(focusChanged.size(), 1);
+    QCOMPARE(focusChanged.first().at(0).value<VuFieldWidget*>(), nullptr);
+    QCOMPARE(focusChanged.first().at(1).value<VuFieldWidget*>(), second);
+    QVERIFY(!second->isModified());
+    QCOMPARE(probe.pageStack()->currentIndex(), 1);
+    QVERIFY(page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).at(1)->isChecked());
+
+    // Scrolled into view.
+    auto* scroll = probe.named<QScrollArea>(QStringLiteral("scrollArea"));
+    const QRect inView = QRect(second->mapTo(scroll->viewport(), QPoint(0, 0)), second->size());
+    QVERIFY(scroll->viewport()->rect().intersects(inView));
+
+    // Focus coming back to the current field reports nothing new.
+    emit second->focusIn();
+    QCOMPARE(focusChanged.size(), 1);
+
+    // A ring-menu choice goes out with the current field, which gets the focus back.
+    auto* ring = probe.named<RingMenuWidget>(QStringLiteral("ringMenu"));
+    ring->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!second->isAncestorOf(QApplication::focusWidget()));
+    QSignalSpy keyPressed(&page, &ClassicApplicationWidget::ringMenuKeyPressed);
+    emit ring->itemTriggered(false, 2001);
+    QCOMPARE(keyPressed.size(), 1);
+    QCOMPARE(keyPressed.first().at(2).value<VuFieldWidget*>(), second);
+    QTRY_VERIFY(second->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TestClassicApplicationWidget::readOnlyFieldDoesNotBecomeCurrent()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, -1, -1));
+    VuFieldWidget* second = page.getField(7, QStringLiteral("second_page_field"));
+    QVERIFY(second->isReadOnly());
+
+    QSignalSpy focusChanged(&page, &ClassicApplicationWidget::fieldFocusChanged);
+    emit second->focusIn();
+    QCOMPARE(probe.pageStack()->currentIndex(), 1);
+    QCOMPARE(focusChanged.size(), 1);
+    QVERIFY(!page.currentField());
+}
+
+void TestClassicApplicationWidget::fieldSignalsReachThePage()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    QVERIFY(page.renderUi(inputScreen("Enrolment", QByteArray()), 1, false, -1, -1));
+    VuFieldWidget* name = openField(page, 1, QStringLiteral("name"));
+    VuFieldWidget* code = openField(page, 1, QStringLiteral("code"));
+
+    QSignalSpy dropdown(&page, &ClassicApplicationWidget::fieldDropdownClicked);
+    QSignalSpy idSec(&page, &ClassicApplicationWidget::idSecButtonClicked);
+    QSignalSpy button(&page, &ClassicApplicationWidget::buttonFieldClicked);
+
+    emit name->dropdownClicked();
+    QCOMPARE(dropdown.size(), 1);
+    QCOMPARE(dropdown.first().at(0).value<VuFieldWidget*>(), nullptr);
+    QCOMPARE(dropdown.first().at(1).value<VuFieldWidget*>(), name);
+    QCOMPARE(page.currentField(), name);
+
+    emit code->buttonClicked();
+    QCOMPARE(button.size(), 1);
+    QCOMPARE(button.first().at(0).value<VuFieldWidget*>(), name);
+    QCOMPARE(button.first().at(1).value<VuFieldWidget*>(), code);
+    QCOMPARE(page.currentField(), name);
+
+    emit code->idSecClicked();
+    QCOMPARE(idSec.size(), 1);
+    QCOMPARE(idSec.first().at(0).value<VuFieldWidget*>(), code);
+}
+
+void TestClassicApplicationWidget::errorCloseHidesTheErrorLine()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    auto* panel = probe.named(QStringLiteral("errorPanel"));
+    auto* label = probe.named<QLabel>(QStringLiteral("errorLabel"));
+    panel->show();
+    probe.named<QPushButton>(QStringLiteral("errorClose"))->click();
+    QVERIFY(panel->isHidden());
+    QCOMPARE(label->text(), QString());
+}
+
+VU_TEST_MAIN(TestClassicApplicationWidget)
+#include "tst_classicapplicationwidget.moc"

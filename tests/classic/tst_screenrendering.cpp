@@ -1,0 +1,417 @@
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/VuFieldWidget.h"
+#include "classic/VuGroup.h"
+#include "shell/BusyMouse.h"
+
+#include "FormDescription.h"
+#include "PageProbe.h"
+#include "support/LogCapture.h"
+#include "support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+using vutest::breaks;
+using vutest::Cell;
+using vutest::extents;
+using vutest::field;
+using vutest::fixture;
+using vutest::PageProbe;
+using vutest::screen;
+using vutest::stringProperty;
+
+class TestScreenRendering : public QObject
+{
+    Q_OBJECT
+private slots:
+    void twoPageScreen_data();
+    void twoPageScreen();
+    void fullScreenCells();
+    void popupFrame_data();
+    void popupFrame();
+    void popupWarnsOfDuplicateFields();
+    void setPageBreaks_data();
+    void setPageBreaks();
+    void screenClearsOnlyWhatItCoversWholly();
+    void clearedFocusedFieldHandsTheFocusToTheRingMenu();
+    void refusedDescriptionLeavesThePage_data();
+    void refusedDescriptionLeavesThePage();
+    void getFieldTellsScreensApart();
+    void highlightFlipsThePageOnceAfterABurst();
+};
+
+void TestScreenRendering::twoPageScreen_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<Cell>("firstField");
+    QTest::addColumn<Cell>("secondField");
+
+    QTest::newRow("at its own first row 30, break 20 gives page 1 from row 50")
+        << -1 << Cell { 0, 30, 12, 1, 6 } << Cell { 1, 5, 12, 1, 2 };
+    QTest::newRow("moved to row 2, the widgets move and the breaks stay")
+        << 2 << Cell { 0, 2, 12, 1, 6 } << Cell { 0, 27, 12, 1, 2 };
+}
+
+void TestScreenRendering::twoPageScreen()
+{
+    QFETCH(int, row);
+    QFETCH(Cell, firstField);
+    QFETCH(Cell, secondField);
+
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    QVERIFY(BusyMouse::instance()->isBusy(QStringLiteral("classicAppLoading")));
+    QVERIFY(probe.named(QStringLiteral("pageContainer"))->isHidden());
+
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, row, -1));
+    QCOMPARE(page.pageBreaks(), (QList<int> { 0, 50 }));
+    QCOMPARE(probe.pageStack()->count(), 2);
+    QCOMPARE(probe.cellOf(page.getField(7, QStringLiteral("first_page_field"))), firstField);
+    QCOMPARE(probe.cellOf(page.getField(7, QStringLiteral("second_page_field"))), secondField);
+
+    const QList<QPushButton*> buttons = page.findChildren<QPushButton*>(QStringLiteral("formPageButton"));
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(buttons.at(0)->text(), QStringLiteral("Screen 1"));
+    QCOMPARE(buttons.at(1)->text(), QStringLiteral("Screen 2"));
+    QVERIFY(buttons.at(0)->isChecked());
+    QVERIFY(!probe.named(QStringLiteral("formBar"))->isHidden());
+
+    // The first placed screen shows the page and ends the loading.
+    QVERIFY(!probe.named(QStringLiteral("pageContainer"))->isHidden());
+    QVERIFY(!BusyMouse::instance()->isBusy(QStringLiteral("classicAppLoading")));
+    QCOMPARE(page.screenTitle(), QStringLiteral("Course History"));
+
+    buttons.at(1)->click();
+    QCOMPARE(probe.pageStack()->currentIndex(), 1);
+
+    // The same screen again keeps its pages, and the form bar that reaches them.
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, row, -1));
+    QCOMPARE(page.pageBreaks(), (QList<int> { 0, 50 }));
+    QVERIFY(!probe.named(QStringLiteral("formBar"))->isHidden());
+}
+
+void TestScreenRendering::fullScreenCells()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_full")), 7, false, -1, -1));
+
+    // The spacer of description row 9 (the screen starts at row 2) becomes a filler row.
+    const QList<QWidget*> spacers = page.findChildren<QWidget*>(QStringLiteral("spacer_vert"));
+    QCOMPARE(spacers.size(), 1);
+    QCOMPARE(probe.cellOf(spacers.first()), (Cell { 0, 11, 0, 1, 1 }));
+    QCOMPARE(spacers.first()->minimumHeight(), 18);
+    QCOMPARE(spacers.first()->property("sid").toInt(), 7);
+
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("SCREEN_INFO")));
+    QVERIFY(page.findChildren<VuGroup*>().isEmpty());
+    QCOMPARE(probe.cellOf(probe.named(QStringLiteral("lblName"))), (Cell { 0, 3, 0, 1, 14 }));
+    QCOMPARE(probe.named(QStringLiteral("lblName"))->property("sid").toInt(), 7);
+
+    // A field nested inside a cell's frame carries the screen id, so it can be found.
+    VuFieldWidget* city = page.getField(7, QStringLiteral("city"));
+    QVERIFY(city);
+    QCOMPARE(probe.cellOf(city).page, -1);
+    QCOMPARE(probe.cellOf(probe.named(QStringLiteral("address_frame"))), (Cell { 0, 12, 0, 1, 40 }));
+
+    const QList<VuFieldWidget*> fields = page.findChildren<VuFieldWidget*>();
+    QVERIFY(fields.size() > 5);
+    for (VuFieldWidget* each : fields) {
+        QVERIFY2(each->isReadOnly(), qPrintable(each->objectName()));
+        QCOMPARE(each->property("sid").toInt(), 7);
+        QCOMPARE(each->keyReceiver(), &page);
+    }
+
+    QCOMPARE(page.helpUrl(), QStringLiteral("https://help.example.edu/students"));
+    QVERIFY(!probe.named(QStringLiteral("helpButton"))->isHidden());
+    QCOMPARE(page.pageBreaks(), QList<int> { 0 });
+    QVERIFY(probe.named(QStringLiteral("formBar"))->isHidden());
+}
+
+void TestScreenRendering::popupFrame_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<Cell>("frame");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<bool>("titleBar");
+
+    const QByteArray items = field("row=\"0\" column=\"1\" colspan=\"5\"", "answer");
+    QTest::newRow("a popup at column 0 starts at column 0 with its width kept")
+        << screen(extents(0, 10, 20, 4), items) << Cell { 0, 7, 0, 6, 22 }
+        << QStringList { QStringLiteral(
+               "ClassicApplicationWidget::renderUi - Adjusting negative popup location x: -1") }
+        << false;
+    QTest::newRow("a popup near the top starts at row 0 with its height kept")
+        << screen(extents(5, 1, 20, 4), items) << Cell { 0, 0, 4, 6, 22 }
+        << QStringList { QStringLiteral(
+               "ClassicApplicationWidget::renderUi - Adjusting negative popup location Y: -2") }
+        << false;
+    QTest::newRow("a popup with SCREEN_INFO gets a title bar")
+        << fixture(QStringLiteral("popup_info")) << Cell { 0, 5, 19, 8, 42 } << QStringList() << true;
+}
+
+void TestScreenRendering::popupFrame()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(Cell, frame);
+    QFETCH(QStringList, warnings);
+    QFETCH(bool, titleBar);
+
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    vutest::LogCapture log;
+    QVERIFY(page.renderUi(description, 7, true, -1, -1));
+
+    QCOMPARE(log.texts(QtWarningMsg), warnings);
+    auto* placed = probe.named<QFrame>(QStringLiteral("popupFrame"));
+    QVERIFY(placed);
+    QCOMPARE(probe.cellOf(placed), frame);
+    QCOMPARE(placed->frameShape(), QFrame::Box);
+    QVERIFY(placed->autoFillBackground());
+    QVERIFY(placed->isAncestorOf(probe.named(QStringLiteral("visible_widgets"))));
+
+    auto* label = probe.named<QLabel>(QStringLiteral("popupTitleLabel"));
+    QCOMPARE(label != nullptr, titleBar);
+    QCOMPARE(probe.named(QStringLiteral("popupTitleBar")) != nullptr, titleBar);
+    if (label)
+        QCOMPARE(label->property("sid").toInt(), 7);
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("SCREEN_INFO")));
+    for (VuFieldWidget* each : placed->findChildren<VuFieldWidget*>()) {
+        QCOMPARE(each->property("sid").toInt(), 7);
+        QVERIFY(each->isReadOnly());
+    }
+}
+
+void TestScreenRendering::popupWarnsOfDuplicateFields()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    QVERIFY(page.renderUi(fixture(QStringLiteral("popup_info")), 7, true, -1, -1));
+
+    vutest::LogCapture log;
+    QVERIFY(page.renderUi(fixture(QStringLiteral("popup_info")), 7, true, -1, -1));
+    QCOMPARE(
+        log.texts(QtWarningMsg),
+        (QStringList {
+            QStringLiteral("ClassicApplicationWidget::renderUi() - New overlay contains a duplicate field. \"reason\""),
+            QStringLiteral("ClassicApplicationWidget::renderUi() - New overlay contains a duplicate "
+                           "field. \"confirm\"") }));
+    QCOMPARE(page.findChildren<VuFieldWidget*>(QStringLiteral("reason")).size(), 2);
+
+    // Another screen's fields of the same names are no duplicates.
+    log.clear();
+    QVERIFY(page.renderUi(fixture(QStringLiteral("popup_info")), 8, true, -1, -1));
+    QVERIFY(log.texts(QtWarningMsg).isEmpty());
+    QVERIFY(
+        log.contains(QtDebugMsg, QStringLiteral("ClassicApplicationWidget::getField() - Field \"reason\" not found")));
+}
+
+void TestScreenRendering::setPageBreaks_data()
+{
+    QTest::addColumn<QList<int>>("next");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<bool>("secondPageKept");
+
+    QTest::newRow("(0, 10) after (0, 10) changes nothing") << QList<int> { 0, 10 } << QList<int> { 0, 10 } << true;
+    QTest::newRow("(10) becomes (0, 10)") << QList<int> { 10 } << QList<int> { 0, 10 } << true;
+    QTest::newRow("(0, 20) after (0, 10) clears and replaces page 1")
+        << QList<int> { 0, 20 } << QList<int> { 0, 20 } << false;
+    QTest::newRow("(0) after (0, 10) removes page 1") << QList<int> { 0 } << QList<int> { 0 } << false;
+}
+
+void TestScreenRendering::setPageBreaks()
+{
+    QFETCH(QList<int>, next);
+    QFETCH(QList<int>, expected);
+    QFETCH(bool, secondPageKept);
+
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    page.setPageBreaks({ 0, 10 });
+    QPointer<QWidget> secondPage = probe.pageStack()->widget(1);
+    QPointer<QLabel> onSecond = new QLabel(QStringLiteral("row 15"));
+    QPointer<QLabel> onFirst = new QLabel(QStringLiteral("row 5"));
+    page.gridAddWidget(onSecond, 15, 3, 1, 4);
+    page.gridAddWidget(onFirst, 5, 3, 1, 4);
+    QCOMPARE(probe.cellOf(onSecond), (Cell { 1, 5, 3, 1, 4 }));
+
+    page.setPageBreaks(next);
+    QCOMPARE(page.pageBreaks(), expected);
+    QCOMPARE(probe.pageStack()->count(), expected.size());
+    QCOMPARE(page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).size(), expected.size());
+    QCOMPARE(!secondPage.isNull() && probe.pageStack()->indexOf(secondPage) == 1, secondPageKept);
+    QCOMPARE(!onSecond.isNull(), secondPageKept);
+    QVERIFY(onFirst);
+    QCOMPARE(probe.cellOf(onFirst), (Cell { 0, 5, 3, 1, 4 }));
+}
+
+void TestScreenRendering::screenClearsOnlyWhatItCoversWholly()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 4),
+                                 field("row=\"0\" column=\"10\" colspan=\"10\"", "wide")
+                                     + field("row=\"1\" column=\"2\" colspan=\"3\"", "inside")),
+                          1, false, -1, -1));
+    QPointer<VuFieldWidget> wide = page.getField(1, QStringLiteral("wide"));
+    QPointer<VuFieldWidget> inside = page.getField(1, QStringLiteral("inside"));
+    QVERIFY(wide && inside);
+
+    // Columns 0 to 14 of rows 0 and 1: half of "wide", all of "inside".
+    QVERIFY(page.renderUi(screen(extents(0, 0, 15, 2), QByteArray()), 2, false, -1, -1));
+    QVERIFY(wide);
+    QVERIFY(inside.isNull());
+}
+
+void TestScreenRendering::clearedFocusedFieldHandsTheFocusToTheRingMenu()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 4), field("row=\"0\" column=\"10\" colspan=\"10\"", "name")), 1,
+                          false, -1, -1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+
+    QPointer<VuFieldWidget> name = page.getField(1, QStringLiteral("name"));
+    name->setReadOnly(false);
+    name->setDisplayAttributes(0, VuFieldWidget::VUGUI_CHAR);
+    name->setFocus();
+    QTRY_COMPARE(page.currentField(), name.data());
+    QVERIFY(name->isAncestorOf(QApplication::focusWidget()));
+
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 1), QByteArray()), 2, false, -1, -1));
+    QVERIFY(name.isNull());
+    QVERIFY(!page.currentField());
+    QCOMPARE(QApplication::focusWidget(), probe.named(QStringLiteral("ringMenu")));
+}
+
+void TestScreenRendering::refusedDescriptionLeavesThePage_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<bool>("popup");
+    QTest::addColumn<QString>("warning");
+
+    const QString bounds = QStringLiteral("ClassicApplicationWidget::renderUi - Grid value out of bounds: ");
+    const QByteArray within = extents(0, 0, 80, 24);
+
+    QTest::newRow("a root that is not a screen")
+        << QByteArray("<ui version=\"4.0\"><widget class=\"QWidget\" name=\"plain\"/></ui>") << false
+        << "ClassicApplicationWidget::renderUi - Root widget \"plain\" is not a VuScreen. It is a: QWidget";
+    QTest::newRow("an unreadable description")
+        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">") << false
+        << "ClassicApplicationWidget::renderUi - Failed to load UI:";
+    QTest::newRow("a container with a box layout")
+        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">" + extents(0, 0, 80, 5)
+                      + "<widget class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QVBoxLayout\" "
+                        "name=\"v\"/></widget></widget></ui>")
+        << false << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
+    QTest::newRow("a screen without a container")
+        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">" + extents(0, 0, 80, 5)
+                      + stringProperty("windowTitle", "Other") + "</widget></ui>")
+        << false << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
+    QTest::newRow("a cell at row 10^9") << screen(within, field("row=\"1000000000\" column=\"0\"", "x")) << false
+                                        << bounds + "item row 1000000000 (allowed 0 to 9999)";
+    QTest::newRow("a cell at column 999") << screen(within, field("row=\"0\" column=\"999\"", "x")) << false
+                                          << bounds + "item column 999 (allowed 0 to 998)";
+    QTest::newRow("a span past the edge") << screen(within, field("row=\"0\" column=\"990\" colspan=\"20\"", "x"))
+                                          << false << bounds + "item column span 20 (allowed 1 to 9)";
+    QTest::newRow("101 page breaks") << screen(within + breaks(vutest::manyBreaks(101)), QByteArray()) << false
+                                     << bounds + "page break count 101 (allowed 0 to 100)";
+    QTest::newRow("extents near the integer limit") << screen(extents(0, 2147483000, 80, 24), QByteArray()) << false
+                                                    << bounds + "extents y 2147483000 (allowed 0 to 9999)";
+    QTest::newRow("a popup frame past the last column")
+        << screen(extents(980, 5, 40, 4), QByteArray()) << true << bounds + "popup column span 42 (allowed 1 to 20)";
+}
+
+void TestScreenRendering::refusedDescriptionLeavesThePage()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(bool, popup);
+    QFETCH(QString, warning);
+
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 20) + breaks("10") + stringProperty("windowTitle", "Base")
+                                     + stringProperty("propHelpUrl", "https://help.example.edu/base"),
+                                 field("row=\"0\" column=\"0\" colspan=\"5\"", "keep")
+                                     + field("row=\"12\" column=\"0\" colspan=\"5\"", "below")),
+                          1, false, -1, -1));
+    const QList<QWidget*> before = probe.gridWidgets();
+    QVERIFY(!probe.named(QStringLiteral("formBar"))->isHidden());
+
+    vutest::LogCapture log;
+    QVERIFY(!page.renderUi(description, 2, popup, -1, -1));
+    QCOMPARE(log.countContaining(QtWarningMsg, warning), 1);
+
+    QCOMPARE(probe.gridWidgets(), before);
+    QCOMPARE(probe.cellOf(page.getField(1, QStringLiteral("below"))), (Cell { 1, 2, 0, 1, 5 }));
+    QCOMPARE(page.pageBreaks(), (QList<int> { 0, 10 }));
+    QCOMPARE(page.screenTitle(), QStringLiteral("Base"));
+    QCOMPARE(page.helpUrl(), QStringLiteral("https://help.example.edu/base"));
+    QVERIFY(probe.named(QStringLiteral("formBar"))->isHidden());
+}
+
+void TestScreenRendering::getFieldTellsScreensApart()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 2), field("row=\"0\" column=\"0\" colspan=\"5\"", "name")), 1, false,
+                          -1, -1));
+    QVERIFY(page.renderUi(screen(extents(0, 5, 80, 2), field("row=\"0\" column=\"0\" colspan=\"5\"", "name")), 2, false,
+                          -1, -1));
+
+    VuFieldWidget* first = page.getField(1, QStringLiteral("name"));
+    VuFieldWidget* second = page.getField(2, QStringLiteral("name"));
+    QVERIFY(first && second);
+    QVERIFY(first != second);
+    QCOMPARE(first->property("sid").toInt(), 1);
+    QCOMPARE(second->property("sid").toInt(), 2);
+
+    vutest::LogCapture log;
+    QVERIFY(!page.getField(3, QStringLiteral("name"), true));
+    QVERIFY(log.texts().isEmpty());
+    QVERIFY(!page.getField(3, QStringLiteral("name")));
+    QCOMPARE(log.texts(QtDebugMsg),
+             QStringList { QStringLiteral("ClassicApplicationWidget::getField() - Field \"name\" not found") });
+
+    log.clear();
+    printAllFields(PageProbe(&page).pageStack());
+    QCOMPARE(log.texts(QtDebugMsg),
+             (QStringList { QStringLiteral("ALL fields:"), QStringLiteral("* 1 \"name\""),
+                            QStringLiteral("* 2 \"name\"") }));
+}
+
+void TestScreenRendering::highlightFlipsThePageOnceAfterABurst()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, -1, -1));
+    VuFieldWidget* second = page.getField(7, QStringLiteral("second_page_field"));
+    QSignalSpy fired(page.highlightTimer(), &QTimer::timeout);
+
+    // Without two tables in the form bar the flip does nothing.
+    second->setPropHighlight(true);
+    QVERIFY(fired.wait(2000));
+    QCOMPARE(probe.pageStack()->currentIndex(), 0);
+
+    auto* tables = probe.named<QComboBox>(QStringLiteral("tablesCombo"));
+    tables->addItems({ QStringLiteral("courses"), QStringLiteral("grades") });
+    fired.clear();
+    for (bool on : { false, true, false, true })
+        second->setPropHighlight(on);
+    QVERIFY(page.highlightTimer()->isActive());
+    QVERIFY(fired.wait(2000));
+    QCOMPARE(fired.size(), 1);
+    QVERIFY(!page.highlightTimer()->isActive());
+    QCOMPARE(probe.pageStack()->currentIndex(), 1);
+    QVERIFY(page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).at(1)->isChecked());
+}
+
+VU_TEST_MAIN(TestScreenRendering)
+#include "tst_screenrendering.moc"

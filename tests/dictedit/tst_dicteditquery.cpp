@@ -1,0 +1,254 @@
+#include "DictEditRig.h"
+
+#include "dictedit/DictEditTestDialog.h"
+#include "dictedit/Highlighter.h"
+#include "peer/PeerDictEditApp.h"
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+using vutest::DictEditRig;
+using Source = dictedit::DataSource;
+
+namespace {
+
+// The page with one query source and the databases "main" and "archive", "archive" shown.
+void openQuery(DictEditRig& rig, const QString& definition)
+{
+    dictedit::BeginDictionaryEdit edit;
+    *edit.add_dictionary_sources()
+        = PeerDictEditApp::source(QStringLiteral("Grades"), Source::QUERY, true, definition, QStringLiteral("archive"));
+    *edit.add_dictionary_sources() = PeerDictEditApp::source(QStringLiteral("Name"), Source::STRING, true);
+    edit.add_databases("main");
+    edit.add_databases("archive");
+    rig.beginEdit(edit);
+}
+
+DictEditTestDialog* openTestDialog(DictEditRig& rig)
+{
+    QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+    return rig.page->findChild<DictEditTestDialog*>();
+}
+
+struct Span
+{
+    int start;
+    int length;
+    QTextCharFormat format;
+};
+
+QList<Span> formatsOf(const QPlainTextEdit* editor)
+{
+    QList<Span> spans;
+    const QTextBlock block = editor->document()->firstBlock();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats())
+        spans.append({ range.start, range.length, range.format });
+    return spans;
+}
+
+} // namespace
+
+class DictEditQueryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void highlighting_data();
+    void highlighting();
+    void repeatedNameHasOneRowAndTwoPairs();
+    void remembersValues();
+    void badPlaceholders_data();
+    void badPlaceholders();
+    void queryWithoutPlaceholders();
+    void nonAsciiLetterBelongsToTheName();
+    void answers_data();
+    void answers();
+};
+
+void DictEditQueryTest::init()
+{
+    QSettings().remove(QStringLiteral("dicteditTestData"));
+}
+
+void DictEditQueryTest::highlighting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("a held source's name") << "x @@Name y" << 2 << 6 << true;
+    QTest::newRow("one letter fewer") << "x @@Nam y" << 2 << 5 << false;
+    QTest::newRow("one letter more") << "x @@Names y" << 2 << 7 << false;
+    QTest::newRow("a third at-sign marks the last two") << "@@@Name" << 1 << 6 << true;
+    QTest::newRow("only the ASCII letters of a name") << QStringLiteral("@@N\u00e4me") << 0 << 3 << false;
+}
+
+void DictEditQueryTest::highlighting()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(bool, known);
+    DictEditRig rig;
+    openQuery(rig, text);
+    const QList<Span> spans = formatsOf(rig.find<QPlainTextEdit>("dataDefinitionEdit"));
+    QCOMPARE(spans.size(), 1);
+    QCOMPARE(spans[0].start, start);
+    QCOMPARE(spans[0].length, length);
+    QCOMPARE(spans[0].format.fontWeight(), int(QFont::Bold));
+    QCOMPARE(spans[0].format.foreground().color(), QColor(known ? Qt::darkBlue : Qt::darkRed));
+    QCOMPARE(spans[0].format.background().style(), known ? Qt::SolidPattern : Qt::NoBrush);
+    if (known)
+        QCOMPARE(spans[0].format.background().color(), QColor(Qt::cyan));
+}
+
+void DictEditQueryTest::repeatedNameHasOneRowAndTwoPairs()
+{
+    DictEditRig rig;
+    openQuery(rig, QStringLiteral("select * where a = @@Term or b = @@Term"));
+    rig.find<QComboBox>("database")->setCurrentText(QStringLiteral("main"));
+    DictEditTestDialog* dialog = openTestDialog(rig);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->findChildren<QLineEdit*>().size(), 1);
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("2024"));
+    // The database at OK counts, not the one when the dialog opened.
+    rig.find<QComboBox>("database")->setCurrentText(QStringLiteral("archive"));
+    rig.sent.clear();
+    dialog->accept();
+    QCOMPARE(rig.sent.size(), 1);
+    const dictedit::TestQuery test = rig.lastSent().test_query();
+    QCOMPARE(test.query(), std::string("select * where a = @@Term or b = @@Term"));
+    QCOMPARE(test.database(), std::string("archive"));
+    QCOMPARE(test.values_size(), 2);
+    for (const auto& pair : test.values()) {
+        QCOMPARE(pair.key(), std::string("Term"));
+        QCOMPARE(pair.val(), std::string("2024"));
+    }
+    QCOMPARE(QSettings().value(QStringLiteral("dicteditTestData/Term")).toString(), QStringLiteral("2024"));
+}
+
+void DictEditQueryTest::remembersValues()
+{
+    DictEditRig rig;
+    openQuery(rig, QStringLiteral("@@Year @@Term"));
+    DictEditTestDialog* dialog = openTestDialog(rig);
+    dialog->findChildren<QLineEdit*>().at(0)->setText(QStringLiteral("2025"));
+    dialog->accept();
+    QTRY_VERIFY(!rig.page->findChild<DictEditTestDialog*>());
+
+    rig.find<QPlainTextEdit>("dataDefinitionEdit")->setPlainText(QStringLiteral("@@Year @@Campus"));
+    dialog = openTestDialog(rig);
+    QCOMPARE(dialog->value(QStringLiteral("Year")), QStringLiteral("2025"));
+    QCOMPARE(dialog->value(QStringLiteral("Campus")), QString());
+    QCOMPARE(dialog->value(QStringLiteral("Nothing")), QString());
+    // Cancel sends and remembers nothing.
+    dialog->findChildren<QLineEdit*>().at(0)->setText(QStringLiteral("1999"));
+    rig.sent.clear();
+    dialog->reject();
+    QVERIFY(rig.sent.isEmpty());
+    QCOMPARE(QSettings().value(QStringLiteral("dicteditTestData/Year")).toString(), QStringLiteral("2025"));
+}
+
+void DictEditQueryTest::badPlaceholders_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::newRow("ending in @@") << "select @@";
+    QTest::newRow("@@ before a digit") << "select @@1";
+    QTest::newRow("@@ before a blank") << "select @@ x";
+    QTest::newRow("a third at-sign") << "select @@@Name";
+}
+
+void DictEditQueryTest::badPlaceholders()
+{
+    QFETCH(QString, definition);
+    DictEditRig rig;
+    openQuery(rig, definition);
+    rig.sent.clear();
+    vutest::ModalAnswerer answer(QStringLiteral("OK"));
+    QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.seenText(), QStringLiteral("Invlaid Data Definition"));
+    QVERIFY(!rig.page->findChild<DictEditTestDialog*>());
+    QVERIFY(rig.sent.isEmpty());
+}
+
+void DictEditQueryTest::queryWithoutPlaceholders()
+{
+    DictEditRig rig;
+    openQuery(rig, QStringLiteral("select 1"));
+    DictEditTestDialog* dialog = openTestDialog(rig);
+    QVERIFY(dialog->findChildren<QLineEdit*>().isEmpty());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Dialog"));
+    dialog->accept();
+    const dictedit::TestQuery test = rig.lastSent().test_query();
+    QVERIFY(test.has_query() && test.has_database());
+    QCOMPARE(test.database(), std::string("archive"));
+    QCOMPARE(test.values_size(), 0);
+}
+
+void DictEditQueryTest::nonAsciiLetterBelongsToTheName()
+{
+    DictEditRig rig;
+    openQuery(rig, QStringLiteral("@@N\u00e4me"));
+    DictEditTestDialog* dialog = openTestDialog(rig);
+    QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("N\u00e4me"));
+    dialog->accept();
+    QCOMPARE(rig.lastSent().test_query().values(0).key(), std::string("N\xe4me"));
+}
+
+void DictEditQueryTest::answers_data()
+{
+    QTest::addColumn<int>("success");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("success") << 1 << "Query Test Result"
+                             << "Test result:";
+    QTest::newRow("failure") << 0 << "Query Test Failed"
+                             << "Test failed:";
+    QTest::newRow("success absent is a failure") << -1 << "Query Test Failed"
+                                                 << "Test failed:";
+}
+
+void DictEditQueryTest::answers()
+{
+    QFETCH(int, success);
+    QFETCH(QString, boxText);
+    QFETCH(QString, logged);
+    DictEditRig rig;
+    dictedit::Envelope envelope;
+    dictedit::TestQueryResponse* response = envelope.mutable_test_query_response();
+    if (success >= 0)
+        response->set_success(success == 1);
+    response->set_result("42 rows");
+    response->set_error("no such table");
+    vutest::LogCapture log;
+    QString informative;
+    vutest::ModalAnswerer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->text(), boxText);
+        QVERIFY(!box->parent());
+        informative = box->informativeText();
+        box->accept();
+    });
+    rig.receive(envelope);
+    QVERIFY(answer.answered());
+    QCOMPARE(informative, success == 1 ? QStringLiteral("42 rows") : QStringLiteral("no such table"));
+    QCOMPARE(log.countContaining(QtInfoMsg, logged), 1);
+}
+
+VU_TEST_MAIN(DictEditQueryTest)
+#include "tst_dicteditquery.moc"

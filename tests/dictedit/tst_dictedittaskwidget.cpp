@@ -1,0 +1,364 @@
+#include "DictEditRig.h"
+
+#include "connection/SocketTranceiver.h"
+#include "peer/PeerDebugApp.h"
+#include "peer/PeerDictEditApp.h"
+#include "peer/PeerDictEditDemo.h"
+#include "dictedit/DictEditTestDialog.h"
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QHostAddress>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using vutest::DictEditRig;
+using Source = dictedit::DataSource;
+
+namespace {
+
+Source source(const char* name, Source::Type type, bool isMutable, const char* definition = "",
+              const char* database = nullptr)
+{
+    return PeerDictEditApp::source(QLatin1String(name), type, isMutable, QLatin1String(definition),
+                                   database ? QLatin1String(database) : QString());
+}
+
+dictedit::BeginDictionaryEdit edit(const QList<Source>& sources, const QStringList& databases = { "main", "archive" },
+                                   const char* defaultDatabase = "main")
+{
+    dictedit::BeginDictionaryEdit edit;
+    for (const Source& s : sources)
+        *edit.add_dictionary_sources() = s;
+    for (const QString& name : databases)
+        edit.add_databases(name.toStdString());
+    edit.set_default_database(defaultDatabase);
+    edit.set_dict_name("STUDENTS");
+    edit.set_dict_desc("Student records");
+    return edit;
+}
+
+QStringList names(const google::protobuf::RepeatedPtrField<Source>& sources)
+{
+    QStringList list;
+    for (const Source& s : sources)
+        list << QString::fromStdString(s.name());
+    return list;
+}
+
+} // namespace
+
+class DictEditTaskWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handshakeAndNames();
+    void sourcesListedByCodeUnit();
+    void beginEditWithoutSources();
+    void editsAreStoredOnlyIntoMutableSources();
+    void saveSendsMutableSourcesOnly();
+    void cancelFromBothButtons();
+    void removingTheOnlySource();
+    void adding_data();
+    void adding();
+    void repeatedNamesReplaceInPlace();
+    void pageDeletedUnderTheAddQuestion();
+    void logLines();
+    void debugPortSession();
+};
+
+void DictEditTaskWidgetTest::handshakeAndNames()
+{
+    DictEditRig rig;
+    QCOMPARE(rig.sent.size(), 1);
+    const dictedit::Envelope hello = rig.lastSent();
+    QVERIFY(hello.has_handshake());
+    QCOMPARE(hello.handshake().ui_version(), std::string("1.9.0-285"));
+    QCOMPARE(hello.handshake().type(), dictedit::Handshake::DICTEDIT);
+    QVERIFY(hello.handshake().has_type());
+    QVERIFY(!hello.handshake().has_is_menuopt());
+    QCOMPARE(rig.page->acronym(), QStringLiteral("DE"));
+    QCOMPARE(rig.page->title(), QStringLiteral("Data Dictionary Editor"));
+    QCOMPARE(rig.transceiver->parent(), rig.page.get());
+    QCOMPARE(rig.find<QLabel>("dictName")->text(), QStringLiteral("TextLabel"));
+    QCOMPARE(rig.items("sourceType"), QStringList({ "Invalid Type", "String", "Query", "Command" }));
+    QCOMPARE(rig.items("cacheMode"), QStringList({ "None", "Record", "Batch" }));
+}
+
+void DictEditTaskWidgetTest::sourcesListedByCodeUnit()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("beta", Source::STRING, true), source("Alpha", Source::QUERY, true, "x", "archive"),
+                         source("alpha", Source::COMMAND, false) }));
+    QCOMPARE(rig.items("dataSourceName"), QStringList({ "Alpha", "alpha", "beta" }));
+    QCOMPARE(rig.find<QComboBox>("dataSourceName")->currentText(), QStringLiteral("Alpha"));
+    QCOMPARE(rig.find<QPlainTextEdit>("descriptionEdit")->toPlainText(), QStringLiteral("About Alpha"));
+    QCOMPARE(rig.find<QComboBox>("database")->currentText(), QStringLiteral("archive"));
+    QCOMPARE(rig.find<QLabel>("dictName")->text(), QStringLiteral("STUDENTS"));
+    QVERIFY(!rig.find<QPushButton>("testButton")->isHidden());
+}
+
+void DictEditTaskWidgetTest::beginEditWithoutSources()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({}, { "main", "archive" }, "elsewhere"));
+    QCOMPARE(rig.items("database"), QStringList({ "", "main", "archive" }));
+    QCOMPARE(rig.find<QComboBox>("database")->currentIndex(), 0);
+    for (const char* name : { "descriptionEdit", "cacheMode", "sourceType", "removeButton", "databaseLabel", "database",
+                              "dataDefinitionEdit" })
+        QVERIFY2(!rig.find<QWidget>(name)->isEnabled(), name);
+    QVERIFY(rig.find<QPushButton>("testButton")->isHidden());
+    QVERIFY(rig.find<QPushButton>("saveButton")->isEnabled());
+}
+
+void DictEditTaskWidgetTest::editsAreStoredOnlyIntoMutableSources()
+{
+    DictEditRig rig;
+    rig.beginEdit(
+        edit({ source("grades", Source::QUERY, true, "select 1", "main"), source("locked", Source::STRING, false) }));
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+    auto* description = rig.find<QPlainTextEdit>("descriptionEdit");
+    description->setPlainText(QStringLiteral("Edited"));
+    selector->setCurrentText(QStringLiteral("locked"));
+    QVERIFY(!description->isEnabled());
+    QVERIFY(!rig.find<QWidget>("dataDefinitionEdit")->isEnabled());
+    QVERIFY(!rig.find<QWidget>("removeButton")->isEnabled());
+    selector->setCurrentText(QStringLiteral("grades"));
+    QCOMPARE(description->toPlainText(), QStringLiteral("Edited"));
+
+    // A query switched to String loses its database in what is saved.
+    rig.find<QComboBox>("sourceType")->setCurrentIndex(Source::STRING);
+    QVERIFY(rig.find<QPushButton>("testButton")->isHidden());
+    QVERIFY(!rig.find<QWidget>("database")->isEnabled());
+    selector->setCurrentText(QStringLiteral("locked"));
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+    const dictedit::EditComplete saved = rig.lastSent().edit_complete();
+    QCOMPARE(saved.mutable_sources_size(), 1);
+    QCOMPARE(saved.mutable_sources(0).type(), Source::STRING);
+    QVERIFY(!saved.mutable_sources(0).has_database());
+    QCOMPARE(saved.mutable_sources(0).description(), std::string("Edited"));
+}
+
+void DictEditTaskWidgetTest::saveSendsMutableSourcesOnly()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("one", Source::STRING, false), source("two", Source::COMMAND, true, "run"),
+                         source("three", Source::STRING, false) }));
+    rig.find<QComboBox>("dataSourceName")->setCurrentText(QStringLiteral("two"));
+    rig.find<QPlainTextEdit>("dataDefinitionEdit")->setPlainText(QStringLiteral("run now"));
+    rig.find<QPlainTextEdit>("dictDescEdit")->setPlainText(QStringLiteral("New description"));
+    rig.sent.clear();
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+    QCOMPARE(rig.sent.size(), 1);
+    const dictedit::Envelope envelope = rig.lastSent();
+    QVERIFY(!envelope.has_handshake() && !envelope.has_test_query());
+    const dictedit::EditComplete& saved = envelope.edit_complete();
+    QCOMPARE(saved.mode(), dictedit::EditComplete::SAVE);
+    QCOMPARE(saved.dict_desc(), std::string("New description"));
+    QCOMPARE(names(saved.mutable_sources()), QStringList({ "two" }));
+    QCOMPARE(saved.mutable_sources(0).source_string(), std::string("run now"));
+}
+
+void DictEditTaskWidgetTest::cancelFromBothButtons()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("two", Source::COMMAND, true) }));
+    for (const char* button : { "cancelButton", "closeButton" }) {
+        rig.sent.clear();
+        QTest::mouseClick(rig.find<QPushButton>(button), Qt::LeftButton);
+        QCOMPARE(rig.sent.size(), 1);
+        const dictedit::Envelope envelope = rig.lastSent();
+        QVERIFY(envelope.has_edit_complete());
+        QVERIFY(envelope.edit_complete().has_mode());
+        QCOMPARE(envelope.edit_complete().mode(), dictedit::EditComplete::CANCEL);
+        QVERIFY(!envelope.edit_complete().has_dict_desc());
+        QCOMPARE(envelope.edit_complete().mutable_sources_size(), 0);
+    }
+}
+
+void DictEditTaskWidgetTest::removingTheOnlySource()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("only", Source::STRING, true, "text") }));
+    QTest::mouseClick(rig.find<QPushButton>("removeButton"), Qt::LeftButton);
+    QCOMPARE(rig.find<QComboBox>("dataSourceName")->count(), 0);
+    QCOMPARE(rig.find<QPlainTextEdit>("dataDefinitionEdit")->toPlainText(), QStringLiteral("text"));
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+    const dictedit::EditComplete saved = rig.lastSent().edit_complete();
+    QCOMPARE(saved.mode(), dictedit::EditComplete::SAVE);
+    QCOMPARE(saved.mutable_sources_size(), 0);
+    QVERIFY(saved.has_dict_desc());
+}
+
+void DictEditTaskWidgetTest::adding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("logsExisting");
+    QTest::newRow("a digit is refused silently") << "ab1" << QStringList({ "exists" }) << false;
+    QTest::newRow("a blank is refused silently") << "a b" << QStringList({ "exists" }) << false;
+    QTest::newRow("an existing name is only logged") << "exists" << QStringList({ "exists" }) << true;
+    QTest::newRow("a new name of letters is added in order") << "Added" << QStringList({ "Added", "exists" }) << false;
+}
+
+void DictEditTaskWidgetTest::adding()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, logsExisting);
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("exists", Source::QUERY, true, "q", "main") }));
+    rig.find<QComboBox>("cacheMode")->setCurrentIndex(Source::BATCH);
+    vutest::LogCapture log;
+    vutest::ModalAnswerer answer([name](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add New Data Source"));
+        QCOMPARE(dialog->labelText(), QStringLiteral("Please enter new data source name."));
+        dialog->setTextValue(name);
+        dialog->accept();
+    });
+    QTest::mouseClick(rig.find<QPushButton>("addButton"), Qt::LeftButton);
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(rig.items("dataSourceName"), listed);
+    QCOMPARE(log.contains(QtInfoMsg, QStringLiteral("Data source name already exists")), logsExisting);
+    if (listed.size() == 1)
+        return;
+    QCOMPARE(rig.find<QComboBox>("dataSourceName")->currentText(), name);
+    QCOMPARE(rig.find<QComboBox>("sourceType")->currentText(), QStringLiteral("Invalid Type"));
+    QCOMPARE(rig.find<QComboBox>("cacheMode")->currentText(), QStringLiteral("None"));
+    QVERIFY(rig.find<QWidget>("dataDefinitionEdit")->isEnabled());
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+    const dictedit::EditComplete saved = rig.lastSent().edit_complete();
+    QCOMPARE(names(saved.mutable_sources()), listed);
+    QVERIFY(saved.mutable_sources(0).is_mutable());
+    // The source left for the new one kept the cache mode chosen before.
+    QCOMPARE(saved.mutable_sources(1).scope(), Source::BATCH);
+}
+
+void DictEditTaskWidgetTest::repeatedNamesReplaceInPlace()
+{
+    DictEditRig rig;
+    // Twice in one edit: listed once, the later record shown and saved.
+    rig.beginEdit(edit({ source("alpha", Source::STRING, true, "first"),
+                         source("alpha", Source::STRING, true, "second"), source("beta", Source::STRING, true) }));
+    QCOMPARE(rig.items("dataSourceName"), QStringList({ "alpha", "beta" }));
+    auto* definition = rig.find<QPlainTextEdit>("dataDefinitionEdit");
+    QCOMPARE(definition->toPlainText(), QStringLiteral("second"));
+
+    // Again in a later edit while it is on screen with unsaved edits: the newer record is
+    // shown, and the editor's contents are not stored over it.
+    definition->setPlainText(QStringLiteral("typed"));
+    rig.beginEdit(edit({ source("alpha", Source::STRING, true, "third") }, {}));
+    QCOMPARE(rig.items("dataSourceName"), QStringList({ "alpha", "beta" }));
+    QCOMPARE(definition->toPlainText(), QStringLiteral("third"));
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+    const dictedit::EditComplete saved = rig.lastSent().edit_complete();
+    QCOMPARE(names(saved.mutable_sources()), QStringList({ "alpha", "beta" }));
+    QCOMPARE(saved.mutable_sources(0).source_string(), std::string("third"));
+
+    // While another source is shown: it is selected and shown.
+    rig.find<QComboBox>("dataSourceName")->setCurrentText(QStringLiteral("beta"));
+    rig.beginEdit(edit({ source("alpha", Source::COMMAND, true, "fourth") }, {}));
+    QCOMPARE(rig.find<QComboBox>("dataSourceName")->currentText(), QStringLiteral("alpha"));
+    QCOMPARE(definition->toPlainText(), QStringLiteral("fourth"));
+    QCOMPARE(rig.find<QComboBox>("sourceType")->currentIndex(), int(Source::COMMAND));
+}
+
+void DictEditTaskWidgetTest::pageDeletedUnderTheAddQuestion()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("exists", Source::STRING, true) }));
+    QPointer<DictEditTaskWidget> page = rig.page.get();
+    vutest::ModalAnswerer answerer([&rig](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        dialog->setTextValue(QStringLiteral("Added"));
+        // The channel closes and the page goes, as the main window deletes it.
+        rig.page.reset();
+    });
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("addButton")), Qt::LeftButton);
+    QVERIFY(answerer.answered());
+    QVERIFY(!page);
+}
+
+void DictEditTaskWidgetTest::logLines()
+{
+    DictEditRig rig;
+    vutest::LogCapture log;
+    rig.receive(QByteArray("\xff\xff\xff", 3));
+    QVERIFY(log.contains(QtWarningMsg,
+                         QStringLiteral("DictEditTaskWidget::processRawMessage() - Unable to parse envelope")));
+    dictedit::Envelope envelope;
+    envelope.mutable_handshake()->set_ui_version("x");
+    *envelope.mutable_begin_edit() = edit({ source("one", Source::STRING, true) });
+    envelope.mutable_edit_complete();
+    rig.receive(envelope);
+    const QStringList debug = log.texts(QtDebugMsg);
+    QCOMPARE(log.countContaining(QtDebugMsg, QStringLiteral("dictedit message received message type:")), 3);
+    QCOMPARE(log.countContaining(QtDebugMsg, QStringLiteral("No 'dictedit' message handler found for")), 2);
+    // The handled field still went through between the two unhandled ones.
+    QCOMPARE(rig.items("dataSourceName"), QStringList({ "one" }));
+}
+
+void DictEditTaskWidgetTest::debugPortSession()
+{
+    // The standalone server's demo dictionary, on the client's debug port.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    PeerDebugApp connection;
+    QVERIFY(connection.connectTo(server.serverPort()));
+    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(5000));
+    QPointer<SocketTranceiver> transceiver = new SocketTranceiver(server.nextPendingConnection());
+    QPointer<DictEditTaskWidget> page;
+    connect(transceiver, &AppTranceiver::appTypeChanged, transceiver, [&](AppTranceiver::AppType type) {
+        if (type == AppTranceiver::DictEditApp)
+            page = new DictEditTaskWidget(transceiver);
+    });
+    PeerDictEditApp app(&connection);
+    PeerDictEditDemo demo(&app);
+    app.sendHandshake();
+    QTRY_VERIFY_WITH_TIMEOUT(page && app.received().size() == 1, 5000);
+    QVERIFY(app.received().first().has_handshake());
+    demo.start();
+    auto* selector = page->findChild<QComboBox*>(QStringLiteral("dataSourceName"));
+    QTRY_COMPARE_WITH_TIMEOUT(selector->count(), 5, 5000);
+    selector->setCurrentText(QStringLiteral("Enrolled"));
+
+    // A test query is answered by the demo with its values filled in.
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("testButton")), Qt::LeftButton);
+    auto* dialog = page->findChild<DictEditTestDialog*>();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("FALL"));
+    QString shown;
+    vutest::ModalAnswerer answer([&shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box)
+            shown = box->text() + QLatin1Char('|') + box->informativeText();
+        modal->close();
+    });
+    dialog->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
+    QCOMPARE(shown,
+             QStringLiteral("Query Test Result|Ran on registrar:\nselect count(*) from students\nwhere term = 'FALL'"));
+
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(app.received().last().has_edit_complete(), 5000);
+    QCOMPARE(app.received().last().edit_complete().mutable_sources_size(), 4);
+
+    QSignalSpy ended(page.data(), &DictEditTaskWidget::disconnected);
+    app.close();
+    QVERIFY(ended.wait(5000));
+    delete page;
+    QVERIFY(!transceiver);
+}
+
+VU_TEST_MAIN(DictEditTaskWidgetTest)
+#include "tst_dictedittaskwidget.moc"
