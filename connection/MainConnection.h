@@ -13,9 +13,12 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
+
 class AbstractRemoteFileWorker;
 class BrowserWidget;
 class MenuItem;
+class RemoteFileRequests;
 struct HostInfo;
 
 namespace google::protobuf {
@@ -142,9 +145,12 @@ public:
                       const QString& printer, const QString& formType);
     void fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
                        const QByteArray& data, bool allowOverwrite, bool allowHidden);
+    // How long the menu server may take to answer the connection request and the
+    // authentication: 30 s unless set (the hub link sets it with its own).
+    void setStepTimeLimit(int msecs) { m_stepLimitMs = msecs; }
     // How long a file request shows the wait cursor (8000 ms).
-    void setFileBusyLimit(int msecs) { m_fileBusyLimit = msecs; }
-    int fileBusyLimit() const { return m_fileBusyLimit; }
+    void setFileBusyLimit(int msecs);
+    int fileBusyLimit() const;
 
     State state() const { return m_state; }
     QString username() const { return m_username; }
@@ -153,7 +159,7 @@ public:
     int errorNumber() const { return m_errorNumber; }
     QString errorText() const { return m_errorText; }
     QString historyFile() const { return m_historyFile; }
-    const QHash<quint32, PendingRequest>& pendingRequests() const { return m_pendingRequests; }
+    const QHash<quint32, PendingRequest>& pendingRequests() const;
     QList<QStringList> printers() const { return m_printers; }
     QString defaultPrinter() const { return m_defaultPrinter; }
     bool schedProcListWanted() const { return m_schedProcListWanted; }
@@ -193,6 +199,8 @@ signals:
     void scheduledProcessCountChanged(int processCount);
     void requestConnectionState(bool connect);
     void messageReady(QByteArray data);
+    // A step of the log-in got no answer in time; text says which. The hub link closes.
+    void stepTimedOut(QString text);
 
 private slots:
     void mh_handshake(const google::protobuf::Message& message);
@@ -214,9 +222,6 @@ private slots:
 private:
     void applyRelease(const ReleaseDescriptor& release);
     void sendClientPort();
-    quint32 setPendingOperation(AbstractRemoteFileWorker* worker, PendingRequest::RequestType type,
-                                const QVariant& cookie, const QString& name);
-    PendingRequest clearPendingOperation(quint32 requestId);
     void setSchedProcCount(int count);
 
     State m_state = Disconnected;
@@ -226,7 +231,6 @@ private:
     int m_errorNumber = 0;
     QString m_errorText;
     QString m_historyFile;
-    QHash<quint32, PendingRequest> m_pendingRequests;
     QList<QStringList> m_printers;
     QString m_defaultPrinter;
     bool m_schedProcListWanted = false;
@@ -236,7 +240,14 @@ private:
     quint16 m_clientPort = 0;
     QString m_localAddress;
     QString m_publicAddress;
-    int m_fileBusyLimit = 8000;
+    // The remote-file requests and their answers.
+    std::unique_ptr<RemoteFileRequests> m_files;
+    // The text of a fatal status until the hub confirms the menu connection closed.
+    QString m_fatalText;
+    // host:port of the host the current release was chosen on.
+    QString m_releaseHost;
+    QTimer* m_stepTimer = nullptr;
+    int m_stepLimitMs = 30000;
 };
 
 Q_DECLARE_METATYPE(MainConnection::ReleaseDescriptor)

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "connection/AppTranceiver.h"
 #include "connection/MainConnection.h"
 #include "shell/MenuItem.h"
+#include "shell/MenuItemModel.h"
 
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QString>
 
+class ApplicationConnection;
+class ChannelTranceiver;
+class ClassicApplicationWidget;
 class HomePageWidget;
-class MenuItemModel;
 class QTcpServer;
 class TaskManager;
+class TaskPageWidget;
 
 namespace Ui {
 class MainWindow;
@@ -22,8 +30,10 @@ class MainWindow;
 // hub connection's channel and password signals to it. It holds the task bar, whose
 // scheduled-process button asks the menu connection for the list and whose badge follows
 // the server's count, and the home page over the menu model, whose chosen programs it
-// asks the menu server to launch. The application channels are not here yet; the channel
-// slots accept and drop what they receive until then.
+// asks the menu server to launch. Every application channel (a hub channel or a local
+// debug connection) becomes a session or a task page of the kind its handshake names; the
+// window keeps the hub channels by id and the sessions, and deletes the sessions first
+// when it goes.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -34,8 +44,17 @@ public:
 
     TaskManager* taskManager() const;
     HomePageWidget* homePage() const { return m_homePage; }
-    // The menu the server sent, for look-ups of titles by path.
+
+    // A classic application's form page, attached, a child of this window.
+    ClassicApplicationWidget* newAppWidget(unsigned int windowId, const QString& appName, bool soloApp);
+    // Puts a page on the task bar (nothing for null).
+    void formAdd(TaskPageWidget* page);
+    // Takes a page off the task bar, at once or after a short delay (nothing for null).
+    void formRemove(TaskPageWidget* page, bool delayed);
+    // The menu the server sent; sessions look their titles up in it by path.
     MenuItemModel* menuModel() const { return m_menuModel.data(); }
+    QList<ApplicationConnection*> sessions() const;
+    ChannelTranceiver* hubChannel(ushort channelId) const;
 
 signals:
     void menuOptionSelected(QString menuPath);
@@ -49,6 +68,11 @@ public slots:
     // Answers only a change this window asked for; a result it did not ask for (the
     // log-in road's own expired-password change) is left to whoever asked.
     void changePasswordResult(bool success, QString message);
+    void socketNewConnection();
+    void socketAcceptError();
+    void tranceiverAppTypeChanged(AppTranceiver::AppType type);
+    void connectionDisconnected();
+    void displayHelpTopic(QString url);
     // Takes over the tree.
     void setRootMenuItem(MenuItem* rootItem);
 
@@ -56,12 +80,18 @@ private slots:
     void menuItemSelected(QModelIndex index);
     void passwordChangeRequested(QString currentPassword, QString newPassword);
     void schedProcListReceived(MainConnection::SchedProcList procList);
+    void appPageDisconnected();
 
 private:
+    // Ends a hub channel: it leaves the table, then its session or page ends with it.
+    void endHubChannel(ushort channelId);
+
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
     QTcpServer* m_debugServer;
     QScopedPointer<MenuItemModel> m_menuModel;
     HomePageWidget* m_homePage = nullptr;
     QString m_pendingNewPassword;
+    QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
+    QList<QPointer<ApplicationConnection>> m_sessions;
 };

@@ -66,12 +66,7 @@ bool deliverCompressed(MainConnection& connection, const QByteArray& plain, int*
         *compressedSize = compressed.size();
     if (meter)
         meter->start();
-    QByteArray inflated;
-    if (PayloadInflater::inflate(compressed.constData(), compressed.size(), FrameReader::MaxFrameLength, inflated)
-        != PayloadInflater::Result::Ok)
-        return false;
-    connection.processMessage(inflated.constData(), inflated.size());
-    return true;
+    return vutest::menuwire::deliverCompressed(connection, compressed);
 }
 
 // The menu of a wide menu's bytes, as an entry to put below another.

@@ -6,18 +6,17 @@
 
 class PeerMenuServer;
 
-// What the standalone scripted server offers a user who logs in: its menu, three levels
-// deep, and the user's scheduled processes. Tests set a scripted menu server up the same
-// way to try what a person would try by hand.
+// What the standalone scripted server offers a user who logs in besides its demo
+// applications: a menu three levels deep and the user's scheduled processes. Tests set a
+// scripted menu server up the same way to try what a person would try by hand.
 namespace PeerDemoMenu {
-
-// The menu entry that starts the classic demo application.
-inline const QString ClassicDemoPath = QStringLiteral("DEMO/CLASSIC.opt");
 
 QList<PeerMenuEntry> entries();
 // The access codes of the locked menus, one line each, outermost first, as the server
 // prints them at start.
 QStringList accessCodeLines();
-void setUp(PeerMenuServer& menu);
+// Gives the menu server the whole menu, the top-level entries of demos (the demo
+// launcher's menu) first, and the scheduled processes.
+void setUp(PeerMenuServer& menu, const Menu::MenuData& demos = Menu::MenuData());
 
 } // namespace PeerDemoMenu

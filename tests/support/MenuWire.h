@@ -1,11 +1,16 @@
 #pragma once
 
+#include "connection/FrameReader.h"
+#include "connection/MainConnection.h"
+#include "connection/PayloadInflater.h"
+
 #include "menu.pb.h"
 
 #include <QByteArray>
 
 // Menu envelopes written straight in wire format, for menus far too large to build as
-// parsed messages (millions of entries would take gigabytes before they were sent).
+// parsed messages (millions of entries would take gigabytes before they were sent), and
+// their delivery to a menu session as a compressed frame.
 namespace vutest::menuwire {
 
 inline QByteArray varint(quint64 value)
@@ -34,6 +39,18 @@ inline QByteArray wideMenu(const QByteArray& rootPath, int count, const QByteArr
     for (int i = 0; i < count; ++i)
         root += empty;
     return field(Menu::Envelope::kMenudataFieldNumber, root);
+}
+
+// Hands the session a compressed menu payload as the hub link does: inflated under the
+// frame limit, then given over. False when it does not inflate.
+inline bool deliverCompressed(MainConnection& connection, const QByteArray& compressed)
+{
+    QByteArray inflated;
+    if (PayloadInflater::inflate(compressed.constData(), compressed.size(), FrameReader::MaxFrameLength, inflated)
+        != PayloadInflater::Result::Ok)
+        return false;
+    connection.processMessage(inflated.constData(), inflated.size());
+    return true;
 }
 
 } // namespace vutest::menuwire
