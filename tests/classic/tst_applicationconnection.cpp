@@ -3,6 +3,7 @@
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ChannelTranceiver.h"
+#include "shell/AppPageRegistry.h"
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
@@ -687,6 +688,8 @@ void TestApplicationConnection::channelTableIgnoresRepeatsAndUnknownIds()
 void TestApplicationConnection::typeWithoutPageIsRefused()
 {
     SessionRig rig;
+    // A kind of page that the client does not have.
+    AppPageRegistry::registerMaker(AppTranceiver::TerminalApp, {});
     rig.window->hubChannelState(8, true);
     QPointer<ChannelTranceiver> channel = rig.window->hubChannel(8);
     // Terminal and dictionary-editor pages are built in now: the type no page is made
@@ -700,6 +703,7 @@ void TestApplicationConnection::typeWithoutPageIsRefused()
     QTRY_VERIFY(!channel);
     QVERIFY(rig.window->sessions().isEmpty());
     QVERIFY(rig.sent.value(8).isEmpty());
+    AppPageRegistry::registerBuiltIns();
 }
 
 VU_TEST_MAIN(TestApplicationConnection)
