@@ -5,17 +5,21 @@
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
+#include "connection/HostInfo.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/MainConnection.h"
 #include "connection/SocketTranceiver.h"
 #include "platform/Desktop.h"
+#include "settings/SettingsManager.h"
 #include "shell/AppPageRegistry.h"
+#include "shell/HomePageWidget.h"
 #include "shell/MenuItem.h"
-#include "shell/MenuPathModel.h"
+#include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
 #include "shell/TaskPageWidget.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTcpServer>
@@ -27,20 +31,42 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     , ui(new Ui::MainWindow)
     , m_mainConnection(mainConnection)
     , m_debugServer(debugServer)
-    , m_menuModel(new MenuPathModel(this))
 {
     ui->setupUi(this);
     AppPageRegistry::registerBuiltIns();
+
+    m_menuModel.reset(new MenuItemModel);
+    m_homePage = new HomePageWidget(m_menuModel.data(), this);
+    m_homePage->setUserName(m_mainConnection->username());
+
+    QString releaseLabel;
+    if (const HostInfo* host = m_mainConnection->hostInfo()) {
+        if (!host->releaseTitle.isEmpty())
+            releaseLabel = host->releaseTitle + QStringLiteral(": ");
+        SettingsManager::instance()->setReleaseKey(
+            QStringLiteral("%1:%2:%3").arg(host->host).arg(host->port).arg(host->releaseKey));
+    }
+    releaseLabel += m_mainConnection->currentRelease().title;
+    m_homePage->setReaseName(releaseLabel);
+    if (!releaseLabel.isEmpty())
+        setWindowTitle(windowTitle() + QStringLiteral(" - ") + QGuiApplication::applicationDisplayName());
+
+    ui->taskManager->setHomepage(m_homePage);
+    connect(m_homePage, &HomePageWidget::itemActivated, this, &MainWindow::menuItemSelected);
+
     if (m_debugServer) {
         connect(m_debugServer, &QTcpServer::newConnection, this, &MainWindow::socketNewConnection);
         connect(m_debugServer, &QTcpServer::acceptError, this, &MainWindow::socketAcceptError);
     }
-    connect(m_mainConnection, &MainConnection::menuReceived, this, &MainWindow::setRootMenuItem);
 
     connect(ui->taskManager, &TaskManager::schedProcActivated, m_mainConnection, &MainConnection::requestSchedProcData);
+    connect(m_mainConnection, &MainConnection::menuReceived, this, &MainWindow::setRootMenuItem);
     connect(m_mainConnection, &MainConnection::scheduledProcessCountChanged, ui->taskManager,
             &TaskManager::setScheduledTaskCount);
+    connect(m_mainConnection, &MainConnection::schedProcListReceived, this, &MainWindow::schedProcListReceived);
     ui->taskManager->setScheduledTaskCount(m_mainConnection->schedProcCount());
+
+    m_homePage->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -204,15 +230,19 @@ void MainWindow::displayHelpTopic(QString url)
         Desktop::openUrl(QUrl(url));
 }
 
-QAbstractItemModel* MainWindow::menuModel() const
+void MainWindow::setRootMenuItem(MenuItem* rootItem)
 {
-    return m_menuModel;
+    m_menuModel->setRootItem(rootItem);
 }
 
-void MainWindow::setRootMenuItem(MenuItem* root)
+void MainWindow::menuItemSelected(QModelIndex index)
 {
-    m_menuModel->setMenu(root);
-    delete root;
+    emit menuOptionSelected(index.data(MenuItemModel::PathRole).toString());
+}
+
+void MainWindow::schedProcListReceived(MainConnection::SchedProcList procList)
+{
+    ScheduledProcessFlyout::showList(procList, ui->taskManager->schedProcGlobalGeometry(), m_mainConnection);
 }
 
 ChannelTranceiver* MainWindow::hubChannel(ushort channelId) const

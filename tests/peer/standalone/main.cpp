@@ -5,7 +5,10 @@
 //
 // Any user name and password is accepted, and two releases are offered. The menu offers
 // a demo of each kind of application; launching one opens a hub channel on which a
-// scripted application runs, and --open-after-login opens one right after each log-in. The user's files
+// scripted application runs, and --open-after-login opens one right after each log-in.
+// Below the demos the menu is three levels deep, with two locked menus whose access codes
+// are printed at start, and the user has three scheduled processes, removed on request.
+// The user's files
 // (the client's settings file among them) are kept in one file beside the certificates,
 // so they are still there when the client or the server is started again. The hub presents
 // a self-signed certificate, made with the openssl command on the first run, which the
@@ -14,6 +17,7 @@
 #include "peer/PeerCertificates.h"
 #include "peer/PeerClassicApp.h"
 #include "peer/PeerClassicDemo.h"
+#include "peer/PeerDemoMenu.h"
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
@@ -124,6 +128,7 @@ int main(int argc, char** argv)
     PeerDemoLauncher demos(&hub, &menu);
     for (const DemoEntry& entry : demoEntries())
         demos.addDemo(QString::fromLatin1(entry.menuPath), QString::fromLatin1(entry.title), entry.starter);
+    PeerDemoMenu::setUp(menu, demos.menu());
     demos.setOpenAfterLogin(parser.value(openOption));
     QObject::connect(&demos, &PeerDemoLauncher::launched, &app,
                      [](const QString& path) { say(QStringLiteral("demo started: %1").arg(path)); });
@@ -140,6 +145,8 @@ int main(int argc, char** argv)
     say(QStringLiteral("Scripted hub listening on 127.0.0.1 port %1").arg(hub.serverPort()));
     say(QStringLiteral("Certificate: %1/self.pem").arg(PeerCertificates::directory()));
     say(QStringLiteral("User's files kept in: %1").arg(filesPath));
+    for (const QString& line : PeerDemoMenu::accessCodeLines())
+        say(QStringLiteral("Access code of %1").arg(line));
     say(QStringLiteral("Start the client with: vuclient --host 127.0.0.1 --port %1").arg(hub.serverPort()));
     return app.exec();
 }
