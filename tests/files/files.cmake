@@ -5,3 +5,5 @@ vu_add_test(tst_filedialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filedialogs.cp
 # The save helper and the text, image and PDF viewers.
 vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
+vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
