@@ -2,6 +2,7 @@
 
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AbstractRemoteFileWorker.h"
+#include "connection/MenuTreeScan.h"
 #include "connection/ProtocolUtil.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <memory>
 
 #include <google/protobuf/unknown_field_set.h>
 
@@ -243,6 +246,13 @@ void MainConnection::menuDisconnected(QString errorMessage)
 
 void MainConnection::processMessage(const char* data, int dataLength)
 {
+    // Counted before parsing: the parser alone would make an object of every entry.
+    if (MenuTreeScan::countEntries(data, dataLength, MaxMenuTree.nodes) < 0) {
+        qWarning() << "MainConnection::processMessage() - menu tree refused: more than" << MaxMenuTree.nodes
+                   << "entries";
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        return;
+    }
     Menu::Envelope envelope;
     EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dispatchPolicy());
 }
@@ -386,29 +396,73 @@ QString MainConnection::menuTitle(const QString& shortDesc)
             break;
         }
     }
-    while (title.endsWith(QLatin1Char(':')))
-        title = title.left(title.size() - 1).trimmed();
-    return title;
+    // Every colon at the end goes, with the blanks around it, and the rest is trimmed:
+    // found in one scan back, so a title of a million colons costs one pass, not one
+    // copy per colon.
+    if (!title.endsWith(QLatin1Char(':')))
+        return title;
+    int cut = title.size();
+    while (cut > 0 && (title.at(cut - 1) == QLatin1Char(':') || title.at(cut - 1).isSpace()))
+        --cut;
+    title.truncate(cut);
+    return title.trimmed();
 }
+
+namespace {
+
+// What is left of MainConnection::MaxMenuTree while one tree is built.
+struct MenuBudget
+{
+    qint64 nodes;
+    qint64 keyLength;
+};
+
+MenuItem* buildMenuItem(const Menu::MenuData& data, MenuItem* parent, MenuBudget& budget)
+{
+    if (--budget.nodes < 0)
+        return nullptr;
+    std::unique_ptr<MenuItem> item(new MenuItem(parent));
+    item->title = MainConnection::menuTitle(latin1(data.shortdesc()));
+    item->path = latin1(data.menupath());
+    budget.keyLength -= item->ownKey().size();
+    if (budget.keyLength < 0)
+        return nullptr;
+    item->longDesc = latin1(data.longdesc());
+    item->passwordHash = latin1(data.password());
+    for (const Menu::MenuData& childData : data.menudata()) {
+        MenuItem* child = buildMenuItem(childData, item.get(), budget);
+        if (!child)
+            return nullptr;
+        item->appendChild(child);
+    }
+    return item.release();
+}
+
+} // namespace
 
 MenuItem* MainConnection::newMenuItem(const Menu::MenuData& data, MenuItem* parent)
 {
-    auto* item = new MenuItem(parent);
-    item->title = menuTitle(latin1(data.shortdesc()));
-    item->longDesc = latin1(data.longdesc());
-    item->path = latin1(data.menupath());
-    item->passwordHash = latin1(data.password());
-    const QString ownKey = item->path.isEmpty() ? item->title : item->path;
-    item->launchKey = parent ? QStringLiteral("%1|%2").arg(parent->launchKey, ownKey) : ownKey;
-    for (const Menu::MenuData& childData : data.menudata())
-        item->appendChild(newMenuItem(childData, item));
+    MenuBudget budget { MaxMenuTree.nodes, MaxMenuTree.keyLength };
+    MenuItem* item = buildMenuItem(data, parent, budget);
+    if (!item) {
+        if (budget.nodes < 0)
+            qWarning() << "MainConnection::newMenuItem() - menu tree refused: more than" << MaxMenuTree.nodes
+                       << "entries";
+        else
+            qWarning() << "MainConnection::newMenuItem() - menu tree refused: keys longer than" << MaxMenuTree.keyLength
+                       << "characters in all";
+    }
     return item;
 }
 
 void MainConnection::mh_menudata(const google::protobuf::Message& message)
 {
-    const Menu::MenuData data(dynamic_cast<const Menu::MenuData&>(message));
-    MenuItem* root = newMenuItem(data, nullptr);
+    MenuItem* root = newMenuItem(dynamic_cast<const Menu::MenuData&>(message), nullptr);
+    if (!root) {
+        // Refused, and said so: the user keeps the menu they have.
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        return;
+    }
     QPointer<MainConnection> guard(this);
     if (isSignalConnected(QMetaMethod::fromSignal(&MainConnection::menuReceived)))
         emit menuReceived(root);
@@ -673,7 +727,7 @@ void MainConnection::mh_fileinfodata(const google::protobuf::Message& message)
 
 void MainConnection::mh_file(const google::protobuf::Message& message)
 {
-    const Menu::File file(dynamic_cast<const Menu::File&>(message));
+    const auto& file = dynamic_cast<const Menu::File&>(message);
     if (!m_pendingRequests.contains(file.request_id())) {
         qWarning() << "MainConnection::mh_file() - unknown request ID. dropping";
         return;
@@ -684,7 +738,9 @@ void MainConnection::mh_file(const google::protobuf::Message& message)
         qWarning() << "MainConnection::mh_file() - Requestor has been destroyed";
         return;
     }
-    const QByteArray bytes(file.file().data(), static_cast<int>(file.file().size()));
+    // A file may be as large as a frame: the requester reads the message's own bytes
+    // rather than a copy of them (see AbstractRemoteFileWorker::fileRespDownload).
+    const QByteArray bytes = QByteArray::fromRawData(file.file().data(), static_cast<int>(file.file().size()));
     qDebug() << "-=> -=> -=> download completed. size:" << bytes.size();
     worker->fileRespDownload(request.cookie, bytes, QString());
 }

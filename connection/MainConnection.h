@@ -110,9 +110,20 @@ public:
     void requestMenuData();
     void requestPrinterData();
     void sendSchedProcMsg();
+    // The most one menu tree may hold: its entries, and the characters of their own keys
+    // (path, or title without one) in all. A college's whole menu has some thousands of
+    // entries with short keys; compression lets a frame of a few kilobytes describe
+    // millions of entries, which would exhaust memory and hold the GUI thread while built.
+    struct MenuTreeBound
+    {
+        qint64 nodes;
+        qint64 keyLength;
+    };
+    static constexpr MenuTreeBound MaxMenuTree { 100000, 16 * 1024 * 1024 };
+
     // Builds the node for one menu entry and, below it, its whole subtree; the caller
     // owns the result. The node is created under parent (null for the root) but not
-    // appended to it.
+    // appended to it. A tree past MaxMenuTree is refused with a warning: null.
     static MenuItem* newMenuItem(const Menu::MenuData& data, MenuItem* parent);
     // A menu caption without its "main menu", "master menu" or "menu" ending and
     // without trailing colons.

@@ -6,8 +6,10 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev
   libprotobuf-dev protobuf-compiler zlib1g-dev libx11-dev
+  libvterm-dev
   openssl xvfb xauth
   qtpdf5-dev qtwebengine5-dev
+  clang libclang-rt-14-dev
   fonts-open-sans fonts-material-design-icons-iconfont
 )
 # npm fetches one font package; a machine that already has npm keeps its own.

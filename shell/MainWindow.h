@@ -1,10 +1,15 @@
 #pragma once
 
+#include "connection/MainConnection.h"
+#include "shell/MenuItem.h"
+
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QScopedPointer>
 #include <QString>
 
-class MainConnection;
+class HomePageWidget;
+class MenuItemModel;
 class QTcpServer;
 class TaskManager;
 
@@ -16,8 +21,9 @@ class MainWindow;
 // it once the menu connection is connected, hides, disables and shows it, and wires the
 // hub connection's channel and password signals to it. It holds the task bar, whose
 // scheduled-process button asks the menu connection for the list and whose badge follows
-// the server's count. The home page and the application channels are not here yet; the
-// channel slots accept and drop what they receive until then.
+// the server's count, and the home page over the menu model, whose chosen programs it
+// asks the menu server to launch. The application channels are not here yet; the channel
+// slots accept and drop what they receive until then.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -27,6 +33,9 @@ public:
     ~MainWindow() override;
 
     TaskManager* taskManager() const;
+    HomePageWidget* homePage() const { return m_homePage; }
+    // The menu the server sent, for look-ups of titles by path.
+    MenuItemModel* menuModel() const { return m_menuModel.data(); }
 
 signals:
     void menuOptionSelected(QString menuPath);
@@ -40,13 +49,19 @@ public slots:
     // Answers only a change this window asked for; a result it did not ask for (the
     // log-in road's own expired-password change) is left to whoever asked.
     void changePasswordResult(bool success, QString message);
+    // Takes over the tree.
+    void setRootMenuItem(MenuItem* rootItem);
 
 private slots:
+    void menuItemSelected(QModelIndex index);
     void passwordChangeRequested(QString currentPassword, QString newPassword);
+    void schedProcListReceived(MainConnection::SchedProcList procList);
 
 private:
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
     QTcpServer* m_debugServer;
+    QScopedPointer<MenuItemModel> m_menuModel;
+    HomePageWidget* m_homePage = nullptr;
     QString m_pendingNewPassword;
 };

@@ -1,0 +1,346 @@
+#include "terminal/QVTLayout.h"
+#include "terminal/QVTParser.h"
+
+#include "ScreenText.h"
+#include "support/LogCapture.h"
+#include "support/TestMain.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+const QColor Text(0xee, 0xee, 0xee);
+const QColor Back(0x23, 0x26, 0x29);
+
+QVTCharFormat configuredFormat()
+{
+    QVTCharFormat format;
+    format.setForeground(Text);
+    format.setBackground(Back);
+    return format;
+}
+
+struct Counter : QVTParser::Listener
+{
+    int bells = 0;
+    int scrolls = 0;
+    void bell() override { ++bells; }
+    void bufferScrolled() override { ++scrolls; }
+};
+
+// A parser on a new layout, with the terminal's configured colours.
+struct Screen
+{
+    QVTLayout layout;
+    Counter counter;
+    QVTParser parser { layout, &counter };
+    Screen() { parser.setFormat(configuredFormat()); }
+};
+
+QByteArray repeated(const QByteArray& bytes, int times)
+{
+    QByteArray out;
+    for (int i = 0; i < times; ++i)
+        out += bytes;
+    return out;
+}
+
+QString lines(const QStringList& list)
+{
+    return list.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestQVTParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void streams_data();
+    void streams();
+    void characterAttributes_data();
+    void characterAttributes();
+    void colourTable_data();
+    void colourTable();
+    void modesAndBell();
+    void hostileStreamsStayBounded_data();
+    void hostileStreamsStayBounded();
+};
+
+void TestQVTParser::streams_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QString>("log"); // the one debug line expected, or none
+
+    const QString a80(80, QLatin1Char('a'));
+    const QString none;
+    QTest::newRow("AB BS C") << QByteArray("AB\bC") << "AC" << QPoint(2, 0) << 24 << none;
+    QTest::newRow("BS at column 0 stays") << QByteArray("\bX") << "X" << QPoint(1, 0) << 24 << none;
+    QTest::newRow("ab HT c") << QByteArray("ab\tc") << "ab      c" << QPoint(9, 0) << 24 << none;
+    QTest::newRow("HT at column 8") << QByteArray("12345678\tc") << "12345678        c" << QPoint(17, 0) << 24 << none;
+    QTest::newRow("80 characters stop on column 79") << QByteArray(80, 'a') << a80 << QPoint(79, 0) << 24 << none;
+    QTest::newRow("the 81st character wraps")
+        << QByteArray(80, 'a') + "b" << lines({ a80, "b" }) << QPoint(1, 1) << 24 << none;
+    QTest::newRow("CR LF after 80 characters moves once")
+        << QByteArray(80, 'a') + "\r\nz" << lines({ a80, "z" }) << QPoint(1, 1) << 24 << none;
+    QTest::newRow("HT at column 72 wraps the next character")
+        << QByteArray(72, 'a') + "\tz" << lines({ QString(72, QLatin1Char('a')) + QString(8, QLatin1Char(' ')), "z" })
+        << QPoint(1, 1) << 24 << none;
+    QTest::newRow("23 LF keep 24 lines") << QByteArray(23, '\n') + "x" << QString(23, QLatin1Char('|')) + "x"
+                                         << QPoint(1, 23) << 24 << none;
+    QTest::newRow("LF on the 24th line adds a 25th")
+        << QByteArray(23, '\n') + "x\ny" << QString(23, QLatin1Char('|')) + "x|y" << QPoint(1, 24) << 25 << none;
+    QTest::newRow("799 LF give 800 lines")
+        << QByteArray("top") + QByteArray(799, '\n') << "top" << QPoint(0, 799) << 800 << none;
+    QTest::newRow("LF at 800 lines drops the oldest")
+        << QByteArray("top\nnext") + QByteArray(799, '\n') << "next" << QPoint(0, 799) << 800 << none;
+    QTest::newRow("ESC[2J clears and homes") << QByteArray("hello\n\x1b[2J") << "" << QPoint(0, 0) << 24 << none;
+    QTest::newRow("ESC[J is logged") << QByteArray("hello\x1b[J") << "hello" << QPoint(5, 0) << 24
+                                     << "******** QVTerm - Unhandled 'J' option. \"hello\\x1B[J\"";
+    QTest::newRow("ESC[K on column 5 of hello world")
+        << QByteArray("hello world\x1b[1;6H\x1b[K") << "hello" << QPoint(5, 0) << 24 << none;
+    QTest::newRow("ESC[1K is logged and text follows")
+        << QByteArray("hello world\x1b[1;6H\x1b[1Kab") << "helloaborld" << QPoint(7, 0) << 24
+        << "******** QVTerm - Unhandled 'K' option. \"hello world\\x1B[1;6H\\x1B[1Kab\"";
+    QTest::newRow("ESC[2P deletes two") << QByteArray("abcdef\x1b[1;2H\x1b[2P") << "adef" << QPoint(1, 0) << 24 << none;
+    QTest::newRow("ESC[9999P stops at the line's end")
+        << QByteArray("abc\x1b[1;2H\x1b[9999P") << "a" << QPoint(1, 0) << 24 << none;
+    QTest::newRow("ESC[3;5C moves by the last parameter")
+        << QByteArray("\x1b[3;5Cx") << "     x" << QPoint(6, 0) << 24 << none;
+    QTest::newRow("ESC[99C stops at column 79")
+        << QByteArray("\x1b[99Cx") << QString(79, QLatin1Char(' ')) + "x" << QPoint(79, 0) << 24 << none;
+    QTest::newRow("ESC[0A moves one up") << QByteArray("\n\n\x1b[0Ax") << "|x" << QPoint(1, 1) << 24 << none;
+    QTest::newRow("ESC[9A stops on row 0") << QByteArray("\n\n\x1b[9Ax") << "x" << QPoint(1, 0) << 24 << none;
+    QTest::newRow("ESC[99D stops on column 0") << QByteArray("ab\x1b[99Dc") << "cb" << QPoint(1, 0) << 24 << none;
+    QTest::newRow("ESC[2B moves down") << QByteArray("\x1b[2Bx") << "||x" << QPoint(1, 2) << 24 << none;
+    QTest::newRow("ESC[30B scrolls past the last line")
+        << QByteArray("\x1b[30Bx") << QString(30, QLatin1Char('|')) + "x" << QPoint(1, 30) << 31 << none;
+    QTest::newRow("ESC[5;200H clamps the column") << QByteArray("\x1b[5;200H") << "" << QPoint(79, 4) << 24 << none;
+    QTest::newRow("ESC[H homes") << QByteArray("ab\ncd\x1b[Hx") << "xb|cd" << QPoint(1, 0) << 24 << none;
+    QTest::newRow("ESC[2;3f") << QByteArray("\x1b[2;3fx") << "|  x" << QPoint(3, 1) << 24 << none;
+    QTest::newRow("ESC[4h inserts") << QByteArray("abc\x1b[1;1H\x1b[4hxy") << "xyabc" << QPoint(2, 0) << 24 << none;
+    QTest::newRow("ESC[4l overwrites again")
+        << QByteArray("abc\x1b[1;1H\x1b[4h\x1b[4lxy") << "xyc" << QPoint(2, 0) << 24 << none;
+    QTest::newRow("ESC ( B prints nothing") << QByteArray("\x1b(Bok") << "ok" << QPoint(2, 0) << 24 << none;
+    QTest::newRow("ESC = and ESC > are accepted") << QByteArray("\x1b=\x1b>ok") << "ok" << QPoint(2, 0) << 24 << none;
+    QTest::newRow("unhandled text byte 01")
+        << QByteArray("a\x01z") << "az" << QPoint(2, 0) << 24 << "******** QVTerm - unhandled TEXT character: '\\x1'";
+    QTest::newRow("unhandled text byte 85, E9 is Latin-1")
+        << QByteArray("a\x85\xe9z") << QString::fromLatin1("a\xe9z") << QPoint(3, 0) << 24
+        << "******** QVTerm - unhandled TEXT character: '\\u0085'";
+    QTest::newRow("NUL is dropped") << QByteArray("a\0z", 3) << "az" << QPoint(2, 0) << 24
+                                    << "******** QVTerm - unhandled TEXT character: '\\x0'";
+    QTest::newRow("unhandled ESC Z") << QByteArray("\x1bZok") << "ok" << QPoint(2, 0) << 24
+                                     << "******** QVTerm - unhandled ESCAPE mode character: 'Z'";
+    QTest::newRow("unhandled final z") << QByteArray("\x1b[1;2zok") << "ok" << QPoint(2, 0) << 24
+                                       << "******** QVTerm - Unhandled 'format' option. 'z' in \"\\x1B[1;2zok\"";
+    QTest::newRow("unhandled mode 7") << QByteArray("\x1b[7hok") << "ok" << QPoint(2, 0) << 24
+                                      << "******** QVTerm - Unhandled mode. 7 in \"\\x1B[7hok\"";
+    QTest::newRow("ESC[?25h is an unhandled private mode")
+        << QByteArray("\x1b[?25hok") << "ok" << QPoint(2, 0) << 24
+        << "******** QVTerm - Unhandled 'private' mode. 25 in \"\\x1B[?25hok\"";
+}
+
+// Each stream, fed whole and split into two chunks at every byte, gives the same screen:
+// parser state survives between chunks.
+void TestQVTParser::streams()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QFETCH(QPoint, cursor);
+    QFETCH(int, lineCount);
+    QFETCH(QString, log);
+
+    Screen whole;
+    {
+        vutest::LogCapture capture;
+        capture.setForwarding(false);
+        whole.parser.feed(input);
+        QCOMPARE(capture.texts(QtDebugMsg), log.isEmpty() ? QStringList() : QStringList { log });
+    }
+    QCOMPARE(vutest::screenText(whole.layout), text);
+    QCOMPARE(whole.parser.cursorPos(), cursor);
+    QCOMPARE(whole.layout.lineCount(), lineCount);
+    QCOMPARE(whole.parser.state(), int(QVTParser::Text));
+    const QString dump = vutest::screenDump(whole.layout);
+
+    vutest::LogCapture quiet;
+    quiet.setForwarding(false);
+    for (int split = 1; split < input.size(); ++split) {
+        Screen twice;
+        twice.parser.feed(input.left(split));
+        twice.parser.feed(input.mid(split));
+        if (twice.parser.cursorPos() != cursor || vutest::screenDump(twice.layout) != dump)
+            QFAIL(qPrintable(QStringLiteral("split after byte %1 gives another screen: %2 at (%3, %4)")
+                                 .arg(split)
+                                 .arg(vutest::screenText(twice.layout))
+                                 .arg(twice.parser.cursorPos().x())
+                                 .arg(twice.parser.cursorPos().y())));
+    }
+}
+
+void TestQVTParser::characterAttributes_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QColor>("foreground"); // of the last cell written
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<QStringList>("log");
+
+    const int normal = QFont().weight();
+    const QStringList none;
+    QTest::newRow("ESC[1;31m bold red") << QByteArray("\x1b[1;31mX") << QColor("#ff8080") << Back << 75 << false
+                                        << none;
+    QTest::newRow("ESC[4m underline") << QByteArray("\x1b[4mX") << Text << Back << normal << true << none;
+    QTest::newRow("ESC[39m restores the foreground")
+        << QByteArray("\x1b[32mA\x1b[39mX") << Text << Back << normal << false << none;
+    QTest::newRow("ESC[7m swaps") << QByteArray("\x1b[7mX") << Back << Text << normal << false << none;
+    QTest::newRow("ESC[33;44m") << QByteArray("\x1b[33;44mX") << QColor("#ffff00") << QColor("#8080ff") << normal
+                                << false << none;
+    QTest::newRow("ESC[35;46m") << QByteArray("\x1b[35;46mX") << QColor("#ff00ff") << QColor("#00ffff") << normal
+                                << false << none;
+    QTest::newRow("ESC[37;40m") << QByteArray("\x1b[37;40mX") << Text << Back << normal << false << none;
+    QTest::newRow("ESC[41;49m") << QByteArray("\x1b[41;49mX") << Text << Back << normal << false << none;
+    QTest::newRow("ESC[m resets") << QByteArray("\x1b[1;4;31;42m\x1b[mX") << Text << Back << normal << false << none;
+    QTest::newRow("ESC ( B resets") << QByteArray("\x1b[1;31m\x1b(BX") << Text << Back << normal << false << none;
+    QTest::newRow("ESC[38;5;196m logs 5 and 196")
+        << QByteArray("\x1b[38;5;196mX") << Back << Back << normal << false
+        << QStringList { "******** QVTerm - Unhandled 'm' option. 5 in \"\\x1B[38;5;196mX\"",
+                         "******** QVTerm - Unhandled 'm' option. 196 in \"\\x1B[38;5;196mX\"" };
+}
+
+void TestQVTParser::characterAttributes()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QFETCH(int, weight);
+    QFETCH(bool, underline);
+    QFETCH(QStringList, log);
+
+    Screen whole;
+    vutest::LogCapture capture;
+    capture.setForwarding(false);
+    whole.parser.feed(input);
+    QCOMPARE(capture.texts(QtDebugMsg), log);
+    const QVTLine& line = whole.layout.lineAt(0);
+    QVERIFY(line.size() > 0);
+    const QVTCharFormat& format = line.chars().last().format();
+    QCOMPARE(format.foreground(), foreground);
+    QCOMPARE(format.background(), background);
+    QCOMPARE(format.font().weight(), weight);
+    QCOMPARE(format.font().underline(), underline);
+    // The configured format is never changed by a sequence.
+    QCOMPARE(whole.parser.format(), configuredFormat());
+
+    const QString dump = vutest::screenDump(whole.layout);
+    for (int split = 1; split < input.size(); ++split) {
+        Screen twice;
+        twice.parser.feed(input.left(split));
+        twice.parser.feed(input.mid(split));
+        QCOMPARE(vutest::screenDump(twice.layout), dump);
+    }
+}
+
+void TestQVTParser::colourTable_data()
+{
+    QTest::addColumn<char>("digit");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("0") << '0' << Back;
+    QTest::newRow("1") << '1' << QColor("#ff8080");
+    QTest::newRow("2") << '2' << QColor("#00ff00");
+    QTest::newRow("3") << '3' << QColor("#ffff00");
+    QTest::newRow("4") << '4' << QColor("#8080ff");
+    QTest::newRow("5") << '5' << QColor("#ff00ff");
+    QTest::newRow("6") << '6' << QColor("#00ffff");
+    QTest::newRow("7") << '7' << Text;
+    QTest::newRow("8") << '8' << Back;
+    QTest::newRow("9") << '9' << Back;
+}
+
+void TestQVTParser::colourTable()
+{
+    QFETCH(char, digit);
+    QFETCH(QColor, colour);
+    QCOMPARE(QVTParser::vt100color(digit), colour);
+}
+
+void TestQVTParser::modesAndBell()
+{
+    Screen s;
+    s.parser.feed("\x1b[?1h");
+    QVERIFY(s.parser.cursorKeysMode());
+    s.parser.feed("\x1b[?1l\x1b[4h");
+    QVERIFY(!s.parser.cursorKeysMode());
+    QVERIFY(s.parser.insertMode());
+    s.parser.feed("\x1b[?");
+    QCOMPARE(s.parser.state(), int(QVTParser::PrivateControlSequence));
+    s.parser.feed("1;4h");
+    QVERIFY(s.parser.cursorKeysMode());
+
+    s.parser.feed("a\ab\a");
+    QCOMPARE(s.counter.bells, 2);
+    QCOMPARE(vutest::screenText(s.layout), QStringLiteral("ab"));
+
+    QCOMPARE(s.counter.scrolls, 0);
+    s.parser.feed(QByteArray(24, '\n'));
+    QCOMPARE(s.counter.scrolls, 1);
+}
+
+void TestQVTParser::hostileStreamsStayBounded_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("lastLine"); // the text of the cursor's line at the end
+
+    QTest::newRow("a 20-digit parameter")
+        << QByteArray("\x1b[12345678901234567890Cx") << QString(79, QLatin1Char(' ')) + "x";
+    QTest::newRow("100,000 ;") << QByteArray("\x1b[") + QByteArray(100000, ';') + "1mok" << QStringLiteral("ok");
+    QTest::newRow("ESC[2147483647B") << QByteArray("\x1b[2147483647Bx") << QStringLiteral("x");
+    QTest::newRow("ESC[99999C then text")
+        << QByteArray("\x1b[99999Cabc") << QString(79, QLatin1Char(' ')) + "a" + QString() + "|bc";
+    QTest::newRow("a megabyte in insert mode") << QByteArray("\x1b[4h") + repeated("0123456789", 100000) + "\x1b[4l"
+                                               << QString::fromLatin1(repeated("0123456789", 8));
+    QTest::newRow("a megabyte of cursor jumps and deletes")
+        << repeated("\x1b[9999;9999H\x1b[9999P\x1b[9999D\x1b[9999Ax", 30000) << QStringLiteral("x");
+}
+
+void TestQVTParser::hostileStreamsStayBounded()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, lastLine);
+
+    Screen s;
+    vutest::LogCapture quiet;
+    quiet.setForwarding(false);
+    QElapsedTimer clock;
+    clock.start();
+    // In chunks, as a device delivers it, so that no parameter list outlives its bound.
+    for (int at = 0; at < input.size(); at += 4096) {
+        s.parser.feed(input.mid(at, 4096));
+        QVERIFY(s.parser.params().size() <= QVTParser::MaxParams);
+    }
+    QVERIFY2(clock.elapsed() < 20000, "the parser took too long");
+
+    QCOMPARE(s.parser.state(), int(QVTParser::Text));
+    QVERIFY(s.layout.lineCount() <= QVTLayout::MaxLines);
+    for (int i = 0; i < s.layout.lineCount(); ++i)
+        QVERIFY2(s.layout.lineAt(i).size() <= 80, qPrintable(QStringLiteral("line %1 is too long").arg(i)));
+    const QPoint cursor = s.parser.cursorPos();
+    QVERIFY(cursor.x() >= 0 && cursor.x() < 80);
+    QVERIFY(cursor.y() >= 0 && cursor.y() < s.layout.lineCount());
+    QString text;
+    for (const QVTChar& c : s.layout.lineAt(cursor.y()).chars())
+        text.append(c.c());
+    if (lastLine.contains(QLatin1Char('|')))
+        QCOMPARE(vutest::screenText(s.layout), lastLine);
+    else
+        QCOMPARE(text, lastLine);
+}
+
+VU_TEST_MAIN(TestQVTParser)
+#include "tst_qvtparser.moc"
