@@ -10,5 +10,4 @@ vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehel
 vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
 # The internal web browser page on the web engine, against the loopback HTTP server.
-vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer
-  ENVIRONMENT ${VU_WEB_TEST_ENV} TIMEOUT 300)
+vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer TIMEOUT 300)
