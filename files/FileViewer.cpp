@@ -27,6 +27,11 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
     if (pointSize > 0)
         font.setPointSizeF(pointSize);
     ui->textEdit->setFont(font);
+    // The application style sheet gives every widget the body font; this control keeps
+    // its fixed-pitch font and size.
+    ui->textEdit->setStyleSheet(QStringLiteral("QTextEdit { font-family: \"%1\"; font-size: %2pt; }")
+                                    .arg(font.family())
+                                    .arg(font.pointSizeF()));
 
     ui->textEdit->setText(text);
 
