@@ -26,6 +26,7 @@ QList<PeerMenuEntry> PeerDemoMenu::entries()
         // level, title, menu path (".opt": launchable), access code
         { 1, "Demo Applications Menu",                 "DEMO" },
         { 2, "Classic demo",                           ClassicDemoPath },
+        { 2, "Student Portal (web page)",              WebDemoPath },
         { 1, "Student Records Menu",                   "STU" },
         { 2, "Registration Menu",                      "STU/REG" },
         { 3, "Add/Drop Courses",                       "STU/REG/ADDDROP.opt" },

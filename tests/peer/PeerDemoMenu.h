@@ -13,6 +13,8 @@ namespace PeerDemoMenu {
 
 // The menu entry that starts the classic demo application.
 inline const QString ClassicDemoPath = QStringLiteral("DEMO/CLASSIC.opt");
+// The menu entry whose launch opens a web page inside the client.
+inline const QString WebDemoPath = QStringLiteral("DEMO/PORTAL.opt");
 
 QList<PeerMenuEntry> entries();
 // The access codes of the locked menus, one line each, outermost first, as the server

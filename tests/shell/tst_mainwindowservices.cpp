@@ -1,10 +1,12 @@
 #include "CampusMenu.h"
 #include "connection/MainConnection.h"
+#include "connection/ProtocolUtil.h"
 #include "files/BrowserWidget.h"
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
 #include "peer/PeerDocuments.h"
+#include "peer/PeerHttpServer.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
 #include "settings/StyleManager.h"
@@ -353,6 +355,41 @@ private slots:
         QPointer<BrowserWidget> guard(page);
         emit page->removeFromTaskbar();
         QVERIFY(guard);
+        delete page;
+    }
+
+    void anInternalLaunchOpensATitledPage_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::newRow("a web page") << 0 << "Web Browser";
+        QTest::newRow("a report") << 1 << "Reporting";
+    }
+    void anInternalLaunchOpensATitledPage()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, firstTitle);
+        vupeer::PeerHttpServer web;
+        web.serveWebPages();
+        QVERIFY(web.listen());
+        m_window->setRootMenuItem(campus::tree());
+
+        Menu::Envelope envelope;
+        envelope.mutable_launchurl()->set_url(web.url("/page").toString().toStdString());
+        envelope.mutable_launchurl()->set_menupath("STU/REC/TRANS.opt");
+        envelope.mutable_launchurl()->set_type(static_cast<Menu::LaunchUrl_Type>(type));
+        QByteArray bytes;
+        QVERIFY(Protocol::serialize(envelope, bytes));
+        m_connection->processMessage(bytes.constData(), bytes.size());
+
+        const QList<BrowserWidget*> pages = m_window->taskManager()->findChildren<BrowserWidget*>();
+        QCOMPARE(pages.size(), 1);
+        BrowserWidget* page = pages.first();
+        QCOMPARE(page->title(), firstTitle);
+        QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Transcripts")));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
+        QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Transcripts")));
+        QCOMPARE(web.requests().first().decodedPath(), QStringLiteral("/page"));
         delete page;
     }
 
