@@ -349,8 +349,9 @@ void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& dat
         refreshData();
         return;
     }
+    // The reply's bytes live only during this call; the viewer is reached queued.
     if (operation == OperationView)
-        emit viewData(values.value(KeyDisplayName).toString(), data);
+        emit viewData(values.value(KeyDisplayName).toString(), QByteArray(data.constData(), data.size()));
 }
 
 // ---- Rename and copy ----
