@@ -169,7 +169,7 @@ ClassicApplicationWidget* ApplicationConnection::getAppWidget(uint windowId)
     connect(page, &ClassicApplicationWidget::keyPressed, this, &ApplicationConnection::sendKeypress);
     connect(page, &ClassicApplicationWidget::buttonFieldClicked, this, &ApplicationConnection::buttonFieldClicked);
     connect(page, &ClassicApplicationWidget::charModeKeyPressed, this, &ApplicationConnection::charModeKeyPressed);
-    connect(page, &ClassicApplicationWidget::helpRequested, m_mainWindow, &MainWindow::displayHelpTopic);
+    connect(page, &ClassicApplicationWidget::helpRequested, m_mainWindow, QOverload<QString>::of(&MainWindow::displayHelpTopic));
     connect(page, &ClassicApplicationWidget::blobEditComplete, this, &ApplicationConnection::sendBlobEditFinished);
     connect(page, &ClassicApplicationWidget::gridLookupComplete, this, &ApplicationConnection::sendGridLookupFinished);
     m_forms.insert(windowId, page);

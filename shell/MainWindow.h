@@ -1,22 +1,29 @@
 #pragma once
 
 #include "connection/AppTranceiver.h"
+#include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
 #include "shell/MenuItem.h"
 #include "shell/MenuItemModel.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
+#include <QPrinter>
 #include <QScopedPointer>
 #include <QString>
+#include <QStringList>
 
 class ApplicationConnection;
+class BrowserWidget;
 class ChannelTranceiver;
 class ClassicApplicationWidget;
+class FileBrowser;
 class HomePageWidget;
+class QWebEngineProfile;
 class QTcpServer;
 class TaskManager;
 class TaskPageWidget;
@@ -33,8 +40,10 @@ class MainWindow;
 // asks the menu server to launch. Every application channel (a hub channel or a local
 // debug connection) becomes a session or a task page of the kind its handshake names; the
 // window keeps the hub channels by id and the sessions, and deletes the sessions first
-// when it goes.
-class MainWindow : public QMainWindow
+// when it goes. It opens the menu server's web pages as browser pages, keeps the single
+// file browser, chooses the viewer for data sent for viewing, prints plain texts through
+// one queue and opens the help.
+class MainWindow : public QMainWindow, public AbstractRemoteFileWorker
 {
     Q_OBJECT
 public:
@@ -56,6 +65,17 @@ public:
     QList<ApplicationConnection*> sessions() const;
     ChannelTranceiver* hubChannel(ushort channelId) const;
 
+    // The single file browser, made (hidden) on first use.
+    FileBrowser* fileBrowser();
+    // Plain texts are printed on this printer.
+    QPrinter* printer() { return &m_printer; }
+    QWebEngineProfile* webProfile() const { return m_webProfile; }
+
+    // The address help opens when a help request names none.
+    static const char* const defaultHelpUrl;
+
+    void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error) override;
+
 signals:
     void menuOptionSelected(QString menuPath);
     void requestChangePassword(QString username, QString oldPassword, QString newPassword);
@@ -72,19 +92,34 @@ public slots:
     void socketAcceptError();
     void tranceiverAppTypeChanged(AppTranceiver::AppType type);
     void connectionDisconnected();
-    void displayHelpTopic(QString url);
     // Takes over the tree.
     void setRootMenuItem(MenuItem* rootItem);
+    void filebrowserBatchPrint(bool batchInProgress);
+    // Shows data in the viewer that fits them: PDF, image, or text (internal or the
+    // user's external viewer).
+    void viewData(QString title, QByteArray data);
+    // Queues the text and, unless a print run is under way, prints the queue.
+    void printDocument(QString text);
+    // An empty address opens the default help address.
+    void displayHelpTopic(QString url);
+    void displayHelpTopic();
 
 private slots:
     void menuItemSelected(QModelIndex index);
     void passwordChangeRequested(QString currentPassword, QString newPassword);
     void schedProcListReceived(MainConnection::SchedProcList procList);
     void appPageDisconnected();
+    BrowserWidget* launchInternalBrowser(QString menuTitle);
+    void menuHistoryRequested();
+    void filesActivated();
 
 private:
     // Ends a hub channel: it leaves the table, then its session or page ends with it.
     void endHubChannel(ushort channelId);
+    void viewImage(const QString& fileName, const QByteArray& data);
+    void viewText(const QString& fileName, const QByteArray& data);
+    void showUnableToView(const QString& text);
+    void printQueue();
 
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
@@ -94,4 +129,10 @@ private:
     QString m_pendingNewPassword;
     QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
     QList<QPointer<ApplicationConnection>> m_sessions;
+    QPointer<FileBrowser> m_fileBrowser;
+    QPrinter m_printer { QPrinter::ScreenResolution };
+    bool m_batchPrintRunning = false;
+    bool m_batchPrintDialogAccepted = false;
+    QStringList m_printQueue;
+    QWebEngineProfile* m_webProfile = nullptr;
 };

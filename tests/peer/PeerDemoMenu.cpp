@@ -24,6 +24,7 @@ QList<PeerMenuEntry> PeerDemoMenu::entries()
     // clang-format off
     return {
         // level, title, menu path (".opt": launchable), access code
+        { 1, "Student Portal (web page)",              WebDemoPath },
         { 1, "Registrar Menu",                         "STU" },
         { 2, "Registration Menu",                      "STU/REG" },
         { 3, "Add/Drop Courses",                       "STU/REG/ADDDROP.opt" },

@@ -11,6 +11,9 @@ class PeerMenuServer;
 // scripted menu server up the same way to try what a person would try by hand.
 namespace PeerDemoMenu {
 
+// The menu entry whose launch opens a web page inside the client.
+inline const QString WebDemoPath = QStringLiteral("WEB/PORTAL.opt");
+
 QList<PeerMenuEntry> entries();
 // The access codes of the locked menus, one line each, outermost first, as the server
 // prints them at start.

@@ -17,6 +17,8 @@
 #include "peer/PeerCertificates.h"
 #include "peer/PeerClassicApp.h"
 #include "peer/PeerClassicDemo.h"
+#include "peer/PeerDemoFiles.h"
+#include "peer/PeerHttpServer.h"
 #include "peer/PeerDemoMenu.h"
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerHub.h"
@@ -114,6 +116,13 @@ int main(int argc, char** argv)
     const QString filesPath = parser.value(filesOption);
     if (QFileInfo::exists(filesPath) && !menu.loadFiles(filesPath))
         std::fprintf(stderr, "Could not read the files kept in %s; starting without them.\n", qPrintable(filesPath));
+    vupeer::PeerHttpServer web;
+    web.serveWebPages();
+    if (!web.listen()) {
+        std::fprintf(stderr, "Cannot serve the demo web page on 127.0.0.1.\n");
+        return 1;
+    }
+    PeerDemoFiles::setUp(menu, web.url("/page"));
     QObject::connect(&menu, &PeerMenuServer::filesChanged, &app, [&menu, filesPath] {
         if (!menu.saveFiles(filesPath))
             std::fprintf(stderr, "Could not keep the files in %s\n", qPrintable(filesPath));
@@ -145,6 +154,7 @@ int main(int argc, char** argv)
     say(QStringLiteral("Scripted hub listening on 127.0.0.1 port %1").arg(hub.serverPort()));
     say(QStringLiteral("Certificate: %1/self.pem").arg(PeerCertificates::directory()));
     say(QStringLiteral("User's files kept in: %1").arg(filesPath));
+    say(QStringLiteral("Demo web page: %1").arg(web.url("/page").toString()));
     for (const QString& line : PeerDemoMenu::accessCodeLines())
         say(QStringLiteral("Access code of %1").arg(line));
     say(QStringLiteral("Start the client with: vuclient --host 127.0.0.1 --port %1").arg(hub.serverPort()));
