@@ -1,10 +1,12 @@
 #include "classic/OverlayGridLookup.h"
 
+#include "classic/PrintTableDialog.h"
 #include "ui_OverlayGridLookup.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -24,7 +26,6 @@ OverlayGridLookup::OverlayGridLookup(const QString& title, QStandardItemModel* m
     , m_hiddenColumns(hiddenColumns)
 {
     m_form->setupUi(this);
-    m_form->printButton->hide();
     TableViewNoSearch* view = m_form->tableView;
     setFocusProxy(view);
     m_form->formTitle->setText(title);
@@ -49,6 +50,7 @@ OverlayGridLookup::OverlayGridLookup(const QString& title, QStandardItemModel* m
     connect(m_form->cancelButton, &QPushButton::clicked, this, &OverlayGridLookup::rejected);
     connect(view, &QAbstractItemView::activated, this, &OverlayGridLookup::itemActivated);
     connect(m_form->okayButton, &QPushButton::clicked, this, &OverlayGridLookup::okayClicked);
+    connect(m_form->printButton, &QPushButton::clicked, this, &OverlayGridLookup::printClicked);
     view->installEventFilter(this);
 }
 
@@ -81,6 +83,23 @@ void OverlayGridLookup::okayClicked()
         emit accepted(keyOfRow(current));
     else
         emit rejected();
+}
+
+void OverlayGridLookup::printClicked()
+{
+    QPointer<OverlayGridLookup> self(this);
+    {
+        // No parent: the dialog must not die with the overlay while its loop runs; it closes
+        // by itself when the model goes.
+        PrintTableDialog dialog(m_form->formTitle->text(), m_model, m_hiddenColumns);
+        dialog.setModal(true);
+        dialog.exec();
+    }
+    if (!self)
+        return;
+    // The click left the focus on the print button; the table takes it back so that the
+    // answering keys work again.
+    m_form->tableView->setFocus();
 }
 
 void OverlayGridLookup::keyPressEvent(QKeyEvent* event)

@@ -30,7 +30,7 @@ public:
     QString title() const;
     QStandardItemModel* model() const { return m_model; }
     QList<int> hiddenColumns() const { return m_hiddenColumns; }
-    // Hidden until table printing is connected to it.
+    // Opens the table-printing dialog on this lookup's rows.
     QPushButton* printButton() const;
 
 signals:
@@ -48,6 +48,9 @@ protected:
 private slots:
     void itemActivated(const QModelIndex& index);
     void okayClicked();
+    // Runs the printing dialog in a nested event loop, which may delete this overlay (the
+    // channel closing deletes the page and everything on it).
+    void printClicked();
 
 private:
     int keyOfRow(const QModelIndex& index) const;

@@ -7,5 +7,7 @@ vu_add_test(tst_tablelookupdialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tableloo
 vu_add_test(tst_gridlookupdecoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gridlookupdecoder.cpp)
 vu_add_test(tst_pageoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pageoverlays.cpp)
 vu_add_test(tst_sessionoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionoverlays.cpp)
-vu_add_test(tst_overlaysendtoend SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaysendtoend.cpp LIBS vupeer
+# The grid lookup's printout is read back from a PDF file.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Pdf)
+vu_add_test(tst_overlaysendtoend SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaysendtoend.cpp LIBS vupeer Qt5::Pdf
   FIXTURES vucerts TIMEOUT 300)

@@ -93,7 +93,7 @@ void TestOverlayGridLookup::buildsTheTable()
     QCOMPARE(shown.overlay->hiddenColumns(), QList<int> { 2 });
     QVERIFY(shown.view->isColumnHidden(2));
     QVERIFY(!shown.view->isColumnHidden(1));
-    QVERIFY(shown.overlay->printButton()->isHidden());
+    QVERIFY(shown.overlay->printButton()->isVisible());
     QCOMPARE(shown.overlay->findChild<QLabel*>(QStringLiteral("recordCountLabel"))->text(),
              QStringLiteral("3 records found"));
     // Rows first appear in model order, with row 0 current.

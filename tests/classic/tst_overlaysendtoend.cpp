@@ -8,6 +8,7 @@
 #include "classic/OverlayPause.h"
 #include "classic/OverlaySelectorDialog.h"
 #include "classic/PageOverlays.h"
+#include "classic/PrintTableDialog.h"
 #include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/RingMenuWidget.h"
@@ -16,6 +17,9 @@
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerOverlayDemo.h"
 #include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/PdfText.h"
+#include "support/SystemPrintAnswer.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -30,9 +34,12 @@
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 using vutest::LogCapture;
+using vutest::PdfText;
 
 namespace {
 
@@ -134,6 +141,27 @@ QList<QPushButton*> optionButtons(QWidget* overlay)
     return found;
 }
 
+// Prints the lookup's table as a user would: its print button, then "Print..." in the print
+// dialog, then the system print dialog answered to the given file. The dialog's title is
+// reported through dialogTitle.
+void printThroughTheButton(OverlayGridLookup* grid, const QString& file, QString* dialogTitle)
+{
+    QScopedPointer<vutest::ModalAnswerer> systemDialog;
+    vutest::ModalAnswerer printDialog([&](QWidget* modal) {
+        QVERIFY(qobject_cast<PrintTableDialog*>(modal));
+        QVERIFY(!modal->parentWidget());
+        *dialogTitle = modal->findChild<QLineEdit*>(QStringLiteral("titleEdit"))->text();
+        systemDialog.reset(new vutest::ModalAnswerer(
+            [&file](QWidget* system) { vutest::answerSystemPrintDialogToFile(system, file); }));
+        vutest::ModalAnswerer::pressButton(modal, QStringLiteral("printButton"));
+    });
+    // The click returns once the print dialog has closed.
+    QTest::mouseClick(grid->printButton(), Qt::LeftButton);
+    QVERIFY(printDialog.answered());
+    QVERIFY(systemDialog && systemDialog->answered());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
 } // namespace
 
 class TestOverlaysEndToEnd : public RunnerRig
@@ -157,6 +185,8 @@ private slots:
     void blobAnswersOnTheWire();
     void tableLookupAnswersOnTheWire();
     void gridLookupAnswersOnTheWire();
+    void gridLookupPrintsItsRows();
+    void channelClosingWhilePrintingEndsTheSession();
     void demoOffersEveryOverlay();
 
 private:
@@ -166,10 +196,12 @@ private:
     int sentCount() const { return m_app->received().size(); }
     Pb::UIEnvelope lastSent() const { return m_app->received().last(); }
     bool sendsNothing() { return m_app->staysSilent(200); }
+    OverlayGridLookup* showGridLookup();
 
     PeerClassicApp* m_app = nullptr;
     PeerDemoLauncher* m_launcher = nullptr;
     QPointer<ClassicApplicationWidget> m_page;
+    QTemporaryDir m_dir;
 };
 
 ClassicApplicationWidget* TestOverlaysEndToEnd::openApplication()
@@ -434,6 +466,73 @@ void TestOverlaysEndToEnd::gridLookupAnswersOnTheWire()
     QVERIFY(!lastSent().grid_lookup_response().has_value());
 }
 
+OverlayGridLookup* TestOverlaysEndToEnd::showGridLookup()
+{
+    if (!openApplication())
+        return nullptr;
+    m_app->sendEnvelope(gridEnvelope());
+    if (!QTest::qWaitFor([this] { return qobject_cast<OverlayGridLookup*>(overlay()); }))
+        return nullptr;
+    return qobject_cast<OverlayGridLookup*>(overlay());
+}
+
+void TestOverlaysEndToEnd::gridLookupPrintsItsRows()
+{
+    QPointer<OverlayGridLookup> grid = showGridLookup();
+    QVERIFY(grid);
+    QVERIFY(grid->printButton()->isVisible());
+    const QString file = m_dir.filePath(QStringLiteral("students.pdf"));
+    QString dialogTitle;
+    printThroughTheButton(grid, file, &dialogTitle);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(dialogTitle, QStringLiteral("Students"));
+
+    PdfText pdf(file);
+    QVERIFY(pdf.isLoaded());
+    QCOMPARE(pdf.pageCount(), 1);
+    const QString text = pdf.pageText(0);
+    // The shown columns in the lookup's order (credits, name), rows in the server's order;
+    // the hidden date column is not printed.
+    QVERIFY2(text.startsWith(PdfText::compact(QStringLiteral("Students page 1 Credits Name 120 Zed 9 Amy 30 Bob"))),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Born")));
+    QVERIFY(!text.contains(QStringLiteral("2001")));
+
+    // Printing answers nothing; the lookup stays as it was, its table has the keys again,
+    // and the next Return answers the first row.
+    QVERIFY(sendsNothing());
+    QVERIFY(grid);
+    QCOMPARE(overlay(), grid.data());
+    auto* view = grid->findChild<QTableView*>(QStringLiteral("tableView"));
+    QCOMPARE(view->model()->rowCount(), 3);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(m_page->window()->focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE(sentCount(), 1);
+    QCOMPARE(lastSent().grid_lookup_response().value(), 71);
+    QTRY_VERIFY(!overlay());
+}
+
+void TestOverlaysEndToEnd::channelClosingWhilePrintingEndsTheSession()
+{
+    QPointer<OverlayGridLookup> grid = showGridLookup();
+    QVERIFY(grid);
+    QPointer<QWidget> printDialog;
+    vutest::ModalAnswerer closeChannel([&](QWidget* modal) {
+        printDialog = modal;
+        // Bounds the test should the dialog fail to close with its lookup.
+        QTimer::singleShot(10000, modal, [modal] { static_cast<QDialog*>(modal)->reject(); });
+        m_app->close();
+    });
+    QTest::mouseClick(grid->printButton(), Qt::LeftButton);
+    QVERIFY(closeChannel.answered());
+    QVERIFY(!printDialog);
+    QVERIFY(!grid);
+    QTRY_VERIFY(!m_page);
+    QTRY_VERIFY(m_runner->mainWindow()->sessions().isEmpty());
+}
+
 void TestOverlaysEndToEnd::demoOffersEveryOverlay()
 {
     m_launcher = new PeerDemoLauncher(m_hub, m_menu);
@@ -491,6 +590,20 @@ void TestOverlaysEndToEnd::demoOffersEveryOverlay()
         if (entry.key == PeerOverlayDemo::PauseKey) {
             QTest::sendKeyEvent(QTest::Press, overlay(), Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier);
         } else if (entry.key == PeerOverlayDemo::GridKey) {
+            // The demo's students fill several printed pages, the header repeated on each.
+            const QString file = m_dir.filePath(QStringLiteral("demo.pdf"));
+            QString dialogTitle;
+            printThroughTheButton(qobject_cast<OverlayGridLookup*>(overlay()), file, &dialogTitle);
+            if (QTest::currentTestFailed())
+                return;
+            PdfText pdf(file);
+            QVERIFY(pdf.pageCount() >= 3);
+            const QStringList pages = pdf.pageTexts();
+            for (int page = 0; page < pages.size(); ++page)
+                QVERIFY2(pages.at(page).startsWith(QStringLiteral("Studentspage%1NameCredits").arg(page + 1)),
+                         qPrintable(pages.at(page)));
+            QVERIFY(pages.first().contains(PdfText::compact(QStringLiteral("LOVELACE, ADA"))));
+            QVERIFY(pages.last().contains(PdfText::compact(QStringLiteral("NAGY, JONAS"))));
             QTest::keyClick(overlay()->findChild<QTableView*>(), Qt::Key_Return);
         } else if (entry.key == PeerOverlayDemo::IdentityKey) {
             QTest::mouseClick(overlay()->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);

@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/PdfText.h"
+#include "support/SystemPrintAnswer.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -229,16 +230,7 @@ void PrintTableDialogTest::printsChosenColumnsThroughTheSystemDialog()
         QVERIFY(printDialog);
         sawPageRange = printDialog->testOption(QAbstractPrintDialog::PrintPageRange);
         sawCollate = printDialog->testOption(QAbstractPrintDialog::PrintCollateCopies);
-        // Choose printing to a file and name it, as a user would in the dialog.
-        auto* printers = printDialog->findChild<QComboBox*>(QStringLiteral("printers"));
-        QVERIFY(printers);
-        const int pdfEntry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-        QVERIFY(pdfEntry >= 0);
-        printers->setCurrentIndex(pdfEntry);
-        auto* fileName = printDialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-        QVERIFY(fileName);
-        fileName->setText(file);
-        printDialog->accept();
+        vutest::answerSystemPrintDialogToFile(printDialog, file);
     });
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
     QTRY_VERIFY(answer.answered());

@@ -161,13 +161,28 @@ Pb::UIEnvelope gridEnvelope()
             { 3, "SOMERVILLE, MARY", "64", "09/02/2025" },
             { 4, "HERSCHEL, CAROLINE", "31", "01/12/2025" },
             { 5, "DE MORGAN, SOPHIA", "102", "12/31/2024" } };
-    for (const auto& row : rows) {
+    const auto addRow = [grid](int index, const QByteArray& name, const QByteArray& credits, const QByteArray& date) {
         auto* added = grid->add_row();
-        added->set_index(std::get<0>(row));
-        added->add_item(std::get<1>(row));
-        added->add_item(std::get<2>(row));
-        added->add_item(std::get<3>(row));
-        added->add_item(QByteArray::number(20260000 + std::get<0>(row)).toStdString());
+        added->set_index(index);
+        added->add_item(name.toStdString());
+        added->add_item(credits.toStdString());
+        added->add_item(date.toStdString());
+        added->add_item(QByteArray::number(20260000 + index).toStdString());
+    };
+    for (const auto& row : rows)
+        addRow(std::get<0>(row), std::get<1>(row), std::get<2>(row), std::get<3>(row));
+    // Enough further students for a printout that runs over several pages.
+    const QList<QByteArray> surnames = { "ABBOTT", "BRANDT", "CORREA",  "DUVAL", "EKSTROM",   "FARRELL", "GALLO",
+                                         "HOLM",   "IVERS",  "JANSSEN", "KOVAC", "LINDQVIST", "MORENO",  "NAGY" };
+    const QList<QByteArray> givenNames
+        = { "ALEX", "BEA", "CARL", "DANA", "EVE", "FINN", "GRETA", "HUGO", "IDA", "JONAS" };
+    int index = rows.size();
+    for (const QByteArray& surname : surnames) {
+        for (const QByteArray& given : givenNames) {
+            ++index;
+            addRow(index, surname + ", " + given, QByteArray::number(index * 37 % 130),
+                   QByteArray("09/") + QByteArray::number(1 + index % 28).rightJustified(2, '0') + "/2025");
+        }
     }
     return envelope;
 }
