@@ -212,6 +212,10 @@ bool writeAll()
                 QByteArray::fromBase64("CGlkRG9jK1cHFxcXFxcXFxcXFxcXFxcXLBcXFxcXFxcXFxcXFxcAAAAAAABRZWFiZcbGxsbGxsbGxsbGxsbGxsbG"
                                        "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxlvGxsbGxsbGxsbGxsbGxsaGxsbGxsbGNMbGxsbGQcbGxsbG"
                                        "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGP8bGxhcXUVFRUQKGAf//X9AAH//m"));
+
+    ok &= write("fuzz_classicsession", "zeros", QByteArray(64, '\0'));
+    ok &= write("fuzz_classicsession", "ones", QByteArray(512, '\xff'));
+    ok &= write("fuzz_classicsession", "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
     return ok;
 }
 
