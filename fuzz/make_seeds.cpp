@@ -203,19 +203,27 @@ bool writeAll()
 
     ok &= write("fuzz_gridlookup", "zeros", QByteArray(64, '\0'));
     ok &= write("fuzz_gridlookup", "ones", QByteArray(256, '\xff'));
-    ok &= write("fuzz_gridlookup", "pattern", QByteArray("\x01\x03\x02id\x04\x05name\x01" "12/31/2020\x04").repeated(20));
+    ok &= write("fuzz_gridlookup", "pattern",
+                QByteArray("\x01\x03\x02id\x04\x05name\x01"
+                           "12/31/2020\x04")
+                    .repeated(20));
 
     ok &= write("fuzz_formdescription", "zeros", QByteArray(64, '\0'));
     ok &= write("fuzz_formdescription", "ones", QByteArray(256, '\xff'));
     ok &= write("fuzz_formdescription", "pattern", QByteArray("\x02\x01\x05\x02\x03\x10\x04\x07\x01").repeated(30));
     ok &= write("fuzz_formdescription", "cell-above-row-0-in-a-tall-screen",
-                QByteArray::fromBase64("CGlkRG9jK1cHFxcXFxcXFxcXFxcXFxcXLBcXFxcXFxcXFxcXFxcAAAAAAABRZWFiZcbGxsbGxsbGxsbGxsbGxsbG"
-                                       "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxlvGxsbGxsbGxsbGxsbGxsaGxsbGxsbGNMbGxsbGQcbGxsbG"
-                                       "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGP8bGxhcXUVFRUQKGAf//X9AAH//m"));
+                QByteArray::fromBase64(
+                    "CGlkRG9jK1cHFxcXFxcXFxcXFxcXFxcXLBcXFxcXFxcXFxcXFxcAAAAAAABRZWFiZcbGxsbGxsbGxsbGxsbGxsbG"
+                    "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxlvGxsbGxsbGxsbGxsbGxsaGxsbGxsbGNMbGxsbGQcbGxsbG"
+                    "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGP8bGxhcXUVFRUQKGAf//X9AAH//m"));
 
     ok &= write("fuzz_classicsession", "zeros", QByteArray(64, '\0'));
     ok &= write("fuzz_classicsession", "ones", QByteArray(512, '\xff'));
     ok &= write("fuzz_classicsession", "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
+
+    ok &= write("fuzz_channelpages", "zeros", QByteArray(64, '\0'));
+    ok &= write("fuzz_channelpages", "ones", QByteArray(512, '\xff'));
+    ok &= write("fuzz_channelpages", "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
     return ok;
 }
 
