@@ -130,6 +130,13 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
         int rowSpan = 1;
         int columnSpan = 1;
         grid->getItemPosition(0, &row, &column, &rowSpan, &columnSpan);
+        // A cell ending before row or column 0 reads back as reaching the grid's far end
+        // (the layout's convention for a negative end); its own span is lost, so it takes
+        // one cell, rather than thousands of rows past what the bounds check allowed.
+        if (row < 0 && row + rowSpan == grid->rowCount())
+            rowSpan = 1;
+        if (column < 0 && column + columnSpan == grid->columnCount())
+            columnSpan = 1;
         row += rect.top();
         column += rect.left();
         if (row < 0 || column < 0) {

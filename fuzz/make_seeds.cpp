@@ -5,7 +5,9 @@
 //  - a root with a 1 MiB path and 8,000 empty entries (keys not copied into every node);
 //  - 4 million empty entries (refused before they are parsed);
 //  - a compressed payload that states 256 MiB and holds 4 bytes (memory as it inflates);
-//  - a limit above what a byte array holds (refused).
+//  - a limit above what a byte array holds (refused);
+//  - a form cell wholly above row 0 in a tall screen (placed as one cell, not stretched to
+//    the screen's last row and past the page's).
 // Usage: fuzz_seeds <folder>
 
 #include "connection/FrameReader.h"
@@ -189,6 +191,39 @@ bool writeAll()
     ok &= write("fuzz_menutree", "zeros", QByteArray(64, '\0'));
     ok &= write("fuzz_menutree", "ones", QByteArray(256, '\xff'));
     ok &= write("fuzz_menutree", "pattern", QByteArray("\x01\x00\x03\x05:: menu\x07\x02Main\x04").repeated(20));
+
+    // Two bytes of cut point, then the terminal's bytes.
+    const QByteArray screen = "\x1b[2J\x1b[H\x1b[1;4;7;31mBold\x1b[0m plain\r\n\x1b[?1h\x1b[4hins\x1b[4l"
+                              "\x1b[5;70Hwrapping past the edge\x1b[K\x1b[3P\x1b(B\x07\t|\x08\x08\xe9\n";
+    ok &= write("fuzz_vtparser", "screen", bigEndian16(7) + screen);
+    ok &= write("fuzz_vtparser", "cut-inside-a-sequence", bigEndian16(3) + "\x1b[12;40H*\x1b[m");
+    ok &= write("fuzz_vtparser", "huge-parameters",
+                bigEndian16(10) + "\x1b[99999999999;99999999999H\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18m");
+    ok &= write("fuzz_vtparser", "scrolling", bigEndian16(500) + QByteArray("line\n").repeated(900));
+
+    ok &= write("fuzz_gridlookup", "zeros", QByteArray(64, '\0'));
+    ok &= write("fuzz_gridlookup", "ones", QByteArray(256, '\xff'));
+    ok &= write("fuzz_gridlookup", "pattern",
+                QByteArray("\x01\x03\x02id\x04\x05name\x01"
+                           "12/31/2020\x04")
+                    .repeated(20));
+
+    ok &= write("fuzz_formdescription", "zeros", QByteArray(64, '\0'));
+    ok &= write("fuzz_formdescription", "ones", QByteArray(256, '\xff'));
+    ok &= write("fuzz_formdescription", "pattern", QByteArray("\x02\x01\x05\x02\x03\x10\x04\x07\x01").repeated(30));
+    ok &= write("fuzz_formdescription", "cell-above-row-0-in-a-tall-screen",
+                QByteArray::fromBase64(
+                    "CGlkRG9jK1cHFxcXFxcXFxcXFxcXFxcXLBcXFxcXFxcXFxcXFxcAAAAAAABRZWFiZcbGxsbGxsbGxsbGxsbGxsbG"
+                    "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxlvGxsbGxsbGxsbGxsbGxsaGxsbGxsbGNMbGxsbGQcbGxsbG"
+                    "xsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGP8bGxhcXUVFRUQKGAf//X9AAH//m"));
+
+    ok &= write("fuzz_classicsession", "zeros", QByteArray(64, '\0'));
+    ok &= write("fuzz_classicsession", "ones", QByteArray(512, '\xff'));
+    ok &= write("fuzz_classicsession", "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
+
+    ok &= write("fuzz_channelpages", "zeros", QByteArray(64, '\0'));
+    ok &= write("fuzz_channelpages", "ones", QByteArray(512, '\xff'));
+    ok &= write("fuzz_channelpages", "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
     return ok;
 }
 

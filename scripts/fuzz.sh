@@ -17,7 +17,8 @@ fi
 seconds="${1:-600}"
 [ $# -gt 0 ] && shift
 fuzzers=("$@")
-[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_framereader fuzz_inflater fuzz_hubframes fuzz_hubcontrol fuzz_menuenvelope fuzz_menutree)
+[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_framereader fuzz_inflater fuzz_hubframes fuzz_hubcontrol fuzz_menuenvelope fuzz_menutree fuzz_vtparser
+  fuzz_gridlookup fuzz_formdescription fuzz_classicsession fuzz_channelpages)
 
 . scripts/env.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU_FUZZ=ON \

@@ -42,6 +42,8 @@ private slots:
     void setPageBreaks_data();
     void setPageBreaks();
     void screenClearsOnlyWhatItCoversWholly();
+    void cellAboveTheGridTakesOneCell_data();
+    void cellAboveTheGridTakesOneCell();
     void clearedFocusedFieldHandsTheFocusToTheRingMenu();
     void refusedDescriptionLeavesThePage_data();
     void refusedDescriptionLeavesThePage();
@@ -268,6 +270,29 @@ void TestScreenRendering::screenClearsOnlyWhatItCoversWholly()
     QVERIFY(page.renderUi(screen(extents(0, 0, 15, 2), QByteArray()), 2, false, -1, -1));
     QVERIFY(wide);
     QVERIFY(inside.isNull());
+}
+
+// A cell that lies wholly before row or column 0 of its screen is moved to 0; it must not
+// grow to the far end of the screen's grid (nor past the page's last row).
+void TestScreenRendering::cellAboveTheGridTakesOneCell_data()
+{
+    QTest::addColumn<QByteArray>("where");
+    QTest::addColumn<Cell>("cell");
+    QTest::newRow("a cell thousands of rows above row 0 is one row high at row 0")
+        << QByteArray("row=\"-9115\" column=\"4\"") << Cell { 0, 0, 4, 1, 1 };
+    QTest::newRow("a cell left of column 0 is one column wide at column 0")
+        << QByteArray("row=\"3\" column=\"-7\" colspan=\"2\"") << Cell { 0, 3, 0, 1, 1 };
+}
+
+void TestScreenRendering::cellAboveTheGridTakesOneCell()
+{
+    QFETCH(QByteArray, where);
+    QFETCH(Cell, cell);
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 40),
+                                 field(where, "outside") + field("row=\"1\" column=\"80\" rowspan=\"9999\"", "last")),
+                          1, false, -1, -1));
+    QCOMPARE(PageProbe(&page).cellOf(page.getField(1, QStringLiteral("outside"))), cell);
 }
 
 void TestScreenRendering::clearedFocusedFieldHandsTheFocusToTheRingMenu()
