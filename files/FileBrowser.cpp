@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 
 #include <set>
 
@@ -494,14 +495,24 @@ void FileBrowser::startNextPrint(QMap<QString, QVariant> cookie)
 
 void FileBrowser::fileRespDelete(const QVariant& cookie, const QString& error)
 {
-    FileBatch batch(cookie);
-    continueBatch(batch, error, tr("Error deleting file '%1'"), false);
+    continueBatchLater(cookie, error, tr("Error deleting file '%1'"), false);
 }
 
 void FileBrowser::fileRespPrint(const QVariant& cookie, const QString& error)
 {
-    FileBatch batch(cookie);
-    continueBatch(batch, error, tr("Error printing file '%1'"), true);
+    continueBatchLater(cookie, error, tr("Error printing file '%1'"), true);
+}
+
+void FileBrowser::continueBatchLater(const QVariant& cookie, const QString& error, const QString& failureText,
+                                     bool printing)
+{
+    // A reply comes inside the hub link's read signal, which is not delivered again while
+    // a box waits there: the batch goes on from the event loop, so that the link is still
+    // read (and a dropped connection seen) while the question is open.
+    QTimer::singleShot(0, this, [this, cookie, error, failureText, printing] {
+        FileBatch batch(cookie);
+        continueBatch(batch, error, failureText, printing);
+    });
 }
 
 void FileBrowser::continueBatch(FileBatch& batch, const QString& error, const QString& failureText, bool printing)

@@ -99,6 +99,7 @@ private:
     void startDeleteBatch(const QStringList& files);
     void startNextDelete(QMap<QString, QVariant> cookie);
     void startNextPrint(QMap<QString, QVariant> cookie);
+    void continueBatchLater(const QVariant& cookie, const QString& error, const QString& failureText, bool printing);
     // One reply of a delete or print batch: the failure question, then the next file or
     // the end.
     void continueBatch(FileBatch& batch, const QString& error, const QString& failureText, bool printing);
