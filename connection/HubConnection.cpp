@@ -4,6 +4,7 @@
 #include "connection/CertificateInfo.h"
 #include "connection/Global.h"
 #include "connection/HostInfo.h"
+#include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
 #include "connection/MainConnection.h"
 #include "connection/PayloadInflater.h"
@@ -56,27 +57,6 @@ EnvelopeDispatcher::Policy controlPolicy()
 
 } // namespace
 
-// Counts one of our socket slots on the call stack, for the whole of the slot.
-class SocketSlotScope
-{
-public:
-    explicit SocketSlotScope(HubConnection* hub)
-        : m_hub(hub)
-    {
-        ++hub->m_socketSlotDepth;
-    }
-    ~SocketSlotScope()
-    {
-        if (m_hub && --m_hub->m_socketSlotDepth == 0 && !m_hub->m_retiredSockets.isEmpty())
-            QMetaObject::invokeMethod(m_hub, "deleteRetiredSockets", Qt::QueuedConnection);
-    }
-    SocketSlotScope(const SocketSlotScope&) = delete;
-    SocketSlotScope& operator=(const SocketSlotScope&) = delete;
-
-private:
-    QPointer<HubConnection> m_hub;
-};
-
 HubConnection::HubConnection(QObject* parent)
     : QObject(parent)
 {
@@ -99,19 +79,11 @@ HubConnection::HubConnection(QObject* parent)
 
 HubConnection::~HubConnection()
 {
-    // The sockets are children and go with us; none of our slots may run meanwhile. When we
-    // are deleted from inside one of a socket's signals (a modal box opened by a handler),
-    // the sockets outlive that signal and go from the event loop.
-    QList<QSslSocket*> sockets = m_retiredSockets;
-    if (m_socket)
-        sockets << m_socket;
-    for (QSslSocket* socket : qAsConst(sockets)) {
-        disconnect(socket, nullptr, this, nullptr);
-        if (m_socketSlotDepth > 0) {
-            socket->abort();
-            socket->setParent(nullptr);
-            socket->deleteLater();
-        }
+    // None of our slots may run meanwhile. When we are deleted from inside one of the
+    // socket's signals (a modal box opened by a handler), it outlives that signal.
+    if (m_socket) {
+        disconnect(m_socket, nullptr, this, nullptr);
+        LifetimeGuard::release(m_socket);
     }
 }
 
@@ -200,7 +172,7 @@ void HubConnection::channelMessageSend(ushort channelId, QByteArray data)
 
 void HubConnection::socketReadyRead()
 {
-    SocketSlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     QSslSocket* socket = m_socket;
     if (!socket || sender() != socket)
         return;
@@ -359,7 +331,7 @@ void HubConnection::startConnection(bool connectMenu)
 
 void HubConnection::socketStateChanged(QAbstractSocket::SocketState state)
 {
-    SocketSlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     if (!m_socket || sender() != m_socket)
         return;
     qDebug() << "HUB: socket state:" << state;
@@ -386,7 +358,7 @@ void HubConnection::socketStateChanged(QAbstractSocket::SocketState state)
 
 void HubConnection::socketError(QAbstractSocket::SocketError error)
 {
-    SocketSlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     if (!m_socket || sender() != m_socket)
         return;
     qDebug() << "HUB: SocketError:" << error << m_socket->errorString();
@@ -399,7 +371,7 @@ void HubConnection::socketError(QAbstractSocket::SocketError error)
 
 void HubConnection::retiredSocketError(QAbstractSocket::SocketError error)
 {
-    SocketSlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     auto* socket = qobject_cast<QSslSocket*>(sender());
     if (!socket)
         return;
@@ -428,27 +400,12 @@ void HubConnection::retireSocket(QSslSocket* socket)
     disconnect(socket, nullptr, this, nullptr);
     connect(socket, &QSslSocket::errorOccurred, this, &HubConnection::retiredSocketError);
     m_lastRetired = socket;
-    m_retiredSockets << socket;
-    if (m_socketSlotDepth == 0)
-        QMetaObject::invokeMethod(this, "deleteRetiredSockets", Qt::QueuedConnection);
-}
-
-void HubConnection::deleteRetiredSockets()
-{
-    if (m_socketSlotDepth > 0)
-        return;
-    const QList<QSslSocket*> sockets = std::move(m_retiredSockets);
-    m_retiredSockets.clear();
-    for (QSslSocket* socket : sockets) {
-        disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
-        delete socket;
-    }
+    LifetimeGuard::release(socket);
 }
 
 void HubConnection::socketEncrypted()
 {
-    SocketSlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     if (!m_socket || sender() != m_socket)
         return;
     if (m_state != Connecting) {
@@ -702,7 +659,7 @@ void HubConnection::mh_notify(const google::protobuf::Message& message)
 
 void HubConnection::socketSslErrors(QList<QSslError> errors)
 {
-    SocketSlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     const QPointer<QSslSocket> socket = qobject_cast<QSslSocket*>(sender());
     if (!socket || socket != m_socket)
         return;

@@ -122,11 +122,8 @@ private slots:
     void mh_notify(const google::protobuf::Message& message);
 
     void retiredSocketError(QAbstractSocket::SocketError error);
-    void deleteRetiredSockets();
 
 private:
-    friend class SocketSlotScope;
-
     // Frames prefix (at most 2 bytes) and data as one message of the type, compressed when
     // the hub allows it and that makes it smaller.
     void writeFrame(quint16 type, const char* prefix, int prefixLength, QByteArray data);
@@ -139,8 +136,8 @@ private:
     bool socketErrorIsTheReason(QSslSocket* socket) const;
     // The socket is gone, whichever way that was reported.
     void linkLost();
-    // Takes the socket out of service; it is deleted later, from the event loop, once none
-    // of its signals is being handled.
+    // Takes the socket out of service; it is deleted once none of its signals is being
+    // handled.
     void retireSocket(QSslSocket* socket);
 
     HubState m_state = Disconnected;
@@ -151,10 +148,6 @@ private:
     QTimer m_pingTimer;
     Timer m_timer;
 
-    // How many of our socket slots are on the call stack (a modal dialog inside one runs
-    // a nested event loop); retired sockets are deleted only when none is.
-    int m_socketSlotDepth = 0;
-    QList<QSslSocket*> m_retiredSockets;
     QPointer<QSslSocket> m_lastRetired;
     // The socket whose certificate errors the user refused to ignore.
     QPointer<QSslSocket> m_sslCanceledSocket;

@@ -1,6 +1,7 @@
 #include "connection/Runner.h"
 
 #include "connection/HubConnection.h"
+#include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
 #include "connection/LoginDialog.h"
 #include "connection/PassChangeDialog.h"
@@ -187,7 +188,9 @@ void Runner::run()
     const quint16 debugPort = parser.value(debugPortOption).toUShort(nullptr, 10);
     if (debugPort != 0) {
         m_debugServer = new QTcpServer(this);
-        m_debugServer->listen(QHostAddress::Any, debugPort);
+        // The local debug listener: its channels are not authenticated, so no other machine
+        // may open one.
+        m_debugServer->listen(QHostAddress::LocalHost, debugPort);
         qDebug() << "Listening on port" << m_debugServer->serverPort();
     }
 
@@ -543,32 +546,6 @@ void Runner::receivedStatusMessage(Menu::StatusMessage_Type type, QString text)
 
 // ---- Update download -------------------------------------------------------------------
 
-class Runner::ReplySlotScope
-{
-public:
-    explicit ReplySlotScope(Runner* runner)
-        : m_runner(runner)
-    {
-        ++m_runner->m_replySlotDepth;
-    }
-    ~ReplySlotScope()
-    {
-        if (--m_runner->m_replySlotDepth > 0)
-            return;
-        // The outermost slot: deleted from the event loop once the reply's signal is done.
-        const auto retired = std::exchange(m_runner->m_retired, {});
-        for (const QPointer<QObject>& object : retired) {
-            if (object)
-                object->deleteLater();
-        }
-    }
-    ReplySlotScope(const ReplySlotScope&) = delete;
-    ReplySlotScope& operator=(const ReplySlotScope&) = delete;
-
-private:
-    Runner* m_runner;
-};
-
 namespace {
 
 bool isSuccessStatus(const QNetworkReply* reply)
@@ -578,14 +555,6 @@ bool isSuccessStatus(const QNetworkReply* reply)
 }
 
 } // namespace
-
-void Runner::retire(QObject* object)
-{
-    if (m_replySlotDepth > 0)
-        m_retired.append(object);
-    else
-        object->deleteLater();
-}
 
 void Runner::downloadUpdate(QString installerUrl)
 {
@@ -632,7 +601,7 @@ void Runner::downloadUpdate(QString installerUrl)
 
 void Runner::installerDownloadProgress(qlonglong progress, qlonglong maximum)
 {
-    ReplySlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     if (!m_installerReply)
         return;
     qDebug() << "Downloading installer:" << progress << "/" << maximum;
@@ -650,6 +619,7 @@ void Runner::openProgressDialog()
     m_progressTotal = -1;
     m_progressUnit = 1;
     // The minimum duration counts from here.
+    const LifetimeGuard::Frame frame(dialog);
     dialog->setValue(0);
 }
 
@@ -669,6 +639,7 @@ void Runner::showProgress(qint64 received, qint64 total)
     }
     // A shown window-modal progress dialog processes events in here: the download may
     // end, fail or be cancelled before it returns.
+    const LifetimeGuard::Frame frame(dialog);
     dialog->setValue(int(qMin<qint64>(received / m_progressUnit, INT_MAX)));
     if (dialog && dialog == m_progressDialog && total >= 0 && received >= total)
         closeProgressDialog();
@@ -676,7 +647,7 @@ void Runner::showProgress(qint64 received, qint64 total)
 
 void Runner::installerReadyRead()
 {
-    ReplySlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply || reply != m_installerReply)
         return;
@@ -716,7 +687,7 @@ bool Runner::writeInstaller(const QByteArray& data)
 
 void Runner::installerFinished()
 {
-    ReplySlotScope scope(this);
+    const LifetimeGuard::Frame frame(sender());
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply || reply != m_installerReply)
         return;
@@ -783,6 +754,7 @@ void Runner::startInstaller(const QString& path)
 
 void Runner::progressDialogCanceled()
 {
+    const LifetimeGuard::Frame frame(sender());
     qInfo() << "Client updater cancelled.";
     abandonDownload();
     discardInstallerFile();
@@ -795,7 +767,7 @@ void Runner::abandonDownload()
         m_installerReply = nullptr;
         reply->disconnect(this);
         reply->abort();
-        retire(reply);
+        LifetimeGuard::release(reply);
     }
     closeProgressDialog();
 }
@@ -809,8 +781,7 @@ void Runner::closeProgressDialog()
     dialog->disconnect(this);
     dialog->hide();
     // Out of the log-in dialog's hands: that one may go before this one can be deleted.
-    dialog->setParent(nullptr);
-    retire(dialog);
+    LifetimeGuard::release(dialog);
 }
 
 void Runner::discardInstallerFile()

@@ -67,11 +67,6 @@ public slots:
     void installerFinished();
 
 private:
-    // Counts the frames of the reply slots on the stack. While one is there, nothing of
-    // the download is deleted: the reply is inside its own signal, and a shown modal
-    // progress dialog processes events inside setValue, where anything may happen.
-    class ReplySlotScope;
-
     void instantiateLoginDialog();
     // Reads the host list: from the command line when a host was given there, else from
     // the host list file; empty when the file offers no host.
@@ -104,8 +99,6 @@ private:
     void closeProgressDialog();
     void discardInstallerFile();
     bool writeInstaller(const QByteArray& data);
-    // Deletes an object of the download as soon as none of its code can be on the stack.
-    void retire(QObject* object);
     static void startInstaller(const QString& path);
 
     QNetworkAccessManager* m_networkManager = nullptr;
@@ -125,8 +118,6 @@ private:
     // Installer sizes past the progress bar's int range are shown in larger units.
     qint64 m_progressUnit = 1;
     qint64 m_progressTotal = -1;
-    int m_replySlotDepth = 0;
-    QList<QPointer<QObject>> m_retired;
     QMetaObject::Connection m_installerStart;
 
     QStringList m_arguments;

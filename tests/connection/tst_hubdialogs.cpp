@@ -8,6 +8,7 @@
 #include "shell/BusyMouse.h"
 
 #include "support/LogCapture.h"
+#include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
@@ -460,6 +461,7 @@ void TestHubDialogs::hubConnectionDeletedWhileNotificationIsOpen()
     // delivered the frame.
     ModalAnswerer answer([&](QWidget* box) {
         rig.hub.reset();
+        vutest::spinLoopTurns(5);
         socketKeptThroughItsSignal = !socket.isNull();
         ModalAnswerer::pressButton(box, QStringLiteral("OK"));
     });

@@ -122,7 +122,7 @@ void TestMenuHub::logInThroughTheHub()
     QCOMPARE(m_menus.size(), 1);
     QCOMPARE(m_menus.at(0)->title, QString());
     QCOMPARE(m_menus.at(0)->child(0)->title, QStringLiteral("Student"));
-    QCOMPARE(m_menus.at(0)->child(0)->child(0)->launchKey, QStringLiteral("|ST/MAIN|ST/ENROL.opt"));
+    QCOMPARE(m_menus.at(0)->child(0)->child(0)->launchKey(), QStringLiteral("|ST/MAIN|ST/ENROL.opt"));
     QTRY_COMPARE(m_server->fileContents(QStringLiteral("/.clientport")), QByteArray("4712"));
     QCOMPARE(m_server->violations(), QStringList());
 }
@@ -210,7 +210,7 @@ public:
     {
         ++answers;
         errors.append(error);
-        downloaded = data;
+        downloaded = QByteArray(data.constData(), data.size()); // valid only during the call
     }
     void fileRespUpload(const QVariant&, const QString& error) override
     {

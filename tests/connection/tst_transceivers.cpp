@@ -6,9 +6,12 @@
 
 #include "peer/PeerDebugApp.h"
 #include "support/LogCapture.h"
+#include "support/LoopTurns.h"
+#include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -73,6 +76,8 @@ private slots:
     void reportsEndOfSocket();
     void receiverMayDeleteTheTransceiverInItsReports_data();
     void receiverMayDeleteTheTransceiverInItsReports();
+    void transceiverDeletedWhileAReceiversBoxIsOpen();
+    void closingSendsWhatWasWritten();
     void channelTransceiverUsesItsChannel();
 };
 
@@ -347,6 +352,51 @@ void TestTransceivers::receiverMayDeleteTheTransceiverInItsReports()
     QVERIFY(socketKeptThroughItsSignal);
     // It goes once its signal is over.
     QTRY_VERIFY_WITH_TIMEOUT(!socket, 3000);
+}
+
+void TestTransceivers::transceiverDeletedWhileAReceiversBoxIsOpen()
+{
+    DebugLink link;
+    QVERIFY(link.open());
+    const QPointer<QTcpSocket> socket = link.accepted;
+    QPointer<SocketTranceiver> transceiver = new SocketTranceiver(link.accepted);
+    // A session shows a box for a message (inside the socket's readyRead); while it is
+    // open the application ends and the session's owner deletes the transceiver.
+    connect(transceiver.data(), &AppTranceiver::rawMessageRcvd, this, [] {
+        QMessageBox box(QMessageBox::Information, "Session", "A message");
+        box.exec();
+    });
+    connect(transceiver.data(), &AppTranceiver::disconnected, this, [&transceiver] { delete transceiver.data(); });
+    bool socketKeptWhileOpen = false;
+    vutest::ModalAnswerer answerer([&](QWidget* modal) {
+        link.app.close();
+        if (!QTest::qWaitFor([&transceiver] { return transceiver.isNull(); }, 3000))
+            return;
+        vutest::spinLoopTurns(5);
+        socketKeptWhileOpen = !socket.isNull();
+        vutest::ModalAnswerer::pressButton(modal, "OK");
+    });
+    link.app.sendMessage(PeerDebugApp::handshakeMessage(0));
+    link.app.sendMessage("first");
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), 5000);
+    QVERIFY(transceiver.isNull());
+    QVERIFY2(socketKeptWhileOpen, "the socket outlives the box opened under its signal");
+    QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 3000);
+}
+
+void TestTransceivers::closingSendsWhatWasWritten()
+{
+    DebugLink link;
+    QVERIFY(link.open());
+    const QPointer<QTcpSocket> socket = link.accepted;
+    auto* transceiver = new SocketTranceiver(link.accepted);
+    const QByteArray last(256 * 1024, 'r');
+    transceiver->rawMessageSend("first");
+    transceiver->rawMessageSend(last);
+    delete transceiver;
+    QTRY_COMPARE_WITH_TIMEOUT(link.app.received().size(), 2, 5000);
+    QCOMPARE(link.app.received().at(1), last);
+    QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 5000);
 }
 
 void TestTransceivers::channelTransceiverUsesItsChannel()
