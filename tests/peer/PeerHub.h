@@ -59,6 +59,12 @@ public:
     void setDropBeforeEncryption(bool drop) { m_dropBeforeEncryption = drop; }
     // Outgoing payloads of at least this many bytes are compressed (0: never).
     void setCompressAtLeast(int bytes) { m_compressAtLeast = bytes; }
+    // The next menu frame longer than bytes leaves only its first bytes, after which the
+    // link is closed, so the client loses it part way through (negative: never).
+    void setCutNextMenuFrameAt(int bytes) { m_cutMenuFrameAt = bytes; }
+    // Menu frames leave in pieces of this many bytes, one piece per pass of the event
+    // loop, so the client reads a long frame over many reads (0: whole).
+    void setPaceMenuFrames(int pieceBytes) { m_paceBytes = pieceBytes; }
 
     // --- Sending ---
     void sendFrame(quint16 type, const QByteArray& payload, bool compress = false);
@@ -114,6 +120,7 @@ private:
     void readClient();
     void handleFrame(const Frame& frame);
     void handleControl(const VuHubProto::Envelope& envelope);
+    void sendNextPiece();
 
     PeerCertificates::Kind m_certificate;
     QPointer<QSslSocket> m_connection;
@@ -130,6 +137,9 @@ private:
     bool m_passwordSuccess = true;
     QString m_passwordMessage = QStringLiteral("Password changed.");
     int m_compressAtLeast = 0;
+    int m_cutMenuFrameAt = -1;
+    int m_paceBytes = 0;
+    QByteArray m_paced;
     bool m_dropBeforeEncryption = false;
 
     QList<Frame> m_frames;

@@ -54,6 +54,15 @@ int main(int argc, char** argv)
         QStringLiteral("file"),
         QFileInfo(PeerCertificates::directory() + QStringLiteral("/../peer-files.dat")).absoluteFilePath());
     parser.addOption(filesOption);
+    const QCommandLineOption largeFileOption(
+        QStringLiteral("large-file"),
+        QStringLiteral("Adds a file of this many pattern bytes (PeerMenuServer::patternBytes) as /name."),
+        QStringLiteral("name:bytes"));
+    parser.addOption(largeFileOption);
+    const QCommandLineOption caSignedOption(
+        QStringLiteral("ca-signed"),
+        QStringLiteral("Presents the certificate signed by the test authority instead of the self-signed one."));
+    parser.addOption(caSignedOption);
     parser.process(app);
 
     bool portOk = false;
@@ -72,13 +81,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    PeerHub hub(PeerCertificates::SelfSigned);
+    PeerHub hub(parser.isSet(caSignedOption) ? PeerCertificates::CaSigned : PeerCertificates::SelfSigned);
     PeerMenuServer menu;
     menu.setReleases({ { QStringLiteral("PROD"), QStringLiteral("Production") },
                        { QStringLiteral("TEST"), QStringLiteral("Test system") } });
     const QString filesPath = parser.value(filesOption);
     if (QFileInfo::exists(filesPath) && !menu.loadFiles(filesPath))
         std::fprintf(stderr, "Could not read the files kept in %s; starting without them.\n", qPrintable(filesPath));
+    if (parser.isSet(largeFileOption)) {
+        const QString spec = parser.value(largeFileOption);
+        const int colon = spec.lastIndexOf(QLatin1Char(':'));
+        bool sizeOk = false;
+        const int size = spec.mid(colon + 1).toInt(&sizeOk);
+        if (colon <= 0 || !sizeOk || size < 0) {
+            std::fprintf(stderr, "Not name:bytes: %s\n", qPrintable(spec));
+            return 2;
+        }
+        menu.addFile(QLatin1Char('/') + spec.left(colon), PeerMenuServer::patternBytes(size));
+    }
     QObject::connect(&menu, &PeerMenuServer::filesChanged, &app, [&menu, filesPath] {
         if (!menu.saveFiles(filesPath))
             std::fprintf(stderr, "Could not keep the files in %s\n", qPrintable(filesPath));
