@@ -8,3 +8,8 @@ vu_add_test(tst_filetransfers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filetransfer
   ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 vu_add_test(tst_filesflyout SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filesflyout.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
   ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h LIBS vupeer FIXTURES vucerts TIMEOUT 180)
+# A large save as from the standalone scripted server, run as a process of its own.
+vu_add_test(tst_largesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_largesave.cpp ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h
+  LIBS vupeer FIXTURES vucerts TIMEOUT 300)
+target_compile_definitions(tst_largesave PRIVATE VU_STANDALONE_PEER="$<TARGET_FILE:vupeer_standalone>")
+add_dependencies(tst_largesave vupeer_standalone)
