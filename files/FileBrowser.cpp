@@ -9,6 +9,7 @@
 #include "files/FileDialogRename.h"
 #include "files/LocalFileRead.h"
 #include "files/LocalFileWrite.h"
+#include "files/TransferQuestions.h"
 #include "files/ModalDialog.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
@@ -27,7 +28,6 @@
 #include <QSettings>
 #include <QTimer>
 
-#include <limits>
 #include <set>
 
 const QStringList fileTypeNames {
@@ -85,48 +85,6 @@ const QString KeyFormType = QStringLiteral("formType");
 QString latin1(const std::string& text)
 {
     return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-}
-
-// A progress dialog counts in int: byte counts past its range are scaled down alike, so
-// that the value keeps its share of the maximum.
-int progressUnits(qint64 bytes, qint64 total)
-{
-    const qint64 divisor = total / std::numeric_limits<int>::max() + 1;
-    return static_cast<int>(bytes / divisor);
-}
-
-// The folder a download or upload starts in: the setting's folder, else the home folder.
-QString startFolder(const QString& key)
-{
-    QSettings settings;
-    return settings.contains(key) ? settings.value(key).toString() : QDir::homePath();
-}
-
-struct Choice
-{
-    QString text;
-    QMessageBox::ButtonRole role;
-};
-
-// Asks with a modal box without parent and the buttons in the order given. Returns the
-// index of the button pressed, -1 when the box was closed without one, -2 when owner was
-// deleted meanwhile.
-int askChoice(QObject* owner, QMessageBox::Icon icon, const QString& text, const QString& informativeText,
-              const QList<Choice>& choices, int defaultIndex)
-{
-    ModalDialog<QMessageBox> box(owner);
-    box->setIcon(icon);
-    box->setText(text);
-    box->setInformativeText(informativeText);
-    QList<QPushButton*> buttons;
-    for (const Choice& choice : choices)
-        buttons.append(box->addButton(choice.text, choice.role));
-    if (defaultIndex >= 0)
-        box->setDefaultButton(buttons.at(defaultIndex));
-    box.exec();
-    if (!box.ownerAlive())
-        return -2;
-    return buttons.indexOf(qobject_cast<QPushButton*>(box->clickedButton()));
 }
 
 // The position of the last "/" of a path, from which Up finds the parent.
@@ -429,7 +387,7 @@ void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& dat
 
 void FileBrowser::downloadPrompt(QString path, QString source)
 {
-    const QDir start(startFolder(KeyDownloadLocation));
+    const QDir start(TransferQuestions::startFolder(KeyDownloadLocation));
     // Only a plain name is proposed, so the dialog opens in the start folder whatever
     // the server named the file.
     const QString proposed
@@ -499,22 +457,18 @@ void FileBrowser::clickedDownload()
             continue;
         }
         qInfo() << "User trying to download file too large:" << remotePath + entry.name << entry.size;
-        QList<Choice> choices;
-        if (entries.size() >= 2)
-            choices.append(Choice { tr("Skip"), QMessageBox::DestructiveRole });
-        choices.append(Choice { tr("Abort"), QMessageBox::RejectRole });
-        const int answer
-            = askChoice(this, QMessageBox::Warning, tr("File Too Large"),
-                        tr("File '%1' is too big to download using ZE Durezar.").arg(entry.name), choices, 0);
-        if (answer < 0 || choices.at(answer).role != QMessageBox::DestructiveRole)
+        const TransferQuestions::Answer answer = TransferQuestions::tooLarge(
+            this, tr("File Too Large"), tr("File '%1' is too big to download using ZE Durezar.").arg(entry.name),
+            entries.size() >= 2);
+        if (answer != TransferQuestions::Answer::Skip)
             return;
         entries.removeAt(i);
     }
 
     QPointer<FileBrowser> self(this);
-    const QString folder
-        = QFileDialog::getExistingDirectory(this, QStringLiteral("Download Destination Folder"),
-                                            startFolder(KeyDownloadLocation), QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Download Destination Folder"),
+                                                             TransferQuestions::startFolder(KeyDownloadLocation),
+                                                             QFileDialog::ShowDirsOnly);
     if (!self)
         return;
     qDebug() << "User selected download folder:" << folder;
@@ -527,26 +481,22 @@ void FileBrowser::clickedDownload()
     const QDir local(folder);
     for (const Entry& entry : qAsConst(entries)) {
         if (!LocalFileWrite::isPlainName(entry.name)) {
-            if (!tellNotWritten(entry.name, tr("The name is not a plain file name.")))
+            if (!TransferQuestions::notWritten(this, entry.name, tr("The name is not a plain file name.")))
                 return;
             continue;
         }
         const QFileInfo target(local.filePath(entry.name));
         if (target.isSymLink()) {
-            if (!tellNotWritten(entry.name, LocalFileWrite::symbolicLinkError()))
+            if (!TransferQuestions::notWritten(this, entry.name, LocalFileWrite::symbolicLinkError()))
                 return;
             continue;
         }
         if (target.exists()) {
-            const int answer = askChoice(this, QMessageBox::Warning, tr("File Name Exists"),
-                                         tr("Local filename '%1' already exists.").arg(entry.name),
-                                         { Choice { QStringLiteral("Overwrite"), QMessageBox::YesRole },
-                                           Choice { QStringLiteral("Skip"), QMessageBox::NoRole },
-                                           Choice { QStringLiteral("Abort"), QMessageBox::RejectRole } },
-                                         0);
-            if (answer == 1)
+            const TransferQuestions::Answer answer
+                = TransferQuestions::clash(this, tr("Local filename '%1' already exists.").arg(entry.name), true);
+            if (answer == TransferQuestions::Answer::Skip)
                 continue;
-            if (answer != 0)
+            if (answer != TransferQuestions::Answer::Keep)
                 return;
         }
         list.append(entry.name);
@@ -560,23 +510,13 @@ void FileBrowser::clickedDownload()
              << "  bytes total:" << total;
 
     FileBatch batch = FileBatch::start(this, &batchCancelled, QStringLiteral("Downloading Files..."),
-                                       progressUnits(total, total), list);
+                                       TransferQuestions::progressUnits(total, total), list);
     batch.setValue(KeyOperation, OperationBatch);
     batch.setValue(KeyRemotePath, remotePath);
     batch.setValue(KeyLocalPath, folder);
     batch.setValue(KeyTotalBytes, total);
     batch.setValue(KeyBytesTransfered, qint64(0));
     startNextDownload(batch.cookie().toMap());
-}
-
-bool FileBrowser::tellNotWritten(const QString& name, const QString& reason)
-{
-    ModalDialog<QMessageBox> box(this, QMessageBox::Warning, tr("File Not Downloaded"),
-                                 tr("File '%1' is not written in the chosen folder.").arg(name), QMessageBox::Ok,
-                                 nullptr);
-    box->setInformativeText(reason);
-    box.exec();
-    return box.ownerAlive();
 }
 
 void FileBrowser::startNextDownload(QMap<QString, QVariant> cookie)
@@ -637,7 +577,7 @@ void FileBrowser::continueDownload(FileBatch& batch, const QByteArray& keptData,
     const QString path = QDir(batch.value(KeyLocalPath).toString()).filePath(batch.currentFile());
     while (!failure.isEmpty()) {
         if (failure == LocalFileWrite::symbolicLinkError() || !LocalFileWrite::isPlainName(batch.currentFile())) {
-            if (!tellNotWritten(batch.currentFile(), failure))
+            if (!TransferQuestions::notWritten(this, batch.currentFile(), failure))
                 return;
             break;
         }
@@ -664,7 +604,7 @@ void FileBrowser::advanceTransfer(FileBatch& batch, const QString& doneKey, qint
     const qint64 done = batch.value(doneKey).toLongLong() + bytes;
     batch.setValue(doneKey, done);
     QPointer<FileBrowser> self(this);
-    batch.setProgress(progressUnits(done, batch.value(KeyTotalBytes).toLongLong()));
+    batch.setProgress(TransferQuestions::progressUnits(done, batch.value(KeyTotalBytes).toLongLong()));
     if (!self)
         return;
     if (batchCancelled || batch.isLastFile()) {
@@ -688,7 +628,7 @@ void FileBrowser::clickedUpload()
     // The files are checked against the current folder's listing and sent into it.
     if (backStack.isEmpty())
         return;
-    const QString start = QDir(startFolder(KeyUploadLocation)).absolutePath();
+    const QString start = QDir(TransferQuestions::startFolder(KeyUploadLocation)).absolutePath();
     QPointer<FileBrowser> self(this);
     QStringList files = QFileDialog::getOpenFileNames(this, tr("Select file(s) to upload"), start, QString());
     if (!self || files.isEmpty() || backStack.isEmpty())
@@ -707,32 +647,22 @@ void FileBrowser::clickedUpload()
         const qint64 size = local.size();
         if (size > MaxTransferSize) {
             qInfo() << "User trying to upload file too large:" << files.at(i) << size;
-            QList<Choice> choices;
-            if (files.size() >= 2)
-                choices.append(Choice { tr("Skip"), QMessageBox::DestructiveRole });
-            choices.append(Choice { tr("Abort"), QMessageBox::RejectRole });
-            const int answer
-                = askChoice(this, QMessageBox::Warning, tr("FileToo Large"),
-                            tr("File '%1' is too big to upload using ZE Durezar.").arg(local.fileName()), choices, 0);
-            if (answer < 0 || choices.at(answer).role != QMessageBox::DestructiveRole)
+            const TransferQuestions::Answer answer = TransferQuestions::tooLarge(
+                this, tr("FileToo Large"), tr("File '%1' is too big to upload using ZE Durezar.").arg(local.fileName()),
+                files.size() >= 2);
+            if (answer != TransferQuestions::Answer::Skip)
                 return;
             files.removeAt(i);
             continue;
         }
         if (listedFiles.contains(local.fileName())) {
-            QList<Choice> choices { Choice { QStringLiteral("Overwrite"), QMessageBox::YesRole } };
-            if (files.size() >= 2)
-                choices.append(Choice { QStringLiteral("Skip"), QMessageBox::NoRole });
-            choices.append(Choice { QStringLiteral("Abort"), QMessageBox::RejectRole });
-            const int answer = askChoice(this, QMessageBox::Warning, tr("File Name Exists"),
-                                         tr("Filename '%1' already exists.").arg(local.fileName()), choices, 0);
-            if (answer < 0)
-                return;
-            if (choices.at(answer).role == QMessageBox::NoRole) {
+            const TransferQuestions::Answer answer = TransferQuestions::clash(
+                this, tr("Filename '%1' already exists.").arg(local.fileName()), files.size() >= 2);
+            if (answer == TransferQuestions::Answer::Skip) {
                 files.removeAt(i);
                 continue;
             }
-            if (choices.at(answer).role != QMessageBox::YesRole)
+            if (answer != TransferQuestions::Answer::Keep)
                 return;
         }
         ++i;
@@ -743,7 +673,7 @@ void FileBrowser::clickedUpload()
     for (const QString& file : qAsConst(files))
         total += QFileInfo(file).size();
     FileBatch batch = FileBatch::start(this, &batchCancelled, QStringLiteral("Uploading Files..."),
-                                       progressUnits(total, total), files);
+                                       TransferQuestions::progressUnits(total, total), files);
     batch.setValue(KeyTotalBytes, total);
     batch.setValue(KeyBytesUploaded, qint64(0));
     // The files were checked against this folder and go with permission to replace: they

@@ -124,8 +124,6 @@ private:
     void continueUpload(FileBatch& batch, const QString& error);
     // The end of a download or upload batch.
     void endTransferBatch(FileBatch& batch);
-    // A file of a download batch that is not written: why, in a box; the batch goes on.
-    bool tellNotWritten(const QString& name, const QString& reason);
 
     Ui_FileBrowser* ui;
     QPointer<MainConnection> mainConnection;
