@@ -22,7 +22,10 @@ public:
 
     // data is null when the listing failed; it is valid only during the call.
     virtual void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error);
-    // data is empty when the download failed.
+    // data is empty when the download failed. It refers to the received message's bytes
+    // without a copy and is valid only during the call: a plain copy of the QByteArray
+    // still refers to them, so a receiver that keeps the bytes takes a deep copy
+    // (QByteArray(data.constData(), data.size())) or writes them out before returning.
     virtual void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error);
     virtual void fileRespRename(const QVariant& cookie, const QString& error);
     virtual void fileRespCopy(const QVariant& cookie, const QString& error);

@@ -29,16 +29,18 @@ Global::Global()
     if (system.contains(SystemIdKey)) {
         systemUuid = QUuid(system.value(SystemIdKey).toString());
     } else {
-        // A normal user often may not write the system-wide store. The hub still needs an
-        // identifier, so this run gets one even when it cannot be kept.
-        systemUuid = QUuid::createUuid();
+        // An identifier that cannot be kept would make the hub see a new installation at
+        // every start: the installation then goes without one (the null identifier).
         bool stored = false;
         if (system.isWritable()) {
             qInfo() << "Generating system UUID";
-            stored = store(system, SystemIdKey, systemUuid);
+            const QUuid generated = QUuid::createUuid();
+            stored = store(system, SystemIdKey, generated);
+            if (stored)
+                systemUuid = generated;
         }
         if (!stored)
-            qWarning() << "Could not save system UUID. System settings are not writable.";
+            qInfo() << "Could not save system UUID. System settings are not writable.";
     }
 
     if (user.contains(UserIdKey)) {

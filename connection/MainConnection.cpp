@@ -1,8 +1,10 @@
 #include "connection/MainConnection.h"
 
 #include "classic/EnvelopeDispatcher.h"
-#include "connection/AbstractRemoteFileWorker.h"
+#include "connection/HostInfo.h"
+#include "connection/MenuTreeScan.h"
 #include "connection/ProtocolUtil.h"
+#include "connection/RemoteFileRequests.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
@@ -14,27 +16,22 @@
 #define VU_HAVE_BROWSER 1
 #endif
 
-#include <QDateTime>
 #include <QDebug>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantMap>
+
+#include <memory>
 
 #include <google/protobuf/unknown_field_set.h>
 
 namespace {
 
 const QString BusyMainConnection = QStringLiteral("mainConnection");
-const QString BusyFileRequested = QStringLiteral("fileRequested");
 const QString BusySchedProc = QStringLiteral("fetchScheduledProcesses");
 constexpr unsigned int BusyLimit = 8000;
-
-// One counter for the whole process: request ids are never reused within a run, so an
-// answer to a request of an earlier connection cannot reach a later requester.
-quint32 nextRequestId = 1;
 
 QString latin1(const std::string& bytes)
 {
@@ -76,10 +73,17 @@ bool carriesUnknownField(const google::protobuf::Message& message, int number)
     return false;
 }
 
+// The host a release was chosen on.
+QString hostKey(const HostInfo* host)
+{
+    return host ? defaultReleaseKey(*host) : QString();
+}
+
 } // namespace
 
 MainConnection::MainConnection(QObject* parent)
     : QObject(parent)
+    , m_files(std::make_unique<RemoteFileRequests>([this](Menu::Envelope& envelope) { sendEnvelope(envelope); }))
 {
     qRegisterMetaType<MainConnection::State>("MainConnection::State");
     qRegisterMetaType<MainConnection::ReleaseList>("MainConnection::ReleaseList");
@@ -93,6 +97,17 @@ MainConnection::MainConnection(QObject* parent)
     m_schedProcTimer->setInterval(54000 + static_cast<int>(QRandomGenerator::global()->generate() % 12000));
     connect(m_schedProcTimer.data(), &QTimer::timeout, this, &MainConnection::schedProcPollDue);
     m_schedProcTimer->start();
+
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setObjectName(QStringLiteral("menuStepTimer"));
+    m_stepTimer->setSingleShot(true);
+    connect(m_stepTimer, &QTimer::timeout, this, [this] {
+        const QString text = m_state == Connecting
+            ? tr("The menu server did not answer the connection request in time.")
+            : tr("The menu server did not answer the authentication in time.");
+        qWarning() << "MainConnection::stepTimedOut() -" << text;
+        emit stepTimedOut(text);
+    });
 }
 
 MainConnection::~MainConnection()
@@ -104,9 +119,11 @@ MainConnection::~MainConnection()
 
 void MainConnection::setCredentials(const QString& user, const QString& password)
 {
-    // The history file belongs to the user who was told its name.
-    if (user != m_username)
+    // The history file and the release belong to the user who was told or chose them.
+    if (user != m_username) {
         m_historyFile.clear();
+        m_currentRelease = ReleaseDescriptor();
+    }
     m_username = user;
     m_password = password;
 }
@@ -140,6 +157,7 @@ void MainConnection::setRelease(const ReleaseDescriptor& release)
 void MainConnection::applyRelease(const ReleaseDescriptor& release)
 {
     m_currentRelease = release;
+    m_releaseHost = hostKey(m_hostInfo);
     Menu::Envelope envelope;
     envelope.mutable_setrelease()->set_release(latin1(release.key));
     sendEnvelope(envelope);
@@ -150,6 +168,7 @@ void MainConnection::applyRelease(const ReleaseDescriptor& release)
 
 void MainConnection::startConnection()
 {
+    m_fatalText.clear();
     m_errorText.clear();
     m_errorNumber = 0;
     emit requestConnectionState(true);
@@ -174,6 +193,10 @@ void MainConnection::setNewState(State state)
     if (state == m_state)
         return;
     m_state = state;
+    if (state == Connecting || state == Authenticating)
+        m_stepTimer->start(m_stepLimitMs);
+    else
+        m_stepTimer->stop();
     emit stateChanged(state);
 
     switch (state) {
@@ -238,7 +261,9 @@ void MainConnection::menuDisconnected(QString errorMessage)
     if (m_state == AuthenticationFailed)
         return;
     m_errorNumber = 0;
-    m_errorText = errorMessage;
+    // After a fatal status the hub's reason says why, else the status's own text.
+    m_errorText = errorMessage.isEmpty() ? m_fatalText : errorMessage;
+    m_fatalText.clear();
     emit errorTextChanged(m_errorText);
     setNewState(Disconnected);
     emit connectionFailed(m_errorText);
@@ -246,6 +271,13 @@ void MainConnection::menuDisconnected(QString errorMessage)
 
 void MainConnection::processMessage(const char* data, int dataLength)
 {
+    // Counted before parsing: the parser alone would make an object of every entry.
+    if (MenuTreeScan::countEntries(data, dataLength, MaxMenuTree.nodes) < 0) {
+        qWarning() << "MainConnection::processMessage() - menu tree refused: more than" << MaxMenuTree.nodes
+                   << "entries";
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        return;
+    }
     Menu::Envelope envelope;
     EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dispatchPolicy());
 }
@@ -264,6 +296,7 @@ void MainConnection::mh_statusmessage(const google::protobuf::Message& message)
         return;
     if (status.type() == Menu::StatusMessage_Type_FATAL) {
         qWarning() << "Status message indicates FATAL. Destroying the connection";
+        m_fatalText = latin1(status.message());
         emit requestConnectionState(false);
     }
 }
@@ -306,8 +339,9 @@ void MainConnection::mh_authstatus(const google::protobuf::Message& message)
 void MainConnection::mh_releaselist(const google::protobuf::Message& message)
 {
     const Menu::ReleaseList releases(dynamic_cast<const Menu::ReleaseList&>(message));
-    if (!m_currentRelease.key.isEmpty()) {
-        // The session came back after a loss: the release chosen before is set again.
+    if (!m_currentRelease.key.isEmpty() && m_releaseHost == hostKey(m_hostInfo)) {
+        // The same user's session came back after a loss on the same host: the release
+        // chosen before is set again.
         applyRelease(m_currentRelease);
         return;
     }
@@ -389,29 +423,73 @@ QString MainConnection::menuTitle(const QString& shortDesc)
             break;
         }
     }
-    while (title.endsWith(QLatin1Char(':')))
-        title = title.left(title.size() - 1).trimmed();
-    return title;
+    // Every colon at the end goes, with the blanks around it, and the rest is trimmed:
+    // found in one scan back, so a title of a million colons costs one pass, not one
+    // copy per colon.
+    if (!title.endsWith(QLatin1Char(':')))
+        return title;
+    int cut = title.size();
+    while (cut > 0 && (title.at(cut - 1) == QLatin1Char(':') || title.at(cut - 1).isSpace()))
+        --cut;
+    title.truncate(cut);
+    return title.trimmed();
 }
+
+namespace {
+
+// What is left of MainConnection::MaxMenuTree while one tree is built.
+struct MenuBudget
+{
+    qint64 nodes;
+    qint64 keyLength;
+};
+
+MenuItem* buildMenuItem(const Menu::MenuData& data, MenuItem* parent, MenuBudget& budget)
+{
+    if (--budget.nodes < 0)
+        return nullptr;
+    std::unique_ptr<MenuItem> item(new MenuItem(parent));
+    item->title = MainConnection::menuTitle(latin1(data.shortdesc()));
+    item->path = latin1(data.menupath());
+    budget.keyLength -= item->ownKey().size();
+    if (budget.keyLength < 0)
+        return nullptr;
+    item->longDesc = latin1(data.longdesc());
+    item->passwordHash = latin1(data.password());
+    for (const Menu::MenuData& childData : data.menudata()) {
+        MenuItem* child = buildMenuItem(childData, item.get(), budget);
+        if (!child)
+            return nullptr;
+        item->appendChild(child);
+    }
+    return item.release();
+}
+
+} // namespace
 
 MenuItem* MainConnection::newMenuItem(const Menu::MenuData& data, MenuItem* parent)
 {
-    auto* item = new MenuItem(parent);
-    item->title = menuTitle(latin1(data.shortdesc()));
-    item->longDesc = latin1(data.longdesc());
-    item->path = latin1(data.menupath());
-    item->passwordHash = latin1(data.password());
-    const QString ownKey = item->path.isEmpty() ? item->title : item->path;
-    item->launchKey = parent ? QStringLiteral("%1|%2").arg(parent->launchKey, ownKey) : ownKey;
-    for (const Menu::MenuData& childData : data.menudata())
-        item->appendChild(newMenuItem(childData, item));
+    MenuBudget budget { MaxMenuTree.nodes, MaxMenuTree.keyLength };
+    MenuItem* item = buildMenuItem(data, parent, budget);
+    if (!item) {
+        if (budget.nodes < 0)
+            qWarning() << "MainConnection::newMenuItem() - menu tree refused: more than" << MaxMenuTree.nodes
+                       << "entries";
+        else
+            qWarning() << "MainConnection::newMenuItem() - menu tree refused: keys longer than" << MaxMenuTree.keyLength
+                       << "characters in all";
+    }
     return item;
 }
 
 void MainConnection::mh_menudata(const google::protobuf::Message& message)
 {
-    const Menu::MenuData data(dynamic_cast<const Menu::MenuData&>(message));
-    MenuItem* root = newMenuItem(data, nullptr);
+    MenuItem* root = newMenuItem(dynamic_cast<const Menu::MenuData&>(message), nullptr);
+    if (!root) {
+        // Refused, and said so: the user keeps the menu they have.
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        return;
+    }
     QPointer<MainConnection> guard(this);
     if (isSignalConnected(QMetaMethod::fromSignal(&MainConnection::menuReceived)))
         emit menuReceived(root);
@@ -438,7 +516,7 @@ void MainConnection::sendClientPort()
 
 void MainConnection::mh_printerdata(const google::protobuf::Message& message)
 {
-    const Menu::PrinterData data(dynamic_cast<const Menu::PrinterData&>(message));
+    const auto& data = dynamic_cast<const Menu::PrinterData&>(message);
     m_printers.clear();
     m_defaultPrinter = latin1(data.def_printer());
     for (const Menu::PrinterData_Printer& printer : data.printer())
@@ -455,7 +533,7 @@ void MainConnection::setSchedProcCount(int count)
 
 void MainConnection::mh_schedproccount(const google::protobuf::Message& message)
 {
-    const Menu::SchedProcCount data(dynamic_cast<const Menu::SchedProcCount&>(message));
+    const auto& data = dynamic_cast<const Menu::SchedProcCount&>(message);
     qDebug() << "Received SchedProcCount message.";
     m_schedProcTimer->start();
     setSchedProcCount(data.proc_count());
@@ -463,7 +541,7 @@ void MainConnection::mh_schedproccount(const google::protobuf::Message& message)
 
 void MainConnection::mh_schedprocdata(const google::protobuf::Message& message)
 {
-    const Menu::SchedProcData data(dynamic_cast<const Menu::SchedProcData&>(message));
+    const auto& data = dynamic_cast<const Menu::SchedProcData&>(message);
     m_schedProcTimer->start();
     QPointer<MainConnection> guard(this);
     setSchedProcCount(data.schedproc_size());
@@ -483,7 +561,7 @@ void MainConnection::mh_schedprocdata(const google::protobuf::Message& message)
 
 void MainConnection::mh_launchurl(const google::protobuf::Message& message)
 {
-    const Menu::LaunchUrl launch(dynamic_cast<const Menu::LaunchUrl&>(message));
+    const auto& launch = dynamic_cast<const Menu::LaunchUrl&>(message);
     printMessage(launch);
     const QString address = latin1(launch.url());
     const QUrl url(address, QUrl::TolerantMode);
@@ -521,7 +599,7 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
 
 void MainConnection::mh_historyfile(const google::protobuf::Message& message)
 {
-    const Menu::HistoryFile history(dynamic_cast<const Menu::HistoryFile&>(message));
+    const auto& history = dynamic_cast<const Menu::HistoryFile&>(message);
     if (history.has_name())
         m_historyFile = latin1(history.name());
     qInfo() << "History file:" << m_historyFile;
@@ -529,216 +607,72 @@ void MainConnection::mh_historyfile(const google::protobuf::Message& message)
 
 // ---- Remote file requests ----
 
-quint32 MainConnection::setPendingOperation(AbstractRemoteFileWorker* worker, PendingRequest::RequestType type,
-                                            const QVariant& cookie, const QString& name)
-{
-    PendingRequest request;
-    request.worker = dynamic_cast<QObject*>(worker);
-    request.type = type;
-    request.cookie = cookie;
-    request.name = name;
-    const QVariantMap map = cookie.toMap();
-    const auto busyEntry = map.constFind(QStringLiteral("busyMouse"));
-    request.busy = busyEntry == map.constEnd() || busyEntry->toBool();
-    if (request.busy) {
-        request.busyUntil = QDateTime::currentMSecsSinceEpoch() + m_fileBusyLimit;
-        BusyMouse::instance()->p_setBusy(BusyFileRequested, static_cast<unsigned int>(m_fileBusyLimit));
-    }
-
-    const quint32 id = nextRequestId++;
-    if (nextRequestId == 0) // after a wrap-around: 0 reads as "no id" on the wire
-        nextRequestId = 1;
-    m_pendingRequests.insert(id, request);
-    return id;
-}
-
-MainConnection::PendingRequest MainConnection::clearPendingOperation(quint32 requestId)
-{
-    const PendingRequest request = m_pendingRequests.take(requestId);
-    // A request holds the cursor only for its own time: one whose time has run out no
-    // longer holds it, and the others only for what is left of theirs. Otherwise an
-    // answer that never comes would keep the cursor on for later requests, or a later
-    // request's fresh limit would keep it on for one that never gets its answer.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    qint64 busyUntil = now;
-    for (const PendingRequest& other : qAsConst(m_pendingRequests)) {
-        if (other.busy)
-            busyUntil = qMax(busyUntil, other.busyUntil);
-    }
-    if (busyUntil > now)
-        BusyMouse::instance()->p_setBusy(BusyFileRequested, static_cast<unsigned int>(busyUntil - now));
-    else
-        BusyMouse::instance()->p_clearBusy(BusyFileRequested);
-    return request;
-}
-
 void MainConnection::fileReqInfoData(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& directory,
                                      bool includeHidden, const QString& filter)
 {
-    const quint32 id = setPendingOperation(worker, PendingRequest::InfoData, cookie, directory);
-    Menu::Envelope envelope;
-    Menu::FileInfoDataRequest* request = envelope.mutable_fileinfodatarequest();
-    request->set_directory(latin1(directory));
-    request->set_include_hidden(includeHidden);
-    request->set_request_id(id);
-    request->set_filter(latin1(filter));
-    sendEnvelope(envelope);
+    m_files->fileReqInfoData(worker, cookie, directory, includeHidden, filter);
 }
 
 void MainConnection::fileReqDownload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename)
 {
-    const quint32 id = setPendingOperation(worker, PendingRequest::Download, cookie, filename);
-    Menu::Envelope envelope;
-    Menu::FileRequest* request = envelope.mutable_filerequest();
-    request->set_filename(latin1(filename));
-    request->set_request_id(id);
-    sendEnvelope(envelope);
+    m_files->fileReqDownload(worker, cookie, filename);
 }
 
 void MainConnection::fileReqRename(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& currentName,
                                    const QString& newName)
 {
-    qDebug() << "RENAME:" << currentName << newName;
-    const quint32 id = setPendingOperation(worker, PendingRequest::Rename, cookie, QString());
-    Menu::Envelope envelope;
-    Menu::RenameFile* request = envelope.mutable_renamefile();
-    request->set_currentname(latin1(currentName));
-    request->set_newname(latin1(newName));
-    request->set_request_id(id);
-    sendEnvelope(envelope);
+    m_files->fileReqRename(worker, cookie, currentName, newName);
 }
 
 void MainConnection::fileReqCopy(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& sourceName,
                                  const QString& destName)
 {
-    qDebug() << "COPY:" << sourceName << destName;
-    const quint32 id = setPendingOperation(worker, PendingRequest::Copy, cookie, QString());
-    Menu::Envelope envelope;
-    Menu::CopyFile* request = envelope.mutable_copyfile();
-    request->set_sourcename(latin1(sourceName));
-    request->set_destname(latin1(destName));
-    request->set_request_id(id);
-    sendEnvelope(envelope);
+    m_files->fileReqCopy(worker, cookie, sourceName, destName);
 }
 
 void MainConnection::fileReqDelete(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename)
 {
-    qDebug() << "DELETE:" << filename;
-    const quint32 id = setPendingOperation(worker, PendingRequest::Delete, cookie, QString());
-    Menu::Envelope envelope;
-    Menu::DeleteFile* request = envelope.mutable_deletefile();
-    request->set_filename(latin1(filename));
-    request->set_request_id(id);
-    sendEnvelope(envelope);
+    m_files->fileReqDelete(worker, cookie, filename);
 }
 
 void MainConnection::fileReqPrint(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
                                   const QString& printer, const QString& formType)
 {
-    qDebug() << "PRINT:" << filename << printer << formType;
-    const quint32 id = setPendingOperation(worker, PendingRequest::Print, cookie, QString());
-    Menu::Envelope envelope;
-    Menu::PrintFile* request = envelope.mutable_printfile();
-    request->set_filename(latin1(filename));
-    request->set_printer(latin1(printer));
-    if (!formType.isEmpty())
-        request->set_formtype(latin1(formType));
-    request->set_request_id(id);
-    sendEnvelope(envelope);
+    m_files->fileReqPrint(worker, cookie, filename, printer, formType);
 }
 
 void MainConnection::fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
                                    const QByteArray& data, bool allowOverwrite, bool allowHidden)
 {
-    qDebug() << "UPLOAD:" << filename;
-    const quint32 id = setPendingOperation(worker, PendingRequest::Upload, cookie, QString());
-    Menu::Envelope envelope;
-    Menu::File* file = envelope.mutable_file();
-    file->set_filename(latin1(filename));
-    file->set_file(data.constData(), static_cast<size_t>(data.size()));
-    file->set_request_id(id);
-    if (allowOverwrite)
-        file->set_allow_overwrite(true);
-    if (allowHidden)
-        file->set_allow_hidden(true);
-    sendEnvelope(envelope);
+    m_files->fileReqUpload(worker, cookie, filename, data, allowOverwrite, allowHidden);
+}
+
+void MainConnection::setFileBusyLimit(int msecs)
+{
+    m_files->setBusyLimit(msecs);
+}
+
+int MainConnection::fileBusyLimit() const
+{
+    return m_files->busyLimit();
+}
+
+const QHash<quint32, MainConnection::PendingRequest>& MainConnection::pendingRequests() const
+{
+    return m_files->pending();
 }
 
 void MainConnection::mh_fileinfodata(const google::protobuf::Message& message)
 {
-    const Menu::FileInfoData data(dynamic_cast<const Menu::FileInfoData&>(message));
-    if (!m_pendingRequests.contains(data.request_id())) {
-        qWarning() << "MainConnection::mh_fileinfodata() - unknown request ID. dropping";
-        return;
-    }
-    const PendingRequest request = clearPendingOperation(data.request_id());
-    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
-    if (!worker) {
-        qWarning() << "MainConnection::mh_fileinfodata() - Requestor has been destroyed";
-        return;
-    }
-    worker->fileRespInfoData(request.cookie, &data, QString());
+    m_files->answerInfoData(dynamic_cast<const Menu::FileInfoData&>(message));
 }
 
 void MainConnection::mh_file(const google::protobuf::Message& message)
 {
-    const Menu::File file(dynamic_cast<const Menu::File&>(message));
-    if (!m_pendingRequests.contains(file.request_id())) {
-        qWarning() << "MainConnection::mh_file() - unknown request ID. dropping";
-        return;
-    }
-    const PendingRequest request = clearPendingOperation(file.request_id());
-    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
-    if (!worker) {
-        qWarning() << "MainConnection::mh_file() - Requestor has been destroyed";
-        return;
-    }
-    const QByteArray bytes(file.file().data(), static_cast<int>(file.file().size()));
-    qDebug() << "-=> -=> -=> download completed. size:" << bytes.size();
-    worker->fileRespDownload(request.cookie, bytes, QString());
+    m_files->answerFile(dynamic_cast<const Menu::File&>(message));
 }
 
 void MainConnection::mh_fileoperationresponse(const google::protobuf::Message& message)
 {
-    const Menu::FileOperationResponse response(dynamic_cast<const Menu::FileOperationResponse&>(message));
-    if (!m_pendingRequests.contains(response.request_id())) {
-        qWarning() << "MainConnection::mh_fileoperationresponse() - unknown request ID. dropping";
-        return;
-    }
-    const PendingRequest request = clearPendingOperation(response.request_id());
-    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
-    if (!worker)
-        return;
-
-    QString error = latin1(response.fail_desc());
-    // A failure must never read as success: an explicit false, or an operation response
-    // in place of the listing or file that was asked for, is a failure even without a
-    // reason from the server.
-    const bool answersForData = request.type == PendingRequest::InfoData || request.type == PendingRequest::Download;
-    if (error.isEmpty() && ((response.has_success() && !response.success()) || answersForData))
-        error = tr("The server reported a failure.");
-
-    switch (request.type) {
-    case PendingRequest::InfoData:
-        worker->fileRespInfoData(request.cookie, nullptr, error);
-        break;
-    case PendingRequest::Download:
-        worker->fileRespDownload(request.cookie, QByteArray(), error);
-        break;
-    case PendingRequest::Rename:
-        worker->fileRespRename(request.cookie, error);
-        break;
-    case PendingRequest::Copy:
-        worker->fileRespCopy(request.cookie, error);
-        break;
-    case PendingRequest::Delete:
-        worker->fileRespDelete(request.cookie, error);
-        break;
-    case PendingRequest::Print:
-        worker->fileRespPrint(request.cookie, error);
-        break;
-    case PendingRequest::Upload:
-        worker->fileRespUpload(request.cookie, error);
-        break;
-    }
+    m_files->answerOperation(dynamic_cast<const Menu::FileOperationResponse&>(message));
 }

@@ -13,9 +13,12 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
+
 class AbstractRemoteFileWorker;
 class BrowserWidget;
 class MenuItem;
+class RemoteFileRequests;
 struct HostInfo;
 
 namespace google::protobuf {
@@ -110,9 +113,20 @@ public:
     void requestMenuData();
     void requestPrinterData();
     void sendSchedProcMsg();
+    // The most one menu tree may hold: its entries, and the characters of their own keys
+    // (path, or title without one) in all. A college's whole menu has some thousands of
+    // entries with short keys; compression lets a frame of a few kilobytes describe
+    // millions of entries, which would exhaust memory and hold the GUI thread while built.
+    struct MenuTreeBound
+    {
+        qint64 nodes;
+        qint64 keyLength;
+    };
+    static constexpr MenuTreeBound MaxMenuTree { 100000, 16 * 1024 * 1024 };
+
     // Builds the node for one menu entry and, below it, its whole subtree; the caller
     // owns the result. The node is created under parent (null for the root) but not
-    // appended to it.
+    // appended to it. A tree past MaxMenuTree is refused with a warning: null.
     static MenuItem* newMenuItem(const Menu::MenuData& data, MenuItem* parent);
     // A menu caption without its "main menu", "master menu" or "menu" ending and
     // without trailing colons.
@@ -131,9 +145,12 @@ public:
                       const QString& printer, const QString& formType);
     void fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
                        const QByteArray& data, bool allowOverwrite, bool allowHidden);
+    // How long the menu server may take to answer the connection request and the
+    // authentication: 30 s unless set (the hub link sets it with its own).
+    void setStepTimeLimit(int msecs) { m_stepLimitMs = msecs; }
     // How long a file request shows the wait cursor (8000 ms).
-    void setFileBusyLimit(int msecs) { m_fileBusyLimit = msecs; }
-    int fileBusyLimit() const { return m_fileBusyLimit; }
+    void setFileBusyLimit(int msecs);
+    int fileBusyLimit() const;
 
     State state() const { return m_state; }
     QString username() const { return m_username; }
@@ -142,7 +159,7 @@ public:
     int errorNumber() const { return m_errorNumber; }
     QString errorText() const { return m_errorText; }
     QString historyFile() const { return m_historyFile; }
-    const QHash<quint32, PendingRequest>& pendingRequests() const { return m_pendingRequests; }
+    const QHash<quint32, PendingRequest>& pendingRequests() const;
     QList<QStringList> printers() const { return m_printers; }
     QString defaultPrinter() const { return m_defaultPrinter; }
     bool schedProcListWanted() const { return m_schedProcListWanted; }
@@ -182,6 +199,8 @@ signals:
     void scheduledProcessCountChanged(int processCount);
     void requestConnectionState(bool connect);
     void messageReady(QByteArray data);
+    // A step of the log-in got no answer in time; text says which. The hub link closes.
+    void stepTimedOut(QString text);
 
 private slots:
     void mh_handshake(const google::protobuf::Message& message);
@@ -203,9 +222,6 @@ private slots:
 private:
     void applyRelease(const ReleaseDescriptor& release);
     void sendClientPort();
-    quint32 setPendingOperation(AbstractRemoteFileWorker* worker, PendingRequest::RequestType type,
-                                const QVariant& cookie, const QString& name);
-    PendingRequest clearPendingOperation(quint32 requestId);
     void setSchedProcCount(int count);
 
     State m_state = Disconnected;
@@ -215,7 +231,6 @@ private:
     int m_errorNumber = 0;
     QString m_errorText;
     QString m_historyFile;
-    QHash<quint32, PendingRequest> m_pendingRequests;
     QList<QStringList> m_printers;
     QString m_defaultPrinter;
     bool m_schedProcListWanted = false;
@@ -225,7 +240,14 @@ private:
     quint16 m_clientPort = 0;
     QString m_localAddress;
     QString m_publicAddress;
-    int m_fileBusyLimit = 8000;
+    // The remote-file requests and their answers.
+    std::unique_ptr<RemoteFileRequests> m_files;
+    // The text of a fatal status until the hub confirms the menu connection closed.
+    QString m_fatalText;
+    // host:port of the host the current release was chosen on.
+    QString m_releaseHost;
+    QTimer* m_stepTimer = nullptr;
+    int m_stepLimitMs = 30000;
 };
 
 Q_DECLARE_METATYPE(MainConnection::ReleaseDescriptor)

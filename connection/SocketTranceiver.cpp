@@ -1,7 +1,10 @@
 #include "connection/SocketTranceiver.h"
 
+#include "connection/LifetimeGuard.h"
+
 #include <QDebug>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 SocketTranceiver::SocketTranceiver(QTcpSocket* socket, QObject* parent)
@@ -20,17 +23,28 @@ SocketTranceiver::SocketTranceiver(QTcpSocket* socket, QObject* parent)
 
 SocketTranceiver::~SocketTranceiver()
 {
-    if (!m_socket)
+    QTcpSocket* socket = m_socket;
+    if (!socket)
         return;
     // Our slots must not run on a half-destroyed object while the socket says goodbye.
-    disconnect(m_socket, nullptr, this, nullptr);
-    m_socket->disconnectFromHost();
-    if (m_socketSignalDepth > 0) {
-        // A receiver of ours deleted us from inside one of the socket's own signals: the
-        // socket still runs code of its own after the emission, so it goes later.
-        m_socket->setParent(nullptr);
-        m_socket->deleteLater();
+    disconnect(socket, nullptr, this, nullptr);
+    socket->setParent(nullptr);
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        LifetimeGuard::release(socket);
+        return;
     }
+    // Closing waits for the bytes still to be written; a peer that does not take them
+    // does not keep the socket for ever.
+    connect(socket, &QAbstractSocket::disconnected, socket, [socket] {
+        const LifetimeGuard::Frame frame(socket);
+        LifetimeGuard::release(socket);
+    });
+    QTimer::singleShot(FlushLimitMs, socket, [socket] {
+        const LifetimeGuard::Frame frame(socket);
+        socket->abort();
+        LifetimeGuard::release(socket);
+    });
 }
 
 void SocketTranceiver::rawMessageSend(const QByteArray& data)
@@ -45,11 +59,8 @@ void SocketTranceiver::rawMessageSend(const QByteArray& data)
 
 void SocketTranceiver::socketDisconnected()
 {
-    const QPointer<SocketTranceiver> self(this);
-    ++m_socketSignalDepth;
+    const LifetimeGuard::Frame frame(m_socket);
     emit disconnected();
-    if (self)
-        --m_socketSignalDepth;
 }
 
 void SocketTranceiver::socketReadyRead()
@@ -57,15 +68,14 @@ void SocketTranceiver::socketReadyRead()
     QTcpSocket* socket = m_socket;
     if (!socket)
         return;
+    // A receiver may delete us, and run a modal box meanwhile, under the socket's signal.
+    const LifetimeGuard::Frame frame(socket);
     const QPointer<SocketTranceiver> self(this);
-    ++m_socketSignalDepth;
     const FrameReader::Outcome outcome = m_reader.readFrames(this, socket, [this, self, socket](QByteArray& body) {
         processIncomingMessage(body.constData(), body.size());
         // The receiver of a message may have deleted us, or closed the socket.
         return self && m_socket == socket && socket->state() != QAbstractSocket::UnconnectedState;
     });
-    if (outcome == FrameReader::Outcome::OwnerGone)
-        return;
     switch (outcome) {
     case FrameReader::Outcome::HeaderFragment:
         qDebug() << "WARNING: Message header fragmented. (" << m_reader.available() << "/" << 4 << ")";
@@ -85,8 +95,6 @@ void SocketTranceiver::socketReadyRead()
     default:
         break;
     }
-    if (self)
-        --m_socketSignalDepth;
 }
 
 void SocketTranceiver::socketError(QAbstractSocket::SocketError error)

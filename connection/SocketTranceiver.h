@@ -18,7 +18,11 @@ public:
     // loop, so that a handshake that came before the caller connected to appTypeChanged
     // is still reported to it.
     SocketTranceiver(QTcpSocket* socket, QObject* parent = nullptr);
+    // Bytes already written still go out: the socket lingers until they are sent, at most
+    // FlushLimitMs, and is then closed.
     ~SocketTranceiver() override;
+
+    static constexpr int FlushLimitMs = 5000;
 
 public slots:
     void rawMessageSend(const QByteArray& data) override;
@@ -31,6 +35,4 @@ private slots:
 private:
     QPointer<QTcpSocket> m_socket;
     FrameReader m_reader;
-    // How many of the socket's signals are being handled by us on the call stack.
-    int m_socketSignalDepth = 0;
 };

@@ -9,6 +9,7 @@ packages=(
   libvterm-dev
   openssl xvfb xauth
   qtpdf5-dev
+  clang libclang-rt-14-dev
   fonts-open-sans fonts-material-design-icons-iconfont
 )
 # npm fetches one font package; a machine that already has npm keeps its own.

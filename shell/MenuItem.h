@@ -35,8 +35,11 @@ public:
     // The caption without its menu ending and trailing colons.
     QString title;
     QString longDesc;
-    // The key under which recent and pinned programs are stored.
-    QString launchKey;
+    // The key under which recent and pinned programs are stored: the parent's key, "|",
+    // then the node's own key (its path, or its title when it has none). It is composed
+    // when asked, so a tree holds each key's bytes once and not once per descendant.
+    QString launchKey() const;
+    QString ownKey() const { return path.isEmpty() ? title : path; }
     // The server's salted hash of the entry's access code; empty when not protected.
     QString passwordHash;
     bool unlocked = false;

@@ -18,7 +18,7 @@ private slots:
 
     void firstStartStoresBothAndSecondStartReadsThem();
     void anotherUserScopeGetsAnotherUserIdentifier();
-    void unwritableSystemScopeKeepsAnIdentifierForTheRunOnly();
+    void unwritableSystemScopeLeavesTheNullIdentifier();
     void unparsableStoredValueIsNullAndLeftInPlace_data();
     void unparsableStoredValueIsNullAndLeftInPlace();
 
@@ -113,7 +113,7 @@ void TestGlobal::anotherUserScopeGetsAnotherUserIdentifier()
     QVERIFY(!log.contains(QtInfoMsg, GeneratingSystem));
 }
 
-void TestGlobal::unwritableSystemScopeKeepsAnIdentifierForTheRunOnly()
+void TestGlobal::unwritableSystemScopeLeavesTheNullIdentifier()
 {
     // A regular file where the system store's folder would be: not even root can create
     // the store beneath it.
@@ -124,28 +124,22 @@ void TestGlobal::unwritableSystemScopeKeepsAnIdentifierForTheRunOnly()
     }
     useStores(m_userPath, blocker + QStringLiteral("/system"));
 
-    QUuid firstRun;
     QUuid user;
-    {
+    for (int run = 0; run < 2; ++run) {
         vutest::LogCapture log;
         const Global global;
-        firstRun = global.systemUuid;
-        user = global.userUuid;
-        QCOMPARE(log.texts(QtWarningMsg), QStringList { NotStored });
+        QCOMPARE(global.systemUuid, QUuid());
+        QVERIFY(log.contains(QtInfoMsg, NotStored));
         QVERIFY(!log.contains(QtInfoMsg, GeneratingSystem));
-        QVERIFY(log.contains(QtInfoMsg, GeneratingUser));
+        QCOMPARE(log.texts(QtWarningMsg), QStringList());
+        QVERIFY(!global.userUuid.isNull());
+        if (run == 0)
+            user = global.userUuid;
+        else
+            QCOMPARE(global.userUuid, user);
+        QCOMPARE(log.contains(QtInfoMsg, GeneratingUser), run == 0);
     }
-    QVERIFY(isBracedUuidText(firstRun.toString()));
-    QVERIFY(!firstRun.isNull());
-    QVERIFY(firstRun != user);
     QVERIFY(QFileInfo(blocker).isFile());
-
-    vutest::LogCapture log;
-    const Global second;
-    QCOMPARE(log.texts(QtWarningMsg), QStringList { NotStored });
-    QVERIFY(!second.systemUuid.isNull());
-    QVERIFY(second.systemUuid != firstRun);
-    QCOMPARE(second.userUuid, user);
 }
 
 void TestGlobal::unparsableStoredValueIsNullAndLeftInPlace_data()

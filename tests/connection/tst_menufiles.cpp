@@ -51,7 +51,7 @@ public:
     }
     void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error) override
     {
-        record({ QStringLiteral("download"), cookie, error, false, {}, data });
+        record({ QStringLiteral("download"), cookie, error, false, {}, QByteArray(data.constData(), data.size()) });
     }
     void fileRespRename(const QVariant& cookie, const QString& error) override
     {

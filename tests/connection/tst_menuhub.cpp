@@ -53,11 +53,8 @@ void TestMenuHub::init()
     m_peerHub->helloAck().set_client_public_address("198.51.100.7");
     connect(m_peerHub.get(), &PeerHub::menuPayloadReceived, m_server.get(), &PeerMenuServer::receivePayload);
     connect(m_server.get(), &PeerMenuServer::payloadReady, m_peerHub.get(), &PeerHub::sendMenuPayload);
-    // A hub reports a menu connection it was asked to close as closed.
-    connect(m_peerHub.get(), &PeerHub::menuControlReceived, m_peerHub.get(), [this](bool connect) {
-        if (!connect)
-            m_peerHub->sendMenuStatus(false, QStringLiteral("Menu connection closed by the client"));
-    });
+    // A hub reports a menu connection it was asked to close as closed, with its reason.
+    m_peerHub->setMenuCloseReason(QStringLiteral("Menu connection closed by the client"));
     m_server->setReleases(
         { { QStringLiteral("r1"), QStringLiteral("Live") }, { QStringLiteral("r2"), QStringLiteral("Test") } });
 
@@ -122,7 +119,7 @@ void TestMenuHub::logInThroughTheHub()
     QCOMPARE(m_menus.size(), 1);
     QCOMPARE(m_menus.at(0)->title, QString());
     QCOMPARE(m_menus.at(0)->child(0)->title, QStringLiteral("Student"));
-    QCOMPARE(m_menus.at(0)->child(0)->child(0)->launchKey, QStringLiteral("|ST/MAIN|ST/ENROL.opt"));
+    QCOMPARE(m_menus.at(0)->child(0)->child(0)->launchKey(), QStringLiteral("|ST/MAIN|ST/ENROL.opt"));
     QTRY_COMPARE(m_server->fileContents(QStringLiteral("/.clientport")), QByteArray("4712"));
     QCOMPARE(m_server->violations(), QStringList());
 }
@@ -210,7 +207,7 @@ public:
     {
         ++answers;
         errors.append(error);
-        downloaded = data;
+        downloaded = QByteArray(data.constData(), data.size()); // valid only during the call
     }
     void fileRespUpload(const QVariant&, const QString& error) override
     {

@@ -130,6 +130,14 @@ void TestMenuTree::titles_data()
                                                    << "Tools menu ";
     QTest::newRow("a plain title stays") << "Inventory"
                                          << "Inventory";
+    QTest::newRow("leading blanks go once a colon went") << "  Lead \t::"
+                                                         << "Lead";
+    QTest::newRow("a lone colon leaves nothing") << ":"
+                                                 << "";
+    QTest::newRow("a blank after the last colon keeps them") << " Tools: "
+                                                             << " Tools: ";
+    QTest::newRow("colons inside stay") << "A:B ::"
+                                        << "A:B";
 }
 
 void TestMenuTree::titles()
@@ -164,7 +172,7 @@ void TestMenuTree::threeLevelMenu()
     QVERIFY(!BusyMouse::instance()->isBusy(QStringLiteral("mainConnection")));
 
     QCOMPARE(root->title, QStringLiteral("Main"));
-    QCOMPARE(root->launchKey, QStringLiteral("Main"));
+    QCOMPARE(root->launchKey(), QStringLiteral("Main"));
     QCOMPARE(root->depth(), 0);
     QCOMPARE(root->parentItem(), nullptr);
     QCOMPARE(root->childCount(), 2);
@@ -172,7 +180,7 @@ void TestMenuTree::threeLevelMenu()
     MenuItem* ar = root->child(0);
     QCOMPARE(ar->title, QStringLiteral("Accounts Receivable"));
     QCOMPARE(ar->path, QStringLiteral("AR/LIST"));
-    QCOMPARE(ar->launchKey, QStringLiteral("Main|AR/LIST"));
+    QCOMPARE(ar->launchKey(), QStringLiteral("Main|AR/LIST"));
     QCOMPARE(ar->longDesc, QStringLiteral("About Accounts Receivable Menu"));
     QCOMPARE(ar->passwordHash, QStringLiteral("saltsalt0123"));
     QVERIFY(!ar->unlocked);
@@ -182,14 +190,14 @@ void TestMenuTree::threeLevelMenu()
     MenuItem* aging = ar->child(0);
     QCOMPARE(aging->title, QStringLiteral("Aging"));
     QCOMPARE(aging->path, QString());
-    QCOMPARE(aging->launchKey, QStringLiteral("Main|AR/LIST|Aging"));
+    QCOMPARE(aging->launchKey(), QStringLiteral("Main|AR/LIST|Aging"));
     QCOMPARE(aging->passwordHash, QString());
     QCOMPARE(aging->depth(), 2);
     QCOMPARE(aging->row(), 0);
 
     MenuItem* detail = aging->child(0);
     QCOMPARE(detail->title, QStringLiteral("Aging Detail"));
-    QCOMPARE(detail->launchKey, QStringLiteral("Main|AR/LIST|Aging|AR/AGING.opt"));
+    QCOMPARE(detail->launchKey(), QStringLiteral("Main|AR/LIST|Aging|AR/AGING.opt"));
     QCOMPARE(detail->depth(), 3);
     QCOMPARE(detail->parentItem(), aging);
     QCOMPARE(detail->childCount(), 0);
@@ -197,7 +205,7 @@ void TestMenuTree::threeLevelMenu()
     QCOMPARE(ar->child(1)->title, QStringLiteral("Invoices"));
     QCOMPARE(ar->child(1)->row(), 1);
     QCOMPARE(root->child(1)->title, QStringLiteral("Payroll menu"));
-    QCOMPARE(root->child(1)->launchKey, QStringLiteral("Main|PR/RUN.opt"));
+    QCOMPARE(root->child(1)->launchKey(), QStringLiteral("Main|PR/RUN.opt"));
 
     // The client port goes to the server once, and the server's answer (which has no
     // request of its own) is dropped.
@@ -256,7 +264,7 @@ void TestMenuTree::emptyMenuStillDelivered()
     QCOMPARE(menus.count(), 1);
     QScopedPointer<MenuItem> root(menus.at(0).at(0).value<MenuItem*>());
     QCOMPARE(root->title, QString());
-    QCOMPARE(root->launchKey, QString());
+    QCOMPARE(root->launchKey(), QString());
     QCOMPARE(root->childCount(), 0);
 }
 

@@ -166,6 +166,7 @@ void TestRunnerCommandLine::debugPortOpensTheListener()
     QVERIFY(m_runner->debugServer());
     QVERIFY(m_runner->debugServer()->isListening());
     QCOMPARE(m_runner->debugServer()->serverPort(), port);
+    QCOMPARE(m_runner->debugServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
     QCOMPARE(m_runner->debugServer()->parent(), m_runner);
     QVERIFY(log.contains(QtDebugMsg, QStringLiteral("Listening on port %1").arg(port)));
     delete m_runner;

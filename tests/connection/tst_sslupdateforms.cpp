@@ -6,6 +6,8 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
+#include <QKeySequence>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -18,6 +20,8 @@ private slots:
     void sslErrorsWarningText();
     void sslErrorsButtons_data();
     void sslErrorsButtons();
+    void sslErrorsKeys_data();
+    void sslErrorsKeys();
     void certificateButtonLeavesTheDialogOpen();
     void updatePromptFormAsDesigned();
     void updatePromptButtons_data();
@@ -60,7 +64,11 @@ void TestSslUpdateForms::sslErrorsFormAsDesigned()
     QCOMPARE(ui.certificateChainButton->text(), QStringLiteral("View Certificate Chain"));
     QVERIFY(!ui.certificateChainButton->autoDefault());
     QCOMPARE(ui.pushButton->objectName(), QStringLiteral("pushButton"));
-    QCOMPARE(ui.pushButton->text(), QStringLiteral("Ignore"));
+    // Shown as "Ignore"; ignoring takes a click or its mnemonic, never a stray Return.
+    QCOMPARE(ui.pushButton->text(), QStringLiteral("&Ignore"));
+    QCOMPARE(QKeySequence::mnemonic(ui.pushButton->text()), QKeySequence(Qt::ALT | Qt::Key_I));
+    QVERIFY(!ui.pushButton->autoDefault());
+    QVERIFY(ui.pushButton_2->isDefault());
     QCOMPARE(ui.pushButton_2->objectName(), QStringLiteral("pushButton_2"));
     QCOMPARE(ui.pushButton_2->text(), QStringLiteral("Cancel"));
 }
@@ -126,6 +134,38 @@ void TestSslUpdateForms::sslErrorsButtons()
     QCOMPARE(dialog.exec(), result);
     QVERIFY(answerer.answered());
     QCOMPARE(answerer.seenTitle(), QStringLiteral("Unable To Validate The Connection"));
+}
+
+void TestSslUpdateForms::sslErrorsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Return typed ahead cancels") << int(Qt::Key_Return) << int(Qt::NoModifier) << int(QDialog::Rejected);
+    QTest::newRow("Enter cancels") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(QDialog::Rejected);
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << int(Qt::NoModifier) << int(QDialog::Rejected);
+}
+
+void TestSslUpdateForms::sslErrorsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, result);
+
+    QDialog dialog;
+    Ui_SslErrors ui;
+    ui.setupUi(&dialog);
+    ui.sslErrorList->addItem(QStringLiteral("The certificate is self-signed, and untrusted"));
+    dialog.setResult(result == QDialog::Accepted ? QDialog::Rejected : QDialog::Accepted);
+    vutest::ModalAnswerer answerer([&](QWidget* modal) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : modal;
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // A key that did nothing leaves the dialog open: it is closed with a third result.
+        if (modal->isVisible())
+            static_cast<QDialog*>(modal)->done(-1);
+    });
+    QCOMPARE(dialog.exec(), result);
+    QVERIFY(answerer.answered());
 }
 
 void TestSslUpdateForms::certificateButtonLeavesTheDialogOpen()

@@ -6,13 +6,17 @@
 
 #include "peer/PeerDebugApp.h"
 #include "support/LogCapture.h"
+#include "support/LoopTurns.h"
+#include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include "uidlg.pb.h"
@@ -73,6 +77,8 @@ private slots:
     void reportsEndOfSocket();
     void receiverMayDeleteTheTransceiverInItsReports_data();
     void receiverMayDeleteTheTransceiverInItsReports();
+    void transceiverDeletedWhileAReceiversBoxIsOpen();
+    void closingSendsWhatWasWritten();
     void channelTransceiverUsesItsChannel();
 };
 
@@ -155,13 +161,16 @@ void TestTransceivers::givesUpAfterFiveSilentSeconds()
     LogCapture log;
     DebugLink link;
     QVERIFY(link.open());
-    QElapsedTimer clock;
-    clock.start();
     SocketTranceiver transceiver(link.accepted);
     QSignalSpy types(&transceiver, &AppTranceiver::appTypeChanged);
-    QVERIFY(types.wait(8000));
-    // A coarse timer may fire up to 5% early.
-    QVERIFY2(clock.elapsed() >= 4750, qPrintable(QString::number(clock.elapsed())));
+    // The limit is read off the channel's clock, then the clock is run out at once.
+    auto* clock = transceiver.findChild<QTimer*>("handshakeTimer");
+    QVERIFY(clock);
+    QVERIFY(clock->isActive());
+    QVERIFY(clock->isSingleShot());
+    QCOMPARE(clock->interval(), 5000);
+    clock->start(0);
+    QVERIFY(types.wait(3000));
     QCOMPARE(types.at(0).at(0).value<AppTranceiver::AppType>(), AppTranceiver::InvalidApp);
     QVERIFY(log.contains(QtCriticalMsg, Timeout));
 
@@ -347,6 +356,51 @@ void TestTransceivers::receiverMayDeleteTheTransceiverInItsReports()
     QVERIFY(socketKeptThroughItsSignal);
     // It goes once its signal is over.
     QTRY_VERIFY_WITH_TIMEOUT(!socket, 3000);
+}
+
+void TestTransceivers::transceiverDeletedWhileAReceiversBoxIsOpen()
+{
+    DebugLink link;
+    QVERIFY(link.open());
+    const QPointer<QTcpSocket> socket = link.accepted;
+    QPointer<SocketTranceiver> transceiver = new SocketTranceiver(link.accepted);
+    // A session shows a box for a message (inside the socket's readyRead); while it is
+    // open the application ends and the session's owner deletes the transceiver.
+    connect(transceiver.data(), &AppTranceiver::rawMessageRcvd, this, [] {
+        QMessageBox box(QMessageBox::Information, "Session", "A message");
+        box.exec();
+    });
+    connect(transceiver.data(), &AppTranceiver::disconnected, this, [&transceiver] { delete transceiver.data(); });
+    bool socketKeptWhileOpen = false;
+    vutest::ModalAnswerer answerer([&](QWidget* modal) {
+        link.app.close();
+        if (!QTest::qWaitFor([&transceiver] { return transceiver.isNull(); }, 3000))
+            return;
+        vutest::spinLoopTurns(5);
+        socketKeptWhileOpen = !socket.isNull();
+        vutest::ModalAnswerer::pressButton(modal, "OK");
+    });
+    link.app.sendMessage(PeerDebugApp::handshakeMessage(0));
+    link.app.sendMessage("first");
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), 5000);
+    QVERIFY(transceiver.isNull());
+    QVERIFY2(socketKeptWhileOpen, "the socket outlives the box opened under its signal");
+    QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 3000);
+}
+
+void TestTransceivers::closingSendsWhatWasWritten()
+{
+    DebugLink link;
+    QVERIFY(link.open());
+    const QPointer<QTcpSocket> socket = link.accepted;
+    auto* transceiver = new SocketTranceiver(link.accepted);
+    const QByteArray last(256 * 1024, 'r');
+    transceiver->rawMessageSend("first");
+    transceiver->rawMessageSend(last);
+    delete transceiver;
+    QTRY_COMPARE_WITH_TIMEOUT(link.app.received().size(), 2, 5000);
+    QCOMPARE(link.app.received().at(1), last);
+    QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 5000);
 }
 
 void TestTransceivers::channelTransceiverUsesItsChannel()

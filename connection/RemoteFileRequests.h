@@ -1,0 +1,51 @@
+#pragma once
+
+#include "connection/MainConnection.h"
+
+#include <QHash>
+
+#include <functional>
+
+// The remote-file requests of the menu session: the table of requests waiting for their
+// answers (MainConnection::PendingRequest under their request ids), the wait cursor they
+// show, the request messages, and the routing of each answer to its requester's callback.
+// MainConnection owns one and offers its operations under their own names; the
+// envelopes go out through the function given, the session's sendEnvelope.
+class RemoteFileRequests
+{
+public:
+    using Send = std::function<void(Menu::Envelope& envelope)>;
+
+    explicit RemoteFileRequests(Send send);
+
+    void fileReqInfoData(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& directory,
+                         bool includeHidden, const QString& filter);
+    void fileReqDownload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename);
+    void fileReqRename(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& currentName,
+                       const QString& newName);
+    void fileReqCopy(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& sourceName,
+                     const QString& destName);
+    void fileReqDelete(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename);
+    void fileReqPrint(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                      const QString& printer, const QString& formType);
+    void fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                       const QByteArray& data, bool allowOverwrite, bool allowHidden);
+
+    // The answers, as the session's handlers receive them.
+    void answerInfoData(const Menu::FileInfoData& data);
+    void answerFile(const Menu::File& file);
+    void answerOperation(const Menu::FileOperationResponse& response);
+
+    void setBusyLimit(int msecs) { m_busyLimit = msecs; }
+    int busyLimit() const { return m_busyLimit; }
+    const QHash<quint32, MainConnection::PendingRequest>& pending() const { return m_pending; }
+
+private:
+    quint32 setPendingOperation(AbstractRemoteFileWorker* worker, MainConnection::PendingRequest::RequestType type,
+                                const QVariant& cookie, const QString& name);
+    MainConnection::PendingRequest clearPendingOperation(quint32 requestId);
+
+    Send m_send;
+    QHash<quint32, MainConnection::PendingRequest> m_pending;
+    int m_busyLimit = 8000;
+};

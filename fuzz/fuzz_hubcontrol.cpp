@@ -1,0 +1,15 @@
+// The hub session's receiver of control envelopes: parsing, dispatch and the handlers.
+
+#include "FuzzSupport.h"
+
+#include "connection/HubConnection.h"
+#include "settings/SettingsManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vufuzz::startApplication();
+    HubConnection hub;
+    SettingsManager::instance()->setMainConnection(nullptr);
+    hub.processRawMessage(HubConnection::ControlMessage, reinterpret_cast<const char*>(data), static_cast<int>(size));
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The menu session's receiver of menu envelopes: parsing, dispatch and every handler,
+// with a listing and a download waiting for their answers.
+
+#include "FuzzSupport.h"
+
+#include "connection/AbstractRemoteFileWorker.h"
+#include "connection/MainConnection.h"
+#include "settings/SettingsManager.h"
+#include "shell/MenuItem.h"
+
+#include <QObject>
+
+namespace {
+
+class Requester : public QObject, public AbstractRemoteFileWorker
+{
+public:
+    void fileRespInfoData(const QVariant&, const Menu::FileInfoData* data, const QString& error) override
+    {
+        if (data)
+            vufuzz::touch(reinterpret_cast<const char*>(data), sizeof(*data));
+        vufuzz::touch(reinterpret_cast<const char*>(error.constData()), error.size() * 2);
+    }
+    void fileRespDownload(const QVariant&, const QByteArray& data, const QString& error) override
+    {
+        vufuzz::touch(data.constData(), data.size());
+        vufuzz::touch(reinterpret_cast<const char*>(error.constData()), error.size() * 2);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vufuzz::startApplication();
+    MainConnection connection;
+    SettingsManager::instance()->setMainConnection(nullptr);
+    QObject::connect(&connection, &MainConnection::menuReceived, &connection, [](MenuItem* root) { delete root; });
+    Requester requester;
+    connection.fileReqInfoData(&requester, QVariant(), QStringLiteral("/"), false, QString());
+    connection.fileReqDownload(&requester, QVariant(), QStringLiteral("/file"));
+    connection.processMessage(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    return 0;
+}

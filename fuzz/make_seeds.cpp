@@ -1,0 +1,209 @@
+// Writes the fuzzers' seed corpus: one folder per fuzzer under the folder given, a few
+// ordinary inputs each, and the inputs of the faults found so far, which every run
+// replays first:
+//  - a menu title of 1 Mi colons (cleaned in one pass, not one copy per colon);
+//  - a root with a 1 MiB path and 8,000 empty entries (keys not copied into every node);
+//  - 4 million empty entries (refused before they are parsed);
+//  - a compressed payload that states 256 MiB and holds 4 bytes (memory as it inflates);
+//  - a limit above what a byte array holds (refused).
+// Usage: fuzz_seeds <folder>
+
+#include "connection/FrameReader.h"
+#include "connection/HubConnection.h"
+#include "connection/ProtocolUtil.h"
+#include "support/MenuWire.h"
+
+#include "menu.pb.h"
+#include "vuhub.pb.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <cstdio>
+
+namespace {
+
+using vutest::menuwire::wideMenu;
+
+QString root;
+
+bool write(const QString& fuzzer, const QString& name, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(root + QLatin1Char('/') + fuzzer))
+        return false;
+    QFile file(root + QLatin1Char('/') + fuzzer + QLatin1Char('/') + name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian<quint32>(value, bytes.data());
+    return bytes;
+}
+
+QByteArray bigEndian16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    qToBigEndian<quint16>(value, bytes.data());
+    return bytes;
+}
+
+template<typename Message> QByteArray wire(const Message& message)
+{
+    QByteArray bytes;
+    Protocol::serialize(message, bytes);
+    return bytes;
+}
+
+// A stream cut into pieces as the frame reader's fuzzer reads them: a length byte, then
+// that many bytes plus one.
+QByteArray inPieces(const QByteArray& stream, int piece)
+{
+    QByteArray out;
+    for (int at = 0; at < stream.size(); at += piece) {
+        const QByteArray part = stream.mid(at, piece);
+        out += char(part.size() - 1);
+        out += part;
+    }
+    return out;
+}
+
+QByteArray frame(const QByteArray& body)
+{
+    return bigEndian32(quint32(body.size())) + body;
+}
+
+// A compressed payload whose size field states 256 MiB over a stream of 4 bytes.
+QByteArray statesTooMuch()
+{
+    QByteArray payload = qCompress(QByteArray("tiny"));
+    qToBigEndian<quint32>(FrameReader::MaxFrameLength, payload.data());
+    return payload;
+}
+
+QByteArray manyColons()
+{
+    return wideMenu("", 0, "Reports " + QByteArray(1024 * 1024, ':'));
+}
+
+QByteArray longPathManyEntries()
+{
+    return wideMenu(QByteArray(1024 * 1024, 'p'), 8000);
+}
+
+QByteArray ordinaryMenu()
+{
+    Menu::Envelope envelope;
+    Menu::MenuData* main = envelope.mutable_menudata();
+    main->set_shortdesc("Main");
+    Menu::MenuData* ar = main->add_menudata();
+    ar->set_shortdesc("Accounts Receivable Menu");
+    ar->set_menupath("AR/LIST");
+    ar->set_password("saltsalt0123");
+    Menu::MenuData* aging = ar->add_menudata();
+    aging->set_shortdesc("Aging ::");
+    aging->add_menudata()->set_menupath("AR/AGING.opt");
+    main->add_menudata()->set_shortdesc("Payroll menu:");
+    return wire(envelope);
+}
+
+QByteArray hubFrame(quint16 type, const QByteArray& payload, bool compress)
+{
+    if (!compress)
+        return bigEndian16(type) + payload;
+    return bigEndian16(type | HubConnection::CompressedFlag) + qCompress(payload);
+}
+
+bool writeAll()
+{
+    bool ok = true;
+
+    const QByteArray stream = frame("abc") + frame(QByteArray()) + frame(QByteArray(300, 'x'));
+    ok &= write("fuzz_framereader", "frames-in-one-piece", inPieces(stream, 64));
+    ok &= write("fuzz_framereader", "frames-byte-by-byte", inPieces(stream.left(40), 1));
+    ok &= write("fuzz_framereader", "length-over-the-limit", inPieces(bigEndian32(FrameReader::MaxFrameLength + 1), 4));
+
+    const QByteArray text = QByteArray("The quick brown fox. ").repeated(200);
+    ok &= write("fuzz_inflater", "inflates", bigEndian32(FrameReader::MaxFrameLength) + qCompress(text));
+    ok &= write("fuzz_inflater", "states-256MiB-holds-4-bytes",
+                bigEndian32(FrameReader::MaxFrameLength) + statesTooMuch());
+    QByteArray pastInt = qCompress(QByteArray("tiny"));
+    qToBigEndian<quint32>(0x80000010u, pastInt.data());
+    ok &= write("fuzz_inflater", "limit-above-a-byte-array", bigEndian32(0xffffffffu) + pastInt);
+    QByteArray understated = qCompress(text);
+    qToBigEndian<quint32>(100, understated.data());
+    ok &= write("fuzz_inflater", "understated", bigEndian32(FrameReader::MaxFrameLength) + understated);
+
+    VuHubProto::Envelope ack;
+    ack.mutable_hello_ack()->set_supports_compression(true);
+    VuHubProto::Envelope notify;
+    notify.mutable_notify()->set_message("Maintenance at noon");
+    VuHubProto::Envelope status;
+    status.mutable_menu_connection_status()->set_is_connected(false);
+    VuHubProto::Envelope ping;
+    ping.mutable_ping()->set_timestamp(12345);
+    VuHubProto::Envelope force;
+    force.mutable_force_disconnect();
+    for (const auto& [name, envelope] :
+         { std::make_pair("hello-ack", ack), std::make_pair("notify", notify), std::make_pair("menu-status", status),
+           std::make_pair("ping", ping), std::make_pair("force-disconnect", force) }) {
+        ok &= write("fuzz_hubcontrol", QString::fromLatin1(name), wire(envelope));
+        ok &= write("fuzz_hubframes", QStringLiteral("control-") + QString::fromLatin1(name),
+                    hubFrame(HubConnection::ControlMessage, wire(envelope), false));
+    }
+    ok &= write("fuzz_hubframes", "menu", hubFrame(HubConnection::MenuMessage, ordinaryMenu(), false));
+    ok &= write("fuzz_hubframes", "menu-compressed", hubFrame(HubConnection::MenuMessage, ordinaryMenu(), true));
+    ok &= write("fuzz_hubframes", "channel", hubFrame(HubConnection::ChannelMessage, "\x12\x34hello", false));
+    ok &= write("fuzz_hubframes", "channel-too-short-compressed",
+                hubFrame(HubConnection::ChannelMessage, "\x12", true));
+    ok &= write("fuzz_hubframes", "title-of-1Mi-colons", hubFrame(HubConnection::MenuMessage, manyColons(), true));
+    ok &= write("fuzz_hubframes", "1MiB-path-8000-entries",
+                hubFrame(HubConnection::MenuMessage, longPathManyEntries(), true));
+    ok &= write("fuzz_hubframes", "4M-empty-entries",
+                hubFrame(HubConnection::MenuMessage, wideMenu("", 4000000), true));
+    ok &= write("fuzz_hubframes", "states-256MiB-holds-4-bytes",
+                bigEndian16(HubConnection::MenuMessage | HubConnection::CompressedFlag) + statesTooMuch());
+
+    ok &= write("fuzz_menuenvelope", "menu", ordinaryMenu());
+    ok &= write("fuzz_menuenvelope", "title-of-1Mi-colons", manyColons());
+    ok &= write("fuzz_menuenvelope", "1MiB-path-8000-entries", longPathManyEntries());
+    ok &= write("fuzz_menuenvelope", "100001-empty-entries", wideMenu("", 100001));
+    Menu::Envelope launch;
+    launch.mutable_launchurl()->set_url("http://[::1");
+    ok &= write("fuzz_menuenvelope", "invalid-launch-address", wire(launch));
+    Menu::Envelope printers;
+    printers.mutable_printerdata()->add_printer()->set_name("laser");
+    printers.mutable_printerdata()->set_def_printer("laser");
+    ok &= write("fuzz_menuenvelope", "printers", wire(printers));
+    Menu::Envelope procs;
+    procs.mutable_schedprocdata()->add_schedproc()->set_title("Nightly");
+    ok &= write("fuzz_menuenvelope", "scheduled-processes", wire(procs));
+    Menu::Envelope listing;
+    listing.mutable_fileinfodata()->add_fileinfo()->set_name("report.txt");
+    ok &= write("fuzz_menuenvelope", "listing", wire(listing));
+
+    // The structure-aware fuzzer reads choices, not messages: a few byte patterns start it.
+    ok &= write("fuzz_menutree", "zeros", QByteArray(64, '\0'));
+    ok &= write("fuzz_menutree", "ones", QByteArray(256, '\xff'));
+    ok &= write("fuzz_menutree", "pattern", QByteArray("\x01\x00\x03\x05:: menu\x07\x02Main\x04").repeated(20));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    root = QString::fromLocal8Bit(argv[1]);
+    if (!writeAll()) {
+        std::fprintf(stderr, "fuzz_seeds: could not write the seeds under %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "connection/FrameReader.h"
+#include "connection/MainConnection.h"
+#include "connection/PayloadInflater.h"
+
+#include "menu.pb.h"
+
+#include <QByteArray>
+
+// Menu envelopes written straight in wire format, for menus far too large to build as
+// parsed messages (millions of entries would take gigabytes before they were sent), and
+// their delivery to a menu session as a compressed frame.
+namespace vutest::menuwire {
+
+inline QByteArray varint(quint64 value)
+{
+    QByteArray bytes;
+    do {
+        bytes.append(char((value & 0x7f) | (value > 0x7f ? 0x80 : 0)));
+        value >>= 7;
+    } while (value);
+    return bytes;
+}
+
+// One length-delimited field: tag, length, bytes.
+inline QByteArray field(int number, const QByteArray& bytes)
+{
+    return varint(quint64(number) << 3 | 2) + varint(quint64(bytes.size())) + bytes;
+}
+
+// An envelope whose menu is a root with this path and title and count empty entries below.
+inline QByteArray wideMenu(const QByteArray& rootPath, int count, const QByteArray& title = "Main")
+{
+    QByteArray root
+        = field(Menu::MenuData::kShortdescFieldNumber, title) + field(Menu::MenuData::kMenupathFieldNumber, rootPath);
+    const QByteArray empty = field(Menu::MenuData::kMenudataFieldNumber, QByteArray());
+    root.reserve(root.size() + count * empty.size());
+    for (int i = 0; i < count; ++i)
+        root += empty;
+    return field(Menu::Envelope::kMenudataFieldNumber, root);
+}
+
+// Hands the session a compressed menu payload as the hub link does: inflated under the
+// frame limit, then given over. False when it does not inflate.
+inline bool deliverCompressed(MainConnection& connection, const QByteArray& compressed)
+{
+    QByteArray inflated;
+    if (PayloadInflater::inflate(compressed.constData(), compressed.size(), FrameReader::MaxFrameLength, inflated)
+        != PayloadInflater::Result::Ok)
+        return false;
+    connection.processMessage(inflated.constData(), inflated.size());
+    return true;
+}
+
+} // namespace vutest::menuwire
