@@ -10,6 +10,7 @@ AppTranceiver::AppTranceiver(QObject* parent)
     , m_handshakeTimer(new QTimer(this))
 {
     qRegisterMetaType<AppTranceiver::AppType>("AppTranceiver::AppType");
+    m_handshakeTimer->setObjectName(QStringLiteral("handshakeTimer"));
     m_handshakeTimer->setSingleShot(true);
     connect(m_handshakeTimer, &QTimer::timeout, this, &AppTranceiver::handshakeTimeout);
     m_handshakeTimer->start(HandshakeTimeoutMs);

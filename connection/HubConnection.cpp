@@ -4,10 +4,10 @@
 #include "connection/CertificateInfo.h"
 #include "connection/Global.h"
 #include "connection/HostInfo.h"
+#include "connection/HubFrameCodec.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
 #include "connection/MainConnection.h"
-#include "connection/PayloadInflater.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/StyleManager.h"
 #include "shell/BusyMouse.h"
@@ -28,8 +28,6 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <QtEndian>
-
-#include <cstring>
 
 #include "vuhub.pb.h"
 
@@ -75,6 +73,46 @@ HubConnection::HubConnection(QObject* parent)
     m_pingTimer.setInterval(54000 + static_cast<int>(QRandomGenerator::global()->generate() % 12000u));
     m_pingTimer.setSingleShot(false);
     m_pingTimer.start();
+
+    m_menuRetryTimer.setParent(this);
+    m_menuRetryTimer.setObjectName(QStringLiteral("menuRetryTimer"));
+    m_menuRetryTimer.setSingleShot(true);
+    connect(&m_menuRetryTimer, &QTimer::timeout, this, &HubConnection::menuRetryDue);
+
+    m_stepTimer.setParent(this);
+    m_stepTimer.setObjectName(QStringLiteral("stepTimer"));
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] { giveUpWaiting(m_stepText); });
+    connect(m_mainConnection, &MainConnection::stepTimedOut, this, &HubConnection::giveUpWaiting);
+}
+
+void HubConnection::setStepTimeLimit(int msecs)
+{
+    m_stepLimitMs = msecs;
+    m_mainConnection->setStepTimeLimit(msecs);
+}
+
+void HubConnection::waitForStep(const QString& text)
+{
+    m_stepText = text;
+    m_stepTimer.start(m_stepLimitMs);
+}
+
+void HubConnection::giveUpWaiting(const QString& text)
+{
+    m_stepTimer.stop();
+    if (!m_socket)
+        return;
+    qWarning() << "HubConnection::giveUpWaiting() -" << text;
+    m_menuWanted = false;
+    // Set before the link goes, so that its end reports this as the reason.
+    m_errorText = text;
+    if (m_state == Disconnected) {
+        // The menu was given up and the link left open: it goes now, reported.
+        linkLost();
+        return;
+    }
+    abortLink();
 }
 
 HubConnection::~HubConnection()
@@ -100,31 +138,7 @@ void HubConnection::writeFrame(quint16 type, const char* prefix, int prefixLengt
         qWarning() << "Trying to write to hub without a connection";
         return;
     }
-    quint16 wireType = type;
-    const int plainSize = prefixLength + data.size();
-    if (m_compressionSupported && plainSize >= CompressionThreshold) {
-        // Compression covers the prefix (a channel id) and the data together.
-        if (prefixLength > 0) {
-            data.prepend(prefix, prefixLength);
-            prefixLength = 0;
-        }
-        QByteArray compressed = qCompress(data, -1);
-        if (compressed.size() >= data.size()) {
-            qDebug() << "Message did not compress. size:" << data.size();
-        } else {
-            qDebug() << "Send compressed message. orig:" << data.size() << " comp:" << compressed.size();
-            wireType |= CompressedFlag;
-            data = std::move(compressed);
-        }
-    }
-    // Length, type and any prefix go out in one write, the data (never copied) in another.
-    char header[8];
-    qToBigEndian<quint32>(static_cast<quint32>(prefixLength + data.size()) + 2u, header);
-    qToBigEndian<quint16>(wireType, header + 4);
-    if (prefixLength > 0)
-        std::memcpy(header + 6, prefix, static_cast<size_t>(prefixLength));
-    m_socket->write(header, 6 + prefixLength);
-    m_socket->write(data);
+    m_codec.write(m_socket, type, prefix, prefixLength, std::move(data));
 }
 
 void HubConnection::sendHubMessage(const VuHubProto::Envelope& envelope)
@@ -203,35 +217,32 @@ void HubConnection::socketReadyRead()
 
 bool HubConnection::handleFrame(QByteArray& body)
 {
-    if (body.size() < 2) {
+    QByteArray inflated;
+    quint16 type = 0;
+    const char* payload = nullptr;
+    int length = 0;
+    bool compressed = false;
+    quint32 statedSize = 0;
+    switch (HubFrameCodec::decode(body, inflated, &type, &payload, &length, &compressed, &statedSize)) {
+    case HubFrameCodec::Decoded::Ok:
+        break;
+    case HubFrameCodec::Decoded::TooShort:
         qWarning() << "HubConnection::socketReadyRead() - frame too short for its type, length:" << body.size();
         abortLink();
         return false;
-    }
-    const quint16 wireType = qFromBigEndian<quint16>(body.constData());
-    if (!(wireType & CompressedFlag)) {
-        processRawMessage(wireType, body.constData() + 2, body.size() - 2);
-        return true;
-    }
-
-    QByteArray inflated;
-    quint32 statedSize = 0;
-    switch (PayloadInflater::inflate(body.constData() + 2, body.size() - 2, FrameReader::MaxFrameLength, inflated,
-                                     &statedSize)) {
-    case PayloadInflater::Result::Ok:
-        break;
-    case PayloadInflater::Result::TooLarge:
+    case HubFrameCodec::Decoded::TooLarge:
         qWarning() << "HubConnection::socketReadyRead() - compressed payload would inflate past the limit:"
                    << statedSize;
         abortLink();
         return false;
-    case PayloadInflater::Result::Corrupt:
+    case HubFrameCodec::Decoded::Corrupt:
         qWarning() << "HubConnection::socketReadyRead() - compressed payload does not inflate, length:" << body.size();
         abortLink();
         return false;
     }
-    qDebug() << "Rcvd compressed message. orig:" << inflated.size() << " comp:" << body.size();
-    processRawMessage(wireType & 0x7fff, inflated.constData(), inflated.size());
+    if (compressed)
+        qDebug() << "Rcvd compressed message. orig:" << inflated.size() << " comp:" << body.size();
+    processRawMessage(type, payload, length);
     return true;
 }
 
@@ -324,8 +335,11 @@ void HubConnection::startConnection(bool connectMenu)
 
     qDebug() << "HUB: Supports SSL?" << QSslSocket::supportsSsl();
     m_menuWanted = connectMenu;
+    m_menuGivenUp = false;
+    m_menuRetryTimer.stop();
     // The state is entered first, so that a failure reported at once leads back to 0.
     setNewState(Connecting);
+    waitForStep(tr("The hub did not accept the connection in time."));
     m_socket->connectToHostEncrypted(m_hostInfo->host, m_hostInfo->port);
 }
 
@@ -335,6 +349,8 @@ void HubConnection::socketStateChanged(QAbstractSocket::SocketState state)
     if (!m_socket || sender() != m_socket)
         return;
     qDebug() << "HUB: socket state:" << state;
+    if (state == QAbstractSocket::ConnectedState && m_state == Connecting)
+        waitForStep(tr("The hub did not complete the secure connection in time."));
     if (state != QAbstractSocket::UnconnectedState)
         return;
     if (socketErrorIsTheReason(m_socket)) {
@@ -389,9 +405,17 @@ void HubConnection::linkLost()
     if (socket)
         retireSocket(socket);
     m_reader.reset();
+    m_stepTimer.stop();
+    m_menuRetryTimer.stop();
+    m_menuGivenUp = false;
     if (m_openPrompt)
         m_openPrompt->reject();
-    setNewState(Disconnected);
+    if (m_state == Disconnected && socket) {
+        // The menu was given up silently and the link left open: its loss is still news.
+        reportDisconnected();
+    } else {
+        setNewState(Disconnected);
+    }
     emit channelCloseAll();
 }
 
@@ -414,6 +438,7 @@ void HubConnection::socketEncrypted()
     }
     qInfo() << "HUB: Socket Encrypted" << m_socket->peerAddress().toString();
     m_state = HelloSent;
+    waitForStep(tr("The hub did not answer the hello in time."));
 
     VuHubProto::Envelope envelope;
     VuHubProto::Hello* hello = envelope.mutable_hello();
@@ -438,10 +463,7 @@ void HubConnection::setNewState(HubConnection::HubState state)
     m_state = state;
     switch (state) {
     case Disconnected:
-        m_mainConnection->menuDisconnected(m_errorText);
-        BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
-        emit errorTextChanged(m_errorText);
-        emit disconnected();
+        reportDisconnected();
         break;
     case Connecting:
         BusyMouse::instance()->p_setBusy(QString::fromLatin1(BusyReason), BusyLimitMs);
@@ -460,6 +482,15 @@ void HubConnection::setNewState(HubConnection::HubState state)
     }
 }
 
+void HubConnection::reportDisconnected()
+{
+    m_stepTimer.stop();
+    m_mainConnection->menuDisconnected(m_errorText);
+    BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+    emit errorTextChanged(m_errorText);
+    emit disconnected();
+}
+
 void HubConnection::setErrorText(const QString& errorText)
 {
     if (errorText == m_errorText)
@@ -474,9 +505,10 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
 {
     VuHubProto::HelloAck ack;
     ack.CopyFrom(message);
+    m_stepTimer.stop();
 
-    m_compressionSupported = ack.supports_compression();
-    qInfo() << "HUB: Supports message compression:" << m_compressionSupported;
+    m_codec.setCompression(ack.supports_compression());
+    qInfo() << "HUB: Supports message compression:" << m_codec.compression();
 
     const bool menuWanted = m_menuWanted;
     m_menuWanted = false;
@@ -564,7 +596,12 @@ void HubConnection::menuRequestConnection(bool connect)
         sendHubMessage(envelope);
     }
     if (!connect) {
-        // Deliberately silent: whoever gave the menu up is already showing the log-in.
+        // Deliberately silent: whoever gave the menu up shows the log-in, or (a fatal status)
+        // hears of it through the menu connection once the hub confirms. The link stays
+        // open; its loss is still reported.
+        m_menuGivenUp = m_socket != nullptr;
+        m_menuRetryTimer.stop();
+        m_stepTimer.stop();
         m_state = Disconnected;
         BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
     }
@@ -580,16 +617,23 @@ void HubConnection::mh_menu_connection_status(const google::protobuf::Message& m
         m_mainConnection->menuConnected();
         return;
     }
+    if (m_menuGivenUp) {
+        // The hub confirms the close we asked for. What the log-in shows (a refusal, a
+        // cancelled choice) stays; the menu connection hears the hub's reason.
+        m_mainConnection->menuDisconnected(latin1(status.error_message()));
+        return;
+    }
     setErrorText(latin1(status.error_message()));
     m_mainConnection->menuDisconnected(m_errorText);
-    if (m_menuWanted) {
-        const int delay = 900 + static_cast<int>(QRandomGenerator::global()->generate() % 200u);
-        QTimer::singleShot(delay, this, [this] {
-            // The wish may have been withdrawn while the delay ran.
-            if (m_menuWanted)
-                m_mainConnection->startConnection();
-        });
-    }
+    if (m_menuWanted)
+        m_menuRetryTimer.start(900 + static_cast<int>(QRandomGenerator::global()->generate() % 200u));
+}
+
+void HubConnection::menuRetryDue()
+{
+    // The wish may have been withdrawn while the delay ran; a lost link stopped the timer.
+    if (m_menuWanted && m_state == Connected)
+        m_mainConnection->startConnection();
 }
 
 void HubConnection::mh_classic_connection_status(const google::protobuf::Message& message)
@@ -677,6 +721,8 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
         ui.sslErrorList->addItem(error.errorString());
     }
     BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
+    // The user's time to decide does not count against the handshake.
+    m_stepTimer.stop();
 
     const QPointer<HubConnection> self(this);
     const int result = dialog.exec();
@@ -691,6 +737,7 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
         qDebug() << "** SSL errors ignored **";
         socket->ignoreSslErrors(errors);
         setErrorText(QString());
+        waitForStep(tr("The hub did not complete the secure connection in time."));
     } else {
         m_menuWanted = false;
         m_sslCanceledSocket = socket;

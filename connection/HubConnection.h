@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/FrameReader.h"
+#include "connection/HubFrameCodec.h"
 #include "connection/Timer.h"
 
 #include <QAbstractSocket>
@@ -26,11 +27,8 @@ class Envelope;
 
 // The client's one link to its server host: a TLS socket to the hub that carries the
 // hub's control protocol, the menu-server connection (which this object owns) and the
-// application channels, each message in a frame of its own.
-//
-// Frame: a 4-byte big-endian length (of what follows), a 2-byte big-endian type (bit 15
-// set when the payload is compressed by qCompress) and the payload. A channel payload
-// begins with the 2-byte big-endian channel id.
+// application channels, each message in a frame of its own (HubFrameCodec). A channel
+// payload begins with the 2-byte big-endian channel id.
 class HubConnection : public QObject
 {
     Q_OBJECT
@@ -51,9 +49,8 @@ public:
         MenuMessage = 1,
         ChannelMessage = 2,
     };
-    static constexpr quint16 CompressedFlag = 0x8000;
-    // Smaller payloads are never worth compressing.
-    static constexpr int CompressionThreshold = 2000;
+    static constexpr quint16 CompressedFlag = HubFrameCodec::CompressedFlag;
+    static constexpr int CompressionThreshold = HubFrameCodec::CompressionThreshold;
 
     explicit HubConnection(QObject* parent = nullptr);
     ~HubConnection() override;
@@ -73,9 +70,18 @@ public:
     void processControlMessage(const VuHubProto::Envelope& envelope);
     void setNewState(HubConnection::HubState state);
 
+    // How long each step of the log-in road may wait for the other side (TCP connect, TLS
+    // handshake, hello acknowledgement, and through the menu connection its own steps):
+    // 30 s unless set.
+    void setStepTimeLimit(int msecs);
+    int stepTimeLimit() const { return m_stepLimitMs; }
+    // The menu connection was given up (menuRequestConnection(false)) while the link stays
+    // open: the state reads Disconnected, and nothing reconnects the menu by itself.
+    bool menuGivenUp() const { return m_menuGivenUp; }
+
     HubState state() const { return m_state; }
     MainConnection* mainConnection() const { return m_mainConnection; }
-    bool compressionSupported() const { return m_compressionSupported; }
+    bool compressionSupported() const { return m_codec.compression(); }
 
     // Read and written directly by the start-up controller, which owns the host record
     // and shows the error text in its log-in dialog. m_hostInfo must be set before
@@ -122,6 +128,9 @@ private slots:
     void mh_notify(const google::protobuf::Message& message);
 
     void retiredSocketError(QAbstractSocket::SocketError error);
+    void menuRetryDue();
+    // A step of the log-in road got no answer in time: the link is closed with text.
+    void giveUpWaiting(const QString& text);
 
 private:
     // Frames prefix (at most 2 bytes) and data as one message of the type, compressed when
@@ -136,6 +145,10 @@ private:
     bool socketErrorIsTheReason(QSslSocket* socket) const;
     // The socket is gone, whichever way that was reported.
     void linkLost();
+    // The Disconnected state's reports: the menu connection, the error text, disconnected().
+    void reportDisconnected();
+    // Starts the time limit of the step now waited for; text says what did not answer.
+    void waitForStep(const QString& text);
     // Takes the socket out of service; it is deleted once none of its signals is being
     // handled.
     void retireSocket(QSslSocket* socket);
@@ -143,10 +156,16 @@ private:
     HubState m_state = Disconnected;
     QSslSocket* m_socket = nullptr;
     FrameReader m_reader;
-    bool m_compressionSupported = false;
+    HubFrameCodec m_codec;
     bool m_menuWanted = false;
     QTimer m_pingTimer;
     Timer m_timer;
+    // Asks for the menu again after the hub refused it; belongs to the link it was set on.
+    QTimer m_menuRetryTimer;
+    bool m_menuGivenUp = false;
+    QTimer m_stepTimer;
+    QString m_stepText;
+    int m_stepLimitMs = 30000;
 
     QPointer<QSslSocket> m_lastRetired;
     // The socket whose certificate errors the user refused to ignore.

@@ -59,7 +59,11 @@ void LoginDialog::setHostData(const QList<HostInfo>& hosts, const QString& curre
 
 void LoginDialog::updateGeometryLimits()
 {
-    const int height = sizeHint().height();
+    // Whatever the status area or the host choice now shows must fit: a wrapped error
+    // text needs the height it takes at the dialog's width.
+    const int width = qBound(350, this->width(), 400);
+    const int height = layout()->hasHeightForWidth() ? qMax(sizeHint().height(), layout()->totalHeightForWidth(width))
+                                                     : sizeHint().height();
     setMinimumHeight(height);
     setMaximumHeight(height + 75);
     setMinimumWidth(350);
@@ -137,6 +141,7 @@ void LoginDialog::setStatusText(const QString& text)
     const QString trimmed = text.trimmed();
     ui->statusLabelLogin->setText(trimmed);
     ui->statusStack->setCurrentIndex(trimmed.isEmpty() ? BlankPage : StatusPage);
+    updateGeometryLimits();
 }
 
 void LoginDialog::setErrorText(const QString& text)
@@ -144,11 +149,13 @@ void LoginDialog::setErrorText(const QString& text)
     const QString trimmed = text.trimmed();
     ui->errorLabelLogin->setText(trimmed);
     ui->statusStack->setCurrentIndex(trimmed.isEmpty() ? BlankPage : ErrorPage);
+    updateGeometryLimits();
 }
 
 void LoginDialog::clearStatus()
 {
     ui->statusStack->setCurrentIndex(BlankPage);
+    updateGeometryLimits();
 }
 
 void LoginDialog::hostSelectionChanged(const QString& text)
@@ -162,10 +169,11 @@ void LoginDialog::hostSelectionChanged(const QString& text)
     }
     if (releaseKey.isEmpty()) {
         ui->connectToDefault->hide();
-        return;
+    } else {
+        ui->connectToDefault->setText(tr("Connect to Default Release\n\"%1\"").arg(releaseKey));
+        ui->connectToDefault->show();
     }
-    ui->connectToDefault->setText(tr("Connect to Default Release\n\"%1\"").arg(releaseKey));
-    ui->connectToDefault->show();
+    updateGeometryLimits();
 }
 
 void LoginDialog::updateCapsLock()

@@ -1,6 +1,7 @@
 #include "connection/MainConnection.h"
 
 #include "classic/EnvelopeDispatcher.h"
+#include "connection/HostInfo.h"
 #include "connection/MenuTreeScan.h"
 #include "connection/ProtocolUtil.h"
 #include "connection/RemoteFileRequests.h"
@@ -72,6 +73,12 @@ bool carriesUnknownField(const google::protobuf::Message& message, int number)
     return false;
 }
 
+// The host a release was chosen on.
+QString hostKey(const HostInfo* host)
+{
+    return host ? defaultReleaseKey(*host) : QString();
+}
+
 } // namespace
 
 MainConnection::MainConnection(QObject* parent)
@@ -90,6 +97,17 @@ MainConnection::MainConnection(QObject* parent)
     m_schedProcTimer->setInterval(54000 + static_cast<int>(QRandomGenerator::global()->generate() % 12000));
     connect(m_schedProcTimer.data(), &QTimer::timeout, this, &MainConnection::schedProcPollDue);
     m_schedProcTimer->start();
+
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setObjectName(QStringLiteral("menuStepTimer"));
+    m_stepTimer->setSingleShot(true);
+    connect(m_stepTimer, &QTimer::timeout, this, [this] {
+        const QString text = m_state == Connecting
+            ? tr("The menu server did not answer the connection request in time.")
+            : tr("The menu server did not answer the authentication in time.");
+        qWarning() << "MainConnection::stepTimedOut() -" << text;
+        emit stepTimedOut(text);
+    });
 }
 
 MainConnection::~MainConnection()
@@ -101,9 +119,11 @@ MainConnection::~MainConnection()
 
 void MainConnection::setCredentials(const QString& user, const QString& password)
 {
-    // The history file belongs to the user who was told its name.
-    if (user != m_username)
+    // The history file and the release belong to the user who was told or chose them.
+    if (user != m_username) {
         m_historyFile.clear();
+        m_currentRelease = ReleaseDescriptor();
+    }
     m_username = user;
     m_password = password;
 }
@@ -137,6 +157,7 @@ void MainConnection::setRelease(const ReleaseDescriptor& release)
 void MainConnection::applyRelease(const ReleaseDescriptor& release)
 {
     m_currentRelease = release;
+    m_releaseHost = hostKey(m_hostInfo);
     Menu::Envelope envelope;
     envelope.mutable_setrelease()->set_release(latin1(release.key));
     sendEnvelope(envelope);
@@ -147,6 +168,7 @@ void MainConnection::applyRelease(const ReleaseDescriptor& release)
 
 void MainConnection::startConnection()
 {
+    m_fatalText.clear();
     m_errorText.clear();
     m_errorNumber = 0;
     emit requestConnectionState(true);
@@ -171,6 +193,10 @@ void MainConnection::setNewState(State state)
     if (state == m_state)
         return;
     m_state = state;
+    if (state == Connecting || state == Authenticating)
+        m_stepTimer->start(m_stepLimitMs);
+    else
+        m_stepTimer->stop();
     emit stateChanged(state);
 
     switch (state) {
@@ -235,7 +261,9 @@ void MainConnection::menuDisconnected(QString errorMessage)
     if (m_state == AuthenticationFailed)
         return;
     m_errorNumber = 0;
-    m_errorText = errorMessage;
+    // After a fatal status the hub's reason says why, else the status's own text.
+    m_errorText = errorMessage.isEmpty() ? m_fatalText : errorMessage;
+    m_fatalText.clear();
     emit errorTextChanged(m_errorText);
     setNewState(Disconnected);
     emit connectionFailed(m_errorText);
@@ -268,6 +296,7 @@ void MainConnection::mh_statusmessage(const google::protobuf::Message& message)
         return;
     if (status.type() == Menu::StatusMessage_Type_FATAL) {
         qWarning() << "Status message indicates FATAL. Destroying the connection";
+        m_fatalText = latin1(status.message());
         emit requestConnectionState(false);
     }
 }
@@ -310,8 +339,9 @@ void MainConnection::mh_authstatus(const google::protobuf::Message& message)
 void MainConnection::mh_releaselist(const google::protobuf::Message& message)
 {
     const Menu::ReleaseList releases(dynamic_cast<const Menu::ReleaseList&>(message));
-    if (!m_currentRelease.key.isEmpty()) {
-        // The session came back after a loss: the release chosen before is set again.
+    if (!m_currentRelease.key.isEmpty() && m_releaseHost == hostKey(m_hostInfo)) {
+        // The same user's session came back after a loss on the same host: the release
+        // chosen before is set again.
         applyRelease(m_currentRelease);
         return;
     }

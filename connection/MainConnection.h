@@ -145,6 +145,9 @@ public:
                       const QString& printer, const QString& formType);
     void fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
                        const QByteArray& data, bool allowOverwrite, bool allowHidden);
+    // How long the menu server may take to answer the connection request and the
+    // authentication: 30 s unless set (the hub link sets it with its own).
+    void setStepTimeLimit(int msecs) { m_stepLimitMs = msecs; }
     // How long a file request shows the wait cursor (8000 ms).
     void setFileBusyLimit(int msecs);
     int fileBusyLimit() const;
@@ -196,6 +199,8 @@ signals:
     void scheduledProcessCountChanged(int processCount);
     void requestConnectionState(bool connect);
     void messageReady(QByteArray data);
+    // A step of the log-in got no answer in time; text says which. The hub link closes.
+    void stepTimedOut(QString text);
 
 private slots:
     void mh_handshake(const google::protobuf::Message& message);
@@ -237,6 +242,12 @@ private:
     QString m_publicAddress;
     // The remote-file requests and their answers.
     std::unique_ptr<RemoteFileRequests> m_files;
+    // The text of a fatal status until the hub confirms the menu connection closed.
+    QString m_fatalText;
+    // host:port of the host the current release was chosen on.
+    QString m_releaseHost;
+    QTimer* m_stepTimer = nullptr;
+    int m_stepLimitMs = 30000;
 };
 
 Q_DECLARE_METATYPE(MainConnection::ReleaseDescriptor)

@@ -56,6 +56,17 @@ MainConnection::ReleaseDescriptor ReleaseChooser::getSelectedRelease() const
     return MainConnection::ReleaseDescriptor();
 }
 
+void ReleaseChooser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    for (const Choice& choice : qAsConst(m_choices)) {
+        if (choice.button->isChecked()) {
+            choice.button->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+}
+
 bool ReleaseChooser::isMakeDefaultChecked() const
 {
     return ui->makeDefaultCB->isChecked();

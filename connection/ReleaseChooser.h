@@ -32,6 +32,10 @@ public:
     MainConnection::ReleaseDescriptor getSelectedRelease() const;
     bool isMakeDefaultChecked() const;
 
+protected:
+    // The keyboard starts on the checked release, so the arrow keys move the choice at once.
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Choice
     {

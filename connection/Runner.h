@@ -14,11 +14,8 @@ class HubConnection;
 class LoginDialog;
 class MainWindow;
 class QDialog;
-class QFile;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QProgressDialog;
 class QTcpServer;
+class UpdateDownload;
 
 // The start-up controller: the one object main() creates before the event loop runs. It
 // loads the fonts and the style, owns the hub connection (which owns the menu connection),
@@ -62,9 +59,6 @@ public slots:
     void releaseList(MainConnection::ReleaseList list);
     void receivedStatusMessage(Menu::StatusMessage_Type type, QString text);
     void downloadUpdate(QString installerUrl);
-    void installerDownloadProgress(qlonglong progress, qlonglong maximum);
-    void installerReadyRead();
-    void installerFinished();
 
 private:
     void instantiateLoginDialog();
@@ -72,7 +66,12 @@ private:
     // the host list file; empty when the file offers no host.
     QList<HostInfo> hostList() const;
     void showInvalidConfiguration();
+    // What is wrong with a host that cannot be connected to, for the log.
+    QString invalidHostReason(const HostInfo& host) const;
     void passwordChangeResult(bool success, QString message);
+    // The menu connection closed for good while the hub link stays up (a fatal status): the
+    // user goes back to the log-in, told why.
+    void menuConnectionFailed(const QString& errorMessage);
     // True while the menu connection still waits for what a modal box of this road was
     // asking: the hub may have dropped, or the menu connection moved on, while it was open.
     bool menuStillIn(MainConnection::State state) const;
@@ -87,37 +86,22 @@ private:
     void abandonOpenChoices();
     void quit();
 
-    // The update download.
-    void downloadFailed(const QString& details);
+    // The update download: the installer is started as the client quits.
+    void installerReady(const QString& path);
     void showDownloadFailure(const QString& details);
-    void openProgressDialog();
-    // Shows received of total bytes (total -1: unknown) in the progress dialog.
-    void showProgress(qint64 received, qint64 total);
-    void progressDialogCanceled();
-    // Stops the running download, if any, and closes its progress dialog.
-    void abandonDownload();
-    void closeProgressDialog();
-    void discardInstallerFile();
-    bool writeInstaller(const QByteArray& data);
     static void startInstaller(const QString& path);
 
-    QNetworkAccessManager* m_networkManager = nullptr;
+    // The client update's download, a child.
+    UpdateDownload* m_download;
     HubConnection* m_hub = nullptr;
     QPointer<MainWindow> m_mainWindow;
     QTcpServer* m_debugServer = nullptr;
     QPointer<LoginDialog> m_loginDialog;
     QString m_host;
     quint16 m_port = 4433;
+    // The --port value as given; null when the option was absent.
+    QString m_portText;
     HostInfo m_hostInfo;
-    QPointer<QProgressDialog> m_progressDialog;
-    // A child of the controller; after a successful download it stays, closed.
-    QFile* m_installerFile = nullptr;
-
-    QPointer<QNetworkReply> m_installerReply;
-    qint64 m_installerBytes = 0;
-    // Installer sizes past the progress bar's int range are shown in larger units.
-    qint64 m_progressUnit = 1;
-    qint64 m_progressTotal = -1;
     QMetaObject::Connection m_installerStart;
 
     QStringList m_arguments;
@@ -128,4 +112,6 @@ private:
     quint64 m_abandonedQuestions = 0;
     QMetaObject::Connection m_passwordResultConnection;
     QString m_pendingNewPassword;
+    // From a log-in's start until the log-in dialog asks again.
+    bool m_loginUnderWay = false;
 };

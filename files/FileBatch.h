@@ -19,6 +19,11 @@ class QWidget;
 // Common cookie keys: "list" (the files, in request order), "currentIndex" (the file whose
 // request is in flight) and "progressDialog" (a guarded pointer to the dialog, so that a
 // dialog gone meanwhile reads as null). A kind adds its own keys through value/setValue.
+//
+// A reply is delivered inside the hub link's read signal, which is not delivered again
+// while a modal box waits there; a reply that may ask a question therefore goes on from the
+// event loop (as FileBrowser::continueBatchLater does), and after every question and every
+// progress update the owner is checked before it is used again.
 class FileBatch
 {
 public:

@@ -184,6 +184,7 @@ void FileBrowser::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoD
         forwardStack.clear();
         updateNavControls();
     }
+    tableFolder = backStack.last();
 
     QTableWidget* table = ui->fileTable;
     table->clearContents();
@@ -233,9 +234,7 @@ void FileBrowser::cellDoubleClicked(int row, int col)
     Q_UNUSED(col);
     if (backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFolder))
         return;
-    const QString current = backStack.last();
-    const QString format = current.endsWith(QLatin1Char('/')) ? QStringLiteral("%1%2") : QStringLiteral("%1/%2");
-    backStack.append(format.arg(current, rowText(row, ColumnName)));
+    backStack.append(folderPrefix() + rowText(row, ColumnName));
     forwardStack.clear();
     sendFileInfoRequest(backStack.last());
     updateNavControls();
@@ -800,21 +799,17 @@ void FileBrowser::fileRespCopy(const QVariant& cookie, const QString& error)
 
 void FileBrowser::clickedDelete()
 {
-    const QList<int> rows = selectedRows();
-    if (backStack.isEmpty() || rows.isEmpty())
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
         return;
-    const QString question = rows.size() == 1 ? tr("Are you sure you want to permanently delete this file?")
-                                              : tr("Are you sure you want to permanently delete these files?");
+    const QString question = files.size() == 1 ? tr("Are you sure you want to permanently delete this file?")
+                                               : tr("Are you sure you want to permanently delete these files?");
     ModalDialog<QMessageBox> box(this, QMessageBox::Question, tr("Delete VU Files"), question,
                                  QMessageBox::Yes | QMessageBox::Cancel, this);
     box->setDefaultButton(QMessageBox::Yes);
     const int answer = box.exec();
     if (!box.ownerAlive() || answer != QMessageBox::Yes)
         return;
-    const QString prefix = folderPrefix();
-    QStringList files;
-    for (int row : rows)
-        files.append(prefix + rowText(row, ColumnName));
     startDeleteBatch(files);
 }
 
@@ -829,14 +824,9 @@ void FileBrowser::deletePrompt(QString path, QString source)
 
 void FileBrowser::clickedPrint()
 {
-    const QList<int> rows = selectedRows();
-    if (backStack.isEmpty() || rows.isEmpty())
-        return;
-    const QString prefix = folderPrefix();
-    QStringList files;
-    for (int row : rows)
-        files.append(prefix + rowText(row, ColumnName));
-    printFiles(files);
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty())
+        printFiles(files);
 }
 
 void FileBrowser::printPrompt(QString path, QString source)
@@ -965,8 +955,7 @@ QString FileBrowser::folderPrefix() const
 {
     if (backStack.isEmpty())
         return QString();
-    const QString& current = backStack.last();
-    return current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/');
+    return tableFolder.endsWith(QLatin1Char('/')) ? tableFolder : tableFolder + QLatin1Char('/');
 }
 
 QList<int> FileBrowser::selectedRows() const
@@ -976,6 +965,18 @@ QList<int> FileBrowser::selectedRows() const
     for (const QTableWidgetItem* item : items)
         rows.insert(item->row());
     return QList<int>(rows.begin(), rows.end());
+}
+
+QStringList FileBrowser::selectedFiles() const
+{
+    QStringList files;
+    if (backStack.isEmpty())
+        return files;
+    const QString prefix = folderPrefix();
+    const QList<int> rows = selectedRows();
+    for (int row : rows)
+        files.append(prefix + rowText(row, ColumnName));
+    return files;
 }
 
 QString FileBrowser::rowText(int row, int column) const

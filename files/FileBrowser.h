@@ -84,11 +84,15 @@ private:
     void updateNavControls();
     void sendFileInfoRequest(const QString& path);
 
-    // The current folder with "/" appended when it lacks one; empty while there is no
-    // current folder.
+    // The folder of the rows shown, with "/" appended when it lacks one; empty while there
+    // is no current folder. Every path built from a row starts with it.
     QString folderPrefix() const;
     // The rows that hold a selected item, in table order.
     QList<int> selectedRows() const;
+    // The server paths of the selected rows, in table order; none without a current
+    // folder. Taken before a question is asked: a listing that arrives while it is open
+    // fills the table anew, and its rows are other files.
+    QStringList selectedFiles() const;
     QString rowText(int row, int column) const;
     // Shows a critical box that the user closes later; the browser goes on at once.
     void showFailure(const QString& text, const QString& error);
@@ -130,4 +134,8 @@ private:
     QVector<QString> backStack;
     QVector<QString> forwardStack;
     bool batchCancelled = false;
+    // The folder whose listing fills the table. Until the listing of a folder just opened
+    // arrives, the rows are still those of this one, and a path built from a row must name
+    // the file the row shows.
+    QString tableFolder;
 };

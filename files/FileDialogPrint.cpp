@@ -39,7 +39,8 @@ FileDialogPrint::FileDialogPrint(MainConnection* connection, QWidget* parent)
     view->setAllColumnsShowFocus(true);
     view->setRootIsDecorated(false);
     view->header()->hide();
-    view->setMinimumWidth(view->width());
+    // Wide enough for both columns: the description is what tells printers apart.
+    view->setMinimumWidth(qMax(view->width(), view->header()->length() + 2 * view->frameWidth()));
 
     ui->printBox->setModel(m_printers);
     ui->printBox->setModelColumn(0);

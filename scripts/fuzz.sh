@@ -2,7 +2,7 @@
 # Builds the fuzzers (clang, in build-fuzz) and runs each in turn for the given number of
 # seconds (default 600), starting from the seed corpus written by fuzz_seeds and keeping
 # what each finds in build-fuzz/corpus/<fuzzer>. Stops at the first crash, leak, time-out
-# or out-of-memory, whose input libFuzzer writes into the current folder.
+# or out-of-memory, whose input libFuzzer writes into build-fuzz/artifacts.
 #   bash scripts/fuzz.sh [seconds] [fuzzer...]
 # With --ci (used by scripts/test.sh) the corpus is a fresh temporary folder, so every
 # run starts from the seeds alone.
@@ -39,11 +39,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/test
 # One input may take 10 seconds, one allocation 128 MiB and the process 1.5 GiB: a frame
 # of a few kilobytes that needs more is a fault of the kind these fuzzers are here for.
 for fuzzer in "${fuzzers[@]}"; do
-  mkdir -p "$corpus/$fuzzer"
+  mkdir -p "$corpus/$fuzzer" build-fuzz/artifacts
   echo "== $fuzzer: $seconds s"
   set +e
   "build-fuzz/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=128 \
-    -print_final_stats=1 "$corpus/$fuzzer" "$seeds/$fuzzer" 2>&1 | grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)'
+    -print_final_stats=1 -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-" "$corpus/$fuzzer" "$seeds/$fuzzer" 2>&1 | grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)'
   status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -ne 0 ]; then

@@ -39,6 +39,8 @@ private slots:
     void portIsKeptInSixteenBits();
     void noUsableHostListEndsTheProcess();
     void hostWithoutPortIsRefusedAtLogIn();
+    void invalidConfigurationLogsTheWrongValue_data();
+    void invalidConfigurationLogsTheWrongValue();
     void rememberedNameAndDefaultReleaseAreShown();
     void logInStoresTheChoicesAndConnects();
     void untickingRememberForgetsTheName();
@@ -163,6 +165,7 @@ void TestHostList::portIsKeptInSixteenBits()
 void TestHostList::noUsableHostListEndsTheProcess()
 {
     writeHostList({ { "port", 4433 } });
+    vutest::LogCapture log;
     vutest::ModalAnswerer answer([](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
@@ -175,6 +178,11 @@ void TestHostList::noUsableHostListEndsTheProcess()
     m_runner->setArguments({ "vuclient" });
     QTRY_VERIFY(answer.answered());
     QCOMPARE(answer.seenText(), QStringLiteral("Invalid Configuration"));
+    QCOMPARE(log.countContaining(QtWarningMsg,
+                                 "Runner::promptForCredentials() - Invalid Configuration: the host "
+                                 "list file "),
+             1);
+    QVERIFY(log.countContaining(QtWarningMsg, "vu_config.ini names no host") == 1);
     QTRY_COMPARE(m_quits, 1);
     QVERIFY2(!m_runner->loginDialog() || !m_runner->loginDialog()->isVisible(), "the log-in dialog is never shown");
 }
@@ -192,6 +200,59 @@ void TestHostList::hostWithoutPortIsRefusedAtLogIn()
     QCOMPARE(answer.seenText(), QStringLiteral("Invalid Configuration"));
     QCOMPARE(m_quits, 1);
     QCOMPARE(m_runner->hubConnection()->state(), HubConnection::Disconnected);
+}
+
+void TestHostList::invalidConfigurationLogsTheWrongValue_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("logged");
+    const QString atLogIn = QStringLiteral("Runner::loginDialogAccepted() - Invalid Configuration: ");
+    QTest::newRow("a host list entry with a port that is no number") << QStringList() << "campus.example"
+                                                                     << "none"
+                                                                     << atLogIn
+            + "the host list entry \"campus\" has the port \"none\", which is not a port number "
+              "from 1 to 65535";
+    QTest::newRow("a host list entry with port 0") << QStringList() << "campus.example"
+                                                   << "0"
+                                                   << atLogIn
+            + "the host list entry \"campus\" has the port \"0\", which is not a port number from 1 "
+              "to 65535";
+    QTest::newRow("a host list entry without a host")
+        << QStringList() << QString() << "4433" << atLogIn + "the host list entry \"campus\" names no host";
+    QTest::newRow("--host without --port") << QStringList { "--host", "hub.example" } << QString() << QString()
+                                           << atLogIn + "--host was given without --port";
+    QTest::newRow("--port out of range") << QStringList { "--host", "hub.example", "--port", "70000" } << QString()
+                                         << QString()
+                                         << atLogIn + "the --port value \"70000\" is not a port number from 1 to 65535";
+}
+
+void TestHostList::invalidConfigurationLogsTheWrongValue()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, logged);
+    Entries entries;
+    if (!host.isNull())
+        entries.append({ "campus/host", host });
+    if (!port.isNull())
+        entries.append({ "campus/port", port });
+    writeHostList(entries);
+
+    vutest::LogCapture log;
+    m_runner = new Runner;
+    m_runner->setQuitFunction([this] { ++m_quits; });
+    m_runner->setArguments(QStringList { "vuclient" } + arguments);
+    QTRY_VERIFY(m_runner->loginDialog() && m_runner->loginDialog()->isVisible());
+    m_runner->loginDialog()->setUsername("alice");
+    m_runner->loginDialog()->setPassword("secret");
+    vutest::ModalAnswerer answer("OK");
+    QTest::mouseClick(m_runner->loginDialog()->findChild<QPushButton*>("connectButton"), Qt::LeftButton);
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(answer.seenText(), QStringLiteral("Invalid Configuration"));
+    QCOMPARE(log.texts(QtWarningMsg).filter("Invalid Configuration"), QStringList { logged });
 }
 
 void TestHostList::rememberedNameAndDefaultReleaseAreShown()

@@ -81,15 +81,13 @@ private slots:
     void ignoringCertificateErrorsLetsTheHelloThrough();
     void cancellingLeavesItsErrorTextAndAsksAgainNextTime();
     void certificateChainIsShownOverTheErrorDialog();
-    void linkDropsWhileErrorDialogIsOpen();
-    void linkDropsWhileChainViewerIsOpen();
+    void linkDropsWhileADialogIsOpen_data();
+    void linkDropsWhileADialogIsOpen();
     void updatePromptShowsItsChoice_data();
     void updatePromptShowsItsChoice();
     void laterGoesOnToLogIn();
     void downloadEntersTheUpdateState();
     void requiredUpdateCannotBePutOff();
-    void linkDropsWhileUpdatePromptIsOpen();
-    void linkDropsWhileNotificationIsOpen();
     void newLinkBegunWhileUpdatePromptIsOpenIsNotTakenAsAccepted();
     void hubConnectionDeletedWhileNotificationIsOpen();
 
@@ -210,57 +208,6 @@ void TestHubDialogs::certificateChainIsShownOverTheErrorDialog()
                             "Issued by: Vu Test Authority (Vu Test Root CA)" }));
 }
 
-void TestHubDialogs::linkDropsWhileErrorDialogIsOpen()
-{
-    HubRig rig { PeerCertificates::SelfSigned };
-    QVERIFY(rig.listen(false));
-    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
-    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
-    bool noticedWhileOpen = false;
-    ModalAnswerer answer([&](QWidget* dialog) {
-        rig.peer.dropConnection();
-        // The loss is noticed while the dialog still waits for the user.
-        noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
-        ModalAnswerer::pressButton(dialog, QStringLiteral("Ignore"));
-    });
-    rig.hub->startConnection(true);
-    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
-    QVERIFY(noticedWhileOpen);
-    QTest::qWait(100);
-    QCOMPARE(lost.count(), 1);
-    QCOMPARE(closed.count(), 1);
-    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
-}
-
-void TestHubDialogs::linkDropsWhileChainViewerIsOpen()
-{
-    HubRig rig { PeerCertificates::Chain };
-    QVERIFY(rig.listen(false));
-    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
-    bool noticedWhileOpen = false;
-    ModalAnswerer answer([&](QWidget* dialog) {
-        QPointer<QWidget> errorDialog = dialog;
-        ModalAnswerer viewer([&](QWidget* info) {
-            rig.peer.dropConnection();
-            noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
-            static_cast<QDialog*>(info)->accept();
-        });
-        ModalAnswerer::pressButton(dialog, QStringLiteral("certificateChainButton"));
-        if (errorDialog)
-            ModalAnswerer::pressButton(errorDialog, QStringLiteral("Ignore"));
-    });
-    rig.hub->startConnection(true);
-    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
-    QVERIFY(noticedWhileOpen);
-    QTest::qWait(100);
-    QCOMPARE(lost.count(), 1);
-    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
-}
-
 void TestHubDialogs::updatePromptShowsItsChoice_data()
 {
     QTest::addColumn<bool>("required");
@@ -371,51 +318,90 @@ void TestHubDialogs::requiredUpdateCannotBePutOff()
     QCOMPARE(rig.peer.controlsWith(1002).size(), 0);
 }
 
-void TestHubDialogs::linkDropsWhileUpdatePromptIsOpen()
+void TestHubDialogs::linkDropsWhileADialogIsOpen_data()
 {
-    HubRig rig;
-    rig.peer.helloAck().set_client_version("2.1.0");
-    QVERIFY(rig.listen());
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("the certificate errors are shown") << 0;
+    QTest::newRow("the certificate chain is shown over them") << 1;
+    QTest::newRow("an update is offered") << 2;
+    QTest::newRow("a notification is shown") << 3;
+}
+
+void TestHubDialogs::linkDropsWhileADialogIsOpen()
+{
+    QFETCH(int, dialog);
+    enum
+    {
+        CertificateErrors,
+        ChainViewer,
+        UpdatePrompt,
+        Notification
+    };
+    const PeerCertificates::Kind kind = dialog == CertificateErrors ? PeerCertificates::SelfSigned
+        : dialog == ChainViewer                                     ? PeerCertificates::Chain
+                                                                    : PeerCertificates::CaSigned;
+    HubRig rig { kind };
+    if (dialog == UpdatePrompt)
+        rig.peer.helloAck().set_client_version("2.1.0");
+    if (dialog == Notification) {
+        QVERIFY(rig.connectHub(false));
+    } else {
+        QVERIFY(rig.listen(dialog == UpdatePrompt));
+    }
     QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
     QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
     QSignalSpy downloads(rig.hub.get(), &HubConnection::downloadUpdate);
-    QPointer<QWidget> prompt;
-    ModalAnswerer answer([&](QWidget* dialog) {
-        prompt = dialog;
-        rig.peer.dropConnection(); // the prompt must close by itself
+
+    // The link drops while the user reads; the loss is noticed while the dialog is open,
+    // and the dialog is then answered as a user would (an update prompt closes itself).
+    bool noticedWhileOpen = false;
+    QPointer<QWidget> shown;
+    auto dropAndWait = [&] {
+        rig.peer.dropConnection();
+        noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
+    };
+    ModalAnswerer answer([&](QWidget* modal) {
+        shown = modal;
+        switch (dialog) {
+        case CertificateErrors:
+            dropAndWait();
+            ModalAnswerer::pressButton(modal, QStringLiteral("Ignore"));
+            break;
+        case ChainViewer: {
+            ModalAnswerer viewer([&](QWidget* info) {
+                dropAndWait();
+                static_cast<QDialog*>(info)->accept();
+            });
+            ModalAnswerer::pressButton(modal, QStringLiteral("certificateChainButton"));
+            if (shown)
+                ModalAnswerer::pressButton(shown, QStringLiteral("Ignore"));
+            break;
+        }
+        case UpdatePrompt:
+            rig.peer.dropConnection();
+            noticedWhileOpen = true;
+            break;
+        default:
+            dropAndWait();
+            ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+            break;
+        }
     });
-    rig.hub->startConnection(true);
+    if (dialog == Notification)
+        rig.peer.sendNotify(QStringLiteral("going down"));
+    else
+        rig.hub->startConnection(true);
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!prompt, 5000);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown, 5000);
+    QVERIFY(noticedWhileOpen);
+    // Whatever the socket still reports afterwards is not a second loss.
+    vutest::spinLoopTurns(20);
     QCOMPARE(lost.count(), 1);
     QCOMPARE(closed.count(), 1);
     QCOMPARE(downloads.count(), 0);
     QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
     QCOMPARE(rig.peer.controlsWith(1002).size(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
-}
-
-void TestHubDialogs::linkDropsWhileNotificationIsOpen()
-{
-    HubRig rig;
-    QVERIFY(rig.connectHub(false));
-    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
-    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
-    bool noticedWhileOpen = false;
-    ModalAnswerer answer([&](QWidget* box) {
-        rig.peer.dropConnection();
-        noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
-        ModalAnswerer::pressButton(box, QStringLiteral("OK"));
-    });
-    rig.peer.sendNotify(QStringLiteral("going down"));
-    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
-    QVERIFY(noticedWhileOpen);
-    QTest::qWait(100);
-    QCOMPARE(lost.count(), 1);
-    QCOMPARE(closed.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);
 }
 

@@ -9,6 +9,7 @@
 #include "connection/PayloadInflater.h"
 
 #include "support/LogCapture.h"
+#include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
@@ -373,8 +374,15 @@ void TestHubFraming::writersRefuseOutsideConnectedState()
     QCOMPARE(log.texts(QtWarningMsg),
              (QStringList { "HubConnection::channelMessageSend() - invalid state: 2",
                             "HubConnection::sendMenuMessage() - invalid state: 2" }));
-    QTest::qWait(50); // anything sent by mistake would have arrived by now
-    QCOMPARE(rig.peer.frames().size(), 0);
+    // A marker written straight onto the socket: the peer reads in order, so anything sent
+    // by mistake would have arrived before it.
+    QSignalSpy pings(&rig.peer, &PeerHub::pingReceived);
+    VuHubProto::Envelope marker;
+    marker.mutable_ping()->set_timestamp(7);
+    rig.clientSocket()->write(
+        PeerHub::frameBytes(PeerHub::Control, QByteArray::fromStdString(marker.SerializeAsString())));
+    QVERIFY(pings.wait(5000));
+    QCOMPARE(rig.peer.frames().size(), 1);
 }
 
 void TestHubFraming::framesWaitWhileAModalBoxIsOpen()
@@ -390,7 +398,8 @@ void TestHubFraming::framesWaitWhileAModalBoxIsOpen()
         // More data arrives while the box's own event loop runs.
         rig.peer.sendChannelPayload(5, "during");
         arrivedWhileOpen = QTest::qWaitFor([&] { return socket->bytesAvailable() > 0; }, 3000);
-        QTest::qWait(20);
+        // The socket's own signal for the new bytes has its chance to run.
+        vutest::spinLoopTurns(5);
         seenWhileOpen = got.items.size();
         vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
     });

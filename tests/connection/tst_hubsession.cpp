@@ -10,6 +10,7 @@
 #include "shell/BusyMouse.h"
 
 #include "support/LogCapture.h"
+#include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
@@ -41,6 +42,7 @@ private slots:
     void pingGoesOutOnlyWhenConnected();
     void acceptedHelloStartsTheMenuConnection();
     void refusedMenuIsAskedForAgainWhileWanted();
+    void menuRetryDiesWithItsLink();
     void refusedMenuIsNotAskedForWhenUnwanted();
     void givingUpTheMenuDisconnectsSilently();
     void refusalReasonReachesTheErrorText_data();
@@ -230,6 +232,29 @@ void TestHubSession::refusedMenuIsAskedForAgainWhileWanted()
     QVERIFY2(delay >= 900 && delay <= 2000, qPrintable(QString::number(delay)));
 }
 
+void TestHubSession::menuRetryDiesWithItsLink()
+{
+    HubRig rig;
+    rig.peer.setMenuConnectAnswer(false, QStringLiteral("menu server down"));
+    QSignalSpy errors(rig.hub.get(), &HubConnection::errorTextChanged);
+    QVERIFY(rig.connectHub(true));
+    // The refusal schedules a new request on this link...
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() && errors.last().at(0).toString() == "menu server down", 5000);
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    rig.peer.dropConnection();
+    QVERIFY(lost.wait(5000));
+
+    // ...which must not start the menu on the next link while that one still connects.
+    rig.peer.setAnswerHello(false);
+    QSignalSpy hello(&rig.peer, &PeerHub::helloReceived);
+    QSignalSpy menuStarts(rig.hub->mainConnection(), &MainConnection::connecting);
+    rig.hub->startConnection(true);
+    QVERIFY(hello.wait(10000));
+    QCOMPARE(rig.hub->state(), HubConnection::HelloSent);
+    // The retry would come within 1.1 s of the refusal.
+    QVERIFY(!menuStarts.wait(1500));
+}
+
 void TestHubSession::refusedMenuIsNotAskedForWhenUnwanted()
 {
     HubRig rig;
@@ -335,7 +360,8 @@ void TestHubSession::forcedDisconnectSetsItsText()
     // The text comes after the disconnect, so the log-in dialog sees it as a change.
     QCOMPARE(errors.last().at(0).toString(), expected);
     QVERIFY(log.contains(QtInfoMsg, QStringLiteral("The hub has disconnected with message: \"%1\"").arg(message)));
-    QTest::qWait(50);
+    // Whatever the socket still reports afterwards is not a second loss.
+    vutest::spinLoopTurns(20);
     QCOMPARE(lost.count(), 1);
     QCOMPARE(closed.count(), 1);
 }
@@ -504,7 +530,7 @@ void TestHubSession::abruptCloseIsReportedOnce()
     QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
     QVERIFY(!rig.hub->m_errorText.isEmpty() || state == HubConnection::DownloadingUpdate);
     // Whatever else the socket reports afterwards changes nothing.
-    QTest::qWait(100);
+    vutest::spinLoopTurns(20);
     QCOMPARE(lost.count(), 1);
     QCOMPARE(closed.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.hub->findChildren<QSslSocket*>().size(), 0, 3000);

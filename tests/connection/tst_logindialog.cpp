@@ -3,6 +3,7 @@
 #include "platform/CapsLock.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -42,6 +43,8 @@ private slots:
     void capsLockHintOnlyWhileThePasswordIsUsable();
     void connectButtonEmitsConnectClicked();
     void sizeLimitsAreSetOnceLaidOut();
+    void nothingIsClipped_data();
+    void nothingIsClipped();
 };
 
 void TestLoginDialog::cleanup()
@@ -293,11 +296,71 @@ void TestLoginDialog::sizeLimitsAreSetOnceLaidOut()
     LoginDialog dialog;
     dialog.setHostData({ host("prod", "prod.example", 4433), host("test", "test.example", 4434) }, "test");
     dialog.show();
-    QTRY_COMPARE(dialog.minimumWidth(), 350);
+    QTRY_COMPARE(dialog.minimumHeight(), dialog.sizeHint().height());
+    QCOMPARE(dialog.minimumWidth(), 350);
     QCOMPARE(dialog.maximumWidth(), 400);
     QCOMPARE(dialog.maximumHeight(), dialog.minimumHeight() + 75);
-    QCOMPARE(dialog.minimumHeight(), dialog.sizeHint().height());
     QCOMPARE(dialog.selectedHost().name, QStringLiteral("test"));
+}
+
+void TestLoginDialog::nothingIsClipped_data()
+{
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<QString>("releaseKey");
+    QTest::addColumn<int>("status"); // 0 none, 1 progress, 2 error
+    QTest::newRow("one host") << 1 << QString() << 0;
+    QTest::newRow("one host, progress shown") << 1 << QString() << 1;
+    QTest::newRow("one host with a default release, error shown") << 1 << "PROD" << 2;
+    QTest::newRow("two hosts") << 2 << QString() << 0;
+    QTest::newRow("two hosts with a default release") << 2 << "PROD" << 0;
+    QTest::newRow("two hosts with a default release, error shown") << 2 << "PROD" << 2;
+    QTest::newRow("two hosts with a default release, long error shown") << 2 << "PROD" << 3;
+}
+
+void TestLoginDialog::nothingIsClipped()
+{
+    QFETCH(int, hosts);
+    QFETCH(QString, releaseKey);
+    QFETCH(int, status);
+    QList<HostInfo> list { host("prod", "prod.example", 4433) };
+    list.first().releaseKey = releaseKey;
+    if (hosts == 2)
+        list << host("test", "test.example", 4434);
+    LoginDialog dialog;
+    dialog.clearStatus();
+    dialog.setHostData(list, "prod");
+    dialog.setUsername("alice");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The state changes while the dialog is up, as on the log-in road.
+    if (status == 1)
+        dialog.setStatusText("Connecting...");
+    else if (status == 2)
+        dialog.setErrorText("The hub did not complete the secure connection in time.");
+    else if (status == 3)
+        dialog.setErrorText("Error 7: Authentication failure. The account is locked until an administrator "
+                            "unlocks it; please call the help desk on extension 4711.");
+    QTRY_COMPARE(dialog.minimumWidth(), 350);
+    QTRY_VERIFY(dialog.minimumHeight() >= dialog.sizeHint().height());
+
+    const QRect inside = dialog.rect();
+    const auto widgets = dialog.findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(&dialog) || widget->size().isEmpty())
+            continue;
+        const QRect shown(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        QVERIFY2(inside.contains(shown),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a %6x%7 dialog")
+                                .arg(widget->objectName())
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(inside.width())
+                                .arg(inside.height())));
+        QVERIFY2(widget->height() >= qMin(widget->minimumSizeHint().height(), widget->sizeHint().height()),
+                 qPrintable(widget->objectName() + " is squeezed below its size"));
+    }
 }
 
 VU_TEST_MAIN(TestLoginDialog)

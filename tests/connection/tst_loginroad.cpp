@@ -8,6 +8,7 @@
 #include "support/TestMain.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,35 @@ private slots:
     void statusMessages_data();
     void statusMessages();
     void closingTheLogInDialogEndsTheProcess();
+    void closureReportLeavesTheRefusalShown_data();
+    void closureReportLeavesTheRefusalShown();
+    void fatalStatusBringsBackTheLogIn_data();
+    void fatalStatusBringsBackTheLogIn();
+    void unansweredStepEndsWithinTheLimit_data();
+    void unansweredStepEndsWithinTheLimit();
+    void releaseIsChosenAfreshForAnotherUserOrHost_data();
+    void releaseIsChosenAfreshForAnotherUserOrHost();
+
+private:
+    // Waits until the client has handled the hub's confirmation that the menu connection
+    // it gave up is closed.
+    bool closureReportHandled(const vutest::LogCapture& log) const
+    {
+        return QTest::qWaitFor(
+            [&log] {
+                return log.countContaining(QtDebugMsg, "HubConnection::mh_menu_connection_status() - rcvd:") > 0
+                    && log.countContaining(QtDebugMsg, "Menu connection closed.") > 0;
+            },
+            10000);
+    }
+    void closeStatusBoxes() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->text() == QLatin1String("VU Status Message"))
+                box->close();
+        }
+    }
 };
 
 void TestLoginRoad::initTestCase()
@@ -523,6 +553,178 @@ void TestLoginRoad::closingTheLogInDialogEndsTheProcess()
     startRunner();
     m_runner->loginDialog()->reject();
     QCOMPARE(m_quits, 1);
+}
+
+void TestLoginRoad::closureReportLeavesTheRefusalShown_data()
+{
+    QTest::addColumn<bool>("cancelChoice");
+    QTest::newRow("refused credentials") << false;
+    QTest::newRow("cancelled release choice") << true;
+}
+
+void TestLoginRoad::closureReportLeavesTheRefusalShown()
+{
+    QFETCH(bool, cancelChoice);
+    if (!cancelChoice)
+        m_menu->setAuthAnswers({ auth(Menu::AuthStatus_Status_FAILED, 7, "Authentication failure") });
+    startRunner();
+    vutest::LogCapture log;
+    vutest::ModalAnswerer chooser("Cancel");
+    logIn();
+    const QString expected
+        = cancelChoice ? QStringLiteral("User Cancelled") : QStringLiteral("Error 7: Authentication failure");
+    QTRY_COMPARE_WITH_TIMEOUT(errorText(), expected, 10000);
+    // The hub confirms the close with a reason of its own; the dialog still shows why.
+    QVERIFY(closureReportHandled(log));
+    QCOMPARE(errorText(), expected);
+    QVERIFY(fieldsEnabled());
+    QCOMPARE(chooser.answered(), cancelChoice);
+}
+
+void TestLoginRoad::fatalStatusBringsBackTheLogIn_data()
+{
+    QTest::addColumn<bool>("mainWindowUp");
+    QTest::addColumn<QString>("hubReason");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("during log-in the hub's reason is shown") << false << "Menu server stopped"
+                                                             << "Menu server stopped";
+    QTest::newRow("during log-in without a reason the status text is shown") << false << QString() << "Licence expired";
+    QTest::newRow("with the main window up") << true << QString() << "Licence expired";
+}
+
+void TestLoginRoad::fatalStatusBringsBackTheLogIn()
+{
+    QFETCH(bool, mainWindowUp);
+    QFETCH(QString, hubReason);
+    QFETCH(QString, shown);
+    m_menu->setReleases({ { "ONLY", "The only release" } });
+    m_hub->setMenuCloseReason(hubReason);
+    startRunner();
+    QSignalSpy prompts(m_runner->hubConnection(), &HubConnection::disconnected);
+    if (!mainWindowUp) {
+        // The menu server says nothing until its fatal status: the log-in waits on it.
+        disconnect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);
+    }
+    logIn();
+    if (mainWindowUp) {
+        QVERIFY(waitForMainWindow());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_runner->mainConnection()->state(), MainConnection::Authenticating, 10000);
+        QVERIFY(!fieldsEnabled());
+        connect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);
+    }
+    QPointer<MainWindow> window = m_runner->mainWindow();
+    QSignalSpy asked(m_runner->hubConnection(), &HubConnection::errorTextChanged);
+
+    m_menu->sendStatusMessage(Menu::StatusMessage_Type_FATAL, "Licence expired");
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    QCOMPARE(errorText(), shown);
+    if (window) {
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->isEnabled());
+    }
+    closeStatusBoxes();
+
+    // A later drop of the link is still reported.
+    m_hub->dropConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.count(), 1, 10000);
+    QTRY_VERIFY(fieldsEnabled());
+
+    // And the road starts over.
+    logIn();
+    QVERIFY(waitForMainWindow());
+}
+
+void TestLoginRoad::unansweredStepEndsWithinTheLimit_data()
+{
+    QTest::addColumn<int>("silent");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a hub that never completes TLS") << 0 << "The hub did not complete the secure connection in time.";
+    QTest::newRow("a hub that never acknowledges the hello") << 1 << "The hub did not answer the hello in time.";
+    QTest::newRow("a hub that never answers the menu request")
+        << 2 << "The menu server did not answer the connection request in time.";
+    QTest::newRow("a menu server that never answers the authentication")
+        << 3 << "The menu server did not answer the authentication in time.";
+}
+
+void TestLoginRoad::unansweredStepEndsWithinTheLimit()
+{
+    QFETCH(int, silent);
+    QFETCH(QString, shown);
+    switch (silent) {
+    case 0:
+        m_hub->setSilentBeforeEncryption(true);
+        break;
+    case 1:
+        m_hub->setAnswerHello(false);
+        break;
+    case 2:
+        m_hub->setAnswerMenuControl(false);
+        break;
+    default:
+        disconnect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);
+        break;
+    }
+    startRunner();
+    m_runner->hubConnection()->setStepTimeLimit(300);
+    QSignalSpy closed(m_hub, &PeerHub::clientDisconnected);
+    vutest::LogCapture log;
+    logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(!fieldsEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    QCOMPARE(errorText(), shown);
+    QCOMPARE(m_runner->hubConnection()->state(), HubConnection::Disconnected);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
+    QVERIFY(log.contains(QtWarningMsg, "HubConnection::giveUpWaiting() - \"" + shown + "\""));
+    QVERIFY(!m_runner->mainWindow());
+}
+
+void TestLoginRoad::releaseIsChosenAfreshForAnotherUserOrHost_data()
+{
+    QTest::addColumn<QString>("nextUser");
+    QTest::addColumn<bool>("otherHost");
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("another user is asked") << "bob" << false << true;
+    QTest::newRow("another host is asked") << "alice" << true << true;
+    QTest::newRow("the same user on the same host keeps the release") << "alice" << false << false;
+}
+
+void TestLoginRoad::releaseIsChosenAfreshForAnotherUserOrHost()
+{
+    QFETCH(QString, nextUser);
+    QFETCH(bool, otherHost);
+    QFETCH(bool, askedAgain);
+    startRunner();
+    {
+        vutest::ModalAnswerer chooser([](QWidget* modal) {
+            const auto radios = modal->findChild<QFrame*>("releaseFrame")->findChildren<QRadioButton*>();
+            if (radios.size() == 2)
+                clickBox(radios.at(1));
+            vutest::ModalAnswerer::pressButton(modal, "Select");
+        });
+        logIn("alice");
+        QVERIFY(waitForMainWindow());
+        QVERIFY(chooser.answered());
+    }
+    QTRY_COMPARE(setReleaseKeys(), QStringList { "TEST" });
+
+    if (otherHost) {
+        // The other entry of the host list now names the same hub by another name.
+        QSettings config(QSettings::IniFormat, QSettings::UserScope, "Quenmark", "vu_config");
+        config.setValue("annex/host", "localhost");
+        config.setValue("annex/port", m_hub->port());
+    }
+    m_hub->dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    if (otherHost)
+        m_runner->loginDialog()->findChild<QComboBox*>("hostsCombo")->setCurrentText("annex");
+
+    vutest::ModalAnswerer chooser("Select");
+    logIn(nextUser);
+    QVERIFY(waitForMainWindow());
+    QCOMPARE(chooser.answered(), askedAgain);
+    // The chooser preselects the first release when no default is stored.
+    QTRY_COMPARE(setReleaseKeys(), (QStringList { "TEST", askedAgain ? "PROD" : "TEST" }));
 }
 
 VU_TEST_MAIN(TestLoginRoad)

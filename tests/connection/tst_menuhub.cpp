@@ -53,11 +53,8 @@ void TestMenuHub::init()
     m_peerHub->helloAck().set_client_public_address("198.51.100.7");
     connect(m_peerHub.get(), &PeerHub::menuPayloadReceived, m_server.get(), &PeerMenuServer::receivePayload);
     connect(m_server.get(), &PeerMenuServer::payloadReady, m_peerHub.get(), &PeerHub::sendMenuPayload);
-    // A hub reports a menu connection it was asked to close as closed.
-    connect(m_peerHub.get(), &PeerHub::menuControlReceived, m_peerHub.get(), [this](bool connect) {
-        if (!connect)
-            m_peerHub->sendMenuStatus(false, QStringLiteral("Menu connection closed by the client"));
-    });
+    // A hub reports a menu connection it was asked to close as closed, with its reason.
+    m_peerHub->setMenuCloseReason(QStringLiteral("Menu connection closed by the client"));
     m_server->setReleases(
         { { QStringLiteral("r1"), QStringLiteral("Live") }, { QStringLiteral("r2"), QStringLiteral("Test") } });
 

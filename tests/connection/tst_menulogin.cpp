@@ -529,12 +529,18 @@ void TestMenuLogin::historyFileFollowsTheUser()
     QVERIFY(rig.waitForState(MainConnection::Connected));
     QCOMPARE(rig.server.receivedWith(2001).at(1).authenticate().history_file(), std::string("/home/tester/.menuhist"));
 
-    // Another user must not be handed the first user's history.
+    // Another user must not be handed the first user's history, nor their release: the
+    // release is chosen afresh.
     rig.server.dropConnection(QStringLiteral("lost"));
     rig.connection.setCredentials(QStringLiteral("other"), QStringLiteral("pw"));
     QCOMPARE(rig.connection.historyFile(), QString());
+    QSignalSpy offered(&rig.connection, &MainConnection::releaseListRcvd);
+    QObject chooser;
+    connect(&rig.connection, &MainConnection::releaseListRcvd, &chooser,
+            [&rig](const MainConnection::ReleaseList& list) { rig.connection.setRelease(list.first()); });
     rig.connection.startConnection();
     QVERIFY(rig.waitForState(MainConnection::Connected));
+    QCOMPARE(offered.count(), 1);
     QCOMPARE(rig.server.receivedWith(2001).at(2).authenticate().username(), std::string("other"));
     QVERIFY(!rig.server.receivedWith(2001).at(2).authenticate().has_history_file());
 }

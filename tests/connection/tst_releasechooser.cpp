@@ -47,6 +47,7 @@ private slots:
     void makeDefaultBoxIsRead();
     void releasesSharingAKeyAnswerForThemselves();
     void aSecondListReplacesTheFirst();
+    void arrowKeysMoveTheChoiceAtOnce();
 };
 
 void TestReleaseChooser::formCarriesTheTexts()
@@ -167,6 +168,23 @@ void TestReleaseChooser::aSecondListReplacesTheFirst()
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.at(0)->isChecked());
     QCOMPARE(chooser.getSelectedRelease().key, QStringLiteral("ONE"));
+}
+
+void TestReleaseChooser::arrowKeysMoveTheChoiceAtOnce()
+{
+    ReleaseChooser chooser;
+    chooser.setReleaseList(threeReleases);
+    chooser.setDefaultRelease("TEST");
+    QString focusedAtOpening;
+    vutest::ModalAnswerer answer([&](QWidget* modal) {
+        if (auto* focused = qobject_cast<QRadioButton*>(modal->focusWidget()))
+            focusedAtOpening = focused->text();
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Down);
+        vutest::ModalAnswerer::pressButton(modal, "Select");
+    });
+    QCOMPARE(chooser.exec(), int(QDialog::Accepted));
+    QCOMPARE(focusedAtOpening, QStringLiteral("Test system"));
+    QCOMPARE(chooser.getSelectedRelease().key, QStringLiteral("TRAIN"));
 }
 
 VU_TEST_MAIN(TestReleaseChooser)

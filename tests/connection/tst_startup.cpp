@@ -26,7 +26,7 @@ private slots:
 
     void runWritesOneLogFileWithBannerAndIdentifiers();
     void secondRunKeepsIdentifiersAndAnotherUserGetsItsOwn();
-    void unwritableSystemSettingsKeepAnIdentifierForTheRunOnly();
+    void unwritableSystemSettingsLeaveTheNullIdentifier();
     void unwritableLogFolderEndsTheProcess();
     void unopenableLogFileEndsTheProcess();
 
@@ -241,7 +241,7 @@ void TestStartup::secondRunKeepsIdentifiersAndAnotherUserGetsItsOwn()
              QStringList { QStringLiteral("I Generating user UUID") });
 }
 
-void TestStartup::unwritableSystemSettingsKeepAnIdentifierForTheRunOnly()
+void TestStartup::unwritableSystemSettingsLeaveTheNullIdentifier()
 {
     // A regular file where the client's folder in the system settings should be: even
     // root cannot create the store beneath it.
@@ -250,21 +250,20 @@ void TestStartup::unwritableSystemSettingsKeepAnIdentifierForTheRunOnly()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    const QString warning = QStringLiteral("W Could not save system UUID. System settings are not writable.");
-    const Run first = runClient();
-    QCOMPARE(first.exitCode, 0);
-    QCOMPARE(first.texts.filter(QStringLiteral("system UUID")), QStringList { warning });
-    const QString system = loggedUuid(first.texts, QStringLiteral("systemUUID:"));
-    QVERIFY2(!system.isEmpty(), qPrintable(first.texts.join(QLatin1Char('\n'))));
-    QVERIFY(system != QUuid().toString());
-
-    const Run second = runClient();
-    QCOMPARE(second.texts.filter(QStringLiteral("system UUID")), QStringList { warning });
-    const QString again = loggedUuid(second.texts, QStringLiteral("systemUUID:"));
-    QVERIFY(!again.isEmpty());
-    QVERIFY(again != system);
-    QCOMPARE(loggedUuid(second.texts, QStringLiteral("  userUUID:")),
-             loggedUuid(first.texts, QStringLiteral("  userUUID:")));
+    // Every run says so, and the hub is sent the null identifier rather than a new one.
+    const QString notStored = QStringLiteral("I Could not save system UUID. System settings are not writable.");
+    QString user;
+    for (int run = 0; run < 2; ++run) {
+        const Run client = runClient();
+        QCOMPARE(client.exitCode, 0);
+        QCOMPARE(client.texts.filter(QStringLiteral("system UUID")), QStringList { notStored });
+        QCOMPARE(loggedUuid(client.texts, QStringLiteral("systemUUID:")), QUuid().toString());
+        const QString thisUser = loggedUuid(client.texts, QStringLiteral("  userUUID:"));
+        QVERIFY(!thisUser.isEmpty());
+        if (run == 0)
+            user = thisUser;
+        QCOMPARE(thisUser, user);
+    }
     QVERIFY(QFileInfo(m_systemSettings + QStringLiteral("/Quenmark")).isFile());
 }
 

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include "uidlg.pb.h"
@@ -160,13 +161,16 @@ void TestTransceivers::givesUpAfterFiveSilentSeconds()
     LogCapture log;
     DebugLink link;
     QVERIFY(link.open());
-    QElapsedTimer clock;
-    clock.start();
     SocketTranceiver transceiver(link.accepted);
     QSignalSpy types(&transceiver, &AppTranceiver::appTypeChanged);
-    QVERIFY(types.wait(8000));
-    // A coarse timer may fire up to 5% early.
-    QVERIFY2(clock.elapsed() >= 4750, qPrintable(QString::number(clock.elapsed())));
+    // The limit is read off the channel's clock, then the clock is run out at once.
+    auto* clock = transceiver.findChild<QTimer*>("handshakeTimer");
+    QVERIFY(clock);
+    QVERIFY(clock->isActive());
+    QVERIFY(clock->isSingleShot());
+    QCOMPARE(clock->interval(), 5000);
+    clock->start(0);
+    QVERIFY(types.wait(3000));
     QCOMPARE(types.at(0).at(0).value<AppTranceiver::AppType>(), AppTranceiver::InvalidApp);
     QVERIFY(log.contains(QtCriticalMsg, Timeout));
 

@@ -211,6 +211,8 @@ void TestFileDialogs::printerChoice()
     QVERIFY(view->isHeaderHidden());
     QVERIFY(!view->rootIsDecorated());
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+    // Both columns fit in the drop-down.
+    QVERIFY(view->minimumWidth() >= view->header()->length());
     QStringList seen;
     for (int r = 0; r < box->model()->rowCount(); ++r) {
         QCOMPARE(box->model()->index(r, 0).data().toString(), printers.at(r).first);

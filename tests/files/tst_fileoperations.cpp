@@ -85,9 +85,15 @@ private slots:
     void renameAndCopy_data();
     void renameAndCopy();
     void copyOnAFolderRowDoesNothing();
+    void promptsUseTheGivenFolder_data();
+    void promptsUseTheGivenFolder();
     void deleteQuestion_data();
     void deleteQuestion();
     void deletePromptAsksWithTheDialog();
+    void rowsShownBeforeTheNextListingKeepTheirFolder_data();
+    void rowsShownBeforeTheNextListingKeepTheirFolder();
+    void listingArrivingWhileAskingChangesNothing_data();
+    void listingArrivingWhileAskingChangesNothing();
     void failedFileInABatch_data();
     void failedFileInABatch();
     void abortOnTheProgressDialog();
@@ -236,6 +242,52 @@ void TestFileOperations::copyOnAFolderRowDoesNothing()
     QCOMPARE(rig.server->countReceived(BrowserRig::Copy), 0);
 }
 
+void TestFileOperations::promptsUseTheGivenFolder_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("field");
+    QTest::newRow("rename") << "rename" << int(BrowserRig::Rename);
+    QTest::newRow("copy") << "copy" << int(BrowserRig::Copy);
+    QTest::newRow("print") << "print" << int(BrowserRig::Print);
+}
+
+void TestFileOperations::promptsUseTheGivenFolder()
+{
+    QFETCH(QString, prompt);
+    QFETCH(int, field);
+    BrowserRig& rig = *m_rig;
+    QVERIFY(openHome({ "a.txt" }));
+    rig.server->addFile(QStringLiteral("/home/u/docs/x.txt"), "x");
+    rig.server->clearReceived();
+    const char* edit = prompt == QLatin1String("print") ? "formEdit" : "destinationEdit";
+    vutest::ModalAnswerer answer(typeAndPress(edit, QStringLiteral("y.txt"), QStringLiteral("okButton")));
+    // The browser shows /home/u; the file is elsewhere, as the recent-files list gives it.
+    const QString folder = QStringLiteral("/home/u/docs/");
+    if (prompt == QLatin1String("rename"))
+        rig.browser->renamePrompt(folder, QStringLiteral("x.txt"));
+    else if (prompt == QLatin1String("copy"))
+        rig.browser->copyPrompt(folder, QStringLiteral("x.txt"));
+    else
+        rig.browser->printPrompt(folder, QStringLiteral("x.txt"));
+    QVERIFY(answer.answered());
+    QVERIFY(rig.waitForRequests(field, 1));
+    const Menu::Envelope sent = rig.server->receivedWith(field).at(0);
+    if (field == BrowserRig::Rename) {
+        QCOMPARE(sent.renamefile().currentname(), std::string("/home/u/docs/x.txt"));
+        QCOMPARE(sent.renamefile().newname(), std::string("/home/u/docs/y.txt"));
+    } else if (field == BrowserRig::Copy) {
+        QCOMPARE(sent.copyfile().sourcename(), std::string("/home/u/docs/x.txt"));
+        QCOMPARE(sent.copyfile().destname(), std::string("/home/u/docs/y.txt"));
+    } else {
+        QCOMPARE(sent.printfile().filename(), std::string("/home/u/docs/x.txt"));
+        QCOMPARE(sent.printfile().printer(), std::string("ink"));
+        QCOMPARE(sent.printfile().formtype(), std::string("y.txt"));
+    }
+    // What is listed afterwards is still the browser's own folder.
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 1));
+    QCOMPARE(rig.listedDirectory(0), QStringLiteral("/home/u"));
+}
+
 void TestFileOperations::deleteQuestion_data()
 {
     QTest::addColumn<QStringList>("selected");
@@ -288,10 +340,10 @@ void TestFileOperations::deleteQuestion()
         for (const Menu::Envelope& envelope : rig.server->receivedWith(BrowserRig::Delete))
             deleted.append(QString::fromStdString(envelope.deletefile().filename()));
         QStringList expected;
-        for (const QString& name :
-             rig.sortedNames().isEmpty() ? QStringList() : QStringList { "a.txt", "b.txt", "c.txt" })
+        for (const QString& name : { "a.txt", "b.txt", "c.txt" }) {
             if (selected.contains(name))
                 expected.append(QStringLiteral("/home/u/") + name);
+        }
         QCOMPARE(deleted, expected);
         QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 1);
     } else {
@@ -322,6 +374,83 @@ void TestFileOperations::deletePromptAsksWithTheDialog()
     QVERIFY(cancel.answered());
     QVERIFY(flush());
     QCOMPARE(rig.server->countReceived(BrowserRig::Delete), 1);
+}
+
+void TestFileOperations::rowsShownBeforeTheNextListingKeepTheirFolder_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("delete") << "delete" << int(BrowserRig::Delete) << "/home/u/a.txt";
+    QTest::newRow("view") << "view" << int(BrowserRig::Download) << "/home/u/a.txt";
+    QTest::newRow("open a folder") << "open" << int(BrowserRig::Listing) << "/home/u/docs";
+}
+
+void TestFileOperations::rowsShownBeforeTheNextListingKeepTheirFolder()
+{
+    QFETCH(QString, action);
+    QFETCH(int, field);
+    QFETCH(QString, path);
+    BrowserRig& rig = *m_rig;
+    QVERIFY(openHome({ "a.txt" }));
+    rig.server->addFile(QStringLiteral("/home/u/docs/a.txt"), "another a");
+    rig.server->addDirectory(QStringLiteral("/home/u/docs/docs"));
+    // docs is being opened; until its listing comes the table shows /home/u.
+    rig.server->setHoldFileAnswers(true);
+    rig.doubleClick("docs");
+    QTRY_COMPARE(rig.server->heldCount(), 1);
+    QCOMPARE(rig.path(), QStringLiteral("/home/u/docs"));
+    rig.server->clearReceived();
+
+    if (action == QLatin1String("open")) {
+        rig.doubleClick("docs");
+    } else {
+        rig.select({ "a.txt" });
+        vutest::ModalAnswerer answer(QStringLiteral("Yes"));
+        rig.button(action == QLatin1String("view") ? "buttonView" : "buttonDelete")->click();
+    }
+    QVERIFY(rig.waitForRequests(field, 1));
+    const Menu::Envelope sent = rig.server->receivedWith(field).at(0);
+    const std::string sentPath = field == BrowserRig::Delete ? sent.deletefile().filename()
+        : field == BrowserRig::Download                      ? sent.filerequest().filename()
+                                                             : sent.fileinfodatarequest().directory();
+    QCOMPARE(QString::fromStdString(sentPath), path);
+    QVERIFY(rig.server->hasFile(QStringLiteral("/home/u/docs/a.txt")));
+}
+
+void TestFileOperations::listingArrivingWhileAskingChangesNothing_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("delete") << false;
+    QTest::newRow("print") << true;
+}
+
+void TestFileOperations::listingArrivingWhileAskingChangesNothing()
+{
+    QFETCH(bool, print);
+    BrowserRig& rig = *m_rig;
+    QVERIFY(openHome({ "a.txt", "b.txt", "c.txt" }));
+    // A listing on its way (as after a rename) comes in while the question is open and
+    // fills the table anew, with another file in front.
+    rig.server->addFile(QStringLiteral("/home/u/0.txt"), "0");
+    rig.server->setHoldFileAnswers(true);
+    rig.button("buttonRefresh")->click();
+    QTRY_COMPARE(rig.server->heldCount(), 1);
+    rig.server->setHoldFileAnswers(false);
+    rig.select({ "c.txt" });
+    rig.server->clearReceived();
+    vutest::ModalAnswerer answer([&](QWidget* modal) {
+        rig.server->releaseHeld(false);
+        QVERIFY(QTest::qWaitFor([&] { return rig.rowOf("0.txt") == 0; }));
+        vutest::ModalAnswerer::pressButton(modal, print ? QStringLiteral("okButton") : QStringLiteral("Yes"));
+    });
+    rig.button(print ? "buttonPrint" : "buttonDelete")->click();
+    QVERIFY(answer.answered());
+    const int field = print ? BrowserRig::Print : BrowserRig::Delete;
+    QVERIFY(rig.waitForRequests(field, 1));
+    const Menu::Envelope sent = rig.server->receivedWith(field).at(0);
+    QCOMPARE(print ? sent.printfile().filename() : sent.deletefile().filename(), std::string("/home/u/c.txt"));
+    QCOMPARE(rig.server->countReceived(field), 1);
 }
 
 void TestFileOperations::failedFileInABatch_data()
@@ -395,6 +524,8 @@ void TestFileOperations::failedFileInABatch()
     QCOMPARE(seenButtons, offered);
     QCOMPARE(failureText, QStringLiteral("Error deleting file '/home/u/b.txt'"));
     QCOMPARE(informative, QStringLiteral("Device busy"));
+    // The listing that ends the batch, then what it shows.
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 1));
     QVERIFY(rig.waitForListing("/home/u", left));
 
     QStringList sent;
@@ -423,6 +554,8 @@ void TestFileOperations::abortOnTheProgressDialog()
     const QList<QProgressDialog*> dialogs = rig.browser->findChildren<QProgressDialog*>();
     QCOMPARE(dialogs.size(), 1);
     QPointer<QProgressDialog> progress = dialogs.at(0);
+    // A batch is shown only once it looks like lasting more than two seconds.
+    QVERIFY(!progress->isVisible());
     QCOMPARE(progress->labelText(), QStringLiteral("Deleting Files..."));
     QCOMPARE(progress->maximum(), 3);
     QCOMPARE(progress->minimumDuration(), 2000);

@@ -74,7 +74,8 @@ void PeerHub::incomingConnection(qintptr socketDescriptor)
             emit clientDisconnected();
         socket->deleteLater();
     });
-    socket->startServerEncryption();
+    if (!m_silentBeforeEncryption)
+        socket->startServerEncryption();
 }
 
 void PeerHub::setMenuConnectAnswer(bool accept, const QString& errorMessage)
@@ -328,6 +329,8 @@ void PeerHub::handleControl(const VuHubProto::Envelope& envelope)
         emit menuControlReceived(connect);
         if (connect && m_answerMenuControl && m_connection)
             sendMenuStatus(m_menuAccept, m_menuAccept ? QString() : m_menuError);
+        else if (!connect && m_connection)
+            sendMenuStatus(false, m_menuCloseReason);
     }
     if (envelope.has_password_change()) {
         const VuHubProto::PasswordChange& change = envelope.password_change();

@@ -54,9 +54,14 @@ public:
     // refused with the error message.
     void setMenuConnectAnswer(bool accept, const QString& errorMessage = QString());
     void setAnswerMenuControl(bool answer) { m_answerMenuControl = answer; }
+    // A request to close the menu connection is confirmed, as a hub does, with a status
+    // "not connected" carrying this reason (none when empty).
+    void setMenuCloseReason(const QString& reason) { m_menuCloseReason = reason; }
     void setPasswordChangeAnswer(bool success, const QString& message);
     // Accepts the TCP connection and drops it before the TLS handshake.
     void setDropBeforeEncryption(bool drop) { m_dropBeforeEncryption = drop; }
+    // Accepts the TCP connection and never starts the TLS handshake.
+    void setSilentBeforeEncryption(bool silent) { m_silentBeforeEncryption = silent; }
     // Outgoing payloads of at least this many bytes are compressed (0: never).
     void setCompressAtLeast(int bytes) { m_compressAtLeast = bytes; }
     // The next menu frame longer than bytes leaves only its first bytes, after which the
@@ -141,6 +146,8 @@ private:
     int m_paceBytes = 0;
     QByteArray m_paced;
     bool m_dropBeforeEncryption = false;
+    bool m_silentBeforeEncryption = false;
+    QString m_menuCloseReason = QStringLiteral("Menu connection closed.");
 
     QList<Frame> m_frames;
     QList<VuHubProto::Envelope> m_controls;

@@ -111,33 +111,6 @@ void PeerMenuServer::addFile(const QString& path, const QByteArray& contents)
     m_files.insert(file, contents);
 }
 
-bool PeerMenuServer::saveFiles(const QString& storePath) const
-{
-    QSaveFile file(storePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream stream(&file);
-    stream << m_directories << m_files;
-    return stream.status() == QDataStream::Ok && file.commit();
-}
-
-bool PeerMenuServer::loadFiles(const QString& storePath)
-{
-    QFile file(storePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDataStream stream(&file);
-    QSet<QString> directories;
-    QMap<QString, QByteArray> files;
-    stream >> directories >> files;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    m_directories = directories;
-    m_directories.insert(QStringLiteral("/"));
-    m_files = files;
-    return true;
-}
-
 void PeerMenuServer::addEntry(const QString& path, Menu::FileInfoData_FileInfo_FileType type, int size)
 {
     const QString entry = normalise(path);
@@ -189,6 +162,33 @@ void PeerMenuServer::stamp(Menu::FileInfoData_FileInfo* info, const QString& pat
         = m_modified.value(path, qMakePair(QStringLiteral("12/31/2023"), QStringLiteral("23:59:59")));
     info->set_date(toWire(modified.first));
     info->set_time(toWire(modified.second));
+}
+
+bool PeerMenuServer::saveFiles(const QString& storePath) const
+{
+    QSaveFile file(storePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream stream(&file);
+    stream << m_directories << m_files;
+    return stream.status() == QDataStream::Ok && file.commit();
+}
+
+bool PeerMenuServer::loadFiles(const QString& storePath)
+{
+    QFile file(storePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream stream(&file);
+    QSet<QString> directories;
+    QMap<QString, QByteArray> files;
+    stream >> directories >> files;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    m_directories = directories;
+    m_directories.insert(QStringLiteral("/"));
+    m_files = files;
+    return true;
 }
 
 void PeerMenuServer::failNext(Kind kind, const QString& failDesc, SuccessField success)
