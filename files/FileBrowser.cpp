@@ -9,6 +9,7 @@
 #include "files/FileDialogRename.h"
 #include "files/LocalFileRead.h"
 #include "files/LocalFileWrite.h"
+#include "files/SaveLocation.h"
 #include "files/TransferQuestions.h"
 #include "files/ModalDialog.h"
 #include "settings/StyleManager.h"
@@ -76,7 +77,6 @@ const QString KeyTotalBytes = QStringLiteral("totalBytes");
 const QString KeyBytesTransfered = QStringLiteral("bytesTransfered");
 const QString KeyBytesUploaded = QStringLiteral("bytesUploaded");
 
-const QString KeyDownloadLocation = QStringLiteral("downloadLocation");
 const QString KeyUploadLocation = QStringLiteral("uploadLocation");
 
 const QString KeySpoolPrinter = QStringLiteral("spoolPrinter");
@@ -386,24 +386,9 @@ void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& dat
 
 void FileBrowser::downloadPrompt(QString path, QString source)
 {
-    const QDir start(TransferQuestions::startFolder(KeyDownloadLocation));
-    // Only a plain name is proposed, so the dialog opens in the start folder whatever
-    // the server named the file.
-    const QString proposed
-        = LocalFileWrite::isPlainName(source) ? start.absoluteFilePath(source) : start.absolutePath();
-    QPointer<FileBrowser> self(this);
-    const QString chosen = QFileDialog::getSaveFileName(this, tr("Save As"), proposed, QString());
-    if (!self || chosen.isEmpty())
+    const QString chosen = SaveLocation::ask(this, source);
+    if (chosen.isEmpty())
         return;
-    const QFileInfo target(chosen);
-    if (target.exists() && !target.isWritable()) {
-        ModalDialog<QMessageBox> box(this, QMessageBox::Information, tr("File not writable"),
-                                     tr("Unable to write to file '%1'").arg(target.absoluteFilePath()), QMessageBox::Ok,
-                                     this);
-        box.exec();
-        return;
-    }
-    QSettings().setValue(KeyDownloadLocation, target.absolutePath());
     if (!mainConnection)
         return;
     const QVariantMap cookie {
@@ -466,14 +451,13 @@ void FileBrowser::clickedDownload()
 
     QPointer<FileBrowser> self(this);
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Download Destination Folder"),
-                                                             TransferQuestions::startFolder(KeyDownloadLocation),
-                                                             QFileDialog::ShowDirsOnly);
+                                                             SaveLocation::startFolder(), QFileDialog::ShowDirsOnly);
     if (!self)
         return;
     qDebug() << "User selected download folder:" << folder;
     if (folder.isEmpty())
         return;
-    QSettings().setValue(KeyDownloadLocation, folder);
+    SaveLocation::storeFolder(folder);
 
     QStringList list;
     qint64 total = 0;
