@@ -11,10 +11,7 @@
 #include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
 
-#if __has_include("files/BrowserWidget.h")
 #include "files/BrowserWidget.h"
-#define VU_HAVE_BROWSER 1
-#endif
 
 #include <QDebug>
 #include <QMessageBox>
@@ -581,7 +578,6 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
         Desktop::openUrl(url);
         return;
     }
-#ifdef VU_HAVE_BROWSER
     QPointer<BrowserWidget> page = emit launchWeb(latin1(launch.menupath()));
     if (!page) {
         qWarning() << "MainConnection::mh_launchurl() - no browser page to show" << url.toString();
@@ -590,11 +586,6 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
     page->setTitle(launch.type() == Menu::LaunchUrl_Type_reporting ? tr("Reporting") : tr("Web Browser"));
     if (page)
         page->setUrl(url);
-#else
-    // Built without the internal browser: a page can be neither made nor loaded.
-    if (!emit launchWeb(latin1(launch.menupath())))
-        qWarning() << "MainConnection::mh_launchurl() - no browser page to show" << url.toString();
-#endif
 }
 
 void MainConnection::mh_historyfile(const google::protobuf::Message& message)

@@ -8,7 +8,7 @@ packages=(
   libprotobuf-dev protobuf-compiler zlib1g-dev libx11-dev
   libvterm-dev
   openssl xvfb xauth
-  qtpdf5-dev
+  qtpdf5-dev qtwebengine5-dev
   clang libclang-rt-14-dev
   fonts-open-sans fonts-material-design-icons-iconfont
 )

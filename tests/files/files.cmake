@@ -13,3 +13,10 @@ vu_add_test(tst_largesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_largesave.cpp ${
   LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 target_compile_definitions(tst_largesave PRIVATE VU_STANDALONE_PEER="$<TARGET_FILE:vupeer_standalone>")
 add_dependencies(tst_largesave vupeer_standalone)
+# The save helper and the text, image and PDF viewers.
+vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehelper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
+vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
+# The internal web browser page on the web engine, against the loopback HTTP server.
+vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer TIMEOUT 300)

@@ -1,4 +1,5 @@
 #include "peer/PeerHttpServer.h"
+#include "peer/PeerDocuments.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -50,6 +51,39 @@ namespace {
     }
 
 } // namespace
+
+void PeerHttpServer::serveWebPages()
+{
+    const auto html = [](const QByteArray& title, const QByteArray& script, const QByteArray& body) {
+        Response r = Response::ok("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title>"
+                                  + (script.isEmpty() ? QByteArray() : "<script>" + script + "</script>")
+                                  + "</head><body style=\"font-family: sans-serif\">" + body + "</body></html>\n");
+        r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+        return r;
+    };
+    setResponse(QStringLiteral("/page"),
+                html("Peer Web Page", QByteArray(),
+                     "<h1>Student portal</h1><p>This page is served by the scripted server.</p>"
+                     "<ul><li><a href=\"/report.pdf\">Term report (PDF)</a></li>"
+                     "<li><a href=\"/attachment\">Grades (text)</a></li></ul>"));
+    setResponse(QStringLiteral("/newtab"),
+                html("New Tab Opener", "window.onload = function() { document.getElementById('tab').click(); };",
+                     "<a id=\"tab\" href=\"/page\" target=\"_blank\">open in a new tab</a>"));
+    setResponse(QStringLiteral("/dialog"),
+                html("Dialog Opener",
+                     "window.onload = function() { window.open('/page', 'details', 'width=320,height=240'); };",
+                     "<p>Opens a dialog.</p>"));
+    setResponse(QStringLiteral("/close"),
+                html("Closing Page", "window.onload = function() { window.close(); };", "<p>Closing.</p>"));
+    Response attachment = Response::ok("Name,Grade\nAda,A\nAlan,B\n");
+    attachment.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
+    attachment.headers.append(
+        qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"grades.txt\"")));
+    setResponse(QStringLiteral("/attachment"), attachment);
+    Response pdf = Response::ok(PeerDocuments::pdf(3, QStringLiteral("Term Report"), QStringLiteral("Term report")));
+    pdf.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/pdf")));
+    setResponse(QStringLiteral("/report.pdf"), pdf);
+}
 
 PeerHttpServer::Response PeerHttpServer::Response::ok(const QByteArray& body)
 {

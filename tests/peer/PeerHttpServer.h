@@ -78,7 +78,15 @@ public:
     // carry percent-encoding ("/updates/Vu%20Setup.pkg") or end in "/".
     QUrl url(const QByteArray& encodedPath) const;
 
+    // The pages the internal web browser is tried on: "/page" (titled "Peer Web Page"),
+    // "/newtab" (opens "/page" through a link with a new-tab target), "/dialog" (opens
+    // "/page" in a dialog-style window), "/close" (asks to close its own window), "/attachment"
+    // (a text file "grades.txt" sent as an attachment) and "/report.pdf" (a 3-page PDF).
+    void serveWebPages();
+
     void setResponse(const QString& decodedPath, const Response& response);
+    // The response scripted for a path (404 when there is none).
+    Response routeFor(const QString& decodedPath) const { return m_routes.value(decodedPath, Response::notFound()); }
     void setResponse(const QByteArray& encodedPath, const Response& response);
 
     QList<Request> requests() const { return m_requests; }

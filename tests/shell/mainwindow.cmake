@@ -1,1 +1,4 @@
 vu_add_test(tst_mainwindowtaskbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowtaskbar.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)
+# The main window's viewers, printing, web pages, menu history, recent-files answer and help.
+vu_add_test(tst_mainwindowservices SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowservices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer Qt5::Pdf ZLIB::ZLIB)

@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -14,6 +15,16 @@ TestEnvironment::TestEnvironment()
     if (!m_dir.isValid())
         qFatal("TestEnvironment: cannot create a temporary folder");
     const QString base = m_dir.path();
+    // The system's MIME database is read through the data folders; taken before they are
+    // replaced, so content types are still recognised.
+    QString mimeDatabase;
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QFileInfo::exists(dir + QStringLiteral("/mime/mime.cache"))) {
+            mimeDatabase = dir + QStringLiteral("/mime");
+            break;
+        }
+    }
     const auto makeEnv = [&base](const char* name, const QString& sub) {
         const QString path = base + QLatin1Char('/') + sub;
         QDir().mkpath(path);
@@ -29,6 +40,8 @@ TestEnvironment::TestEnvironment()
     // System data and configuration folders too, so no test sees the machine's own.
     makeEnv("XDG_DATA_DIRS", QStringLiteral("system/share"));
     makeEnv("XDG_CONFIG_DIRS", QStringLiteral("system/xdg"));
+    if (!mimeDatabase.isEmpty())
+        QFile::link(mimeDatabase, base + QStringLiteral("/system/share/mime"));
     QStandardPaths::setTestModeEnabled(true);
 
     QDir().mkpath(userSettingsPath());

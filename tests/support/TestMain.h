@@ -11,6 +11,7 @@
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         vutest::TestEnvironment vuTestEnvironment;                                                                     \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);                                              \
         QApplication app(argc, argv);                                                                                  \
         app.setOrganizationName(QStringLiteral("Quenmark"));                                                           \
         app.setApplicationName(QStringLiteral("Quenmark VU"));                                                         \

@@ -1,0 +1,178 @@
+#include "files/BrowserWidget.h"
+#include "files/WebView.h"
+#include "platform/Desktop.h"
+#include "settings/UiHelpers.h"
+
+#include "ui_BrowserWidget.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+BrowserWidget::BrowserWidget(const QString& menuTitle, QWebEngineProfile* profile, QWidget* parent)
+    : TaskPageWidget(parent)
+    , ui(new Ui::BrowserWidget)
+    , webView(nullptr)
+    , menuTitle(menuTitle)
+{
+    ui->setupUi(this);
+
+    connect(ui->detachButton, &QPushButton::clicked, this, &TaskPageWidget::detachClicked);
+    connect(ui->closeButton, &QPushButton::clicked, this, &BrowserWidget::closePage);
+
+    webView = new WebView(profile, ui->contentWidget);
+    qDebug() << "webengine cachePath:" << profile->cachePath()
+             << " persistent storage:" << profile->persistentStoragePath();
+
+    QWebEnginePage* page = webView->page();
+    connect(webView, &QWebEngineView::titleChanged, this, &BrowserWidget::setTitle);
+    connect(webView, &QWebEngineView::iconChanged, this, &TaskPageWidget::iconChanged);
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this] {
+        qDebug() << "Window close requested by page.";
+        closePage();
+    });
+    connect(webView, &QWebEngineView::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                renderProcessEnded(status, exitCode);
+            });
+    connect(webView, &WebView::needNew, this, [this]() -> WebView* {
+        BrowserWidget* opened = emit needNew(this->menuTitle);
+        return opened ? opened->webView : nullptr;
+    });
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserWidget::downloadRequested);
+
+    ui->contentLayout->addWidget(webView);
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+}
+
+BrowserWidget::~BrowserWidget()
+{
+    delete webView;
+    delete ui;
+}
+
+QString BrowserWidget::title() const
+{
+    return ui->formTitle->text();
+}
+
+QString BrowserWidget::acronym() const
+{
+    return makeButtonAcro(menuTitle);
+}
+
+QString BrowserWidget::reportsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/vu_reports");
+}
+
+void BrowserWidget::setAttached(bool attached)
+{
+    TaskPageWidget::setAttached(attached);
+    style()->unpolish(ui->detachButton);
+    style()->polish(ui->detachButton);
+}
+
+void BrowserWidget::setTitle(QString title)
+{
+    ui->formTitle->setText(title);
+    emit titleChanged(title);
+}
+
+void BrowserWidget::setUrl(QUrl url)
+{
+    qInfo() << "Setting URL:" << url;
+    webView->load(url);
+}
+
+void BrowserWidget::closePage()
+{
+    emit removeFromTaskbar();
+    deleteLater();
+}
+
+void BrowserWidget::downloadRequested(QWebEngineDownloadItem* download)
+{
+    qDebug() << "downloadRequested:" << download->url() << " |name:" << download->downloadFileName() << " | "
+             << download->downloadDirectory();
+    // Every page on the profile hears every download; only the page that started it takes it.
+    if (download->page() != webView->page()) {
+        qDebug() << "Download from different page";
+        return;
+    }
+    if (download->state() == QWebEngineDownloadItem::DownloadInProgress) {
+        qWarning() << "Download already in progress";
+        return;
+    }
+    const QString folder = reportsFolder();
+    if (!QDir().mkpath(folder)) {
+        qCritical() << "Could not create download path" << QFileInfo(folder).absoluteFilePath();
+        return;
+    }
+    download->setDownloadDirectory(folder);
+    connect(download, &QWebEngineDownloadItem::finished, this, &BrowserWidget::downloadFinished);
+    download->accept();
+}
+
+void BrowserWidget::downloadFinished()
+{
+    auto* download = qobject_cast<QWebEngineDownloadItem*>(sender());
+    if (!download)
+        return;
+    qDebug() << "Download finished:" << download->downloadFileName();
+    const QString file = download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName();
+    if (download->state() == QWebEngineDownloadItem::DownloadCompleted) {
+        if (!Desktop::startDetached(file)) {
+            qDebug() << "Failed to open with native application. Open file browser.";
+            Desktop::openUrl(QUrl::fromLocalFile(download->downloadDirectory()));
+        }
+    } else {
+        // What is on disk is not the document: never hand it on as if it were.
+        qWarning() << "BrowserWidget::downloadFinished() - download did not complete:" << file
+                   << download->interruptReasonString();
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Download failed"),
+            QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName()),
+            QMessageBox::Ok);
+        box->setInformativeText(download->interruptReasonString());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    closePage();
+}
+
+void BrowserWidget::renderProcessEnded(int status, int exitCode)
+{
+    QString title;
+    switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+        title = QStringLiteral("Render process normal exit");
+        break;
+    case QWebEnginePage::AbnormalTerminationStatus:
+        title = QStringLiteral("Render process abnormal exit");
+        break;
+    case QWebEnginePage::CrashedTerminationStatus:
+        title = QStringLiteral("Render process crashed");
+        break;
+    case QWebEnginePage::KilledTerminationStatus:
+        title = QStringLiteral("Render process killed");
+        break;
+    }
+    QPointer<BrowserWidget> guard(this);
+    const auto answer = QMessageBox::question(
+        window(), title,
+        QStringLiteral("Render process exited with code: %1\nDo you want to reload the page ?").arg(exitCode),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes && guard)
+        QTimer::singleShot(0, webView, &QWebEngineView::reload);
+}

@@ -1,0 +1,39 @@
+#include "files/ImageFileViewer.h"
+#include "files/SaveFileHelper.h"
+
+#include "ui_ImageFileViewer.h"
+
+#include <QCloseEvent>
+#include <QPixmap>
+#include <QSettings>
+
+ImageFileViewer::ImageFileViewer(const QString& name, const QByteArray& data, const QPixmap& pixmap, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::ImageFileViewer)
+    , name(name)
+    , data(data)
+{
+    ui->setupUi(this);
+    ui->labelImage->setPixmap(pixmap);
+    setWindowTitle(name);
+    QSettings settings;
+    restoreGeometry(settings.value(QStringLiteral("FileViewer/geometry")).toByteArray());
+    connect(ui->buttonSave, &QPushButton::clicked, this, &ImageFileViewer::clickedSave);
+    setSizeGripEnabled(true);
+}
+
+ImageFileViewer::~ImageFileViewer()
+{
+    delete ui;
+}
+
+void ImageFileViewer::closeEvent(QCloseEvent* event)
+{
+    QSettings().setValue(QStringLiteral("FileViewer/geometry"), saveGeometry());
+    event->accept();
+}
+
+void ImageFileViewer::clickedSave()
+{
+    SaveFileHelper::saveAs(this, name, data);
+}

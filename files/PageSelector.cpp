@@ -1,0 +1,79 @@
+#include "files/PageSelector.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfPageNavigation>
+#include <QPushButton>
+
+namespace {
+
+QPushButton* makePageButton(const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setIconSize(QSize(24, 24));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setEnabled(false);
+    return button;
+}
+
+} // namespace
+
+PageSelector::PageSelector(QWidget* parent)
+    : QWidget(parent)
+    , prevButton(makePageButton(QStringLiteral("prevButton"), this))
+    , pageNumberEdit(new QLineEdit(this))
+    , pageCountLabel(new QLabel(QStringLiteral("0"), this))
+    , nextButton(makePageButton(QStringLiteral("nextButton"), this))
+{
+    pageNumberEdit->setObjectName(QStringLiteral("pageNumberEdit"));
+    pageNumberEdit->setAlignment(Qt::AlignRight);
+    pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(prevButton);
+    layout->addWidget(pageNumberEdit);
+    layout->addWidget(pageCountLabel);
+    layout->addWidget(nextButton);
+}
+
+void PageSelector::setPageNavigation(QPdfPageNavigation* navigation)
+{
+    pageNavigation = navigation;
+    const auto showCount = [this](int count) { pageCountLabel->setText(QStringLiteral("of %1").arg(count)); };
+    connect(prevButton, &QPushButton::clicked, navigation, &QPdfPageNavigation::goToPreviousPage);
+    connect(navigation, &QPdfPageNavigation::canGoToPreviousPageChanged, prevButton, &QPushButton::setEnabled);
+    connect(navigation, &QPdfPageNavigation::currentPageChanged, this, &PageSelector::onCurrentPageChanged);
+    connect(navigation, &QPdfPageNavigation::pageCountChanged, this, showCount);
+    connect(pageNumberEdit, &QLineEdit::editingFinished, this, &PageSelector::pageNumberEdited);
+    connect(nextButton, &QPushButton::clicked, navigation, &QPdfPageNavigation::goToNextPage);
+    connect(navigation, &QPdfPageNavigation::canGoToNextPageChanged, nextButton, &QPushButton::setEnabled);
+
+    prevButton->setEnabled(navigation->canGoToPreviousPage());
+    nextButton->setEnabled(navigation->canGoToNextPage());
+    showCount(navigation->pageCount());
+    onCurrentPageChanged(navigation->currentPage());
+}
+
+void PageSelector::onCurrentPageChanged(int page)
+{
+    if (pageNavigation && pageNavigation->pageCount() > 0)
+        pageNumberEdit->setText(QString::number(page + 1));
+    else
+        pageNumberEdit->setText(QStringLiteral("0"));
+}
+
+void PageSelector::pageNumberEdited()
+{
+    if (!pageNavigation)
+        return;
+    bool ok = false;
+    const int typed = pageNumberEdit->text().toInt(&ok, 10);
+    if (!ok) {
+        onCurrentPageChanged(pageNavigation->currentPage());
+        return;
+    }
+    const int last = pageNavigation->pageCount() - 1;
+    pageNavigation->setCurrentPage(qBound(0, typed - 1, qMax(0, last)));
+}

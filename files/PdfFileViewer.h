@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+class PageSelector;
+class QCloseEvent;
+class QLabel;
+class QPdfDocument;
+class ZoomSelector;
+namespace Ui {
+class PdfFileViewer;
+}
+
+// A window showing a server file's PDF document, scrolled continuously through its pages,
+// with zoom steps, fit modes and page navigation. Save writes the file's bytes unchanged,
+// also when they are not a readable document (the view then shows why).
+class PdfFileViewer : public QDialog
+{
+    Q_OBJECT
+public:
+    PdfFileViewer(const QString& name, const QByteArray& data, QWidget* parent = nullptr);
+    ~PdfFileViewer() override;
+
+    // No page is rendered to more pixels than this (4 bytes each: 256 MiB): larger zoom
+    // factors are lowered to the largest one that keeps every page within it.
+    static constexpr qint64 maxPagePixels = qint64(64) * 1024 * 1024;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void clickedSave();
+
+private:
+    void setZoomFactor(double factor);
+    void documentLoaded();
+    void showLoadError();
+
+    Ui::PdfFileViewer* ui;
+    ZoomSelector* zoomSelector;
+    PageSelector* pageSelector;
+    QPdfDocument* document;
+    QString name;
+    QByteArray data;
+    QLabel* errorLabel = nullptr;
+};

@@ -1,0 +1,296 @@
+#include "files/BrowserWidget.h"
+#include "files/WebView.h"
+#include "peer/PeerHttpServer.h"
+#include "settings/UiHelpers.h"
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+using vupeer::PeerHttpServer;
+using vutest::LogCapture;
+using vutest::ModalAnswerer;
+
+// Receives the addresses handed to the desktop.
+class DesktopCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestBrowserWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_profile = new QWebEngineProfile(QStringLiteral("tester"), this);
+        m_server.serveWebPages();
+        QVERIFY(m_server.listen());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
+    }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete m_profile;
+    }
+    void init() { m_desktop.urls.clear(); }
+    void cleanup()
+    {
+        // Pages a failed test left behind would hear the next test's downloads.
+        for (const QPointer<BrowserWidget>& page : qAsConst(m_pages))
+            delete page.data();
+        m_pages.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void titleFollowsThePageWhileTheButtonKeepsTheMenuTitle()
+    {
+        LogCapture log;
+        auto* page = newPage(QStringLiteral("Student Records"));
+        QCOMPARE(page->title(), QStringLiteral("loading..."));
+        QSignalSpy titles(page, &TaskPageWidget::titleChanged);
+        page->setTitle(QStringLiteral("Web Browser"));
+        QCOMPARE(page->title(), QStringLiteral("Web Browser"));
+        const QUrl address = m_server.url("/page");
+        page->setUrl(address);
+        QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Setting URL: QUrl(\"%1\")").arg(address.toString())));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
+        QCOMPARE(titles.first().first().toString(), QStringLiteral("Web Browser"));
+        QCOMPARE(titles.last().first().toString(), QStringLiteral("Peer Web Page"));
+        QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Student Records")));
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("formTitle"))->text(), QStringLiteral("Peer Web Page"));
+        delete page;
+    }
+
+    void buttonsDetachAndClose()
+    {
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Portal"));
+        QSignalSpy detach(page.data(), &TaskPageWidget::detachClicked);
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        page->findChild<QPushButton*>(QStringLiteral("detachButton"))->click();
+        QCOMPARE(detach.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        page->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(removed.count(), 1);
+        QTRY_VERIFY(!page);
+    }
+
+    void aDownloadIsTakenOnlyByThePageThatStartedIt_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("an attachment") << QByteArray("/attachment") << "grades.txt";
+        QTest::newRow("a PDF, which the engine does not show inline") << QByteArray("/report.pdf") << "report.pdf";
+    }
+    void aDownloadIsTakenOnlyByThePageThatStartedIt()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, fileName);
+        // The body waits for the test, so the download is still running when asked again;
+        // what goes first is more than the engine reads to sniff the type.
+        PeerHttpServer::Response held = m_server.routeFor(QString::fromLatin1(path));
+        while (held.body.size() < 4096)
+            held.body += held.body.endsWith("\n") ? "Name,Grade\n" : "\n";
+        if (!path.endsWith(".pdf"))
+            held.body += QByteArray(4096, 'x');
+        held.pacing = { { 0, 2048 }, { PeerHttpServer::Hold, -1 } };
+        PeerHttpServer server;
+        server.setResponse(QString::fromLatin1(path), held);
+        QVERIFY(server.listen());
+
+        QPointer<BrowserWidget> first = newPage(QStringLiteral("Reports"));
+        QPointer<BrowserWidget> second = newPage(QStringLiteral("Reports"));
+        QSignalSpy firstRemoved(first.data(), &BrowserWidget::removeFromTaskbar);
+        QSignalSpy secondRemoved(second.data(), &BrowserWidget::removeFromTaskbar);
+        QPointer<QWebEngineDownloadItem> download;
+        QObject context;
+        connect(m_profile, &QWebEngineProfile::downloadRequested, &context,
+                [&download](QWebEngineDownloadItem* item) { download = item; });
+        LogCapture log;
+        second->setUrl(server.url(path));
+        QTRY_VERIFY_WITH_TIMEOUT(download, 30000);
+        QCOMPARE(log.countContaining(QtDebugMsg, QStringLiteral("Download from different page")), 1);
+        QCOMPARE(download->downloadDirectory(), BrowserWidget::reportsFolder());
+        QCOMPARE(BrowserWidget::reportsFolder(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/vu_reports"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadItem::DownloadInProgress, 30000);
+        emit m_profile->downloadRequested(download);
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("Download already in progress")), 1);
+
+        server.release();
+        QTRY_COMPARE_WITH_TIMEOUT(secondRemoved.count(), 1, 30000);
+        const QString saved = BrowserWidget::reportsFolder() + QLatin1Char('/') + fileName;
+        QCOMPARE(m_desktop.urls, QList<QUrl> { QUrl::fromLocalFile(saved) });
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), held.body);
+        QTRY_VERIFY(!second);
+        QVERIFY(first);
+        QCOMPARE(firstRemoved.count(), 0);
+        delete first;
+    }
+
+    void aDownloadCutShortIsNotHandedToTheDesktop()
+    {
+        // Part of the file arrives, then the server goes away.
+        PeerHttpServer::Response cut = PeerHttpServer::Response::ok(QByteArray(8192, 'c'));
+        cut.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/octet-stream")));
+        cut.headers.append(
+            qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"cut.csv\"")));
+        cut.pacing = { { 0, 2048 }, { PeerHttpServer::Hold, -1 } };
+        PeerHttpServer server;
+        server.setResponse(QStringLiteral("/cut"), cut);
+        QVERIFY(server.listen());
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        QPointer<QWebEngineDownloadItem> download;
+        QObject context;
+        connect(m_profile, &QWebEngineProfile::downloadRequested, &context,
+                [&download](QWebEngineDownloadItem* item) { download = item; });
+        page->setUrl(server.url("/cut"));
+        QTRY_VERIFY_WITH_TIMEOUT(download, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(download && download->receivedBytes() > 0, 30000);
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        // The engine asks again for the rest; the file is gone by then.
+        server.setResponse(QStringLiteral("/cut"), PeerHttpServer::Response::notFound());
+        server.closeAll();
+        QTRY_VERIFY_WITH_TIMEOUT(box.answered(), 60000);
+        QCOMPARE(box.seenTitle(), QStringLiteral("Download failed"));
+        QCOMPARE(box.seenText(), QStringLiteral("The download of 'cut.csv' did not complete."));
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(m_desktop.urls.isEmpty());
+        QTRY_VERIFY(!page);
+    }
+
+    void tabsAndDialogsBecomePagesOfTheirOwn_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("a link with a new-tab target") << QByteArray("/newtab") << "WebBrowserTab";
+        QTest::newRow("a dialog-style window") << QByteArray("/dialog") << "WebDialog";
+    }
+    void tabsAndDialogsBecomePagesOfTheirOwn()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, type);
+        QPointer<BrowserWidget> opener = newPage(QStringLiteral("Financial Aid"));
+        QStringList asked;
+        QPointer<BrowserWidget> opened;
+        connect(opener.data(), &BrowserWidget::needNew, this, [&](const QString& menuTitle) {
+            asked << menuTitle;
+            opened = newPage(menuTitle);
+            return opened.data();
+        });
+        LogCapture log;
+        opener->setUrl(m_server.url(path));
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 30000);
+        QCOMPARE(asked, QStringList { QStringLiteral("Financial Aid") });
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("createWindow! type: %1").arg(type)));
+        QTRY_COMPARE_WITH_TIMEOUT(opened->title(), QStringLiteral("Peer Web Page"), 30000);
+        QCOMPARE(opened->acronym(), opener->acronym());
+        delete opened;
+        delete opener;
+    }
+
+    void newWindowsAndBackgroundTabsOpenNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("a new window") << int(QWebEnginePage::WebBrowserWindow);
+        QTest::newRow("a background tab") << int(QWebEnginePage::WebBrowserBackgroundTab);
+    }
+    void newWindowsAndBackgroundTabsOpenNothing()
+    {
+        QFETCH(int, type);
+        WebView view(m_profile, nullptr);
+        QSignalSpy asked(&view, &WebView::needNew);
+        LogCapture log;
+        QCOMPARE(view.createWindow(QWebEnginePage::WebWindowType(type)), static_cast<QWebEngineView*>(nullptr));
+        QCOMPARE(asked.count(), 0);
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("New browser type not supported!!!")));
+    }
+
+    void thePageMayCloseItsWindow()
+    {
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Portal"));
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        LogCapture log;
+        page->setUrl(m_server.url("/close"));
+        QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 30000);
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("Window close requested by page.")));
+        QTRY_VERIFY(!page);
+    }
+
+    void anEndedRenderProcessAsksToReload_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("Yes reloads") << "Yes" << true;
+        QTest::newRow("No leaves the page as it is") << "No" << false;
+    }
+    void anEndedRenderProcessAsksToReload()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, reloads);
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Portal"));
+        auto* view = page->findChild<WebView*>();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        page->setUrl(m_server.url("/page"));
+        QVERIFY(loaded.wait(30000));
+        const int requestsBefore = m_server.requests().size();
+        QSignalSpy started(view, &QWebEngineView::loadStarted);
+
+        ModalAnswerer box(answer);
+        emit view->renderProcessTerminated(QWebEnginePage::KilledTerminationStatus, 9);
+        QVERIFY(box.answered());
+        QCOMPARE(box.seenTitle(), QStringLiteral("Render process killed"));
+        QCOMPARE(box.seenText(),
+                 QStringLiteral("Render process exited with code: 9\nDo you want to reload the page ?"));
+        if (reloads) {
+            QVERIFY(started.wait(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().size() > requestsBefore, 30000);
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(started.count(), 0);
+        }
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        page->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(removed.count(), 1);
+        QTRY_VERIFY(!page);
+    }
+
+private:
+    BrowserWidget* newPage(const QString& menuTitle)
+    {
+        auto* page = new BrowserWidget(menuTitle, m_profile, nullptr);
+        page->resize(640, 480);
+        m_pages << page;
+        return page;
+    }
+
+    QList<QPointer<BrowserWidget>> m_pages;
+    QWebEngineProfile* m_profile = nullptr;
+    PeerHttpServer m_server;
+    DesktopCatcher m_desktop;
+};
+
+VU_TEST_MAIN(TestBrowserWidget)
+#include "tst_browserwidget.moc"

@@ -1,0 +1,415 @@
+#include "files/FileViewer.h"
+#include "files/ImageFileViewer.h"
+#include "files/PdfFileViewer.h"
+#include "files/ZoomSelector.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+#include "ViewerFixtures.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfPageNavigation>
+#include <QPdfView>
+#include <QScreen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+
+using vutest::ModalAnswerer;
+using vutest::SaveDialogAnswer;
+
+namespace {
+
+QPdfView* pdfViewOf(QWidget* viewer)
+{
+    return viewer->findChild<QPdfView*>(QStringLiteral("pdfView"));
+}
+ZoomSelector* zoomOf(QWidget* viewer)
+{
+    return viewer->findChild<ZoomSelector*>();
+}
+QLineEdit* pageEditOf(QWidget* viewer)
+{
+    return viewer->findChild<QLineEdit*>(QStringLiteral("pageNumberEdit"));
+}
+QLabel* pageCountOf(QWidget* viewer)
+{
+    return viewer->findChild<QLabel*>(QStringLiteral("pageCountLabel"));
+}
+QPushButton* buttonOf(QWidget* viewer, const char* name)
+{
+    return viewer->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+void typePage(QWidget* viewer, const QString& text)
+{
+    QLineEdit* edit = pageEditOf(viewer);
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+} // namespace
+
+class TestFileViewers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QSettings settings;
+        settings.clear();
+    }
+
+    void textViewerFirstOpensAtFormSizeWithFixedFont()
+    {
+        FileViewer viewer(QStringLiteral("plain text"));
+        QCOMPARE(viewer.size(), QSize(628, 396));
+        auto* edit = viewer.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+        QVERIFY(edit->isReadOnly());
+        QCOMPARE(edit->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QCOMPARE(edit->font().styleHint(), QFont::TypeWriter);
+        QCOMPARE(edit->font().pointSizeF(), QFontDatabase::systemFont(QFontDatabase::FixedFont).pointSizeF());
+    }
+
+    void textViewerRestoresGeometryAndFontSize()
+    {
+        qreal zoomedSize = 0;
+        {
+            FileViewer first(QStringLiteral("x"));
+            first.setGeometry(60, 70, 500, 300);
+            auto* edit = first.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+            edit->zoomIn(3);
+            zoomedSize = edit->font().pointSizeF();
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            first.close();
+        }
+        FileViewer second(QStringLiteral("y"));
+        QCOMPARE(second.size(), QSize(500, 300));
+        QCOMPARE(second.findChild<QTextEdit*>(QStringLiteral("textEdit"))->font().pointSizeF(), zoomedSize);
+    }
+
+    void textViewerShowsMarkupFormattedAndPrintsPlainText()
+    {
+        FileViewer viewer(QStringLiteral("<html><body><b>Bold</b> and <i>plain</i> &amp; more</body></html>"));
+        auto* edit = viewer.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+        QCOMPARE(edit->toPlainText(), QStringLiteral("Bold and plain & more"));
+        QTextCursor cursor(edit->document());
+        cursor.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
+
+        QSignalSpy printed(&viewer, &FileViewer::printFile);
+        buttonOf(&viewer, "buttonPrint")->click();
+        QCOMPARE(printed.count(), 1);
+        QCOMPARE(printed.at(0).at(0).toString(), QStringLiteral("Bold and plain & more"));
+    }
+
+    void imageViewerShowsNaturalSizeWithScrollBars()
+    {
+        const QByteArray data = vutest::makeImage("PNG", QSize(900, 700));
+        QPixmap pixmap;
+        QVERIFY(pixmap.loadFromData(data));
+        ImageFileViewer viewer(QStringLiteral("big.png"), data, pixmap);
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("big.png"));
+        QCOMPARE(viewer.objectName(), QStringLiteral("imageFileViewer"));
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        auto* label = viewer.findChild<QLabel*>(QStringLiteral("labelImage"));
+        QCOMPARE(label->pixmap()->size(), QSize(900, 700));
+        QVERIFY(!label->hasScaledContents());
+        auto* area = viewer.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    }
+
+    void storedGeometryPartlyOffTheDesktop_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("keptAsStored");
+        QTest::newRow("the image viewer keeps it as stored") << "image" << true;
+        QTest::newRow("the PDF viewer keeps it as stored") << "pdf" << true;
+        QTest::newRow("the text viewer moves back onto the desktop") << "text" << false;
+    }
+    void storedGeometryPartlyOffTheDesktop()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, keptAsStored);
+        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect stored(desktop.right() - 100, desktop.bottom() - 80, 333, 222);
+        QWidget donor;
+        donor.setGeometry(stored);
+        QSettings().setValue(QStringLiteral("FileViewer/geometry"), donor.saveGeometry());
+        std::unique_ptr<QWidget> viewer = makeViewer(kind);
+        if (keptAsStored) {
+            QCOMPARE(viewer->geometry(), stored);
+        } else {
+            QCOMPARE(viewer->size(), stored.size());
+            QVERIFY(desktop.contains(viewer->geometry()));
+        }
+    }
+
+    void pdfViewerTitleZoomAndPages()
+    {
+        PdfFileViewer viewer(QStringLiteral("report.pdf"), vutest::makePdf(3, QStringLiteral("Term Report")));
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("Term Report (report.pdf)"));
+        QPdfView* view = pdfViewOf(&viewer);
+        ZoomSelector* zoom = zoomOf(&viewer);
+        QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+        QCOMPARE(view->zoomMode(), QPdfView::CustomZoom);
+        QCOMPARE(view->zoomFactor(), 1.0);
+        QCOMPARE(view->pageMode(), QPdfView::MultiPage);
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("1"));
+        QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 3"));
+
+        PdfFileViewer untitled(QStringLiteral("plain.pdf"), vutest::makePdf(1));
+        QCOMPARE(untitled.windowTitle(), QStringLiteral("plain.pdf"));
+    }
+
+    void zoomSteps()
+    {
+        PdfFileViewer viewer(QStringLiteral("z.pdf"), vutest::makePdf(1));
+        QPdfView* view = pdfViewOf(&viewer);
+        ZoomSelector* zoom = zoomOf(&viewer);
+        QPushButton* in = buttonOf(&viewer, "buttonZoomIn");
+        QPushButton* out = buttonOf(&viewer, "buttonZoomOut");
+
+        in->click();
+        QCOMPARE(zoom->currentText(), QStringLiteral("125%"));
+        QCOMPARE(view->zoomFactor(), 1.25);
+        for (int i = 0; i < 5; ++i)
+            in->click();
+        QCOMPARE(zoom->currentText(), QStringLiteral("400%"));
+        QSignalSpy factors(zoom, &ZoomSelector::zoomFactorChanged);
+        in->click();
+        QCOMPARE(zoom->currentText(), QStringLiteral("400%"));
+        QCOMPARE(factors.count(), 0);
+
+        for (int i = 0; i < 12; ++i)
+            out->click();
+        QCOMPARE(zoom->currentText(), QStringLiteral("12%"));
+        QCOMPARE(view->zoomFactor(), 0.12);
+        QCOMPARE(factors.count(), 10);
+
+        zoom->setCurrentIndex(0);
+        QCOMPARE(view->zoomMode(), QPdfView::FitToWidth);
+        in->click();
+        QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+        QCOMPARE(view->zoomMode(), QPdfView::CustomZoom);
+        zoom->setCurrentIndex(1);
+        QCOMPARE(view->zoomMode(), QPdfView::FitInView);
+        out->click();
+        QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+        QCOMPARE(view->zoomFactor(), 1.0);
+    }
+
+    void pageBox_data()
+    {
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1 goes to the first page") << 2 << "1"
+                                                  << "1";
+        QTest::newRow("a number above the count goes to the last page") << 0 << "99"
+                                                                        << "3";
+        QTest::newRow("0 goes to the first page") << 2 << "0"
+                                                  << "1";
+        QTest::newRow("a negative number goes to the first page") << 1 << "-4"
+                                                                  << "1";
+        QTest::newRow("letters show the current page again") << 1 << "abc"
+                                                             << "2";
+    }
+    void pageBox()
+    {
+        QFETCH(int, startPage);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        PdfFileViewer viewer(QStringLiteral("p.pdf"), vutest::makePdf(3));
+        pdfViewOf(&viewer)->pageNavigation()->setCurrentPage(startPage);
+        QCOMPARE(pageEditOf(&viewer)->text(), QString::number(startPage + 1));
+        typePage(&viewer, typed);
+        QCOMPARE(pageEditOf(&viewer)->text(), shown);
+        QCOMPARE(pdfViewOf(&viewer)->pageNavigation()->currentPage(), shown.toInt() - 1);
+    }
+
+    void pageButtonsFollowThePage()
+    {
+        PdfFileViewer viewer(QStringLiteral("p.pdf"), vutest::makePdf(3));
+        QPushButton* prev = buttonOf(&viewer, "prevButton");
+        QPushButton* next = buttonOf(&viewer, "nextButton");
+        QVERIFY(!prev->isEnabled());
+        QVERIFY(next->isEnabled());
+        next->click();
+        next->click();
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("3"));
+        QVERIFY(prev->isEnabled());
+        QVERIFY(!next->isEnabled());
+    }
+
+    void pdfThatDoesNotLoadShowsTheError()
+    {
+        PdfFileViewer viewer(QStringLiteral("broken.pdf"), QByteArray("%PDF-1.4 this is not a document"));
+        QTRY_VERIFY(viewer.findChild<QLabel*>(QStringLiteral("errorLabel")));
+        auto* error = viewer.findChild<QLabel*>(QStringLiteral("errorLabel"));
+        QVERIFY(error->text().contains(QStringLiteral("broken.pdf")));
+        QVERIFY(error->text().startsWith(QStringLiteral("Unable to show 'broken.pdf': ")));
+        QVERIFY(error->text().size() > 30);
+        QVERIFY(pdfViewOf(&viewer)->isHidden());
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("0"));
+        QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 0"));
+    }
+
+    void aThousandPagesReachTheLast()
+    {
+        PdfFileViewer viewer(QStringLiteral("long.pdf"), vutest::makePdf(1000));
+        QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 1000"));
+        typePage(&viewer, QStringLiteral("1000"));
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("1000"));
+        QCOMPARE(pdfViewOf(&viewer)->pageNavigation()->currentPage(), 999);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(!viewer.grab().isNull());
+    }
+
+    void aHugePageIsNeverRenderedPastTheCap()
+    {
+        PdfFileViewer viewer(QStringLiteral("poster.pdf"), vutest::makePdf(1, QString(), QSizeF(200, 200)));
+        QPdfView* view = pdfViewOf(&viewer);
+        ZoomSelector* zoom = zoomOf(&viewer);
+        zoom->setCurrentIndex(zoom->count() - 1);
+        QCOMPARE(zoom->currentText(), QStringLiteral("400%"));
+        const qreal pixelsPerPoint = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
+        const QSizeF points = view->document()->pageSize(0);
+        QVERIFY(points.width() > 14000);
+        const QSizeF rendered = points * pixelsPerPoint * view->zoomFactor();
+        QVERIFY2(rendered.width() * rendered.height() <= PdfFileViewer::maxPagePixels,
+                 qPrintable(QStringLiteral("%1 x %2").arg(rendered.width()).arg(rendered.height())));
+        QVERIFY(view->zoomFactor() < 1.0);
+        // Small pages keep their factor.
+        PdfFileViewer small(QStringLiteral("s.pdf"), vutest::makePdf(1));
+        zoomOf(&small)->setCurrentIndex(12);
+        QCOMPARE(pdfViewOf(&small)->zoomFactor(), 4.0);
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("outcome");
+        for (const char* kind : { "text", "image", "pdf" }) {
+            for (const char* outcome : { "written", "read-only file", "unwritable folder", "cancelled" })
+                QTest::newRow(qPrintable(QStringLiteral("%1 viewer, %2").arg(kind, outcome))) << kind << outcome;
+        }
+    }
+    void save()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, outcome);
+        QTemporaryDir dir;
+        QTemporaryDir before;
+        QSettings().setValue(QStringLiteral("downloadLocation"), before.path());
+        std::unique_ptr<QWidget> viewer = makeViewer(kind);
+        QString target = dir.filePath(QStringLiteral("saved"));
+        std::unique_ptr<vutest::UnwritableFile> locked;
+        if (outcome == QLatin1String("read-only file")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+            file.close();
+            locked = std::make_unique<vutest::UnwritableFile>(target);
+            if (!locked->isUnwritable())
+                QSKIP("this file system cannot make a file unwritable for this user");
+        } else if (outcome == QLatin1String("unwritable folder")) {
+            QFile file(dir.filePath(QStringLiteral("plain")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            target = dir.filePath(QStringLiteral("plain/saved"));
+        } else if (outcome == QLatin1String("cancelled")) {
+            target.clear();
+        }
+
+        SaveDialogAnswer answer(target);
+        std::unique_ptr<ModalAnswerer> box;
+        QTimer chain;
+        connect(&chain, &QTimer::timeout, this, [&] {
+            if (answer.answered() && !box) {
+                box = std::make_unique<ModalAnswerer>(QStringLiteral("OK"));
+                chain.stop();
+            }
+        });
+        if (!target.isEmpty())
+            chain.start(5);
+        buttonOf(viewer.get(), "buttonSave")->click();
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.proposed(), before.filePath(m_expectedName));
+
+        const QString location = QSettings().value(QStringLiteral("downloadLocation")).toString();
+        if (outcome == QLatin1String("written")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), m_expectedSave);
+            QCOMPARE(location, dir.path());
+            QVERIFY(!box || !box->answered());
+        } else if (outcome == QLatin1String("read-only file")) {
+            QTRY_VERIFY(box && box->answered());
+            QCOMPARE(box->seenTitle(), QStringLiteral("File not writable"));
+            QCOMPARE(location, before.path());
+        } else if (outcome == QLatin1String("unwritable folder")) {
+            QTRY_VERIFY(box && box->answered());
+            QVERIFY2(box->seenText().startsWith(QStringLiteral("Could not write file '")), qPrintable(box->seenText()));
+            QVERIFY(box->seenText().endsWith(QStringLiteral("/plain/saved'")));
+        } else {
+            QCOMPARE(location, before.path());
+        }
+    }
+
+    void pdfSaveWritesTheBytesEvenWhenTheyDoNotLoad()
+    {
+        const QByteArray junk("not a PDF at all \x01\x02", 19);
+        PdfFileViewer viewer(QStringLiteral("junk.pdf"), junk);
+        QTemporaryDir dir;
+        SaveDialogAnswer answer(dir.filePath(QStringLiteral("junk.pdf")));
+        buttonOf(&viewer, "buttonSave")->click();
+        QVERIFY(answer.answered());
+        QFile file(dir.filePath(QStringLiteral("junk.pdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), junk);
+    }
+
+private:
+    // A viewer of the given kind on a small fixture; m_expectedSave is what its Save writes.
+    std::unique_ptr<QWidget> makeViewer(const QString& kind)
+    {
+        if (kind == QLatin1String("text")) {
+            // Saved in the local 8-bit encoding, from the plain text shown.
+            auto viewer = std::make_unique<FileViewer>(QStringLiteral("<b>caf\u00e9</b> line"));
+            viewer->setWindowTitle(QStringLiteral("notes.txt"));
+            m_expectedSave = QStringLiteral("caf\u00e9 line").toLocal8Bit();
+            m_expectedName = QStringLiteral("notes.txt");
+            return viewer;
+        }
+        if (kind == QLatin1String("image")) {
+            m_expectedSave = vutest::makeImage("PNG", QSize(40, 30));
+            m_expectedName = QStringLiteral("pic.png");
+            QPixmap pixmap;
+            pixmap.loadFromData(m_expectedSave);
+            return std::make_unique<ImageFileViewer>(QStringLiteral("pic.png"), m_expectedSave, pixmap);
+        }
+        m_expectedSave = vutest::makePdf(2, QStringLiteral("Doc"));
+        m_expectedName = QStringLiteral("doc.pdf");
+        return std::make_unique<PdfFileViewer>(QStringLiteral("doc.pdf"), m_expectedSave);
+    }
+
+    QByteArray m_expectedSave;
+    QString m_expectedName;
+};
+
+VU_TEST_MAIN(TestFileViewers)
+#include "tst_fileviewers.moc"

@@ -1,0 +1,454 @@
+#include "CampusMenu.h"
+#include "connection/MainConnection.h"
+#include "connection/ProtocolUtil.h"
+#include "files/BrowserWidget.h"
+#include "files/FileViewer.h"
+#include "files/ImageFileViewer.h"
+#include "files/PdfFileViewer.h"
+#include "peer/PeerDocuments.h"
+#include "peer/PeerHttpServer.h"
+#include "platform/Desktop.h"
+#include "settings/SettingsManager.h"
+#include "settings/StyleManager.h"
+#include "shell/HomePageWidget.h"
+#include "shell/MainWindow.h"
+#include "shell/MenuItem.h"
+#include "shell/MenuItemModel.h"
+#include "shell/TaskManager.h"
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/PdfText.h"
+#include "settings/UiHelpers.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QWebEngineProfile>
+
+#include <zlib.h>
+
+#include <memory>
+
+using vutest::LogCapture;
+using vutest::ModalAnswerer;
+
+namespace {
+
+QByteArray imageBytes(const char* format, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return buffer.data();
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    chunk.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+    const QByteArray body = type + data;
+    chunk += body;
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    chunk.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return chunk;
+}
+
+// A PNG whose header declares width x height pixels; its image data stop short.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 v : { width, height })
+        header.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    header.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray("\x78\x9c", 2));
+}
+
+template<class T> QList<T*> openWindows()
+{
+    QList<T*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* t = qobject_cast<T*>(w))
+            found << t;
+    }
+    return found;
+}
+
+} // namespace
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestMainWindowServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { StyleManager::init(); }
+    void init()
+    {
+        QSettings().clear();
+        m_connection = std::make_unique<MainConnection>();
+        SettingsManager::instance()->setMainConnection(nullptr);
+        m_window = std::make_unique<MainWindow>(m_connection.get(), nullptr);
+    }
+    void cleanup()
+    {
+        qDeleteAll(openWindows<FileViewer>());
+        qDeleteAll(openWindows<ImageFileViewer>());
+        qDeleteAll(openWindows<PdfFileViewer>());
+        m_window.reset();
+        m_connection.reset();
+        Desktop::setProgramStarter(Desktop::ProgramStarter());
+    }
+
+    void theWebProfileIsTheUsers()
+    {
+        QVERIFY(m_window->webProfile());
+        QCOMPARE(m_window->webProfile()->storageName(), m_connection->username());
+    }
+
+    void emptyDataCannotBeViewed()
+    {
+        ModalAnswerer box(QStringLiteral("OK"));
+        m_window->viewData(QStringLiteral("empty.txt"), QByteArray());
+        QVERIFY(box.answered());
+        QCOMPARE(box.seenTitle(), QStringLiteral("Unable to view"));
+        QCOMPARE(box.seenText(), QStringLiteral("This file is empty."));
+        QVERIFY(openWindows<FileViewer>().isEmpty());
+    }
+
+    void theViewerFollowsTheContent_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("windowTitle");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::addColumn<QString>("text");
+        const QByteArray pdf = PeerDocuments::pdf(2);
+        QTest::newRow("a title with outer blanks, a colon, a blank and a slash names a text")
+            << " a:b c/d " << QByteArray("plain words") << "text"
+            << "a_b_c_d" << QSize() << "plain words";
+        QTest::newRow("PDF bytes named like an image open as PDF") << "scan.png" << pdf << "pdf"
+                                                                   << "scan.png" << QSize() << QString();
+        QTest::newRow("text named like an image opens as text, up to a zero byte")
+            << "notes.png" << QByteArray("before\0after", 12) << "text"
+            << "notes.png" << QSize() << "before";
+        QTest::newRow("a PNG") << "a.png" << imageBytes("PNG", QSize(900, 700)) << "image"
+                               << "a.png" << QSize(900, 700) << QString();
+        QTest::newRow("a JPEG") << "b.jpg" << imageBytes("JPEG", QSize(64, 48)) << "image"
+                                << "b.jpg" << QSize(64, 48) << QString();
+        QTest::newRow("a GIF") << "c.gif" << PeerDocuments::gif() << "image"
+                               << "c.gif" << QSize(4, 4) << QString();
+        QTest::newRow("a BMP") << "d.bmp" << imageBytes("BMP", QSize(30, 20)) << "image"
+                               << "d.bmp" << QSize(30, 20) << QString();
+        QTest::newRow("an SVG") << "e.svg" << PeerDocuments::svg() << "image"
+                                << "e.svg" << QSize(240, 160) << QString();
+    }
+    void theViewerFollowsTheContent()
+    {
+        QFETCH(QString, title);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, viewer);
+        QFETCH(QString, windowTitle);
+        QFETCH(QSize, imageSize);
+        QFETCH(QString, text);
+        m_window->viewData(title, data);
+        QWidget* shown = nullptr;
+        if (viewer == QLatin1String("text")) {
+            QCOMPARE(openWindows<FileViewer>().size(), 1);
+            shown = openWindows<FileViewer>().first();
+            QCOMPARE(shown->findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText(), text);
+        } else if (viewer == QLatin1String("pdf")) {
+            QCOMPARE(openWindows<PdfFileViewer>().size(), 1);
+            shown = openWindows<PdfFileViewer>().first();
+        } else {
+            QCOMPARE(openWindows<ImageFileViewer>().size(), 1);
+            shown = openWindows<ImageFileViewer>().first();
+            QCOMPARE(shown->findChild<QLabel*>(QStringLiteral("labelImage"))->pixmap()->size(), imageSize);
+        }
+        QCOMPARE(shown->windowTitle(), windowTitle);
+        QVERIFY(shown->isVisible());
+        QVERIFY(shown->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(shown->parentWidget(), nullptr);
+    }
+
+    void imagesThatCannotBeShownAreReported_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("reason");
+        const QByteArray png = imageBytes("PNG", QSize(200, 200));
+        QTest::newRow("a truncated PNG") << png.left(png.size() / 2) << "The image cannot be read: ";
+        QTest::newRow("a header declaring 30000 x 30000 pixels")
+            << pngHeaderOnly(30000, 30000) << "The image is too large to show (30000 x 30000 pixels).";
+    }
+    void imagesThatCannotBeShownAreReported()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, reason);
+        ModalAnswerer box(QStringLiteral("OK"));
+        m_window->viewData(QStringLiteral("broken.png"), data);
+        QVERIFY(box.answered());
+        QCOMPARE(box.seenTitle(), QStringLiteral("Unable to view"));
+        QVERIFY2(box.seenText().startsWith(reason), qPrintable(box.seenText()));
+        QVERIFY(openWindows<ImageFileViewer>().isEmpty());
+        QVERIFY(openWindows<FileViewer>().isEmpty());
+    }
+
+    void theExternalViewerGetsATemporaryFile()
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("settings/useExternalTextViewer"), true);
+        settings.setValue(QStringLiteral("settings/extTextViewerPath"), QStringLiteral("  /opt/viewer/bin/view "));
+        settings.setValue(QStringLiteral("settings/extTextViewerArgs"), QStringLiteral("-r  --wrap "));
+        QString program;
+        QStringList arguments;
+        QByteArray written;
+        Desktop::setProgramStarter([&](const QString& p, const QStringList& a, const QString&) {
+            program = p;
+            arguments = a;
+            QFile file(a.value(a.size() - 1));
+            if (file.open(QIODevice::ReadOnly))
+                written = file.readAll();
+            return true;
+        });
+        const QByteArray data("line one\nline two\0kept", 22);
+        m_window->viewData(QStringLiteral("notes.txt"), data);
+        QCOMPARE(program, QStringLiteral("/opt/viewer/bin/view"));
+        QCOMPARE(arguments.size(), 3);
+        QCOMPARE(arguments.mid(0, 2), QStringList({ QStringLiteral("-r"), QStringLiteral("--wrap") }));
+        const QFileInfo temp(arguments.at(2));
+        QCOMPARE(temp.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^vu-[A-Za-z0-9]{6}-notes\\.txt$")).match(temp.fileName()).hasMatch(),
+            qPrintable(temp.fileName()));
+        QCOMPARE(written, data);
+        QVERIFY(openWindows<FileViewer>().isEmpty());
+        QFile::remove(arguments.at(2));
+
+        Desktop::setProgramStarter([](const QString&, const QStringList&, const QString&) { return false; });
+        ModalAnswerer box(QStringLiteral("OK"));
+        m_window->viewData(QStringLiteral("notes.txt"), data);
+        QVERIFY(box.answered());
+        QCOMPARE(box.seenText(), QStringLiteral("Unable to open external text viewer."));
+    }
+
+    void theTextViewerPrintsThroughTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("out.pdf"));
+        m_window->printer()->setOutputFormat(QPrinter::PdfFormat);
+        m_window->printer()->setOutputFileName(output);
+        m_window->viewData(QStringLiteral("report.txt"), QByteArray("Grade report for Ada"));
+        FileViewer* viewer = openWindows<FileViewer>().value(0);
+        QVERIFY(viewer);
+        ModalAnswerer dialog(QStringLiteral("Print"));
+        emit viewer->printFile(QStringLiteral("Grade report for Ada"));
+        QVERIFY(dialog.answered());
+        QCOMPARE(dialog.seenClass(), QStringLiteral("QPrintDialog"));
+        vutest::PdfText pdf(output);
+        QVERIFY(pdf.isLoaded());
+        QCOMPARE(pdf.pageText(0), QStringLiteral("GradereportforAda"));
+    }
+
+    void textsSentDuringTheDialogPrintAfterIt_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("printed in order after one dialog") << "Print";
+        QTest::newRow("a cancel prints neither") << "Cancel";
+    }
+    void textsSentDuringTheDialogPrintAfterIt()
+    {
+        QFETCH(QString, answer);
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("out.pdf"));
+        m_window->printer()->setOutputFormat(QPrinter::PdfFormat);
+        m_window->printer()->setOutputFileName(output);
+        LogCapture log;
+        int dialogs = 0;
+        ModalAnswerer dialog([&](QWidget* modal) {
+            ++dialogs;
+            m_window->printDocument(QStringLiteral("Second text"));
+            ModalAnswerer::pressButton(modal, answer);
+        });
+        m_window->printDocument(QStringLiteral("First text"));
+        QVERIFY(dialog.answered());
+        QCOMPARE(dialogs, 1);
+        if (answer == QLatin1String("Print")) {
+            // Each text is a print job of its own: the file holds the last one.
+            QCOMPARE(log.countContaining(QtDebugMsg, QStringLiteral("pagesize:")), 2);
+            vutest::PdfText pdf(output);
+            QVERIFY(pdf.isLoaded());
+            QCOMPARE(pdf.pageText(0), QStringLiteral("Secondtext"));
+        } else {
+            QCOMPARE(log.countContaining(QtDebugMsg, QStringLiteral("pagesize:")), 0);
+            QVERIFY(!QFile::exists(output));
+            // Nothing was left queued: the next text asks again.
+            ModalAnswerer again(QStringLiteral("Cancel"));
+            m_window->printDocument(QStringLiteral("Third"));
+            QVERIFY(again.answered());
+        }
+    }
+
+    void aBatchAsksOnce()
+    {
+        QTemporaryDir dir;
+        m_window->printer()->setOutputFormat(QPrinter::PdfFormat);
+        m_window->printer()->setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        LogCapture log;
+        m_window->filebrowserBatchPrint(true);
+        ModalAnswerer dialog(QStringLiteral("Print"));
+        m_window->printDocument(QStringLiteral("one"));
+        QVERIFY(dialog.answered());
+        m_window->printDocument(QStringLiteral("two"));
+        m_window->printDocument(QStringLiteral("three"));
+        QCOMPARE(log.countContaining(QtDebugMsg, QStringLiteral("pagesize:")), 3);
+        // A new batch asks again (the print dialog would first ask before replacing the file).
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("out.pdf"))));
+        m_window->filebrowserBatchPrint(false);
+        m_window->filebrowserBatchPrint(true);
+        ModalAnswerer next(QStringLiteral("Print"));
+        m_window->printDocument(QStringLiteral("four"));
+        QVERIFY(next.answered());
+    }
+
+    void webPagesAreTitledFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("an empty path") << ""
+                                       << "Web View";
+        QTest::newRow("an entry's path gives its text") << "STU/REC/TRANS.opt"
+                                                        << "Transcripts";
+        QTest::newRow("an unknown path stays as it is") << "RPT/NONE"
+                                                        << "RPT/NONE";
+    }
+    void webPagesAreTitledFromTheMenu()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, title);
+        m_window->setRootMenuItem(campus::tree());
+
+        BrowserWidget* page = nullptr;
+        QMetaObject::invokeMethod(m_window.get(), "launchInternalBrowser", Q_RETURN_ARG(BrowserWidget*, page),
+                                  Q_ARG(QString, argument));
+        QVERIFY(page);
+        QCOMPARE(page->acronym(), makeButtonAcro(title));
+        QVERIFY(page->isAttached());
+        QVERIFY(m_window->taskManager()->findChildren<BrowserWidget*>().contains(page));
+        QPointer<BrowserWidget> guard(page);
+        emit page->removeFromTaskbar();
+        QVERIFY(guard);
+        delete page;
+    }
+
+    void anInternalLaunchOpensATitledPage_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::newRow("a web page") << 0 << "Web Browser";
+        QTest::newRow("a report") << 1 << "Reporting";
+    }
+    void anInternalLaunchOpensATitledPage()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, firstTitle);
+        vupeer::PeerHttpServer web;
+        web.serveWebPages();
+        QVERIFY(web.listen());
+        m_window->setRootMenuItem(campus::tree());
+
+        Menu::Envelope envelope;
+        envelope.mutable_launchurl()->set_url(web.url("/page").toString().toStdString());
+        envelope.mutable_launchurl()->set_menupath("STU/REC/TRANS.opt");
+        envelope.mutable_launchurl()->set_type(static_cast<Menu::LaunchUrl_Type>(type));
+        QByteArray bytes;
+        QVERIFY(Protocol::serialize(envelope, bytes));
+        m_connection->processMessage(bytes.constData(), bytes.size());
+
+        const QList<BrowserWidget*> pages = m_window->taskManager()->findChildren<BrowserWidget*>();
+        QCOMPARE(pages.size(), 1);
+        BrowserWidget* page = pages.first();
+        QCOMPARE(page->title(), firstTitle);
+        QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Transcripts")));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
+        QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Transcripts")));
+        QCOMPARE(web.requests().first().decodedPath(), QStringLiteral("/page"));
+        delete page;
+    }
+
+    void menuHistoryNeedsAName()
+    {
+        LogCapture log;
+        emit m_window->homePage()->menuHistoryActivated();
+        QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Menu History filename not available.")));
+    }
+
+    void recentFilesAnswerOfAnotherContextIsRejected_data()
+    {
+        QTest::addColumn<QVariant>("context");
+        QTest::newRow("differing only in letter case") << QVariant(QStringLiteral("FileFlyout"));
+        QTest::newRow("no context at all") << QVariant();
+    }
+    void recentFilesAnswerOfAnotherContextIsRejected()
+    {
+        QFETCH(QVariant, context);
+        LogCapture log;
+        Menu::FileInfoData data;
+        m_window->fileRespInfoData(context, &data, QString());
+        QCOMPARE(log.texts(QtWarningMsg),
+                 QStringList { QStringLiteral("MainWindow::fileRespInfoData() - invalid context") });
+        log.clear();
+        m_window->fileRespInfoData(QVariant(QStringLiteral("fileFlyout")), nullptr, QStringLiteral("No such folder"));
+        QCOMPARE(log.texts(QtWarningMsg),
+                 QStringList { QStringLiteral("MainWindow::fileRespInfoData() - failed \"No such folder\"") });
+    }
+
+    void helpOpensTheDefaultAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("the help action opens the default address") << QString() << MainWindow::defaultHelpUrl;
+        QTest::newRow("a topic's own address") << "https://docs.example.edu/topic/7"
+                                               << "https://docs.example.edu/topic/7";
+    }
+    void helpOpensTheDefaultAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, opened);
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        LogCapture log;
+        if (url.isEmpty())
+            m_window->findChild<QAction*>(QStringLiteral("actionVU_Manual"))->trigger();
+        else
+            m_window->displayHelpTopic(url);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(browser.urls, QList<QUrl> { QUrl(opened) });
+        QVERIFY(
+            log.contains(QtInfoMsg, QStringLiteral("Launching external help documentation URL: \"%1\"").arg(opened)));
+    }
+
+private:
+    std::unique_ptr<MainConnection> m_connection;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+VU_TEST_MAIN(TestMainWindowServices)
+#include "tst_mainwindowservices.moc"
