@@ -9,7 +9,7 @@
 #include "files/FileDialogRename.h"
 #include "files/LocalFileRead.h"
 #include "files/LocalFileWrite.h"
-#include "files/SaveLocation.h"
+#include "files/SaveFileHelper.h"
 #include "files/TransferQuestions.h"
 #include "files/ModalDialog.h"
 #include "settings/StyleManager.h"
@@ -386,8 +386,9 @@ void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& dat
 
 void FileBrowser::downloadPrompt(QString path, QString source)
 {
-    const QString chosen = SaveLocation::ask(this, source);
-    if (chosen.isEmpty())
+    QPointer<FileBrowser> self(this);
+    const QString chosen = SaveFileHelper::chooseFile(this, source);
+    if (!self || chosen.isEmpty())
         return;
     if (!mainConnection)
         return;
@@ -401,12 +402,8 @@ void FileBrowser::downloadPrompt(QString path, QString source)
 
 void FileBrowser::receiveSavedFile(const QVariantMap& values, const QByteArray& data)
 {
-    const QString path = values.value(KeyLocalFilepath).toString();
-    const QString failure = LocalFileWrite::write(path, data);
-    if (failure.isEmpty())
-        return;
-    qWarning() << "Cannot open file for writing!" << path;
-    showFailure(tr("Could not write file '%1'").arg(path), failure);
+    // A failure is logged and shown by the helper without waiting.
+    SaveFileHelper::writeFile(this, values.value(KeyLocalFilepath).toString(), data);
 }
 
 // ---- Download batch ----
@@ -442,7 +439,7 @@ void FileBrowser::clickedDownload()
         }
         qInfo() << "User trying to download file too large:" << remotePath + entry.name << entry.size;
         const TransferQuestions::Answer answer = TransferQuestions::tooLarge(
-            this, tr("File Too Large"), tr("File '%1' is too big to download using ZE Durezar.").arg(entry.name),
+            this, this, tr("File Too Large"), tr("File '%1' is too big to download using ZE Durezar.").arg(entry.name),
             entries.size() >= 2);
         if (answer != TransferQuestions::Answer::Skip)
             return;
@@ -451,13 +448,13 @@ void FileBrowser::clickedDownload()
 
     QPointer<FileBrowser> self(this);
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Download Destination Folder"),
-                                                             SaveLocation::startFolder(), QFileDialog::ShowDirsOnly);
+                                                             SaveFileHelper::startFolder(), QFileDialog::ShowDirsOnly);
     if (!self)
         return;
     qDebug() << "User selected download folder:" << folder;
     if (folder.isEmpty())
         return;
-    SaveLocation::storeFolder(folder);
+    QSettings().setValue(QStringLiteral("downloadLocation"), folder);
 
     QStringList list;
     qint64 total = 0;
@@ -631,8 +628,8 @@ void FileBrowser::clickedUpload()
         if (size > MaxTransferSize) {
             qInfo() << "User trying to upload file too large:" << files.at(i) << size;
             const TransferQuestions::Answer answer = TransferQuestions::tooLarge(
-                this, tr("FileToo Large"), tr("File '%1' is too big to upload using ZE Durezar.").arg(local.fileName()),
-                files.size() >= 2);
+                this, nullptr, tr("FileToo Large"),
+                tr("File '%1' is too big to upload using ZE Durezar.").arg(local.fileName()), files.size() >= 2);
             if (answer != TransferQuestions::Answer::Skip)
                 return;
             files.removeAt(i);

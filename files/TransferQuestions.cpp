@@ -25,10 +25,10 @@ struct Choice
 };
 
 // The first choice is the default button.
-TransferQuestions::Answer ask(QObject* owner, const QString& text, const QString& informativeText,
+TransferQuestions::Answer ask(QObject* owner, QWidget* parent, const QString& text, const QString& informativeText,
                               const QList<Choice>& choices)
 {
-    ModalDialog<QMessageBox> box(owner);
+    ModalDialog<QMessageBox> box(owner, parent);
     box->setIcon(QMessageBox::Warning);
     box->setText(text);
     box->setInformativeText(informativeText);
@@ -45,14 +45,14 @@ TransferQuestions::Answer ask(QObject* owner, const QString& text, const QString
 
 } // namespace
 
-TransferQuestions::Answer TransferQuestions::tooLarge(QObject* owner, const QString& title, const QString& text,
-                                                      bool offerSkip)
+TransferQuestions::Answer TransferQuestions::tooLarge(QObject* owner, QWidget* parent, const QString& title,
+                                                      const QString& text, bool offerSkip)
 {
     QList<Choice> choices;
     if (offerSkip)
         choices.append(Choice { tr("Skip"), QMessageBox::DestructiveRole, Answer::Skip });
     choices.append(Choice { tr("Abort"), QMessageBox::RejectRole, Answer::Abort });
-    return ask(owner, title, text, choices);
+    return ask(owner, parent, title, text, choices);
 }
 
 TransferQuestions::Answer TransferQuestions::clash(QObject* owner, const QString& text, bool offerSkip)
@@ -62,7 +62,7 @@ TransferQuestions::Answer TransferQuestions::clash(QObject* owner, const QString
     if (offerSkip)
         choices.append(Choice { QStringLiteral("Skip"), QMessageBox::NoRole, Answer::Skip });
     choices.append(Choice { QStringLiteral("Abort"), QMessageBox::RejectRole, Answer::Abort });
-    return ask(owner, tr("File Name Exists"), text, choices);
+    return ask(owner, nullptr, tr("File Name Exists"), text, choices);
 }
 
 bool TransferQuestions::notWritten(QObject* owner, const QString& name, const QString& reason)

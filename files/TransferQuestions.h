@@ -4,10 +4,12 @@
 #include <QtGlobal>
 
 class QObject;
+class QWidget;
 
 // The questions the file browser asks before and during a download or upload batch, and
-// the small rules those batches share. Every question is a modal box without parent; the
-// browser (owner) may be deleted while it waits, which the answer reports.
+// the small rules those batches share. Every question is a modal box; only the download's
+// size question has the browser as its parent, the others have none. The browser (owner)
+// may be deleted while a question waits, which the answer reports.
 class TransferQuestions
 {
 public:
@@ -20,7 +22,7 @@ public:
     };
 
     // A file over the size limit: "Skip" (when offered), then "Abort".
-    static Answer tooLarge(QObject* owner, const QString& title, const QString& text, bool offerSkip);
+    static Answer tooLarge(QObject* owner, QWidget* parent, const QString& title, const QString& text, bool offerSkip);
     // A file of the same name exists: "Overwrite", "Skip" (when offered), "Abort".
     static Answer clash(QObject* owner, const QString& text, bool offerSkip);
     // Tells that a file of a download batch is not written, and why; false when the owner

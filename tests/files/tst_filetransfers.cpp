@@ -270,6 +270,8 @@ void TestFileTransfers::sizePass()
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(box.buttons, boxButtons.at(i));
         QCOMPARE(box.defaultButton, boxButtons.at(i).first());
+        // The download's size question belongs to the browser.
+        QVERIFY(box.hasParent);
     }
     QCOMPARE(log.countContaining(QtInfoMsg, "User trying to download file too large:"), boxButtons.size());
     if (fetched.isEmpty()) {
@@ -649,7 +651,7 @@ void TestFileTransfers::saveAsWriteFailureIsShown()
     QMessageBox* box = rig->failureBoxes().first();
     QCOMPARE(box->icon(), QMessageBox::Critical);
     QCOMPARE(box->text(), QStringLiteral("Could not write file '%1'").arg(target));
-    QVERIFY(!box->isModal());
+    QVERIFY(!box->informativeText().isEmpty());
     QVERIFY(log.countContaining(QtWarningMsg, "Cannot open file for writing!") == 1);
     QVERIFY(entriesOf(local->path()).isEmpty());
 }
@@ -770,6 +772,7 @@ void TestFileTransfers::uploadChecks()
         QCOMPARE(box.informativeText, boxes.at(i).at(1));
         QCOMPARE(box.buttons, boxes.at(i).mid(2));
         QCOMPARE(box.defaultButton, boxes.at(i).at(2));
+        QVERIFY(!box.hasParent);
     }
     // The folder is stored before any check.
     QCOMPARE(setting("uploadLocation"), local->path());
