@@ -48,14 +48,20 @@ public:
     static Step press(const QString& text)
     {
         return [text](QWidget* modal) {
-            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-                if (button->text().remove(QLatin1Char('&')) == text) {
-                    button->click();
-                    return;
-                }
-            }
-            qWarning("ModalScript: no button \"%s\"", qPrintable(text));
+            if (!pressIfPresent(modal, text))
+                qWarning("ModalScript: no button \"%s\"", qPrintable(text));
         };
+    }
+    // Presses the button with this text when the modal has one; returns whether it did.
+    static bool pressIfPresent(QWidget* modal, const QString& text)
+    {
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+            if (button->text().remove(QLatin1Char('&')) == text) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
     }
     // Closes the modal without a button, as the window's close button does.
     static Step close()

@@ -5,6 +5,7 @@ vu_add_test(tst_filedialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filedialogs.cp
 vu_add_test(tst_fileoperations SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileoperations.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
   LIBS vupeer FIXTURES vucerts TIMEOUT 180)
 vu_add_test(tst_filetransfers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filetransfers.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h
   ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 vu_add_test(tst_filesflyout SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filesflyout.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
   ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h LIBS vupeer FIXTURES vucerts TIMEOUT 180)

@@ -1,5 +1,6 @@
 #include "BrowserRig.h"
 #include "ModalScript.h"
+#include "ViewerFixtures.h"
 
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
@@ -465,8 +466,6 @@ void TestFileTransfers::failedWritesLeaveNoPartialFile_data()
 void TestFileTransfers::failedWritesLeaveNoPartialFile()
 {
     QFETCH(QString, how);
-    if (how == QLatin1String("readonly") && geteuid() == 0)
-        QSKIP("the superuser writes into a read-only folder");
 
     const QByteArray contents = bytesOf(64 * 1024, 'w');
     rig->server->addFile(QStringLiteral("/data"), contents);
@@ -490,6 +489,7 @@ void TestFileTransfers::failedWritesLeaveNoPartialFile()
     QTRY_COMPARE(rig->server->heldCount(), 1);
 
     rlimit saved {};
+    std::unique_ptr<vutest::UnwritableFile> locked;
     if (how == QLatin1String("limit")) {
         // Files of this process may grow only to 1000 bytes: the write fails part way.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -498,13 +498,21 @@ void TestFileTransfers::failedWritesLeaveNoPartialFile()
         small.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &small);
     } else if (how == QLatin1String("readonly")) {
-        chmod(QFile::encodeName(local->path()).constData(), 0555);
+        locked = std::make_unique<vutest::UnwritableFile>(local->path());
+        if (!locked->isUnwritable()) {
+            locked.reset();
+            chmod(QFile::encodeName(local->path()).constData(), 0755);
+            rig->server->setHoldFileAnswers(false);
+            rig->server->releaseHeld(false);
+            QSKIP("this file system cannot make a folder unwritable for this user");
+        }
     }
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
     QTRY_VERIFY(batchEnded());
     if (how == QLatin1String("limit"))
         setrlimit(RLIMIT_FSIZE, &saved);
+    locked.reset();
     chmod(QFile::encodeName(local->path()).constData(), 0755);
 
     QVERIFY(script.finished());
@@ -599,21 +607,29 @@ void TestFileTransfers::saveAsProposesOnlyAPlainName()
 
 void TestFileTransfers::saveAsOntoReadOnlyFileAsksNothing()
 {
-    if (geteuid() == 0)
-        QSKIP("the superuser may write to a read-only file");
     rig->server->addFile(QStringLiteral("/f"), "new");
     QVERIFY(relist({ "f" }));
     const QString target = local->filePath("ro");
     QVERIFY(writeFile(target, "old"));
-    QFile::setPermissions(target, QFile::ReadOwner);
+    vutest::UnwritableFile locked(target);
+    if (!locked.isUnwritable())
+        QSKIP("this file system cannot make a file unwritable for this user");
     QSettings().setValue("downloadLocation", "/kept");
-    ModalScript script({ ModalScript::choose(target), ModalScript::press("Yes"), ModalScript::press("OK") });
+    // The dialog is closed as accepted without its own replace question, which would
+    // look at the permissions itself.
+    const Step chooseLocked = [target](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    };
+    ModalScript script({ chooseLocked, ModalScript::press("OK") });
     download({ "f" });
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen().at(2).text, QStringLiteral("Unable to write to file '%1'").arg(target));
-    QVERIFY(script.seen().at(2).hasParent);
+    QTRY_VERIFY(script.finished());
+    QCOMPARE(script.seen().last().text, QStringLiteral("Unable to write to file '%1'").arg(target));
+    QVERIFY(script.seen().last().hasParent);
     QCOMPARE(setting("downloadLocation"), QStringLiteral("/kept"));
     QVERIFY(downloadRequests().isEmpty());
+    QCOMPARE(readAll(target), QByteArray("old"));
 }
 
 void TestFileTransfers::failedSaveAsIsReported()
