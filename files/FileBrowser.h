@@ -40,6 +40,7 @@ public:
     void fileRespCopy(const QVariant& cookie, const QString& error) override;
     void fileRespDelete(const QVariant& cookie, const QString& error) override;
     void fileRespPrint(const QVariant& cookie, const QString& error) override;
+    void fileRespUpload(const QVariant& cookie, const QString& error) override;
 
 signals:
     void viewData(QString title, QByteArray data);
@@ -53,6 +54,8 @@ public slots:
     // The running batch stops at its next reply.
     void cancelBatch();
     void downloadAndView(QString displayName, QString remoteFilepath);
+    // Save as: path + source (joined as they are) to a local file the user names.
+    void downloadPrompt(QString path, QString source);
     // path is a folder ending in "/", source a file name in it; the two are joined as they are.
     void renamePrompt(QString path, QString source);
     void copyPrompt(QString path, QString source);
@@ -73,6 +76,8 @@ private slots:
     void clickedCopy();
     void clickedDelete();
     void clickedPrint();
+    void clickedDownload();
+    void clickedUpload();
 
 private:
     void selectionChanged();
@@ -108,6 +113,21 @@ private:
     // the end.
     void continueBatch(FileBatch& batch, const QString& error, const QString& failureText, bool printing);
     void endBatch(FileBatch& batch, bool printing);
+
+    // Download and upload batches. Their replies go on from the event loop as delete and
+    // print do; a received file is written during its reply, while its bytes are valid.
+    void startNextDownload(QMap<QString, QVariant> cookie);
+    void receiveBatchFile(const QVariant& cookie, const QByteArray& data, const QString& error);
+    void continueDownload(FileBatch& batch, const QByteArray& keptData, const QString& error, const QString& writeError,
+                          qint64 received);
+    using NextTransfer = void (FileBrowser::*)(QMap<QString, QVariant>);
+    // Counts the file's bytes as done under doneKey, then ends the batch or sends the next.
+    void advanceTransfer(FileBatch& batch, const QString& doneKey, qint64 bytes, NextTransfer next);
+    void receiveSavedFile(const QVariantMap& values, const QByteArray& data);
+    void startNextUpload(QMap<QString, QVariant> cookie);
+    void continueUpload(FileBatch& batch, const QString& error);
+    // The end of a download or upload batch.
+    void endTransferBatch(FileBatch& batch);
 
     Ui_FileBrowser* ui;
     QPointer<MainConnection> mainConnection;

@@ -1,12 +1,13 @@
 #include "files/SaveFileHelper.h"
 
+#include "files/LocalFileWrite.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -26,7 +27,11 @@ QString SaveFileHelper::startFolder()
 QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
 {
     QPointer<QWidget> guard(parent);
-    const QString proposed = QDir(startFolder()).absoluteFilePath(proposedName);
+    // Only a plain name is proposed, so the dialog opens in the start folder whatever the
+    // server named the file.
+    const QDir start(startFolder());
+    const QString proposed
+        = LocalFileWrite::isPlainName(proposedName) ? start.absoluteFilePath(proposedName) : start.absolutePath();
     const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), proposed, QString());
     if (chosen.isEmpty())
         return QString();
@@ -44,20 +49,14 @@ QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
 
 bool SaveFileHelper::writeFile(QWidget* parent, const QString& fileName, const QByteArray& data)
 {
-    QSaveFile file(fileName);
-    bool written = false;
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Cannot open file for writing!" << fileName;
-    } else if (file.write(data) != data.size() || !file.commit()) {
-        qWarning() << "SaveFileHelper::writeFile() - write failed:" << fileName << file.errorString();
-    } else {
-        written = true;
-    }
-    if (written)
+    const QString failure = LocalFileWrite::write(fileName, data);
+    if (failure.isEmpty())
         return true;
+    qWarning() << "Cannot open file for writing!" << fileName << failure;
 
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Save Failed"),
                                 QStringLiteral("Could not write file '%1'").arg(fileName), QMessageBox::Ok, parent);
+    box->setInformativeText(failure);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     return false;

@@ -1,5 +1,7 @@
 #include "PeerHub.h"
 
+#include <QTimer>
+
 #include <QSslSocket>
 #include <QtEndian>
 
@@ -123,7 +125,36 @@ void PeerHub::sendControl(const VuHubProto::Envelope& envelope, bool compress)
 
 void PeerHub::sendMenuPayload(const QByteArray& payload)
 {
-    sendFrame(Menu, payload);
+    QByteArray frame = frameBytes(Menu, payload);
+    if (m_cutMenuFrameAt >= 0 && frame.size() > m_cutMenuFrameAt) {
+        frame.truncate(m_cutMenuFrameAt);
+        m_cutMenuFrameAt = -1;
+        sendRaw(frame);
+        // An orderly close: what was written still arrives, then the link ends.
+        if (m_connection)
+            m_connection->disconnectFromHost();
+        return;
+    }
+    if (m_paceBytes <= 0) {
+        sendRaw(frame);
+        return;
+    }
+    const bool idle = m_paced.isEmpty();
+    m_paced.append(frame);
+    if (idle)
+        sendNextPiece();
+}
+
+void PeerHub::sendNextPiece()
+{
+    if (m_paced.isEmpty() || !m_connection) {
+        m_paced.clear();
+        return;
+    }
+    sendRaw(m_paced.left(m_paceBytes));
+    m_paced.remove(0, m_paceBytes);
+    if (!m_paced.isEmpty())
+        QTimer::singleShot(0, this, &PeerHub::sendNextPiece);
 }
 
 void PeerHub::sendChannelPayload(quint16 channelId, const QByteArray& payload, bool compress)

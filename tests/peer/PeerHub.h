@@ -64,6 +64,12 @@ public:
     void setSilentBeforeEncryption(bool silent) { m_silentBeforeEncryption = silent; }
     // Outgoing payloads of at least this many bytes are compressed (0: never).
     void setCompressAtLeast(int bytes) { m_compressAtLeast = bytes; }
+    // The next menu frame longer than bytes leaves only its first bytes, after which the
+    // link is closed, so the client loses it part way through (negative: never).
+    void setCutNextMenuFrameAt(int bytes) { m_cutMenuFrameAt = bytes; }
+    // Menu frames leave in pieces of this many bytes, one piece per pass of the event
+    // loop, so the client reads a long frame over many reads (0: whole).
+    void setPaceMenuFrames(int pieceBytes) { m_paceBytes = pieceBytes; }
 
     // --- Sending ---
     void sendFrame(quint16 type, const QByteArray& payload, bool compress = false);
@@ -119,6 +125,7 @@ private:
     void readClient();
     void handleFrame(const Frame& frame);
     void handleControl(const VuHubProto::Envelope& envelope);
+    void sendNextPiece();
 
     PeerCertificates::Kind m_certificate;
     QPointer<QSslSocket> m_connection;
@@ -135,6 +142,9 @@ private:
     bool m_passwordSuccess = true;
     QString m_passwordMessage = QStringLiteral("Password changed.");
     int m_compressAtLeast = 0;
+    int m_cutMenuFrameAt = -1;
+    int m_paceBytes = 0;
+    QByteArray m_paced;
     bool m_dropBeforeEncryption = false;
     bool m_silentBeforeEncryption = false;
     QString m_menuCloseReason = QStringLiteral("Menu connection closed.");

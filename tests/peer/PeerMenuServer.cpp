@@ -12,6 +12,7 @@
 
 #include <google/protobuf/descriptor.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -133,6 +134,26 @@ void PeerMenuServer::removeDirectory(const QString& path)
         it = within(it.key()) ? m_files.erase(it) : std::next(it);
     for (auto it = m_otherEntries.begin(); it != m_otherEntries.end();)
         it = within(it.key()) ? m_otherEntries.erase(it) : std::next(it);
+}
+
+QByteArray PeerMenuServer::patternBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 0x9E3779B9u ^ static_cast<quint32>(size);
+    for (int i = 0; i < size; ++i) {
+        // xorshift32: cheap, and no run of equal bytes that compression or a zeroed page would hide.
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+void PeerMenuServer::addRawEntry(const QString& folder, const Menu::FileInfoData_FileInfo& entry,
+                                 const QByteArray& contents)
+{
+    m_rawEntries.append(RawEntry { normalise(folder), entry, contents });
 }
 
 void PeerMenuServer::stamp(Menu::FileInfoData_FileInfo* info, const QString& path) const
@@ -584,6 +605,10 @@ void PeerMenuServer::onListing(const Menu::FileInfoDataRequest& request)
         stamp(info, it.key());
         info->set_size(it.value().size);
     }
+    for (const RawEntry& raw : qAsConst(m_rawEntries)) {
+        if (raw.folder == dir)
+            *data->add_fileinfo() = raw.entry;
+    }
     queueFileAnswer(Kind::Listing, envelope);
 }
 
@@ -595,15 +620,20 @@ void PeerMenuServer::onDownload(const Menu::FileRequest& request)
     const quint32 id = request.request_id();
     if (takeScriptedFailure(Kind::Download, id))
         return;
-    const QString name = normalise(fromWire(request.filename()));
-    if (!m_files.contains(name)) {
+    const QString requested = fromWire(request.filename());
+    const QString name = normalise(requested);
+    const auto raw = std::find_if(m_rawEntries.cbegin(), m_rawEntries.cend(), [&](const RawEntry& entry) {
+        const QString prefix = entry.folder.endsWith(QLatin1Char('/')) ? entry.folder : entry.folder + QLatin1Char('/');
+        return prefix + fromWire(entry.entry.name()) == requested;
+    });
+    if (!m_files.contains(name) && raw == m_rawEntries.cend()) {
         answerFail(Kind::Download, id, QStringLiteral("No such file: %1").arg(name));
         return;
     }
     Menu::Envelope envelope;
     Menu::File* file = envelope.mutable_file();
     file->set_filename(toWire(name));
-    const QByteArray contents = m_files.value(name);
+    const QByteArray contents = m_files.contains(name) ? m_files.value(name) : raw->contents;
     file->set_file(contents.constData(), static_cast<size_t>(contents.size()));
     file->set_request_id(id);
     queueFileAnswer(Kind::Download, envelope);

@@ -101,6 +101,14 @@ public:
     void setHomeDirectory(const QString& path) { m_homeDirectory = normalise(path); }
     // Removes a folder with everything in it.
     void removeDirectory(const QString& path);
+    // An entry listed in the folder exactly as given, whatever its name holds ("..",
+    // "a/b", "/tmp/x"), after the tree's own entries. A download of the folder's path
+    // joined with the name serves contents.
+    void addRawEntry(const QString& folder, const Menu::FileInfoData_FileInfo& entry,
+                     const QByteArray& contents = QByteArray());
+    // size bytes that depend only on size, for a large file a test or another process
+    // can compare with without keeping it.
+    static QByteArray patternBytes(int size);
     bool hasFile(const QString& path) const { return m_files.contains(path); }
     bool hasDirectory(const QString& path) const { return m_directories.contains(path); }
     QByteArray fileContents(const QString& path) const { return m_files.value(path); }
@@ -215,6 +223,13 @@ private:
     };
     QMap<QString, OtherEntry> m_otherEntries;
     QMap<QString, QPair<QString, QString>> m_modified;
+    struct RawEntry
+    {
+        QString folder;
+        Menu::FileInfoData_FileInfo entry;
+        QByteArray contents;
+    };
+    QList<RawEntry> m_rawEntries;
     QString m_homeDirectory = QStringLiteral("/");
     QList<PrintJob> m_printJobs;
 

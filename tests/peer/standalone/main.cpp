@@ -91,6 +91,15 @@ int main(int argc, char** argv)
                                         QStringLiteral("Menu path of a demo to open right after each log-in."),
                                         QStringLiteral("menupath"));
     parser.addOption(openOption);
+    const QCommandLineOption largeFileOption(
+        QStringLiteral("large-file"),
+        QStringLiteral("Adds a file of this many pattern bytes (PeerMenuServer::patternBytes) as /name."),
+        QStringLiteral("name:bytes"));
+    parser.addOption(largeFileOption);
+    const QCommandLineOption caSignedOption(
+        QStringLiteral("ca-signed"),
+        QStringLiteral("Presents the certificate signed by the test authority instead of the self-signed one."));
+    parser.addOption(caSignedOption);
     parser.process(app);
 
     bool portOk = false;
@@ -109,7 +118,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    PeerHub hub(PeerCertificates::SelfSigned);
+    PeerHub hub(parser.isSet(caSignedOption) ? PeerCertificates::CaSigned : PeerCertificates::SelfSigned);
     PeerMenuServer menu;
     menu.setReleases({ { QStringLiteral("PROD"), QStringLiteral("Production") },
                        { QStringLiteral("TEST"), QStringLiteral("Test system") } });
@@ -123,6 +132,17 @@ int main(int argc, char** argv)
         return 1;
     }
     PeerDemoFiles::setUp(menu, web.url("/page"));
+    if (parser.isSet(largeFileOption)) {
+        const QString spec = parser.value(largeFileOption);
+        const int colon = spec.lastIndexOf(QLatin1Char(':'));
+        bool sizeOk = false;
+        const int size = spec.mid(colon + 1).toInt(&sizeOk);
+        if (colon <= 0 || !sizeOk || size < 0) {
+            std::fprintf(stderr, "Not name:bytes: %s\n", qPrintable(spec));
+            return 2;
+        }
+        menu.addFile(QLatin1Char('/') + spec.left(colon), PeerMenuServer::patternBytes(size));
+    }
     QObject::connect(&menu, &PeerMenuServer::filesChanged, &app, [&menu, filesPath] {
         if (!menu.saveFiles(filesPath))
             std::fprintf(stderr, "Could not keep the files in %s\n", qPrintable(filesPath));
