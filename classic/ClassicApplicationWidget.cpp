@@ -1,8 +1,11 @@
 #include "classic/ClassicApplicationWidget.h"
 
+#include "classic/FormBar.h"
+#include "classic/KeyRouter.h"
 #include "classic/PageGrid.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/ScreenRenderer.h"
+#include "classic/ScreenStack.h"
 #include "classic/VuFieldWidget.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
@@ -10,6 +13,9 @@
 #include "ui_ClassicApplicationWidget.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -35,6 +41,9 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
     , m_appName(appName)
     , m_grid(new PageGrid(this))
     , m_renderer(new ScreenRenderer(this))
+    , m_screenStack(new ScreenStack(this))
+    , m_keyRouter(new KeyRouter(this))
+    , m_formBar(new FormBar(this))
 {
     m_overlayLayout = new QStackedLayout;
     m_overlayLayout->setStackingMode(QStackedLayout::StackAll);
@@ -80,6 +89,7 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
         m_form->detachButton->hide();
     connect(m_form->helpButton, &QAbstractButton::clicked, this, &ClassicApplicationWidget::p_helpButtonClicked);
     connect(m_form->errorClose, &QAbstractButton::clicked, this, &ClassicApplicationWidget::errorClose);
+    m_formBar->connectActions();
 
     m_highlightTimer.setSingleShot(true);
     m_highlightTimer.setInterval(kHighlightDebounceMs);
@@ -90,6 +100,8 @@ ClassicApplicationWidget::~ClassicApplicationWidget()
 {
     // The page may still be loading: its busy reason must not outlive it.
     BusyMouse::instance()->p_clearBusy(kLoadingBusy);
+    // Covered widgets of stacked screens have no parent: they go before the page does.
+    m_screenStack.reset();
 }
 
 QString ClassicApplicationWidget::title() const
@@ -180,7 +192,7 @@ QList<int> ClassicApplicationWidget::pageBreaks() const
 
 ScreenState& ClassicApplicationWidget::topScreenState()
 {
-    return m_screenStack.isEmpty() ? ScreenState::emptyState() : m_screenStack.last();
+    return m_screenStack->top();
 }
 
 VuFieldWidget* ClassicApplicationWidget::senderField() const
@@ -294,33 +306,43 @@ void ClassicApplicationWidget::setAttached(bool attached)
     style()->polish(m_form->detachButton);
 }
 
-// The form bar, the status line, the ring-menu display and the overlays are driven by the
-// application's session; until it is connected these slots change nothing.
 void ClassicApplicationWidget::renderMenu(Pb::ScreenMenu msgMenu)
 {
-    Q_UNUSED(msgMenu)
+    m_formBar->renderMenu(msgMenu);
 }
 
-void ClassicApplicationWidget::setStatusText(QString status)
+void ClassicApplicationWidget::setMenu(const Pb::ScreenMenu& menu)
 {
-    Q_UNUSED(status)
-}
-
-void ClassicApplicationWidget::setRingMenuPrompt(QString prompt)
-{
-    Q_UNUSED(prompt)
-}
-
-void ClassicApplicationWidget::setErrorText(QString error)
-{
-    Q_UNUSED(error)
+    p_setMenu(menu);
 }
 
 void ClassicApplicationWidget::p_setMenu(Pb::ScreenMenu msgMenu)
 {
-    Q_UNUSED(msgMenu)
+    m_menu = msgMenu;
+    renderMenu(m_menu);
 }
 
+void ClassicApplicationWidget::setStatusText(QString status)
+{
+    m_formBar->setStatusText(status);
+}
+
+void ClassicApplicationWidget::setRingMenuPrompt(QString prompt)
+{
+    m_formBar->setRingMenuPrompt(prompt);
+}
+
+void ClassicApplicationWidget::updateStatusDisplay()
+{
+    m_formBar->updateStatusDisplay();
+}
+
+void ClassicApplicationWidget::setErrorText(QString error)
+{
+    m_formBar->setErrorText(error);
+}
+
+// The table lookup list and the dialogs are overlays, which this page does not show yet.
 void ClassicApplicationWidget::p_tableLookupSelected(QString value)
 {
     Q_UNUSED(value)
@@ -333,23 +355,136 @@ void ClassicApplicationWidget::p_dialogButtonClicked(int key)
 
 void ClassicApplicationWidget::formbarSetRowCount(int current, int maximum)
 {
-    Q_UNUSED(current)
-    Q_UNUSED(maximum)
+    m_formBar->setRowCount(current, maximum);
 }
 
 void ClassicApplicationWidget::formbarSetTableList(Pb::NavBarItemList msg)
 {
-    Q_UNUSED(msg)
+    m_formBar->setTableList(msg);
 }
 
 void ClassicApplicationWidget::formbarSetCurrentTable(int index)
 {
-    Q_UNUSED(index)
+    m_formBar->setCurrentTable(index);
 }
 
 void ClassicApplicationWidget::formbarSetNavEnabled(bool enabled)
 {
-    Q_UNUSED(enabled)
+    m_formBar->setNavEnabled(enabled);
+}
+
+int ClassicApplicationWidget::gridRow2PageNum(int row) const
+{
+    return m_grid->pageOfRow(row);
+}
+
+void ClassicApplicationWidget::setKeyboardMode(KeyboardMode mode)
+{
+    if (mode == m_keyboardMode)
+        qDebug() << "Keyboard mode:" << int(mode) << " (redundant)";
+    else
+        qDebug() << "Keyboard mode:" << int(mode);
+    m_keyboardMode = mode;
+}
+
+bool ClassicApplicationWidget::processKeyPress(QObject* object, QKeyEvent* event)
+{
+    return m_keyRouter->processKeyPress(object, event);
+}
+
+void ClassicApplicationWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_keyRouter->pageKeyPress(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool ClassicApplicationWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && processKeyPress(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+bool ClassicApplicationWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        m_keyRouter->focusCurrent();
+        emit focusReceived();
+    }
+    return TaskPageWidget::event(event);
+}
+
+void ClassicApplicationWidget::focusInEvent(QFocusEvent* event)
+{
+    Q_UNUSED(event)
+    m_keyRouter->focusCurrent();
+}
+
+void ClassicApplicationWidget::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void ClassicApplicationWidget::resizeEvent(QResizeEvent* event)
+{
+    m_formBar->fitColumns(event->size().width());
+    TaskPageWidget::resizeEvent(event);
+}
+
+void ClassicApplicationWidget::pushScreen()
+{
+    m_screenStack->push();
+}
+
+void ClassicApplicationWidget::popScreen()
+{
+    m_screenStack->pop();
+}
+
+int ClassicApplicationWidget::screenStackDepth() const
+{
+    return m_screenStack->depth();
+}
+
+void ClassicApplicationWidget::clearRows(int firstRow, int lastRow)
+{
+    m_screenStack->clearRows(firstRow, lastRow);
+}
+
+void ClassicApplicationWidget::activateField(int screenId, const QString& name, const QString& comment, bool activate)
+{
+    Q_UNUSED(comment)
+    VuFieldWidget* field = getField(screenId, name, true);
+    if (!field) {
+        qWarning() << "ClassicApplicationWidget::activateField() - Field" << name << "not found";
+        return;
+    }
+    field->setReadOnly(!activate);
+    if (!activate && field == m_currentField)
+        m_currentField = nullptr;
+}
+
+void ClassicApplicationWidget::deactivateAllFields()
+{
+    for (VuFieldWidget* field : m_form->pageStack->findChildren<VuFieldWidget*>())
+        field->setReadOnly(true);
+    m_currentField = nullptr;
+}
+
+void ClassicApplicationWidget::setFocusOnField(int screenId, const QString& name)
+{
+    QPointer<ClassicApplicationWidget> self(this);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    if (!self)
+        return;
+    VuFieldWidget* field = getField(screenId, name, true);
+    if (!field) {
+        qDebug() << "ClassicApplicationWidget::setFocusOnField() - focus field not found";
+        return;
+    }
+    field->setFocus();
+    m_currentField = field;
+    updateTitleDisplay();
 }
 
 void printAllFields(QWidget* root)

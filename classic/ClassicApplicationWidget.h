@@ -15,9 +15,12 @@
 #include <QVariant>
 #include <QVector>
 
+class FormBar;
+class KeyRouter;
 class QStackedLayout;
 class PageGrid;
 class ScreenRenderer;
+class ScreenStack;
 class VuFieldWidget;
 
 namespace Ui {
@@ -72,6 +75,30 @@ public:
     void setPageBreaks(const QList<int>& breaks);
 
     QList<int> pageBreaks() const;
+    // The index of the page that holds a grid row.
+    int gridRow2PageNum(int row) const;
+
+    // Stores the mode that the routing of key presses follows.
+    void setKeyboardMode(KeyboardMode mode);
+    // Routes a key press by the keyboard mode; true when it was consumed.
+    bool processKeyPress(QObject* object, QKeyEvent* event);
+
+    // Saves what the page shows; popScreen deletes what was drawn since and restores it.
+    void pushScreen();
+    void popScreen();
+    int screenStackDepth() const;
+    // Clears rows first to last in every column; last -1 means first + 998.
+    void clearRows(int firstRow, int lastRow);
+
+    // Makes a field editable or read-only; deactivating the current field forgets it.
+    void activateField(int screenId, const QString& name, const QString& comment, bool activate);
+    void deactivateAllFields();
+    // Lays out what was just built, then focuses the field and makes it current.
+    void setFocusOnField(int screenId, const QString& name);
+
+    void setMenu(const Pb::ScreenMenu& menu);
+    const Pb::ScreenMenu& menu() const { return m_menu; }
+    void updateStatusDisplay();
     int overlayMode() const { return m_overlayMode; }
     KeyboardMode keyboardMode() const { return m_keyboardMode; }
     VuFieldWidget* currentField() const { return m_currentField; }
@@ -125,9 +152,21 @@ public slots:
     void formbarSetCurrentTable(int index);
     void formbarSetNavEnabled(bool enabled);
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // Every close request is refused: the server ends its pages.
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    friend class FormBar;
+    friend class KeyRouter;
     friend class PageGrid;
     friend class ScreenRenderer;
+    friend class ScreenStack;
 
     // The top of the screen stack, or the shared empty state.
     ScreenState& topScreenState();
@@ -150,11 +189,13 @@ private:
     QHash<int, QString> m_helpUrlByScreen;
     QString m_screenTitle;
     QHash<int, QString> m_screenTitleByScreen;
-    QVector<ScreenState> m_screenStack;
 
     QWidget* m_content = nullptr;
     QScopedPointer<PageGrid> m_grid;
     QScopedPointer<ScreenRenderer> m_renderer;
+    QScopedPointer<ScreenStack> m_screenStack;
+    QScopedPointer<KeyRouter> m_keyRouter;
+    QScopedPointer<FormBar> m_formBar;
 };
 
 Q_DECLARE_METATYPE(Pb::NavBarItemList)

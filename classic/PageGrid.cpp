@@ -147,7 +147,7 @@ void PageGrid::clearRect(const QRect& rect)
             const QRect cell(QPoint(column, row), QPoint(column + columnSpan - 1, row + rowSpan - 1));
             if (!area.contains(cell))
                 continue;
-            if (state.widgets.contains(widget)) {
+            if (state.holds(widget)) {
                 kept.append(widget);
                 state.coveredWidgets.append({ widget, row + m_breaks.at(i), column, rowSpan, columnSpan });
             } else {

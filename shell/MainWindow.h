@@ -1,12 +1,24 @@
 #pragma once
 
+#include "connection/AppTranceiver.h"
+
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QString>
 
+class ApplicationConnection;
+class ChannelTranceiver;
+class ClassicApplicationWidget;
 class MainConnection;
+class MenuItem;
+class MenuPathModel;
+class QAbstractItemModel;
 class QTcpServer;
 class TaskManager;
+class TaskPageWidget;
 
 namespace Ui {
 class MainWindow;
@@ -16,8 +28,10 @@ class MainWindow;
 // it once the menu connection is connected, hides, disables and shows it, and wires the
 // hub connection's channel and password signals to it. It holds the task bar, whose
 // scheduled-process button asks the menu connection for the list and whose badge follows
-// the server's count. The home page and the application channels are not here yet; the
-// channel slots accept and drop what they receive until then.
+// the server's count. Every application channel (a hub channel or a local debug
+// connection) becomes a session or a task page of the kind its handshake names; the
+// window keeps the hub channels by id and the sessions, and deletes the sessions first
+// when it goes.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -27,6 +41,17 @@ public:
     ~MainWindow() override;
 
     TaskManager* taskManager() const;
+
+    // A classic application's form page, attached, a child of this window.
+    ClassicApplicationWidget* newAppWidget(unsigned int windowId, const QString& appName, bool soloApp);
+    // Puts a page on the task bar (nothing for null).
+    void formAdd(TaskPageWidget* page);
+    // Takes a page off the task bar, at once or after a short delay (nothing for null).
+    void formRemove(TaskPageWidget* page, bool delayed);
+    // The menu tree by menu path (Qt::UserRole) and title (Qt::DisplayRole).
+    QAbstractItemModel* menuModel() const;
+    QList<ApplicationConnection*> sessions() const;
+    ChannelTranceiver* hubChannel(ushort channelId) const;
 
 signals:
     void menuOptionSelected(QString menuPath);
@@ -40,13 +65,27 @@ public slots:
     // Answers only a change this window asked for; a result it did not ask for (the
     // log-in road's own expired-password change) is left to whoever asked.
     void changePasswordResult(bool success, QString message);
+    void socketNewConnection();
+    void socketAcceptError();
+    void tranceiverAppTypeChanged(AppTranceiver::AppType type);
+    void connectionDisconnected();
+    void displayHelpTopic(QString url);
+    // Takes the menu tree over (and deletes it once copied into the model).
+    void setRootMenuItem(MenuItem* root);
 
 private slots:
     void passwordChangeRequested(QString currentPassword, QString newPassword);
+    void appPageDisconnected();
 
 private:
+    // Ends a hub channel: it leaves the table, then its session or page ends with it.
+    void endHubChannel(ushort channelId);
+
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
     QTcpServer* m_debugServer;
     QString m_pendingNewPassword;
+    QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
+    QList<QPointer<ApplicationConnection>> m_sessions;
+    MenuPathModel* m_menuModel;
 };

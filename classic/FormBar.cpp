@@ -1,0 +1,161 @@
+#include "classic/FormBar.h"
+
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/RingMenuWidget.h"
+#include "classic/VuFieldWidget.h"
+#include "connection/ProtocolUtil.h"
+#include "settings/StyleManager.h"
+#include "ui_ClassicApplicationWidget.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kResultSetKey = 83; // S
+constexpr int kPreviousKey = 80; // P
+constexpr int kNextKey = 78; // N
+constexpr int kGridColumns = 80;
+
+} // namespace
+
+FormBar::FormBar(ClassicApplicationWidget* page)
+    : m_page(page)
+{
+}
+
+void FormBar::connectActions()
+{
+    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    QObject::connect(form->resultSetButton, &QAbstractButton::clicked, m_page,
+                     [this] { sendKey(kResultSetKey, true); });
+    QObject::connect(form->prevButton, &QAbstractButton::clicked, m_page, [this] { sendKey(kPreviousKey, true); });
+    QObject::connect(form->nextButton, &QAbstractButton::clicked, m_page, [this] { sendKey(kNextKey, true); });
+    // Programmatic changes are made with the chooser's signals blocked, so only the user's
+    // choices arrive here.
+    QObject::connect(form->tablesCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), m_page, [this](int index) {
+        if (index < 0)
+            return;
+        sendKey(m_page->m_form->tablesCombo->itemData(index, Qt::UserRole + 1).toInt(), false);
+    });
+}
+
+void FormBar::sendKey(int key, bool moveFocus)
+{
+    QPointer<ClassicApplicationWidget> page(m_page);
+    emit m_page->ringMenuKeyPressed(false, key, m_page->m_currentField);
+    if (page && moveFocus)
+        page->m_form->ringMenu->setFocusByKey(QKeySequence(key));
+}
+
+void FormBar::setTableList(const Pb::NavBarItemList& msg)
+{
+    QComboBox* tables = m_page->m_form->tablesCombo;
+    const QSignalBlocker blocker(tables);
+    tables->clear();
+    if (msg.bar_item_size() == 0)
+        return;
+    for (const Pb::NavBarItemList::BarItem& item : msg.bar_item()) {
+        tables->addItem(Protocol::fromLatin1(item.label()));
+        const int row = tables->count() - 1;
+        tables->setItemData(row, item.index(), Qt::UserRole);
+        tables->setItemData(row, item.shortcut_key(), Qt::UserRole + 1);
+    }
+    m_page->m_form->formBar->show();
+}
+
+void FormBar::setCurrentTable(int index)
+{
+    QComboBox* tables = m_page->m_form->tablesCombo;
+    const int row = tables->findData(index, Qt::UserRole);
+    if (row < 0)
+        return;
+    const QSignalBlocker blocker(tables);
+    tables->setCurrentIndex(row);
+}
+
+void FormBar::setRowCount(int current, int maximum)
+{
+    m_current = current;
+    m_maximum = maximum;
+    m_page->m_form->rowStatusLabel->setText(QStringLiteral("%1 of %2").arg(current).arg(maximum));
+    setNavEnabled(m_page->m_form->tablesCombo->isEnabled());
+}
+
+void FormBar::setNavEnabled(bool enabled)
+{
+    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    form->resultSetButton->setEnabled(enabled);
+    form->tablesCombo->setEnabled(enabled);
+    form->prevButton->setEnabled(enabled && m_current >= 2);
+    form->nextButton->setEnabled(enabled && m_current != m_maximum);
+}
+
+void FormBar::setErrorText(const QString& error)
+{
+    m_page->m_form->errorLabel->setText(error);
+    m_page->m_form->errorPanel->setVisible(!error.isEmpty());
+}
+
+void FormBar::setStatusText(const QString& status)
+{
+    m_page->m_statusText = status;
+    updateStatusDisplay();
+}
+
+void FormBar::setRingMenuPrompt(const QString& prompt)
+{
+    m_page->m_ringMenuPrompt = prompt;
+    updateStatusDisplay();
+}
+
+void FormBar::updateStatusDisplay()
+{
+    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    form->statusLabel->setText(m_page->m_ringMenuPrompt.isEmpty() ? m_page->m_statusText : m_page->m_ringMenuPrompt);
+    form->statusPanel->setVisible(!form->statusLabel->text().isEmpty());
+}
+
+void FormBar::renderMenu(const Pb::ScreenMenu& menu)
+{
+    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    form->ringMenu->buildRingMenu(menu, false);
+    QObject::connect(form->ringMenu, &RingMenuWidget::focusedTooltipChanged, m_page,
+                     &ClassicApplicationWidget::setRingMenuPrompt, Qt::UniqueConnection);
+    for (VuFieldWidget* field : form->pageStack->findChildren<VuFieldWidget*>()) {
+        if (!field->isReadOnly()) {
+            qDebug() << "ClassicApplicationWidget::renderMenu - found enabled field:" << field->objectName();
+            return;
+        }
+    }
+    form->ringMenu->setFocus(Qt::OtherFocusReason);
+    m_page->m_currentField = nullptr;
+}
+
+void FormBar::fitColumns(int width)
+{
+    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    const int advance = QFontMetrics(m_page->font()).horizontalAdvance(QLatin1Char('M'));
+    int column = std::min(advance * StyleManager::currentFontScale() / 100, std::max((width - 200) / 80, 7) - 5);
+    QWidget* current = form->pageStack->currentWidget();
+    auto* grid = current ? qobject_cast<QGridLayout*>(current->layout()) : nullptr;
+    if (grid && column >= 2) {
+        for (;;) {
+            for (int i = 0; i < kGridColumns; ++i)
+                grid->setColumnMinimumWidth(i, column);
+            if (grid->minimumSize().width() + 60 < width || column < 3)
+                break;
+            --column;
+        }
+    }
+    qDebug() << "Set minimum column width to" << (grid ? grid->columnMinimumWidth(0) : 0);
+}

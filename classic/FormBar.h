@@ -1,0 +1,44 @@
+#pragma once
+
+#include "uidlg.pb.h"
+
+#include <QString>
+
+class ClassicApplicationWidget;
+class QResizeEvent;
+
+// What surrounds the rendered screen of a form page: the form bar (table chooser,
+// previous and next, row counter), the status line (error, status text or the focused
+// ring-menu item's prompt), the ring menu's rendering, and the width of the character
+// grid's columns as the page is resized.
+class FormBar
+{
+public:
+    explicit FormBar(ClassicApplicationWidget* page);
+
+    // Connects the form bar's buttons and chooser; called once the page's form is set up.
+    void connectActions();
+
+    void setTableList(const Pb::NavBarItemList& msg);
+    void setCurrentTable(int index);
+    void setRowCount(int current, int maximum);
+    void setNavEnabled(bool enabled);
+
+    void setErrorText(const QString& error);
+    void setStatusText(const QString& status);
+    void setRingMenuPrompt(const QString& prompt);
+    void updateStatusDisplay();
+
+    void renderMenu(const Pb::ScreenMenu& menu);
+    // Fits the grid's column width to a page of that width.
+    void fitColumns(int width);
+
+private:
+    // Reports a form-bar key as a ring-menu key; focusKey > 0 also moves the ring menu's
+    // focus to the item of that shortcut.
+    void sendKey(int key, bool moveFocus);
+
+    ClassicApplicationWidget* m_page;
+    int m_current = 0;
+    int m_maximum = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+class ClassicApplicationWidget;
+class QKeyEvent;
+class QKeySequence;
+class QObject;
+
+// Routes the key presses of a form page by its keyboard mode: to the ring menu only, to
+// the server one character at a time, or field by field with special keys going to the
+// ring menu or the server. Also the detach combination and the focus choice when the
+// page or its window is activated.
+class KeyRouter
+{
+public:
+    explicit KeyRouter(ClassicApplicationWidget* page);
+
+    // True when the key was consumed.
+    bool processKeyPress(QObject* object, QKeyEvent* event);
+    // A key press that reached the page itself; true when it was handled.
+    bool pageKeyPress(QKeyEvent* event);
+    // The current field, or the ring menu when there is none, gets the focus.
+    void focusCurrent();
+
+    // Control+Shift+D: detaches or re-attaches a page that is not a solo application's.
+    static const QKeySequence& detachSequence();
+
+private:
+    ClassicApplicationWidget* m_page;
+};

@@ -1,0 +1,167 @@
+#include "classic/ScreenStack.h"
+
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/PageGrid.h"
+#include "classic/VuFieldWidget.h"
+#include "connection/ProtocolUtil.h"
+#include "ui_ClassicApplicationWidget.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kMultiElementProperty = "_multi_element";
+// The last row any screen can reach: the highest page break plus the rows of a last page.
+constexpr qint64 kLastGridRow = 9999 + PageGrid::LastPageRows;
+
+// Every widget placed directly in a grid of the page stack.
+QList<QWidget*> gridWidgets(QStackedWidget* stack)
+{
+    QList<QWidget*> widgets;
+    for (int i = 0; i < stack->count(); ++i) {
+        auto* grid = qobject_cast<QGridLayout*>(stack->widget(i)->layout());
+        for (int k = 0; grid && k < grid->count(); ++k) {
+            if (QWidget* widget = grid->itemAt(k)->widget())
+                widgets.append(widget);
+        }
+    }
+    return widgets;
+}
+
+} // namespace
+
+ScreenStack::ScreenStack(ClassicApplicationWidget* page)
+    : m_page(page)
+{
+}
+
+ScreenStack::~ScreenStack()
+{
+    for (ScreenState& state : m_states) {
+        for (const ScreenState::Placement& placement : qAsConst(state.coveredWidgets)) {
+            if (placement.widget && !placement.widget->parent())
+                delete placement.widget.data();
+        }
+    }
+}
+
+ScreenState& ScreenStack::top()
+{
+    return m_states.isEmpty() ? ScreenState::emptyState() : m_states.last();
+}
+
+void ScreenStack::push()
+{
+    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    ScreenState state;
+    state.title = m_page->m_title;
+    state.errorText = form->errorLabel->text();
+    state.statusText = m_page->m_statusText;
+    state.menu = form->ringMenu->menu();
+    state.helpUrl = m_page->m_helpUrl;
+    state.screenTitle = m_page->m_screenTitle;
+
+    for (QWidget* widget : gridWidgets(form->pageStack)) {
+        if (widget->property(kMultiElementProperty).isValid())
+            continue;
+        state.widgets.insert(widget, widget);
+        if (auto* field = qobject_cast<VuFieldWidget*>(widget)) {
+            ScreenState::SavedField saved { field, {} };
+            field->getState(saved.state);
+            state.fieldStates.append(saved);
+        }
+        if (widget->objectName() == QLatin1String("popupFrame")) {
+            for (VuFieldWidget* field : widget->findChildren<VuFieldWidget*>()) {
+                ScreenState::SavedField saved { field, {} };
+                field->getState(saved.state);
+                state.fieldStates.append(saved);
+            }
+        }
+    }
+
+    QComboBox* tables = form->tablesCombo;
+    state.navEnabled = tables->isEnabled();
+    state.pageBreaks = m_page->pageBreaks();
+    for (int i = 0; i < tables->count(); ++i) {
+        Pb::NavBarItemList::BarItem* item = state.tableList.add_bar_item();
+        item->set_label(Protocol::toLatin1(tables->itemText(i)));
+        item->set_index(tables->itemData(i, Qt::UserRole).toInt());
+        item->set_shortcut_key(tables->itemData(i, Qt::UserRole + 1).toInt());
+    }
+    state.currentTable = tables->currentIndex();
+    m_states.append(state);
+}
+
+void ScreenStack::pop()
+{
+    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    form->formBar->hide();
+    // A copy: deleting widgets below may run code that looks at the stack.
+    const ScreenState state = top();
+
+    QList<QPointer<QWidget>> doomed;
+    for (QWidget* widget : gridWidgets(form->pageStack)) {
+        if (!state.holds(widget) && !widget->property(kMultiElementProperty).isValid())
+            doomed.append(widget);
+    }
+    for (const QPointer<QWidget>& widget : qAsConst(doomed)) {
+        if (!widget)
+            continue;
+        if (m_page->m_currentField == widget)
+            m_page->m_currentField = nullptr;
+        delete widget.data();
+    }
+
+    m_page->formbarSetNavEnabled(state.navEnabled);
+    m_page->setPageBreaks(state.pageBreaks);
+    m_page->formbarSetTableList(state.tableList);
+    {
+        const QSignalBlocker blocker(form->tablesCombo);
+        form->tablesCombo->setCurrentIndex(state.currentTable);
+    }
+
+    for (const ScreenState::Placement& placement : state.coveredWidgets) {
+        QWidget* widget = placement.widget;
+        if (!widget)
+            continue;
+        m_page->gridAddWidget(widget, placement.row, placement.column, placement.rowSpan, placement.columnSpan);
+        if (auto* field = qobject_cast<VuFieldWidget*>(widget))
+            field->calculateMinimumWidth();
+        widget->show();
+    }
+    for (const ScreenState::SavedField& saved : state.fieldStates) {
+        if (saved.field) {
+            VuFieldState restored = saved.state;
+            restored.field = saved.field;
+            saved.field->setState(restored);
+        }
+    }
+
+    m_page->m_title = state.title;
+    m_page->updateTitleDisplay();
+    m_page->setErrorText(state.errorText);
+    m_page->setStatusText(state.statusText);
+    m_page->setMenu(state.menu);
+    m_page->m_helpUrl = state.helpUrl;
+    form->helpButton->setHidden(state.helpUrl.isEmpty());
+    m_page->m_screenTitle = state.screenTitle;
+    m_page->updateTitleDisplay();
+
+    if (!m_states.isEmpty())
+        m_states.removeLast();
+}
+
+void ScreenStack::clearRows(int firstRow, int lastRow)
+{
+    const qint64 first = std::max<qint64>(firstRow, 0);
+    qint64 last = lastRow == -1 ? qint64(firstRow) + PageGrid::LastPageRows - 1 : qint64(lastRow);
+    last = std::min(last, kLastGridRow);
+    if (first > last)
+        return;
+    m_page->gridClearRect(QRect(QPoint(0, int(first)), QPoint(PageGrid::LastColumn, int(last))));
+}
