@@ -51,4 +51,5 @@ if ! start_peer "$fixed_port"; then
 fi
 
 echo "Scripted hub and menu server on 127.0.0.1 port $port (any user name and password)."
+sed -n 's/^Access code of /Access code of the menu /p' "$peer_log"
 build/vuclient --host 127.0.0.1 --port "$port" "$@"

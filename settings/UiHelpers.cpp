@@ -124,17 +124,20 @@ bool testPassord(const QString& stored, const QString& typed)
     return stored == salt + QString::fromLatin1(digest.toHex());
 }
 
-void deleteLayout(QLayout* layout)
+void deleteLayout(QLayout* layout, bool later)
 {
     if (!layout)
         return;
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QLayout* nested = item->layout()) {
             // A nested layout is its own layout item.
-            deleteLayout(nested);
+            deleteLayout(nested, later);
         } else if (QWidget* widget = item->widget()) {
             widget->hide();
-            delete widget;
+            if (later)
+                widget->deleteLater();
+            else
+                delete widget;
             delete item;
         } else {
             delete item;

@@ -39,7 +39,9 @@ void printMessage(const google::protobuf::Message& message);
 bool testPassord(const QString& stored, const QString& typed);
 
 // Empties a layout recursively (widgets hidden and deleted) and deletes it; null is fine.
-void deleteLayout(QLayout* layout);
+// With later, the widgets are hidden and taken out at once but deleted from the event
+// loop, for a layout whose widgets may be running the handler that asked for this.
+void deleteLayout(QLayout* layout, bool later = false);
 
 // Sets the fill (unless "none") and any stroke of every path and circle of an SVG document.
 QByteArray colorizeSvg(const QByteArray& svg, const QString& color);

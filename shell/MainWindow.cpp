@@ -5,16 +5,20 @@
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
+#include "connection/HostInfo.h"
 #include "connection/MainConnection.h"
 #include "connection/SocketTranceiver.h"
 #include "platform/Desktop.h"
+#include "settings/SettingsManager.h"
 #include "shell/AppPageRegistry.h"
-#include "shell/MenuItem.h"
-#include "shell/MenuPathModel.h"
+#include "shell/HomePageWidget.h"
+#include "shell/MenuItemModel.h"
+#include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
 #include "shell/TaskPageWidget.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTcpServer>
@@ -26,7 +30,6 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     , ui(new Ui::MainWindow)
     , m_mainConnection(mainConnection)
     , m_debugServer(debugServer)
-    , m_menuModel(new MenuPathModel(this))
 {
     ui->setupUi(this);
     AppPageRegistry::registerBuiltIns();
@@ -34,12 +37,34 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
         connect(m_debugServer, &QTcpServer::newConnection, this, &MainWindow::socketNewConnection);
         connect(m_debugServer, &QTcpServer::acceptError, this, &MainWindow::socketAcceptError);
     }
-    connect(m_mainConnection, &MainConnection::menuReceived, this, &MainWindow::setRootMenuItem);
+
+    m_menuModel.reset(new MenuItemModel);
+    m_homePage = new HomePageWidget(m_menuModel.data(), this);
+    m_homePage->setUserName(m_mainConnection->username());
+
+    QString releaseLabel;
+    if (const HostInfo* host = m_mainConnection->hostInfo()) {
+        if (!host->releaseTitle.isEmpty())
+            releaseLabel = host->releaseTitle + QStringLiteral(": ");
+        SettingsManager::instance()->setReleaseKey(
+            QStringLiteral("%1:%2:%3").arg(host->host).arg(host->port).arg(host->releaseKey));
+    }
+    releaseLabel += m_mainConnection->currentRelease().title;
+    m_homePage->setReaseName(releaseLabel);
+    if (!releaseLabel.isEmpty())
+        setWindowTitle(windowTitle() + QStringLiteral(" - ") + QGuiApplication::applicationDisplayName());
+
+    ui->taskManager->setHomepage(m_homePage);
+    connect(m_homePage, &HomePageWidget::itemActivated, this, &MainWindow::menuItemSelected);
 
     connect(ui->taskManager, &TaskManager::schedProcActivated, m_mainConnection, &MainConnection::requestSchedProcData);
+    connect(m_mainConnection, &MainConnection::menuReceived, this, &MainWindow::setRootMenuItem);
     connect(m_mainConnection, &MainConnection::scheduledProcessCountChanged, ui->taskManager,
             &TaskManager::setScheduledTaskCount);
+    connect(m_mainConnection, &MainConnection::schedProcListReceived, this, &MainWindow::schedProcListReceived);
     ui->taskManager->setScheduledTaskCount(m_mainConnection->schedProcCount());
+
+    m_homePage->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -55,6 +80,21 @@ MainWindow::~MainWindow()
 TaskManager* MainWindow::taskManager() const
 {
     return ui->taskManager;
+}
+
+void MainWindow::setRootMenuItem(MenuItem* rootItem)
+{
+    m_menuModel->setRootItem(rootItem);
+}
+
+void MainWindow::menuItemSelected(QModelIndex index)
+{
+    emit menuOptionSelected(index.data(MenuItemModel::PathRole).toString());
+}
+
+void MainWindow::schedProcListReceived(MainConnection::SchedProcList procList)
+{
+    ScheduledProcessFlyout::showList(procList, ui->taskManager->schedProcGlobalGeometry(), m_mainConnection);
 }
 
 void MainWindow::hubChannelState(ushort channelId, bool isConnected)
@@ -199,17 +239,6 @@ void MainWindow::displayHelpTopic(QString url)
 {
     if (!url.isEmpty())
         Desktop::openUrl(QUrl(url));
-}
-
-QAbstractItemModel* MainWindow::menuModel() const
-{
-    return m_menuModel;
-}
-
-void MainWindow::setRootMenuItem(MenuItem* root)
-{
-    m_menuModel->setMenu(root);
-    delete root;
 }
 
 ChannelTranceiver* MainWindow::hubChannel(ushort channelId) const

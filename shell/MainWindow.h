@@ -1,10 +1,13 @@
 #pragma once
 
 #include "connection/AppTranceiver.h"
+#include "connection/MainConnection.h"
+#include "shell/MenuItem.h"
 
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QString>
@@ -12,10 +15,8 @@
 class ApplicationConnection;
 class ChannelTranceiver;
 class ClassicApplicationWidget;
-class MainConnection;
-class MenuItem;
-class MenuPathModel;
-class QAbstractItemModel;
+class HomePageWidget;
+class MenuItemModel;
 class QTcpServer;
 class TaskManager;
 class TaskPageWidget;
@@ -28,10 +29,11 @@ class MainWindow;
 // it once the menu connection is connected, hides, disables and shows it, and wires the
 // hub connection's channel and password signals to it. It holds the task bar, whose
 // scheduled-process button asks the menu connection for the list and whose badge follows
-// the server's count. Every application channel (a hub channel or a local debug
-// connection) becomes a session or a task page of the kind its handshake names; the
-// window keeps the hub channels by id and the sessions, and deletes the sessions first
-// when it goes.
+// the server's count, and the home page over the menu model, whose chosen programs it
+// asks the menu server to launch. Every application channel (a hub channel or a local
+// debug connection) becomes a session or a task page of the kind its handshake names;
+// the window keeps the hub channels by id and the sessions, and deletes the sessions
+// first when it goes.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -41,6 +43,9 @@ public:
     ~MainWindow() override;
 
     TaskManager* taskManager() const;
+    HomePageWidget* homePage() const { return m_homePage; }
+    // The menu the server sent, for look-ups of titles by path.
+    MenuItemModel* menuModel() const { return m_menuModel.data(); }
 
     // A classic application's form page, attached, a child of this window.
     ClassicApplicationWidget* newAppWidget(unsigned int windowId, const QString& appName, bool soloApp);
@@ -48,8 +53,6 @@ public:
     void formAdd(TaskPageWidget* page);
     // Takes a page off the task bar, at once or after a short delay (nothing for null).
     void formRemove(TaskPageWidget* page, bool delayed);
-    // The menu tree by menu path (Qt::UserRole) and title (Qt::DisplayRole).
-    QAbstractItemModel* menuModel() const;
     QList<ApplicationConnection*> sessions() const;
     ChannelTranceiver* hubChannel(ushort channelId) const;
 
@@ -70,12 +73,14 @@ public slots:
     void tranceiverAppTypeChanged(AppTranceiver::AppType type);
     void connectionDisconnected();
     void displayHelpTopic(QString url);
-    // Takes the menu tree over (and deletes it once copied into the model).
-    void setRootMenuItem(MenuItem* root);
+    // Takes over the tree.
+    void setRootMenuItem(MenuItem* rootItem);
 
 private slots:
+    void menuItemSelected(QModelIndex index);
     void passwordChangeRequested(QString currentPassword, QString newPassword);
     void appPageDisconnected();
+    void schedProcListReceived(MainConnection::SchedProcList procList);
 
 private:
     // Ends a hub channel: it leaves the table, then its session or page ends with it.
@@ -84,8 +89,9 @@ private:
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
     QTcpServer* m_debugServer;
+    QScopedPointer<MenuItemModel> m_menuModel;
+    HomePageWidget* m_homePage = nullptr;
     QString m_pendingNewPassword;
     QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
     QList<QPointer<ApplicationConnection>> m_sessions;
-    MenuPathModel* m_menuModel;
 };

@@ -3,13 +3,16 @@
 //   vupeer_standalone [--port N] [--files FILE]
 //   vuclient --host 127.0.0.1 --port N
 //
-// Any user name and password is accepted, and two releases are offered. The user's files
+// Any user name and password is accepted, and two releases are offered. The menu is three
+// levels deep, with two locked menus whose access codes are printed at start, and the user
+// has three scheduled processes, removed on request. The user's files
 // (the client's settings file among them) are kept in one file beside the certificates,
 // so they are still there when the client or the server is started again. The hub presents
 // a self-signed certificate, made with the openssl command on the first run, which the
 // client asks the user to accept.
 
 #include "peer/PeerCertificates.h"
+#include "peer/PeerDemoMenu.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
 
@@ -76,6 +79,7 @@ int main(int argc, char** argv)
     PeerMenuServer menu;
     menu.setReleases({ { QStringLiteral("PROD"), QStringLiteral("Production") },
                        { QStringLiteral("TEST"), QStringLiteral("Test system") } });
+    PeerDemoMenu::setUp(menu);
     const QString filesPath = parser.value(filesOption);
     if (QFileInfo::exists(filesPath) && !menu.loadFiles(filesPath))
         std::fprintf(stderr, "Could not read the files kept in %s; starting without them.\n", qPrintable(filesPath));
@@ -102,6 +106,8 @@ int main(int argc, char** argv)
     say(QStringLiteral("Scripted hub listening on 127.0.0.1 port %1").arg(hub.serverPort()));
     say(QStringLiteral("Certificate: %1/self.pem").arg(PeerCertificates::directory()));
     say(QStringLiteral("User's files kept in: %1").arg(filesPath));
+    for (const QString& line : PeerDemoMenu::accessCodeLines())
+        say(QStringLiteral("Access code of %1").arg(line));
     say(QStringLiteral("Start the client with: vuclient --host 127.0.0.1 --port %1").arg(hub.serverPort()));
     return app.exec();
 }

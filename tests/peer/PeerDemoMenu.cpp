@@ -1,0 +1,58 @@
+#include "peer/PeerDemoMenu.h"
+
+#include "peer/PeerMenuServer.h"
+
+namespace {
+
+const QString FinanceCode = QStringLiteral("ledger");
+const QString PayrollCode = QStringLiteral("payday");
+
+Menu::SchedProcData_SchedProc scheduled(int number, const char* title, const char* when, const char* command)
+{
+    Menu::SchedProcData_SchedProc proc;
+    proc.set_proc_number(number);
+    proc.set_title(title);
+    proc.set_datetime(when);
+    proc.set_exec_line(command);
+    return proc;
+}
+
+} // namespace
+
+QList<PeerMenuEntry> PeerDemoMenu::entries()
+{
+    // clang-format off
+    return {
+        // level, title, menu path (".opt": launchable), access code
+        { 1, "Demo Applications Menu",                 "DEMO" },
+        { 2, "Classic demo",                           ClassicDemoPath },
+        { 1, "Student Records Menu",                   "STU" },
+        { 2, "Registration Menu",                      "STU/REG" },
+        { 3, "Add/Drop Courses",                       "STU/REG/ADDDROP.opt" },
+        { 3, "Class Lists",                            "SHARED/CLASSLIST.opt" },
+        { 2, "Transcripts",                            "STU/TRANSCRIPT.opt" },
+        { 1, "Finance Menu",                           "FIN", FinanceCode },
+        { 2, "Payroll Menu",                           "FIN/PAY", PayrollCode },
+        { 3, "Payroll Run",                            "FIN/PAY/RUN.opt" },
+        { 2, "Budget Report",                          "FIN/BUDGET.opt" },
+        { 1, "Faculty Menu",                           "FAC" },
+        { 2, "Class Lists",                            "SHARED/CLASSLIST.opt" },
+        { 2, "Grade Book Setup (not launchable)",      "FAC/GBSETUP.OPT" },
+    };
+    // clang-format on
+}
+
+QStringList PeerDemoMenu::accessCodeLines()
+{
+    return { QStringLiteral("Finance: %1").arg(FinanceCode), QStringLiteral("Finance > Payroll: %1").arg(PayrollCode) };
+}
+
+void PeerDemoMenu::setUp(PeerMenuServer& menu)
+{
+    menu.setMenu(PeerMenuTree::build(QStringLiteral("Campus Main Menu"), entries()));
+    menu.setSchedProcs({
+        scheduled(101, "Nightly fee assessment", "12/14/26 01:00", "FEEASSESS -all -term CURRENT"),
+        scheduled(102, "Grade roster export", "12/14/26 02:30", "GRADEXPORT --format csv"),
+        scheduled(103, "Enrollment census", "01/05/27 06:00", "CENSUS -snapshot"),
+    });
+}

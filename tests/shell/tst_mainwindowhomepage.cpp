@@ -1,0 +1,181 @@
+#include "connection/RunnerRig.h"
+
+#include "CampusMenu.h"
+#include "settings/SettingsManager.h"
+#include "shell/ElidedLabel.h"
+#include "shell/HomePageWidget.h"
+#include "shell/MenuFilter.h"
+#include "shell/MenuItemModel.h"
+#include "shell/ScheduledProcessFlyout.h"
+#include "shell/TaskManager.h"
+#include "support/TestMain.h"
+
+#include <QTreeView>
+
+namespace {
+constexpr int RemoveSchedProcField = 2005;
+constexpr int LaunchItemField = 2009;
+
+Menu::SchedProcData_SchedProc scheduled(int number, const char* title, const char* command)
+{
+    Menu::SchedProcData_SchedProc proc;
+    proc.set_proc_number(number);
+    proc.set_title(title);
+    proc.set_datetime("12/14/26 02:00");
+    proc.set_exec_line(command);
+    return proc;
+}
+} // namespace
+
+// The home page in the main window after a log-in against the scripted hub and menu server.
+class TestMainWindowHomePage : public RunnerRig
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { initRigCase(); }
+    void cleanupTestCase() { cleanupRigCase(); }
+    void init()
+    {
+        initRig();
+        m_menu->setReleases({ { "ONLY", "The only release" } });
+        m_menu->setMenu(campus::data());
+    }
+    void cleanup()
+    {
+        ScheduledProcessFlyout::hideList();
+        cleanupRig();
+    }
+
+    void treeClickLaunchesOnTheServer();
+    void scheduledProcessesListedAndRemoved();
+
+private:
+    MainWindow* logInToHomePage();
+    void clickInTree(const QString& path);
+    QStringList launchedPaths() const
+    {
+        QStringList paths;
+        for (const Menu::Envelope& envelope : m_menu->receivedWith(LaunchItemField))
+            paths << QString::fromStdString(envelope.launchitem().menupath());
+        return paths;
+    }
+
+    HomePageWidget* m_page = nullptr;
+};
+
+MainWindow* TestMainWindowHomePage::logInToHomePage()
+{
+    startRunner();
+    logIn();
+    if (!waitForMainWindow())
+        return nullptr;
+    MainWindow* window = m_runner->mainWindow();
+    // Within the test screen, where the flyouts are placed beside its buttons.
+    window->setGeometry(QRect(QPoint(0, 0), window->minimumSize()));
+    m_page = window->homePage();
+    m_page->findChild<QTreeView*>("navTree")->setAnimated(false);
+    return window;
+}
+
+void TestMainWindowHomePage::clickInTree(const QString& path)
+{
+    MenuItemModel* model = m_runner->mainWindow()->menuModel();
+    const QModelIndex source
+        = model->match(QModelIndex(), MenuItemModel::PathRole, path, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    const QModelIndex index = m_page->filter()->mapFromSource(source);
+    QVERIFY(index.isValid());
+    auto* tree = m_page->findChild<QTreeView*>("navTree");
+    tree->scrollTo(index);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+}
+
+void TestMainWindowHomePage::treeClickLaunchesOnTheServer()
+{
+    MainWindow* window = logInToHomePage();
+    QVERIFY(window);
+    QCOMPARE(window->taskManager()->findChild<HomePageWidget*>(), m_page);
+    QTRY_COMPARE(m_page->findChild<QLabel*>("navLabel")->text(), QStringLiteral("Campus"));
+    QCOMPARE(m_page->findChild<ElidedLabel*>("releaseLabel")->text(), QStringLiteral("The only release"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quenmark VU - The only release"));
+    QCOMPARE(m_page->findChild<QPushButton*>("userMenuButton")->text(), QStringLiteral("alice   "));
+    QCOMPARE(SettingsManager::instance()->releaseKey(), QStringLiteral("127.0.0.1:%1:ONLY").arg(m_hub->port()));
+    QVERIFY(m_page->findChild<QWidget*>("welcomeLabel"));
+
+    auto* tree = m_page->findChild<QTreeView*>("navTree");
+    clickInTree("STU");
+    QVERIFY(tree->isExpanded(tree->model()->index(0, 0)));
+    clickInTree("STU/REC");
+    m_menu->clearReceived();
+    clickInTree("STU/REC/TRANS.opt");
+    QTRY_COMPARE(launchedPaths(), QStringList { "STU/REC/TRANS.opt" });
+
+    QTRY_VERIFY(!m_page->findChild<QWidget*>("welcomeLabel"));
+    auto* title = m_page->findChild<QLabel*>("recentTitle");
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("Transcripts"));
+    QCOMPARE(m_page->findChild<ElidedLabel*>("recentPath")->text(), QStringLiteral("Students > Records"));
+    QCOMPARE(m_page->findChild<QLabel*>("recentDate")->text(), QDate::currentDate().toString("MMMM d, yyyy"));
+    QCOMPARE(SettingsManager::instance()->recentLaunches().first().path, campus::key("STU/REC/TRANS.opt"));
+
+    // A menu click closes the menu again and launches nothing.
+    clickInTree("STU");
+    QVERIFY(!tree->isExpanded(tree->model()->index(0, 0)));
+    QCOMPARE(launchedPaths().size(), 1);
+    QVERIFY(m_menu->violations().isEmpty());
+
+    // A host entry with a label puts it before the release title.
+    m_runner->mainConnection()->hostInfo()->releaseTitle = QStringLiteral("Campus");
+    MainWindow labelled(m_runner->mainConnection(), nullptr);
+    QCOMPARE(labelled.homePage()->findChild<ElidedLabel*>("releaseLabel")->text(),
+             QStringLiteral("Campus: The only release"));
+    QCOMPARE(labelled.windowTitle(), QStringLiteral("Quenmark VU - Campus: The only release"));
+}
+
+void TestMainWindowHomePage::scheduledProcessesListedAndRemoved()
+{
+    m_menu->setSchedProcs({ scheduled(31, "Nightly fees", "FEES -n"), scheduled(7, "Grade export", "GRX"),
+                            scheduled(19, "Roll over", "ROLL --year") });
+    MainWindow* window = logInToHomePage();
+    QVERIFY(window);
+    QPushButton* button = window->taskManager()->schedProcButton();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(ScheduledProcessFlyout::current());
+    QPointer<ScheduledProcessFlyout> flyout = ScheduledProcessFlyout::current();
+    QCOMPARE(flyout->objectName(), QStringLiteral("scheduledProcesses"));
+    QVERIFY(flyout->isVisible());
+    QCOMPARE(flyout->findChild<QLabel*>("headerText")->text(), QStringLiteral("Scheduled Tasks"));
+    QVERIFY(flyout->findChild<QFrame*>("headerLine"));
+    QCOMPARE(flyout->findChildren<QFrame*>("dividerLineH").size(), 2);
+    QStringList titles;
+    for (QLabel* label : flyout->findChildren<QLabel*>("procTitle"))
+        titles << label->text();
+    QCOMPARE(titles, QStringList({ "Nightly fees", "Grade export", "Roll over" }));
+    QCOMPARE(flyout->findChildren<QPushButton*>("scheduledTaskIcon").at(2)->toolTip(), QStringLiteral("ROLL --year"));
+
+    // A second list replaces the first.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(ScheduledProcessFlyout::current() && ScheduledProcessFlyout::current() != flyout);
+    QTRY_VERIFY(!flyout);
+    flyout = ScheduledProcessFlyout::current();
+
+    m_menu->clearReceived();
+    QTest::mouseClick(flyout->findChildren<QPushButton*>("removeButton").at(1), Qt::LeftButton);
+    QTRY_COMPARE(m_menu->countReceived(RemoveSchedProcField), 1);
+    QCOMPARE(m_menu->receivedWith(RemoveSchedProcField).first().removeschedprocrequest().proc_number(), 7);
+    QTRY_VERIFY(!flyout);
+    QCOMPARE(m_menu->schedProcs().size(), 2);
+
+    // An empty list says so.
+    m_menu->setSchedProcs({});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(ScheduledProcessFlyout::current());
+    flyout = ScheduledProcessFlyout::current();
+    const QList<QLabel*> labels = flyout->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first()->text(), QStringLiteral("No Scheduled Processes"));
+    QVERIFY(m_menu->violations().isEmpty());
+}
+
+VU_TEST_MAIN(TestMainWindowHomePage)
+#include "tst_mainwindowhomepage.moc"

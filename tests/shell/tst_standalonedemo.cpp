@@ -1,0 +1,113 @@
+#include "connection/RunnerRig.h"
+
+#include "peer/PeerDemoMenu.h"
+#include "shell/HomePageWidget.h"
+#include "shell/MenuFilter.h"
+#include "shell/MenuItemModel.h"
+#include "shell/PasswordFlyout.h"
+#include "shell/ScheduledProcessFlyout.h"
+#include "shell/TaskManager.h"
+#include "support/TestMain.h"
+
+#include <QLineEdit>
+#include <QTreeView>
+
+namespace {
+constexpr int LaunchItemField = 2009;
+}
+
+// The standalone scripted server's menu and processes, tried as a person would: log in,
+// open the menus, type the printed access codes, launch.
+class TestStandaloneDemo : public RunnerRig
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { initRigCase(); }
+    void cleanupTestCase() { cleanupRigCase(); }
+    void init()
+    {
+        initRig();
+        m_menu->setReleases({ { "PROD", "Production" } });
+        PeerDemoMenu::setUp(*m_menu);
+    }
+    void cleanup()
+    {
+        PasswordFlyout::hideFlyout();
+        ScheduledProcessFlyout::hideList();
+        cleanupRig();
+    }
+
+    void demoProgramAndLockedProgramReachTheServer();
+
+private:
+    void clickInTree(const QString& path, int column = 0);
+    QStringList launchedPaths() const
+    {
+        QStringList paths;
+        for (const Menu::Envelope& envelope : m_menu->receivedWith(LaunchItemField))
+            paths << QString::fromStdString(envelope.launchitem().menupath());
+        return paths;
+    }
+
+    HomePageWidget* m_page = nullptr;
+};
+
+void TestStandaloneDemo::clickInTree(const QString& path, int column)
+{
+    MenuItemModel* model = m_runner->mainWindow()->menuModel();
+    const QModelIndex source
+        = model->match(QModelIndex(), MenuItemModel::PathRole, path, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    const QModelIndex index = m_page->filter()->mapFromSource(source.siblingAtColumn(column));
+    QVERIFY(index.isValid());
+    auto* tree = m_page->findChild<QTreeView*>("navTree");
+    tree->scrollTo(index);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+}
+
+void TestStandaloneDemo::demoProgramAndLockedProgramReachTheServer()
+{
+    startRunner();
+    logIn();
+    QVERIFY(waitForMainWindow());
+    MainWindow* window = m_runner->mainWindow();
+    window->setGeometry(QRect(QPoint(0, 0), window->minimumSize()));
+    m_page = window->homePage();
+    m_page->findChild<QTreeView*>("navTree")->setAnimated(false);
+    QTRY_COMPARE(m_page->findChild<QLabel*>("navLabel")->text(), QStringLiteral("Campus"));
+
+    // The demo program.
+    clickInTree("DEMO");
+    clickInTree(PeerDemoMenu::ClassicDemoPath);
+    QTRY_COMPARE(launchedPaths(), QStringList { PeerDemoMenu::ClassicDemoPath });
+
+    // The program under both locked menus, opened with the codes the server prints.
+    clickInTree("FIN");
+    clickInTree("FIN/PAY");
+    clickInTree("FIN/PAY/RUN.opt");
+    for (const QString& line : PeerDemoMenu::accessCodeLines()) {
+        QTRY_VERIFY(PasswordFlyout::current());
+        auto* field = PasswordFlyout::current()->findChild<QLineEdit*>();
+        QTest::keyClicks(field, line.section(QStringLiteral(": "), 1));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QTRY_COMPARE(launchedPaths(), QStringList({ PeerDemoMenu::ClassicDemoPath, "FIN/PAY/RUN.opt" }));
+    QVERIFY(!PasswordFlyout::current());
+
+    // The ".OPT" entry is shown but launches nothing.
+    clickInTree("FAC");
+    clickInTree("FAC/GBSETUP.OPT");
+    QCOMPARE(launchedPaths().size(), 2);
+
+    // Three scheduled processes, one removed.
+    QTest::mouseClick(window->taskManager()->schedProcButton(), Qt::LeftButton);
+    QTRY_VERIFY(ScheduledProcessFlyout::current());
+    QCOMPARE(ScheduledProcessFlyout::current()->findChildren<QPushButton*>("removeButton").size(), 3);
+    QTest::mouseClick(ScheduledProcessFlyout::current()->findChildren<QPushButton*>("removeButton").at(0),
+                      Qt::LeftButton);
+    QTRY_COMPARE(m_menu->schedProcs().size(), 2);
+    QCOMPARE(m_menu->schedProcs().first().proc_number(), 102);
+    QVERIFY(m_menu->violations().isEmpty());
+}
+
+VU_TEST_MAIN(TestStandaloneDemo)
+#include "tst_standalonedemo.moc"
