@@ -11,12 +11,17 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QString>
+#include <QTcpSocket>
+
+#include <functional>
 
 class ApplicationConnection;
 class ChannelTranceiver;
 class ClassicApplicationWidget;
 class HomePageWidget;
 class MenuItemModel;
+class QCloseEvent;
+class QEvent;
 class QTcpServer;
 class TaskManager;
 class TaskPageWidget;
@@ -56,6 +61,10 @@ public:
     QList<ApplicationConnection*> sessions() const;
     ChannelTranceiver* hubChannel(ushort channelId) const;
 
+    // How an accepted close ends the application; QCoreApplication::quit unless the
+    // start-up controller routes it through its own way of ending.
+    void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
+
 signals:
     void menuOptionSelected(QString menuPath);
     void requestChangePassword(QString username, QString oldPassword, QString newPassword);
@@ -68,30 +77,47 @@ public slots:
     // Answers only a change this window asked for; a result it did not ask for (the
     // log-in road's own expired-password change) is left to whoever asked.
     void changePasswordResult(bool success, QString message);
-    void socketNewConnection();
-    void socketAcceptError();
-    void tranceiverAppTypeChanged(AppTranceiver::AppType type);
-    void connectionDisconnected();
     void displayHelpTopic(QString url);
     // Takes over the tree.
     void setRootMenuItem(MenuItem* rootItem);
 
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private slots:
     void menuItemSelected(QModelIndex index);
+    void socketNewConnection();
+    void socketAcceptError(QAbstractSocket::SocketError socketError);
+    void connectionDisconnected();
+    void tranceiverAppTypeChanged(AppTranceiver::AppType type);
     void passwordChangeRequested(QString currentPassword, QString newPassword);
+    void taskmanagerModal(bool modal);
     void appPageDisconnected();
     void schedProcListReceived(MainConnection::SchedProcList procList);
 
 private:
     // Ends a hub channel: it leaves the table, then its session or page ends with it.
     void endHubChannel(ushort channelId);
+    // Wires a new channel's transport to the window until its handshake names its kind.
+    void adoptTranceiver(AppTranceiver* tranceiver);
+    // Asks whether to quit while classic applications run; true when the user insists.
+    bool confirmForceQuit();
+    void logFocusChain();
 
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
     QTcpServer* m_debugServer;
     QScopedPointer<MenuItemModel> m_menuModel;
     HomePageWidget* m_homePage = nullptr;
-    QString m_pendingNewPassword;
-    QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
     QList<QPointer<ApplicationConnection>> m_sessions;
+    QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
+    // The terminal and dictionary-editor pages made here, detached ones included.
+    QList<QPointer<TaskPageWidget>> m_appPages;
+    // The single file browser and settings dialog; neither is made here yet, and both
+    // stay null until their windows exist.
+    QPointer<QWidget> m_fileBrowser;
+    QPointer<QWidget> m_settingsDialog;
+    QString m_pendingNewPassword;
+    std::function<void()> m_quit;
 };

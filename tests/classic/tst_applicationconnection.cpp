@@ -661,7 +661,8 @@ void TestApplicationConnection::channelEndEndsSessionAndPage()
             QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
             auto* box = rig->window->findChild<QMessageBox*>();
             QVERIFY(box);
-            QCOMPARE(box->text(), QStringLiteral("VU applications were closed due to lost connection."));
+            QCOMPARE(box->text(), QStringLiteral("Connection Error"));
+            QCOMPARE(box->informativeText(), QStringLiteral("VU applications were closed due to lost connection."));
             box->close();
         }
     }
