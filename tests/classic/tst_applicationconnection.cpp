@@ -2,7 +2,9 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
+#include "connection/ChannelTranceiver.h"
 #include "settings/UiHelpers.h"
+#include "shell/AppPageRegistry.h"
 #include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
 
@@ -79,6 +81,8 @@ private slots:
     void menuOptionPageLeavesOnHideForGood();
     void channelEndEndsSessionAndPage_data();
     void channelEndEndsSessionAndPage();
+    void channelTableIgnoresRepeatsAndUnknownIds();
+    void typeWithoutPageIsRefused();
 };
 
 void TestApplicationConnection::cleanup()
@@ -666,6 +670,40 @@ void TestApplicationConnection::channelEndEndsSessionAndPage()
             box->close();
         }
     }
+}
+
+void TestApplicationConnection::channelTableIgnoresRepeatsAndUnknownIds()
+{
+    SessionRig rig;
+    ApplicationConnection* session = rig.open(5);
+    QPointer<ChannelTranceiver> channel = rig.window->hubChannel(5);
+    rig.window->hubChannelState(5, true);
+    QCOMPARE(rig.window->hubChannel(5), channel.data());
+    QCOMPARE(rig.window->sessions(), QList<ApplicationConnection*>({ session }));
+    rig.window->hubChannelState(9, false);
+    rig.receive(9, fullScreenEnvelope());
+    QVERIFY(rig.window->findChildren<ClassicApplicationWidget*>().isEmpty());
+    QVERIFY(rig.sent.value(9).isEmpty());
+}
+
+void TestApplicationConnection::typeWithoutPageIsRefused()
+{
+    SessionRig rig;
+    // The kind has no page maker in this run.
+    AppPageRegistry::registerMaker(AppTranceiver::TerminalApp, {});
+    rig.window->hubChannelState(8, true);
+    QPointer<ChannelTranceiver> channel = rig.window->hubChannel(8);
+    Pb::UIEnvelope handshake;
+    handshake.mutable_handshake()->set_ui_version("4.2.0");
+    handshake.mutable_handshake()->set_type(Pb::Handshake::TERMINAL);
+    LogCapture log;
+    rig.receive(8, handshake);
+    AppPageRegistry::registerBuiltIns();
+    QVERIFY(log.contains(QtCriticalMsg, "Unknown application type: 3"));
+    QVERIFY(!rig.window->hubChannel(8));
+    QTRY_VERIFY(!channel);
+    QVERIFY(rig.window->sessions().isEmpty());
+    QVERIFY(rig.sent.value(8).isEmpty());
 }
 
 VU_TEST_MAIN(TestApplicationConnection)

@@ -1,17 +1,20 @@
 // Serves the scripted hub and menu server on loopback for trying the client by hand:
 //
-//   vupeer_standalone [--port N] [--files FILE]
+//   vupeer_standalone [--port N] [--files FILE] [--open-after-login MENUPATH]
 //   vuclient --host 127.0.0.1 --port N
 //
 // Any user name and password is accepted, and two releases are offered. The menu is three
 // levels deep, with two locked menus whose access codes are printed at start, and the user
-// has three scheduled processes, removed on request. The user's files
+// has three scheduled processes, removed on request. Its demo menu offers a demo of each
+// kind of application; launching one opens a hub channel on which a scripted application
+// runs, and --open-after-login opens one right after each log-in. The user's files
 // (the client's settings file among them) are kept in one file beside the certificates,
 // so they are still there when the client or the server is started again. The hub presents
 // a self-signed certificate, made with the openssl command on the first run, which the
 // client asks the user to accept.
 
 #include "peer/PeerCertificates.h"
+#include "peer/PeerDemoLauncher.h"
 #include "peer/PeerDemoMenu.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
@@ -57,6 +60,10 @@ int main(int argc, char** argv)
         QStringLiteral("file"),
         QFileInfo(PeerCertificates::directory() + QStringLiteral("/../peer-files.dat")).absoluteFilePath());
     parser.addOption(filesOption);
+    const QCommandLineOption openOption(QStringLiteral("open-after-login"),
+                                        QStringLiteral("Menu path of a demo to open right after each log-in."),
+                                        QStringLiteral("menupath"));
+    parser.addOption(openOption);
     parser.process(app);
 
     bool portOk = false;
@@ -79,7 +86,6 @@ int main(int argc, char** argv)
     PeerMenuServer menu;
     menu.setReleases({ { QStringLiteral("PROD"), QStringLiteral("Production") },
                        { QStringLiteral("TEST"), QStringLiteral("Test system") } });
-    PeerDemoMenu::setUp(menu);
     const QString filesPath = parser.value(filesOption);
     if (QFileInfo::exists(filesPath) && !menu.loadFiles(filesPath))
         std::fprintf(stderr, "Could not read the files kept in %s; starting without them.\n", qPrintable(filesPath));
@@ -94,6 +100,14 @@ int main(int argc, char** argv)
             menu.resetSession();
         say(open ? QStringLiteral("menu connection opened") : QStringLiteral("menu connection closed"));
     });
+    PeerDemoLauncher demos(&hub, &menu);
+    PeerDemoMenu::addDemos(demos);
+    demos.setOpenAfterLogin(parser.value(openOption));
+    // The full menu, the demos' entries among its own, replaces the launcher's demo folder.
+    PeerDemoMenu::setUp(menu);
+    QObject::connect(&demos, &PeerDemoLauncher::launched, &app,
+                     [](const QString& path) { say(QStringLiteral("demo started: %1").arg(path)); });
+
     QObject::connect(&hub, &PeerHub::clientEncrypted, &app, [] { say(QStringLiteral("client connected")); });
     QObject::connect(&hub, &PeerHub::clientDisconnected, &app, [] { say(QStringLiteral("client disconnected")); });
     QObject::connect(&hub, &PeerHub::usernameUpdateReceived, &app,
