@@ -8,9 +8,12 @@
 #include "dictedit/DictEditTaskWidget.h"
 #include "peer/PeerChannelApp.h"
 #include "peer/PeerDebugApp.h"
+#include "peer/PeerDemoLauncher.h"
+#include "peer/PeerDemoMenu.h"
 #include "peer/PeerDictEditApp.h"
 #include "peer/PeerTerminalApp.h"
 #include "shell/AppPageRegistry.h"
+#include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
@@ -20,6 +23,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalSpy>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -130,6 +136,7 @@ private slots:
     void lostHubEndsItsChannelsOnly();
     void passwordRelay_data();
     void passwordRelay();
+    void standaloneDemosOpenTheirPages();
 
 private:
     void logInWithDebugPort();
@@ -433,6 +440,45 @@ void TestMainWindowChannels::passwordRelay()
     m_hub->openChannel(9);
     QTRY_VERIFY(kept->hubChannel(9));
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The standalone server's demos, launched from its menu as a person would, each open
+// their page on the task bar.
+void TestMainWindowChannels::standaloneDemosOpenTheirPages()
+{
+    PeerDemoLauncher launcher(m_hub, m_menu);
+    PeerDemoMenu::addDemos(launcher);
+    PeerDemoMenu::setUp(*m_menu);
+    QSignalSpy launched(&launcher, &PeerDemoLauncher::launched);
+    logInWithDebugPort();
+    QTRY_VERIFY(!window()
+                     ->menuModel()
+                     ->match(QModelIndex(), MenuItemModel::PathRole, PeerDemoMenu::TerminalDemoPath, 1,
+                             Qt::MatchExactly | Qt::MatchRecursive)
+                     .isEmpty());
+
+    const QString paths[]
+        = { PeerDemoMenu::ClassicDemoPath, PeerDemoMenu::TerminalDemoPath, PeerDemoMenu::DictionaryDemoPath };
+    for (const QString& path : paths)
+        emit window()->menuOptionSelected(path);
+    QTRY_COMPARE(launched.size(), 3);
+    QTRY_COMPARE(pagesOnBar().size(), 3);
+    QList<TaskPageWidget*> pages = pagesOnBar();
+    QVERIFY(std::any_of(pages.begin(), pages.end(),
+                        [](TaskPageWidget* page) { return qobject_cast<ClassicApplicationWidget*>(page); }));
+    // The classic session found its entry's title in the menu.
+    QCOMPARE(window()->sessions().size(), 1);
+    QCOMPARE(window()->sessions().first()->menuTitle(), QStringLiteral("Classic demo"));
+    QVERIFY(std::any_of(pages.begin(), pages.end(),
+                        [](TaskPageWidget* page) { return qobject_cast<TerminalTaskWidget*>(page); }));
+    QVERIFY(std::any_of(pages.begin(), pages.end(),
+                        [](TaskPageWidget* page) { return qobject_cast<DictEditTaskWidget*>(page); }));
+
+    // Each demo's channel closed by the server takes its page along.
+    for (const QList<QVariant>& launch : launched)
+        qobject_cast<PeerChannelApp*>(launch.at(1).value<QObject*>())->close();
+    QTRY_VERIFY(pagesOnBar().isEmpty());
+    QTRY_VERIFY(window()->sessions().isEmpty());
 }
 
 VU_TEST_MAIN(TestMainWindowChannels)
