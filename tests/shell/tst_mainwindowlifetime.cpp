@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 
 #include <memory>
 
@@ -72,6 +73,7 @@ private slots:
     void geometryAndStateComeBack();
     void destructionWithLiveSessionsAndDetachedPages();
     void f12LogsTheFocusChain();
+    void activationChecksTheShownPagesButton();
 };
 
 void TestMainWindowLifetime::closingAsksTwiceWhileClassicAppsRun_data()
@@ -222,6 +224,21 @@ void TestMainWindowLifetime::f12LogsTheFocusChain()
     QTest::keyClick(focus, Qt::Key_F12);
     QCOMPARE(log.texts(QtInfoMsg), QStringList { "Focus widget: (" + chain.join(", ") + ")" });
     QVERIFY(chain.last() == "\"MainWindow\"");
+}
+
+void TestMainWindowLifetime::activationChecksTheShownPagesButton()
+{
+    SessionRig rig;
+    openTerminal(rig, 8);
+    TaskManager* bar = rig.window->taskManager();
+    auto* page = rig.window->findChild<TerminalTaskWidget*>();
+    QVERIFY(page);
+    QCOMPARE(bar->pageStack()->currentWidget(), page);
+    bar->homeButton()->setChecked(true);
+    QVERIFY(!bar->findButtonFor(page)->isChecked());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(rig.window.get(), &activate);
+    QVERIFY(bar->findButtonFor(page)->isChecked());
 }
 
 VU_TEST_MAIN(TestMainWindowLifetime)
