@@ -4,6 +4,7 @@
 #include "classic/EnvelopeDispatcher.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/AppTranceiver.h"
+#include "connection/LifetimeGuard.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
@@ -98,7 +99,11 @@ ApplicationConnection::ApplicationConnection(AppTranceiver* tranceiver, MainWind
 {
     m_tranceiver->setParent(this);
     connect(m_tranceiver, &AppTranceiver::rawMessageRcvd, this, &ApplicationConnection::messageRcvd);
-    connect(m_tranceiver, &AppTranceiver::disconnected, this, &ApplicationConnection::disconnected);
+    connect(m_tranceiver, &AppTranceiver::disconnected, this, [this] {
+        // The receiver may let the session go at once; the transceiver's code is still running.
+        const LifetimeGuard::Frame frame(this);
+        emit disconnected();
+    });
     m_isMenuOpt = m_tranceiver->m_isMenuOpt;
 
     Pb::UIEnvelope envelope;
@@ -128,6 +133,9 @@ void ApplicationConnection::setClock(std::function<qint64()> nowMs)
 
 void ApplicationConnection::messageRcvd(const char* data, int dataLength)
 {
+    // A handler may run a nested event loop in which the channel ends: the session (and its
+    // transceiver, whose signal this is) stays until the dispatch is over.
+    const LifetimeGuard::Frame frame(this);
     processMessage(data, dataLength);
 }
 

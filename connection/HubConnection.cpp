@@ -4,10 +4,10 @@
 #include "connection/CertificateInfo.h"
 #include "connection/Global.h"
 #include "connection/HostInfo.h"
+#include "connection/HubFrameCodec.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
 #include "connection/MainConnection.h"
-#include "connection/PayloadInflater.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/StyleManager.h"
 #include "shell/BusyMouse.h"
@@ -28,8 +28,6 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <QtEndian>
-
-#include <cstring>
 
 #include "vuhub.pb.h"
 
@@ -140,31 +138,7 @@ void HubConnection::writeFrame(quint16 type, const char* prefix, int prefixLengt
         qWarning() << "Trying to write to hub without a connection";
         return;
     }
-    quint16 wireType = type;
-    const int plainSize = prefixLength + data.size();
-    if (m_compressionSupported && plainSize >= CompressionThreshold) {
-        // Compression covers the prefix (a channel id) and the data together.
-        if (prefixLength > 0) {
-            data.prepend(prefix, prefixLength);
-            prefixLength = 0;
-        }
-        QByteArray compressed = qCompress(data, -1);
-        if (compressed.size() >= data.size()) {
-            qDebug() << "Message did not compress. size:" << data.size();
-        } else {
-            qDebug() << "Send compressed message. orig:" << data.size() << " comp:" << compressed.size();
-            wireType |= CompressedFlag;
-            data = std::move(compressed);
-        }
-    }
-    // Length, type and any prefix go out in one write, the data (never copied) in another.
-    char header[8];
-    qToBigEndian<quint32>(static_cast<quint32>(prefixLength + data.size()) + 2u, header);
-    qToBigEndian<quint16>(wireType, header + 4);
-    if (prefixLength > 0)
-        std::memcpy(header + 6, prefix, static_cast<size_t>(prefixLength));
-    m_socket->write(header, 6 + prefixLength);
-    m_socket->write(data);
+    m_codec.write(m_socket, type, prefix, prefixLength, std::move(data));
 }
 
 void HubConnection::sendHubMessage(const VuHubProto::Envelope& envelope)
@@ -243,35 +217,32 @@ void HubConnection::socketReadyRead()
 
 bool HubConnection::handleFrame(QByteArray& body)
 {
-    if (body.size() < 2) {
+    QByteArray inflated;
+    quint16 type = 0;
+    const char* payload = nullptr;
+    int length = 0;
+    bool compressed = false;
+    quint32 statedSize = 0;
+    switch (HubFrameCodec::decode(body, inflated, &type, &payload, &length, &compressed, &statedSize)) {
+    case HubFrameCodec::Decoded::Ok:
+        break;
+    case HubFrameCodec::Decoded::TooShort:
         qWarning() << "HubConnection::socketReadyRead() - frame too short for its type, length:" << body.size();
         abortLink();
         return false;
-    }
-    const quint16 wireType = qFromBigEndian<quint16>(body.constData());
-    if (!(wireType & CompressedFlag)) {
-        processRawMessage(wireType, body.constData() + 2, body.size() - 2);
-        return true;
-    }
-
-    QByteArray inflated;
-    quint32 statedSize = 0;
-    switch (PayloadInflater::inflate(body.constData() + 2, body.size() - 2, FrameReader::MaxFrameLength, inflated,
-                                     &statedSize)) {
-    case PayloadInflater::Result::Ok:
-        break;
-    case PayloadInflater::Result::TooLarge:
+    case HubFrameCodec::Decoded::TooLarge:
         qWarning() << "HubConnection::socketReadyRead() - compressed payload would inflate past the limit:"
                    << statedSize;
         abortLink();
         return false;
-    case PayloadInflater::Result::Corrupt:
+    case HubFrameCodec::Decoded::Corrupt:
         qWarning() << "HubConnection::socketReadyRead() - compressed payload does not inflate, length:" << body.size();
         abortLink();
         return false;
     }
-    qDebug() << "Rcvd compressed message. orig:" << inflated.size() << " comp:" << body.size();
-    processRawMessage(wireType & 0x7fff, inflated.constData(), inflated.size());
+    if (compressed)
+        qDebug() << "Rcvd compressed message. orig:" << inflated.size() << " comp:" << body.size();
+    processRawMessage(type, payload, length);
     return true;
 }
 
@@ -536,8 +507,8 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
     ack.CopyFrom(message);
     m_stepTimer.stop();
 
-    m_compressionSupported = ack.supports_compression();
-    qInfo() << "HUB: Supports message compression:" << m_compressionSupported;
+    m_codec.setCompression(ack.supports_compression());
+    qInfo() << "HUB: Supports message compression:" << m_codec.compression();
 
     const bool menuWanted = m_menuWanted;
     m_menuWanted = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/FrameReader.h"
+#include "connection/HubFrameCodec.h"
 #include "connection/Timer.h"
 
 #include <QAbstractSocket>
@@ -26,11 +27,8 @@ class Envelope;
 
 // The client's one link to its server host: a TLS socket to the hub that carries the
 // hub's control protocol, the menu-server connection (which this object owns) and the
-// application channels, each message in a frame of its own.
-//
-// Frame: a 4-byte big-endian length (of what follows), a 2-byte big-endian type (bit 15
-// set when the payload is compressed by qCompress) and the payload. A channel payload
-// begins with the 2-byte big-endian channel id.
+// application channels, each message in a frame of its own (HubFrameCodec). A channel
+// payload begins with the 2-byte big-endian channel id.
 class HubConnection : public QObject
 {
     Q_OBJECT
@@ -51,9 +49,8 @@ public:
         MenuMessage = 1,
         ChannelMessage = 2,
     };
-    static constexpr quint16 CompressedFlag = 0x8000;
-    // Smaller payloads are never worth compressing.
-    static constexpr int CompressionThreshold = 2000;
+    static constexpr quint16 CompressedFlag = HubFrameCodec::CompressedFlag;
+    static constexpr int CompressionThreshold = HubFrameCodec::CompressionThreshold;
 
     explicit HubConnection(QObject* parent = nullptr);
     ~HubConnection() override;
@@ -84,7 +81,7 @@ public:
 
     HubState state() const { return m_state; }
     MainConnection* mainConnection() const { return m_mainConnection; }
-    bool compressionSupported() const { return m_compressionSupported; }
+    bool compressionSupported() const { return m_codec.compression(); }
 
     // Read and written directly by the start-up controller, which owns the host record
     // and shows the error text in its log-in dialog. m_hostInfo must be set before
@@ -159,7 +156,7 @@ private:
     HubState m_state = Disconnected;
     QSslSocket* m_socket = nullptr;
     FrameReader m_reader;
-    bool m_compressionSupported = false;
+    HubFrameCodec m_codec;
     bool m_menuWanted = false;
     QTimer m_pingTimer;
     Timer m_timer;

@@ -6,6 +6,7 @@
 #include "connection/LoginDialog.h"
 #include "connection/PassChangeDialog.h"
 #include "connection/ReleaseChooser.h"
+#include "connection/UpdateDownload.h"
 #include "connection/UpdateFolder.h"
 #include "platform/Desktop.h"
 #include "settings/StyleManager.h"
@@ -15,22 +16,15 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QProgressDialog>
 #include <QSettings>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
-#include <QUrl>
 
-#include <climits>
 #include <utility>
 
 namespace {
@@ -84,8 +78,7 @@ HostInfo hostEntry(const QString& name, const QString& host, quint16 port)
 
 Runner::Runner(QObject* parent)
     : QObject(parent)
-    // A child, unlike a manager that is never deleted: it takes a running download along.
-    , m_networkManager(new QNetworkAccessManager(this))
+    , m_download(new UpdateDownload(this))
 {
     qDebug() << "SSL version use for build: " << QSslSocket::sslLibraryBuildVersionString();
     qInfo() << "SSL version use for run-time: " << QSslSocket::sslLibraryVersionString();
@@ -111,17 +104,15 @@ Runner::Runner(QObject* parent)
     connect(menu, &MainConnection::connecting, this, &Runner::connectionConnecting);
     connect(menu, &MainConnection::passwordNeedsChanged, this, &Runner::connectionPasswordNeedsChanged);
     connect(menu, &MainConnection::connectionFailed, this, &Runner::menuConnectionFailed);
+    connect(m_download, &UpdateDownload::failed, this, &Runner::showDownloadFailure);
+    connect(m_download, &UpdateDownload::completed, this, &Runner::installerReady);
+    connect(m_download, &UpdateDownload::canceled, this, &Runner::quit);
 }
 
 Runner::~Runner()
 {
-    // A download still running goes with the network manager, a child; none of its
-    // signals may reach the controller on the way.
-    if (m_installerReply) {
-        m_installerReply->disconnect(this);
-        m_installerReply->abort();
-    }
-    delete m_progressDialog;
+    // A download still running ends before the dialogs its progress dialog may belong to.
+    m_download->abandon();
     delete m_mainWindow;
     // The log-in dialog has no parent; whatever is left of it goes with the controller.
     delete m_loginDialog;
@@ -365,8 +356,8 @@ void Runner::loginDialogAccepted()
     qInfo() << "Connecting to host:" << m_hostInfo.host << ":" << m_hostInfo.port;
 
     // A download still running belongs to a log-in that is over, and its folder goes now.
-    abandonDownload();
-    discardInstallerFile();
+    m_download->abandon();
+    m_download->discardFile();
     QObject::disconnect(m_installerStart);
 
     mainConnection()->setCredentials(m_loginDialog->username(), m_loginDialog->password());
@@ -591,190 +582,13 @@ void Runner::receivedStatusMessage(Menu::StatusMessage_Type type, QString text)
 
 // ---- Update download -------------------------------------------------------------------
 
-namespace {
-
-bool isSuccessStatus(const QNetworkReply* reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
-}
-
-} // namespace
-
 void Runner::downloadUpdate(QString installerUrl)
 {
-    // Only one download at a time: an earlier one belongs to an offer that is over.
-    abandonDownload();
-    discardInstallerFile();
-
-    const QUrl address(installerUrl, QUrl::TolerantMode);
-    const QString fileName = address.fileName(QUrl::FullyDecoded);
-    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
-        || fileName.contains(QChar::Null)) {
-        qWarning() << "Runner::downloadUpdate() - the installer address names no file:" << installerUrl;
-        downloadFailed(tr("The installer address names no file: %1").arg(installerUrl));
-        return;
-    }
-
-    if (!UpdateFolder::recreate()) {
-        qCritical() << "Unable to create temp download folder";
-        downloadFailed(tr("Unable to create temp download folder %1").arg(UpdateFolder::path()));
-        return;
-    }
-
-    m_installerFile = new QFile(UpdateFolder::path() + QLatin1Char('/') + fileName, this);
-    qInfo() << "Creating file:" << m_installerFile->fileName();
-    // Unbuffered, so that a write that fails is seen at once.
-    if (!m_installerFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        const QString error = m_installerFile->errorString();
-        discardInstallerFile();
-        qCritical() << "Unable to write installer/updater file" << error;
-        downloadFailed(tr("Unable to write installer/updater file: %1").arg(error));
-        return;
-    }
-    m_installerBytes = 0;
-
-    QNetworkReply* reply = m_networkManager->get(QNetworkRequest(address));
-    m_installerReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, &Runner::installerDownloadProgress);
-    connect(reply, &QNetworkReply::readyRead, this, &Runner::installerReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &Runner::installerFinished);
-    // Made now, not at the first progress report: Qt reports progress at most every
-    // 100 ms, and a download that stalls before its first report must show the dialog too.
-    openProgressDialog();
+    m_download->start(installerUrl, m_loginDialog);
 }
 
-void Runner::installerDownloadProgress(qlonglong progress, qlonglong maximum)
+void Runner::installerReady(const QString& path)
 {
-    const LifetimeGuard::Frame frame(sender());
-    if (!m_installerReply)
-        return;
-    qDebug() << "Downloading installer:" << progress << "/" << maximum;
-    showProgress(progress, maximum);
-}
-
-void Runner::openProgressDialog()
-{
-    auto* dialog = new QProgressDialog(tr("Downloading Update..."), tr("Abort Update"), 0, 0, m_loginDialog);
-    dialog->setStyleSheet(StyleManager::unthemedStylesheet());
-    dialog->setMinimumDuration(2000);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QProgressDialog::canceled, this, &Runner::progressDialogCanceled, Qt::DirectConnection);
-    m_progressDialog = dialog;
-    m_progressTotal = -1;
-    m_progressUnit = 1;
-    // The minimum duration counts from here.
-    const LifetimeGuard::Frame frame(dialog);
-    dialog->setValue(0);
-}
-
-void Runner::showProgress(qint64 received, qint64 total)
-{
-    const QPointer<QProgressDialog> dialog = m_progressDialog;
-    if (!dialog)
-        return;
-    // Until the total is known (it never is without a Content-Length) the bar only shows
-    // that something is happening.
-    if (total >= 0 && total != m_progressTotal) {
-        m_progressTotal = total;
-        m_progressUnit = 1;
-        while (total / m_progressUnit > INT_MAX)
-            m_progressUnit *= 1024;
-        dialog->setRange(0, int(total / m_progressUnit));
-    }
-    // A shown window-modal progress dialog processes events in here: the download may
-    // end, fail or be cancelled before it returns.
-    const LifetimeGuard::Frame frame(dialog);
-    dialog->setValue(int(qMin<qint64>(received / m_progressUnit, INT_MAX)));
-    if (dialog && dialog == m_progressDialog && total >= 0 && received >= total)
-        closeProgressDialog();
-}
-
-void Runner::installerReadyRead()
-{
-    const LifetimeGuard::Frame frame(sender());
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply || reply != m_installerReply)
-        return;
-    // A body that is not the installer (a redirection or an error page) is not kept.
-    if (!isSuccessStatus(reply)) {
-        reply->readAll();
-        return;
-    }
-    if (!writeInstaller(reply->readAll())) {
-        downloadFailed(tr("Unable to write installer/updater file: %1")
-                           .arg(m_installerFile ? m_installerFile->errorString() : QString()));
-        return;
-    }
-    // Qt's own progress reports lag behind what has arrived; the bar follows the file.
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    showProgress(m_installerBytes, length.isValid() ? length.toLongLong() : -1);
-}
-
-bool Runner::writeInstaller(const QByteArray& data)
-{
-    if (!m_installerFile)
-        return false;
-    qint64 written = 0;
-    while (written < data.size()) {
-        // A short write is tried again; the next attempt reports why it failed.
-        const qint64 n = m_installerFile->write(data.constData() + written, data.size() - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    m_installerBytes += written;
-    if (written == data.size())
-        return true;
-    qCritical() << "Unable to write installer/updater file" << m_installerFile->errorString();
-    return false;
-}
-
-void Runner::installerFinished()
-{
-    const LifetimeGuard::Frame frame(sender());
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply || reply != m_installerReply)
-        return;
-
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "Update download failed:" << reply->errorString();
-        downloadFailed(reply->errorString());
-        return;
-    }
-    // A redirection is not followed: only the address the hub gave is trusted for an
-    // installer, and Qt reports a redirection as a download without error.
-    if (!isSuccessStatus(reply)) {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString details = status.isValid()
-            ? tr("The server answered %1 %2 instead of sending the installer.").arg(status.toInt()).arg(reason)
-            : tr("The installer address is not a web address: %1").arg(reply->url().toString());
-        qWarning() << "Update download failed:" << details;
-        downloadFailed(details);
-        return;
-    }
-    if (!writeInstaller(reply->readAll())) {
-        downloadFailed(tr("Unable to write installer/updater file: %1")
-                           .arg(m_installerFile ? m_installerFile->errorString() : QString()));
-        return;
-    }
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() != m_installerBytes) {
-        const QString details
-            = tr("The download ended after %1 of %2 bytes.").arg(m_installerBytes).arg(length.toLongLong());
-        qWarning() << "Update download failed:" << details;
-        downloadFailed(details);
-        return;
-    }
-    m_installerFile->close();
-    if (m_installerFile->error() != QFileDevice::NoError) {
-        downloadFailed(tr("Unable to write installer/updater file: %1").arg(m_installerFile->errorString()));
-        return;
-    }
-
-    const QString path = QFileInfo(*m_installerFile).absoluteFilePath();
-    abandonDownload();
     QObject::disconnect(m_installerStart);
     m_installerStart = connect(
         qApp, &QCoreApplication::aboutToQuit, this,
@@ -797,53 +611,6 @@ void Runner::startInstaller(const QString& path)
         qCritical() << "Could not start update installer:" << path << "with arguments" << arguments;
 }
 
-void Runner::progressDialogCanceled()
-{
-    const LifetimeGuard::Frame frame(sender());
-    qInfo() << "Client updater cancelled.";
-    abandonDownload();
-    discardInstallerFile();
-    quit();
-}
-
-void Runner::abandonDownload()
-{
-    if (QNetworkReply* reply = m_installerReply) {
-        m_installerReply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        LifetimeGuard::release(reply);
-    }
-    closeProgressDialog();
-}
-
-void Runner::closeProgressDialog()
-{
-    QProgressDialog* dialog = m_progressDialog;
-    if (!dialog)
-        return;
-    m_progressDialog = nullptr;
-    dialog->disconnect(this);
-    dialog->hide();
-    // Out of the log-in dialog's hands: that one may go before this one can be deleted.
-    LifetimeGuard::release(dialog);
-}
-
-void Runner::discardInstallerFile()
-{
-    // What was written stays on disk until the next log-in or download empties the folder.
-    delete m_installerFile;
-    m_installerFile = nullptr;
-}
-
-void Runner::downloadFailed(const QString& details)
-{
-    abandonDownload();
-    discardInstallerFile();
-    // Told from the event loop, not from inside the reply's or the hub's signals.
-    QTimer::singleShot(0, this, [this, details] { showDownloadFailure(details); });
-}
-
 void Runner::showDownloadFailure(const QString& details)
 {
     QPointer<QMessageBox> box = newBox(nullptr, QMessageBox::Critical, tr("Update Download Failed"),
@@ -857,7 +624,7 @@ void Runner::showDownloadFailure(const QString& details)
 
     // The box ran an event loop of its own: the hub may have dropped (the log-in dialog is
     // back then) or a new log-in may be under way, which this failure must not disturb.
-    if (m_installerReply)
+    if (m_download->isRunning())
         return;
     switch (m_hub->state()) {
     case HubConnection::DownloadingUpdate:

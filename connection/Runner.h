@@ -14,11 +14,8 @@ class HubConnection;
 class LoginDialog;
 class MainWindow;
 class QDialog;
-class QFile;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QProgressDialog;
 class QTcpServer;
+class UpdateDownload;
 
 // The start-up controller: the one object main() creates before the event loop runs. It
 // loads the fonts and the style, owns the hub connection (which owns the menu connection),
@@ -62,9 +59,6 @@ public slots:
     void releaseList(MainConnection::ReleaseList list);
     void receivedStatusMessage(Menu::StatusMessage_Type type, QString text);
     void downloadUpdate(QString installerUrl);
-    void installerDownloadProgress(qlonglong progress, qlonglong maximum);
-    void installerReadyRead();
-    void installerFinished();
 
 private:
     void instantiateLoginDialog();
@@ -92,21 +86,13 @@ private:
     void abandonOpenChoices();
     void quit();
 
-    // The update download.
-    void downloadFailed(const QString& details);
+    // The update download: the installer is started as the client quits.
+    void installerReady(const QString& path);
     void showDownloadFailure(const QString& details);
-    void openProgressDialog();
-    // Shows received of total bytes (total -1: unknown) in the progress dialog.
-    void showProgress(qint64 received, qint64 total);
-    void progressDialogCanceled();
-    // Stops the running download, if any, and closes its progress dialog.
-    void abandonDownload();
-    void closeProgressDialog();
-    void discardInstallerFile();
-    bool writeInstaller(const QByteArray& data);
     static void startInstaller(const QString& path);
 
-    QNetworkAccessManager* m_networkManager = nullptr;
+    // The client update's download, a child.
+    UpdateDownload* m_download;
     HubConnection* m_hub = nullptr;
     QPointer<MainWindow> m_mainWindow;
     QTcpServer* m_debugServer = nullptr;
@@ -116,15 +102,6 @@ private:
     // The --port value as given; null when the option was absent.
     QString m_portText;
     HostInfo m_hostInfo;
-    QPointer<QProgressDialog> m_progressDialog;
-    // A child of the controller; after a successful download it stays, closed.
-    QFile* m_installerFile = nullptr;
-
-    QPointer<QNetworkReply> m_installerReply;
-    qint64 m_installerBytes = 0;
-    // Installer sizes past the progress bar's int range are shown in larger units.
-    qint64 m_progressUnit = 1;
-    qint64 m_progressTotal = -1;
     QMetaObject::Connection m_installerStart;
 
     QStringList m_arguments;

@@ -6,6 +6,7 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
 #include "connection/HostInfo.h"
+#include "connection/LifetimeGuard.h"
 #include "connection/MainConnection.h"
 #include "connection/SocketTranceiver.h"
 #include "platform/Desktop.h"
@@ -219,6 +220,8 @@ void MainWindow::tranceiverAppTypeChanged(AppTranceiver::AppType type)
     auto* tranceiver = qobject_cast<AppTranceiver*>(sender());
     if (!tranceiver)
         return;
+    // The transceiver's own code is on the stack: a refused one is deleted after it.
+    const LifetimeGuard::Frame frame(tranceiver);
     if (type == AppTranceiver::ClassicApp) {
         auto* session = new ApplicationConnection(tranceiver, this);
         m_sessions.append(session);
@@ -233,7 +236,7 @@ void MainWindow::tranceiverAppTypeChanged(AppTranceiver::AppType type)
         const ushort channelId = tranceiver->channelId();
         if (m_hubChannels.value(channelId) == tranceiver)
             m_hubChannels.remove(channelId);
-        tranceiver->deleteLater();
+        LifetimeGuard::release(tranceiver);
         return;
     }
     TaskPageWidget* page = maker(tranceiver, this);
@@ -261,7 +264,7 @@ void MainWindow::connectionDisconnected()
     m_sessions.removeAll(session);
     qInfo() << "Application disconnected: pid" << session->processId() << "app" << session->appName() << "menu"
             << session->menuTitle();
-    session->deleteLater();
+    LifetimeGuard::release(session);
 }
 
 QList<ApplicationConnection*> MainWindow::sessions() const

@@ -3,6 +3,7 @@
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ChannelTranceiver.h"
+#include "shell/AppPageRegistry.h"
 #include "settings/UiHelpers.h"
 #include "shell/AppPageRegistry.h"
 #include "shell/BusyMouse.h"
@@ -689,7 +690,7 @@ void TestApplicationConnection::channelTableIgnoresRepeatsAndUnknownIds()
 void TestApplicationConnection::typeWithoutPageIsRefused()
 {
     SessionRig rig;
-    // The kind has no page maker in this run.
+    // A kind of page that the client does not have.
     AppPageRegistry::registerMaker(AppTranceiver::TerminalApp, {});
     rig.window->hubChannelState(8, true);
     QPointer<ChannelTranceiver> channel = rig.window->hubChannel(8);
@@ -698,12 +699,12 @@ void TestApplicationConnection::typeWithoutPageIsRefused()
     handshake.mutable_handshake()->set_type(Pb::Handshake::TERMINAL);
     LogCapture log;
     rig.receive(8, handshake);
-    AppPageRegistry::registerBuiltIns();
     QVERIFY(log.contains(QtCriticalMsg, "Unknown application type: 3"));
     QVERIFY(!rig.window->hubChannel(8));
     QTRY_VERIFY(!channel);
     QVERIFY(rig.window->sessions().isEmpty());
     QVERIFY(rig.sent.value(8).isEmpty());
+    AppPageRegistry::registerBuiltIns();
 }
 
 VU_TEST_MAIN(TestApplicationConnection)
