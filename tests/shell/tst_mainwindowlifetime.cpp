@@ -74,6 +74,7 @@ private slots:
     void destructionWithLiveSessionsAndDetachedPages();
     void f12LogsTheFocusChain();
     void activationChecksTheShownPagesButton();
+    void channelEndedBeforeItsHandshakeIsDeleted();
 };
 
 void TestMainWindowLifetime::closingAsksTwiceWhileClassicAppsRun_data()
@@ -239,6 +240,17 @@ void TestMainWindowLifetime::activationChecksTheShownPagesButton()
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(rig.window.get(), &activate);
     QVERIFY(bar->findButtonFor(page)->isChecked());
+}
+
+void TestMainWindowLifetime::channelEndedBeforeItsHandshakeIsDeleted()
+{
+    SessionRig rig;
+    rig.window->hubChannelState(9, true);
+    QPointer<ChannelTranceiver> channel = rig.window->hubChannel(9);
+    QVERIFY(channel);
+    rig.window->hubChannelState(9, false);
+    QVERIFY(!rig.window->hubChannel(9));
+    QTRY_VERIFY(!channel);
 }
 
 VU_TEST_MAIN(TestMainWindowLifetime)
