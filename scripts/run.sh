@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds the client, starts the scripted hub and menu server on loopback, and
 # starts the client against them: log in with any user name and password, accept the
-# hub's self-signed certificate, and choose one of the two releases offered. The
-# classic-application demo ("Student Records") opens right after the log-in.
+# hub's self-signed certificate, and choose one of the two releases offered. The demos
+# are launched from the home page's menu ("Demonstrations").
 # Arguments are passed to the client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ trap '[ -n "$peer_pid" ] && { kill "$peer_pid" 2>/dev/null || true; wait "$peer_
 # Starts the scripted server on the port given (0: any free one) and sets $port to the
 # port it names; fails when it ends before naming one.
 start_peer() {
-  build/tests/peer/vupeer_standalone --port "$1" --open-after-login demos/student.opt >"$peer_log" 2>&1 &
+  build/tests/peer/vupeer_standalone --port "$1" >"$peer_log" 2>&1 &
   peer_pid=$!
   port=""
   # The server makes its certificate on the first run and then names its port.

@@ -3,6 +3,7 @@
 #include "connection/AppTranceiver.h"
 #include "connection/MainConnection.h"
 #include "shell/MenuItem.h"
+#include "shell/MenuItemModel.h"
 
 #include <QHash>
 #include <QList>
@@ -19,7 +20,6 @@ class ApplicationConnection;
 class ChannelTranceiver;
 class ClassicApplicationWidget;
 class HomePageWidget;
-class MenuItemModel;
 class QCloseEvent;
 class QEvent;
 class QTcpServer;

@@ -3,9 +3,7 @@
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ChannelTranceiver.h"
-#include "shell/AppPageRegistry.h"
 #include "settings/UiHelpers.h"
-#include "shell/AppPageRegistry.h"
 #include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
 
@@ -690,21 +688,19 @@ void TestApplicationConnection::channelTableIgnoresRepeatsAndUnknownIds()
 void TestApplicationConnection::typeWithoutPageIsRefused()
 {
     SessionRig rig;
-    // A kind of page that the client does not have.
-    AppPageRegistry::registerMaker(AppTranceiver::TerminalApp, {});
     rig.window->hubChannelState(8, true);
     QPointer<ChannelTranceiver> channel = rig.window->hubChannel(8);
-    Pb::UIEnvelope handshake;
-    handshake.mutable_handshake()->set_ui_version("4.2.0");
-    handshake.mutable_handshake()->set_type(Pb::Handshake::TERMINAL);
+    // Terminal and dictionary-editor pages are built in now: the type no page is made
+    // for is the failed one, of a first message that is no handshake.
+    Pb::UIEnvelope notHandshake;
+    notHandshake.mutable_generic_response();
     LogCapture log;
-    rig.receive(8, handshake);
-    QVERIFY(log.contains(QtCriticalMsg, "Unknown application type: 3"));
+    rig.receive(8, notHandshake);
+    QVERIFY(log.contains(QtCriticalMsg, "Unknown application type: 1"));
     QVERIFY(!rig.window->hubChannel(8));
     QTRY_VERIFY(!channel);
     QVERIFY(rig.window->sessions().isEmpty());
     QVERIFY(rig.sent.value(8).isEmpty());
-    AppPageRegistry::registerBuiltIns();
 }
 
 VU_TEST_MAIN(TestApplicationConnection)

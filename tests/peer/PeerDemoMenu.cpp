@@ -31,11 +31,7 @@ QList<PeerMenuEntry> PeerDemoMenu::entries()
     // clang-format off
     return {
         // level, title, menu path (".opt": launchable), access code
-        { 1, "Demo Applications Menu",                 "DEMO" },
-        { 2, "Classic demo",                           ClassicDemoPath },
-        { 2, "Terminal demo",                          TerminalDemoPath },
-        { 2, "Dictionary demo",                        DictionaryDemoPath },
-        { 1, "Student Records Menu",                   "STU" },
+        { 1, "Registrar Menu",                         "STU" },
         { 2, "Registration Menu",                      "STU/REG" },
         { 3, "Add/Drop Courses",                       "STU/REG/ADDDROP.opt" },
         { 3, "Class Lists",                            "SHARED/CLASSLIST.opt" },
@@ -56,9 +52,16 @@ QStringList PeerDemoMenu::accessCodeLines()
     return { QStringLiteral("Finance: %1").arg(FinanceCode), QStringLiteral("Finance > Payroll: %1").arg(PayrollCode) };
 }
 
-void PeerDemoMenu::setUp(PeerMenuServer& menu)
+void PeerDemoMenu::setUp(PeerMenuServer& menu, const Menu::MenuData& demos)
 {
-    menu.setMenu(PeerMenuTree::build(QStringLiteral("Campus Main Menu"), entries()));
+    const Menu::MenuData campus = PeerMenuTree::build(QStringLiteral("Campus Main Menu"), entries());
+    Menu::MenuData root;
+    root.set_shortdesc(campus.shortdesc());
+    for (const Menu::MenuData& entry : demos.menudata())
+        *root.add_menudata() = entry;
+    for (const Menu::MenuData& entry : campus.menudata())
+        *root.add_menudata() = entry;
+    menu.setMenu(root);
     menu.setSchedProcs({
         scheduled(101, "Nightly fee assessment", "12/14/26 01:00", "FEEASSESS -all -term CURRENT"),
         scheduled(102, "Grade roster export", "12/14/26 02:30", "GRADEXPORT --format csv"),
@@ -68,7 +71,7 @@ void PeerDemoMenu::setUp(PeerMenuServer& menu)
 
 void PeerDemoMenu::addDemos(PeerDemoLauncher& launcher)
 {
-    launcher.addDemo(ClassicDemoPath, QStringLiteral("Classic demo"),
+    launcher.addDemo(ClassicDemoPath, QStringLiteral("Student Records"),
                      [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
                          auto* app = new PeerClassicApp(hub, channelId, parent);
                          PeerClassicDemo::start(app);

@@ -110,6 +110,39 @@ void PeerMenuServer::addFile(const QString& path, const QByteArray& contents)
     m_files.insert(file, contents);
 }
 
+void PeerMenuServer::addEntry(const QString& path, Menu::FileInfoData_FileInfo_FileType type, int size)
+{
+    const QString entry = normalise(path);
+    addDirectory(parentOf(entry));
+    m_otherEntries.insert(entry, OtherEntry { type, size });
+}
+
+void PeerMenuServer::setModified(const QString& path, const QString& date, const QString& time)
+{
+    m_modified.insert(normalise(path), qMakePair(date, time));
+}
+
+void PeerMenuServer::removeDirectory(const QString& path)
+{
+    const QString dir = normalise(path);
+    const QString inside = dir + QLatin1Char('/');
+    const auto within = [&](const QString& entry) { return entry == dir || entry.startsWith(inside); };
+    for (auto it = m_directories.begin(); it != m_directories.end();)
+        it = within(*it) ? m_directories.erase(it) : std::next(it);
+    for (auto it = m_files.begin(); it != m_files.end();)
+        it = within(it.key()) ? m_files.erase(it) : std::next(it);
+    for (auto it = m_otherEntries.begin(); it != m_otherEntries.end();)
+        it = within(it.key()) ? m_otherEntries.erase(it) : std::next(it);
+}
+
+void PeerMenuServer::stamp(Menu::FileInfoData_FileInfo* info, const QString& path) const
+{
+    const QPair<QString, QString> modified
+        = m_modified.value(path, qMakePair(QStringLiteral("12/31/2023"), QStringLiteral("23:59:59")));
+    info->set_date(toWire(modified.first));
+    info->set_time(toWire(modified.second));
+}
+
 bool PeerMenuServer::saveFiles(const QString& storePath) const
 {
     QSaveFile file(storePath);
@@ -507,7 +540,7 @@ void PeerMenuServer::onListing(const Menu::FileInfoDataRequest& request)
     const quint32 id = request.request_id();
     if (takeScriptedFailure(Kind::Listing, id))
         return;
-    const QString dir = normalise(fromWire(request.directory()));
+    const QString dir = request.directory().empty() ? m_homeDirectory : normalise(fromWire(request.directory()));
     if (!m_directories.contains(dir)) {
         answerFail(Kind::Listing, id, QStringLiteral("No such directory: %1").arg(dir));
         return;
@@ -531,8 +564,7 @@ void PeerMenuServer::onListing(const Menu::FileInfoDataRequest& request)
         Menu::FileInfoData_FileInfo* info = data->add_fileinfo();
         info->set_type(Menu::FileInfoData_FileInfo_FileType_DIR);
         info->set_name(toWire(nameOf(sub)));
-        info->set_date("12/31/2023");
-        info->set_time("23:59:59");
+        stamp(info, sub);
     }
     for (auto it = m_files.constBegin(); it != m_files.constEnd(); ++it) {
         if (parentOf(it.key()) != dir || !listed(nameOf(it.key())))
@@ -540,9 +572,17 @@ void PeerMenuServer::onListing(const Menu::FileInfoDataRequest& request)
         Menu::FileInfoData_FileInfo* info = data->add_fileinfo();
         info->set_type(Menu::FileInfoData_FileInfo_FileType_FILE);
         info->set_name(toWire(nameOf(it.key())));
-        info->set_date("12/31/2023");
-        info->set_time("23:59:59");
+        stamp(info, it.key());
         info->set_size(it.value().size());
+    }
+    for (auto it = m_otherEntries.constBegin(); it != m_otherEntries.constEnd(); ++it) {
+        if (parentOf(it.key()) != dir || !listed(nameOf(it.key())))
+            continue;
+        Menu::FileInfoData_FileInfo* info = data->add_fileinfo();
+        info->set_type(it.value().type);
+        info->set_name(toWire(nameOf(it.key())));
+        stamp(info, it.key());
+        info->set_size(it.value().size);
     }
     queueFileAnswer(Kind::Listing, envelope);
 }

@@ -91,6 +91,16 @@ public:
     // ---- File tree: "/"-separated paths from the user's own directory "/" ----
     void addDirectory(const QString& path);
     void addFile(const QString& path, const QByteArray& contents);
+    // An entry of another kind than folder or file (device, socket, pipe, link,
+    // unknown), listed with this size; it has no contents.
+    void addEntry(const QString& path, Menu::FileInfoData_FileInfo_FileType type, int size = 0);
+    // The date ("MM/dd/yyyy") and time ("hh:mm" or "hh:mm:ss") an entry is listed with;
+    // by default "12/31/2023" and "23:59:59".
+    void setModified(const QString& path, const QString& date, const QString& time);
+    // The folder that a listing of the empty path lists and names (by default "/").
+    void setHomeDirectory(const QString& path) { m_homeDirectory = normalise(path); }
+    // Removes a folder with everything in it.
+    void removeDirectory(const QString& path);
     bool hasFile(const QString& path) const { return m_files.contains(path); }
     bool hasDirectory(const QString& path) const { return m_directories.contains(path); }
     QByteArray fileContents(const QString& path) const { return m_files.value(path); }
@@ -168,6 +178,7 @@ private:
     static QString normalise(const QString& path);
     static QString parentOf(const QString& path);
     static QString nameOf(const QString& path);
+    void stamp(Menu::FileInfoData_FileInfo* info, const QString& path) const;
 
     void handle(const Menu::Envelope& envelope, int field);
     void onHandshake(const Menu::Handshake& handshake);
@@ -197,6 +208,14 @@ private:
 
     QMap<QString, QByteArray> m_files;
     QSet<QString> m_directories;
+    struct OtherEntry
+    {
+        Menu::FileInfoData_FileInfo_FileType type;
+        int size;
+    };
+    QMap<QString, OtherEntry> m_otherEntries;
+    QMap<QString, QPair<QString, QString>> m_modified;
+    QString m_homeDirectory = QStringLiteral("/");
     QList<PrintJob> m_printJobs;
 
     struct Failure

@@ -448,7 +448,7 @@ void TestMainWindowChannels::standaloneDemosOpenTheirPages()
 {
     PeerDemoLauncher launcher(m_hub, m_menu);
     PeerDemoMenu::addDemos(launcher);
-    PeerDemoMenu::setUp(*m_menu);
+    PeerDemoMenu::setUp(*m_menu, launcher.menu());
     QSignalSpy launched(&launcher, &PeerDemoLauncher::launched);
     logInWithDebugPort();
     QTRY_VERIFY(!window()
@@ -468,7 +468,7 @@ void TestMainWindowChannels::standaloneDemosOpenTheirPages()
                         [](TaskPageWidget* page) { return qobject_cast<ClassicApplicationWidget*>(page); }));
     // The classic session found its entry's title in the menu.
     QCOMPARE(window()->sessions().size(), 1);
-    QCOMPARE(window()->sessions().first()->menuTitle(), QStringLiteral("Classic demo"));
+    QCOMPARE(window()->sessions().first()->menuTitle(), QStringLiteral("Student Records"));
     QVERIFY(std::any_of(pages.begin(), pages.end(),
                         [](TaskPageWidget* page) { return qobject_cast<TerminalTaskWidget*>(page); }));
     QVERIFY(std::any_of(pages.begin(), pages.end(),

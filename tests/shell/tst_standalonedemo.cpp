@@ -1,6 +1,11 @@
 #include "connection/RunnerRig.h"
 
+#include "classic/ClassicApplicationWidget.h"
+#include "peer/PeerClassicApp.h"
+#include "peer/PeerClassicDemo.h"
+#include "peer/PeerDemoLauncher.h"
 #include "peer/PeerDemoMenu.h"
+#include "settings/UiHelpers.h"
 #include "shell/HomePageWidget.h"
 #include "shell/MenuFilter.h"
 #include "shell/MenuItemModel.h"
@@ -10,14 +15,16 @@
 #include "support/TestMain.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTreeView>
 
 namespace {
 constexpr int LaunchItemField = 2009;
-}
+const QString ClassicDemoPath = QStringLiteral("demos/student.opt");
+} // namespace
 
-// The standalone scripted server's menu and processes, tried as a person would: log in,
-// open the menus, type the printed access codes, launch.
+// The standalone scripted server's menu, demo and processes, tried as a person would: log
+// in, open the menus, launch the demo, type the printed access codes, launch.
 class TestStandaloneDemo : public RunnerRig
 {
     Q_OBJECT
@@ -28,13 +35,23 @@ private slots:
     {
         initRig();
         m_menu->setReleases({ { "PROD", "Production" } });
-        PeerDemoMenu::setUp(*m_menu);
+        // The standalone server's classic demo behind its menu entry.
+        m_launcher = new PeerDemoLauncher(m_hub, m_menu);
+        m_launcher->addDemo(ClassicDemoPath, QStringLiteral("Student Records"),
+                            [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
+                                auto* app = new PeerClassicApp(hub, channelId, parent);
+                                PeerClassicDemo::start(app);
+                                return app;
+                            });
+        PeerDemoMenu::setUp(*m_menu, m_launcher->menu());
     }
     void cleanup()
     {
         PasswordFlyout::hideFlyout();
         ScheduledProcessFlyout::hideList();
         cleanupRig();
+        delete m_launcher;
+        m_launcher = nullptr;
     }
 
     void demoProgramAndLockedProgramReachTheServer();
@@ -50,6 +67,7 @@ private:
     }
 
     HomePageWidget* m_page = nullptr;
+    PeerDemoLauncher* m_launcher = nullptr;
 };
 
 void TestStandaloneDemo::clickInTree(const QString& path, int column)
@@ -75,10 +93,19 @@ void TestStandaloneDemo::demoProgramAndLockedProgramReachTheServer()
     m_page->findChild<QTreeView*>("navTree")->setAnimated(false);
     QTRY_COMPARE(m_page->findChild<QLabel*>("navLabel")->text(), QStringLiteral("Campus"));
 
-    // The demo program.
-    clickInTree("DEMO");
-    clickInTree(PeerDemoMenu::ClassicDemoPath);
-    QTRY_COMPARE(launchedPaths(), QStringList { PeerDemoMenu::ClassicDemoPath });
+    // The demo program: its page comes up on the task bar.
+    QSignalSpy launched(m_launcher, &PeerDemoLauncher::launched);
+    clickInTree("demos");
+    clickInTree(ClassicDemoPath);
+    QTRY_COMPARE(launchedPaths(), QStringList { ClassicDemoPath });
+    QTRY_COMPARE(launched.size(), 1);
+    QTRY_COMPARE(window->findChildren<ClassicApplicationWidget*>().size(), 1);
+    ClassicApplicationWidget* page = window->findChildren<ClassicApplicationWidget*>().first();
+    QTRY_VERIFY(page->getField(1, "number"));
+    QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Student Records")));
+    QTRY_VERIFY(page->isVisible());
+    QTest::mouseClick(window->taskManager()->homeButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_page->isVisible());
 
     // The program under both locked menus, opened with the codes the server prints.
     clickInTree("FIN");
@@ -90,7 +117,7 @@ void TestStandaloneDemo::demoProgramAndLockedProgramReachTheServer()
         QTest::keyClicks(field, line.section(QStringLiteral(": "), 1));
         QTest::keyClick(field, Qt::Key_Return);
     }
-    QTRY_COMPARE(launchedPaths(), QStringList({ PeerDemoMenu::ClassicDemoPath, "FIN/PAY/RUN.opt" }));
+    QTRY_COMPARE(launchedPaths(), QStringList({ ClassicDemoPath, "FIN/PAY/RUN.opt" }));
     QVERIFY(!PasswordFlyout::current());
 
     // The ".OPT" entry is shown but launches nothing.

@@ -3,19 +3,20 @@
 //   vupeer_standalone [--port N] [--files FILE] [--open-after-login MENUPATH]
 //   vuclient --host 127.0.0.1 --port N
 //
-// Any user name and password is accepted, and two releases are offered. The menu is three
-// levels deep, with two locked menus whose access codes are printed at start, and the user
-// has three scheduled processes, removed on request. Its demo menu offers a demo of each
-// kind of application; launching one opens a hub channel on which a scripted application
-// runs, and --open-after-login opens one right after each log-in. The user's files
+// Any user name and password is accepted, and two releases are offered. The menu offers
+// a demo of each kind of application; launching one opens a hub channel on which a
+// scripted application runs, and --open-after-login opens one right after each log-in.
+// Below the demos the menu is three levels deep, with two locked menus whose access codes
+// are printed at start, and the user has three scheduled processes, removed on request.
+// The user's files
 // (the client's settings file among them) are kept in one file beside the certificates,
 // so they are still there when the client or the server is started again. The hub presents
 // a self-signed certificate, made with the openssl command on the first run, which the
 // client asks the user to accept.
 
 #include "peer/PeerCertificates.h"
-#include "peer/PeerDemoLauncher.h"
 #include "peer/PeerDemoMenu.h"
+#include "peer/PeerDemoLauncher.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
 
@@ -102,9 +103,8 @@ int main(int argc, char** argv)
     });
     PeerDemoLauncher demos(&hub, &menu);
     PeerDemoMenu::addDemos(demos);
+    PeerDemoMenu::setUp(menu, demos.menu());
     demos.setOpenAfterLogin(parser.value(openOption));
-    // The full menu, the demos' entries among its own, replaces the launcher's demo folder.
-    PeerDemoMenu::setUp(menu);
     QObject::connect(&demos, &PeerDemoLauncher::launched, &app,
                      [](const QString& path) { say(QStringLiteral("demo started: %1").arg(path)); });
 

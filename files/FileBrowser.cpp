@@ -1,0 +1,607 @@
+#include "files/FileBrowser.h"
+#include "ui_FileBrowser.h"
+
+#include "connection/MainConnection.h"
+#include "files/FileBatch.h"
+#include "files/FileDialogCopy.h"
+#include "files/FileDialogDelete.h"
+#include "files/FileDialogPrint.h"
+#include "files/FileDialogRename.h"
+#include "files/ModalDialog.h"
+#include "settings/StyleManager.h"
+#include "settings/UiHelpers.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDebug>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+#include <set>
+
+const QStringList fileTypeNames {
+    QStringLiteral("Device"), QStringLiteral("Socket"), QStringLiteral("Pipe"),    QStringLiteral("Link"),
+    QStringLiteral("Folder"), QStringLiteral("File"),   QStringLiteral("Unknown"),
+};
+
+namespace {
+
+const QString SettingsGroup = QStringLiteral("FileBrowser");
+const QString KeyGeometry = QStringLiteral("geometry");
+const QString KeySortColumn = QStringLiteral("sortColumn");
+const QString KeySortDirection = QStringLiteral("sortDirection");
+
+const QString FolderIconName = QStringLiteral("theme:folder_page.svg");
+const QString FileIconName = QStringLiteral("theme:file_page.svg");
+
+enum Column
+{
+    ColumnName = 0,
+    ColumnModified = 1,
+    ColumnType = 2,
+    ColumnSize = 3,
+    ColumnFiller = 4,
+};
+
+const int TypeFolder = 4;
+const int TypeFile = 5;
+
+// The largest file the browser fetches whole into memory (8 MiB).
+constexpr qint64 MaxTransferSize = 8388608;
+
+// The cookie of a download for viewing: "fo" 0 tells it from the other downloads.
+const QString KeyOperation = QStringLiteral("fo");
+const QString KeyDisplayName = QStringLiteral("displayName");
+const QString KeyRemoteFilepath = QStringLiteral("remoteFilepath");
+const int OperationView = 0;
+const int OperationBatch = 2;
+
+const QString KeySpoolPrinter = QStringLiteral("spoolPrinter");
+const QString KeyFormType = QStringLiteral("formType");
+
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
+
+// The position of the last "/" of a path, from which Up finds the parent.
+int lastSlash(const QString& path)
+{
+    return path.lastIndexOf(QLatin1Char('/'), -1, Qt::CaseSensitive);
+}
+
+} // namespace
+
+FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui_FileBrowser)
+    , mainConnection(mainConnection)
+{
+    ui->setupUi(this);
+    ui->buttonPrint->setEnabled(false);
+
+    QSettings settings;
+    settings.beginGroup(SettingsGroup);
+    restoreGeometry(settings.value(KeyGeometry).toByteArray());
+    ensureWidgetWithinDesktop(this);
+    ui->fileTable->setSortingEnabled(true);
+    ui->fileTable->sortByColumn(settings.value(KeySortColumn, 0).toInt(),
+                                static_cast<Qt::SortOrder>(settings.value(KeySortDirection, 0).toInt()));
+    ui->fileTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    settings.endGroup();
+
+    connect(StyleManager::instance(), &StyleManager::themeChanged, this, &FileBrowser::themeChanged);
+    connect(ui->buttonUp, &QPushButton::clicked, this, &FileBrowser::navUp);
+    connect(ui->buttonBack, &QPushButton::clicked, this, &FileBrowser::navBack);
+    connect(ui->buttonForward, &QPushButton::clicked, this, &FileBrowser::navForward);
+    connect(ui->buttonRefresh, &QPushButton::clicked, this, &FileBrowser::refreshData);
+    connect(ui->fileTable, &QTableWidget::cellActivated, this, &FileBrowser::cellDoubleClicked);
+    connect(ui->fileTable, &QTableWidget::itemSelectionChanged, this, &FileBrowser::selectionChanged);
+    connect(ui->buttonView, &QPushButton::clicked, this, &FileBrowser::clickedView);
+    connect(ui->buttonRename, &QPushButton::clicked, this, &FileBrowser::clickedRename);
+    connect(ui->buttonCopy, &QPushButton::clicked, this, &FileBrowser::clickedCopy);
+    connect(ui->buttonDelete, &QPushButton::clicked, this, &FileBrowser::clickedDelete);
+    connect(ui->buttonPrint, &QPushButton::clicked, this, &FileBrowser::clickedPrint);
+
+    updateNavControls();
+    selectionChanged();
+    // The empty path asks for the user's starting folder; the answer names it.
+    sendFileInfoRequest(QString());
+
+    if (mainConnection)
+        connect(mainConnection, &MainConnection::disconnected, this, &QObject::deleteLater);
+    setSizeGripEnabled(true);
+}
+
+FileBrowser::~FileBrowser()
+{
+    delete ui;
+}
+
+// ---- Listing and navigation ----
+
+void FileBrowser::sendFileInfoRequest(const QString& path)
+{
+    if (mainConnection)
+        mainConnection->fileReqInfoData(this, path, path, false, QString());
+}
+
+void FileBrowser::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error)
+{
+    const QString requested = cookie.toString();
+    // A reply counts only for the folder now current: several listings may be on their
+    // way, and the table must never show another folder than the path, from which every
+    // operation builds its paths. Only the very first listing (the empty path, with no
+    // current folder yet) names its folder itself.
+    const bool forCurrentFolder = backStack.isEmpty() ? requested.isEmpty() : requested == backStack.last();
+
+    if (!error.isEmpty() || !data) {
+        if (forCurrentFolder && !backStack.isEmpty()) {
+            backStack.removeLast();
+            updateNavControls();
+        }
+        showFailure(tr("Could not access directory '%1'").arg(requested), error);
+        if (forCurrentFolder)
+            refreshData();
+        return;
+    }
+
+    if (!forCurrentFolder) {
+        qInfo() << "FileBrowser::fileRespInfoData() - dropping the listing of" << requested << "the current folder is"
+                << (backStack.isEmpty() ? QString() : backStack.last());
+        return;
+    }
+
+    const QIcon folderIcon(FolderIconName);
+    const QIcon fileIcon(FileIconName);
+    if (backStack.isEmpty()) {
+        backStack.append(latin1(data->pathname()));
+        forwardStack.clear();
+        updateNavControls();
+    }
+    tableFolder = backStack.last();
+
+    QTableWidget* table = ui->fileTable;
+    table->clearContents();
+    table->setSortingEnabled(false);
+    table->setRowCount(data->fileinfo_size());
+    for (int row = 0; row < data->fileinfo_size(); ++row) {
+        const Menu::FileInfoData_FileInfo& info = data->fileinfo(row);
+        const bool isFolder = info.type() == Menu::FileInfoData_FileInfo_FileType_DIR;
+
+        auto* name = new QTableWidgetItem(latin1(info.name()));
+        name->setData(Qt::DecorationRole, isFolder ? folderIcon : fileIcon);
+        table->setItem(row, ColumnName, name);
+
+        const QDate date = QDate::fromString(latin1(info.date()), QStringLiteral("MM/dd/yyyy"));
+        const QTime time = QTime::fromString(latin1(info.time()), Qt::TextDate);
+        auto* modified = new QTableWidgetItem;
+        modified->setData(Qt::DisplayRole, QDateTime(date, time, Qt::LocalTime));
+        table->setItem(row, ColumnModified, modified);
+
+        const int type = Menu::FileInfoData_FileInfo_FileType_IsValid(info.type()) ? info.type() : 0;
+        table->setItem(row, ColumnType, new QTableWidgetItem(fileTypeNames.at(type)));
+
+        if (!isFolder) {
+            auto* size = new QTableWidgetItem;
+            size->setData(Qt::DisplayRole, info.size());
+            size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(row, ColumnSize, size);
+        }
+    }
+    if (table->rowCount() > 0) {
+        // Sorting on again re-sorts the rows by the header's sort indicator.
+        table->setSortingEnabled(true);
+        table->resizeColumnsToContents();
+        table->horizontalHeader()->setSectionResizeMode(ColumnFiller, QHeaderView::Stretch);
+    }
+    selectionChanged();
+}
+
+void FileBrowser::refreshData()
+{
+    if (!backStack.isEmpty())
+        sendFileInfoRequest(backStack.last());
+}
+
+void FileBrowser::cellDoubleClicked(int row, int col)
+{
+    Q_UNUSED(col);
+    if (backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFolder))
+        return;
+    backStack.append(folderPrefix() + rowText(row, ColumnName));
+    forwardStack.clear();
+    sendFileInfoRequest(backStack.last());
+    updateNavControls();
+}
+
+void FileBrowser::navUp()
+{
+    if (backStack.isEmpty())
+        return;
+    const QString current = backStack.last();
+    const int slash = lastSlash(current);
+    if (slash < 0)
+        return;
+    // Up adds a history entry; it never pops one.
+    backStack.append(slash == 0 ? QStringLiteral("/") : current.left(slash));
+    forwardStack.clear();
+    sendFileInfoRequest(backStack.last());
+    updateNavControls();
+}
+
+void FileBrowser::navBack()
+{
+    if (backStack.size() < 2)
+        return;
+    forwardStack.append(backStack.takeLast());
+    sendFileInfoRequest(backStack.last());
+    updateNavControls();
+}
+
+void FileBrowser::navForward()
+{
+    if (forwardStack.isEmpty())
+        return;
+    backStack.append(forwardStack.takeLast());
+    sendFileInfoRequest(backStack.last());
+    updateNavControls();
+}
+
+void FileBrowser::updateNavControls()
+{
+    if (!backStack.isEmpty())
+        ui->editPath->setText(backStack.last());
+    ui->buttonBack->setEnabled(backStack.size() >= 2);
+    ui->buttonForward->setEnabled(!forwardStack.isEmpty());
+    bool upPossible = false;
+    if (!backStack.isEmpty()) {
+        const QString& top = backStack.last();
+        const int slash = lastSlash(top);
+        upPossible = slash >= 1 || (slash == 0 && top.size() >= 2);
+    }
+    ui->buttonUp->setEnabled(upPossible);
+}
+
+void FileBrowser::selectionChanged()
+{
+    const QList<int> rows = selectedRows();
+    bool filesOnly = !rows.isEmpty();
+    for (int row : rows)
+        filesOnly = filesOnly && rowText(row, ColumnType) == fileTypeNames.at(TypeFile);
+    const bool single = filesOnly && rows.size() == 1;
+    ui->buttonView->setEnabled(single);
+    ui->buttonRename->setEnabled(single);
+    ui->buttonCopy->setEnabled(single);
+    ui->buttonDelete->setEnabled(filesOnly);
+    ui->buttonDownload->setEnabled(filesOnly);
+    ui->buttonPrint->setEnabled(filesOnly && mainConnection && !mainConnection->printers().isEmpty());
+}
+
+void FileBrowser::themeChanged()
+{
+    // The files behind the theme icons now carry the new theme's colours.
+    const QIcon folderIcon(FolderIconName);
+    const QIcon fileIcon(FileIconName);
+    QTableWidget* table = ui->fileTable;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem* name = table->item(row, ColumnName)) {
+            const bool isFolder = rowText(row, ColumnType) == fileTypeNames.at(TypeFolder);
+            name->setData(Qt::DecorationRole, isFolder ? folderIcon : fileIcon);
+        }
+    }
+}
+
+void FileBrowser::closeEvent(QCloseEvent* event)
+{
+    QSettings settings;
+    settings.beginGroup(SettingsGroup);
+    settings.setValue(KeyGeometry, saveGeometry());
+    const QHeaderView* header = ui->fileTable->horizontalHeader();
+    settings.setValue(KeySortColumn, header->sortIndicatorSection());
+    settings.setValue(KeySortDirection, static_cast<int>(header->sortIndicatorOrder()));
+    settings.endGroup();
+    // The window only hides: a dialog's own close handling would reject it.
+    QWidget::closeEvent(event);
+}
+
+// ---- View ----
+
+void FileBrowser::clickedView()
+{
+    const int row = ui->fileTable->currentRow();
+    if (row < 0 || backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFile))
+        return;
+    const qint64 size = rowText(row, ColumnSize).toLongLong();
+    if (size <= MaxTransferSize) {
+        const QString name = rowText(row, ColumnName);
+        downloadAndView(name, folderPrefix() + name);
+        return;
+    }
+    ModalDialog<QMessageBox> box(this, QMessageBox::Critical, tr("File Too Large"),
+                                 tr("File too big to download using RO Zazeva."), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void FileBrowser::downloadAndView(QString displayName, QString remoteFilepath)
+{
+    if (!mainConnection)
+        return;
+    const QVariantMap cookie {
+        { KeyOperation, OperationView },
+        { KeyDisplayName, displayName },
+        { KeyRemoteFilepath, remoteFilepath },
+    };
+    mainConnection->fileReqDownload(this, cookie, remoteFilepath);
+}
+
+void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error)
+{
+    const QVariantMap values = cookie.toMap();
+    // A cookie without "fo" is a download for viewing.
+    const int operation = values.value(KeyOperation, OperationView).toInt();
+    if (operation != OperationBatch && !error.isEmpty()) {
+        showFailure(tr("Could not access file '%1'").arg(values.value(KeyRemoteFilepath).toString()), error);
+        refreshData();
+        return;
+    }
+    // The bytes are the received message's, valid only during this call; the viewer gets
+    // them later (the main window's connection is queued) and so gets its own copy.
+    if (operation == OperationView)
+        emit viewData(values.value(KeyDisplayName).toString(), QByteArray(data.constData(), data.size()));
+}
+
+// ---- Rename and copy ----
+
+void FileBrowser::clickedRename()
+{
+    const int row = ui->fileTable->currentRow();
+    if (row < 0 || backStack.isEmpty())
+        return;
+    renamePrompt(folderPrefix(), rowText(row, ColumnName));
+}
+
+void FileBrowser::clickedCopy()
+{
+    const int row = ui->fileTable->currentRow();
+    if (row < 0 || backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFile))
+        return;
+    copyPrompt(folderPrefix(), rowText(row, ColumnName));
+}
+
+void FileBrowser::renamePrompt(QString path, QString source)
+{
+    askAndSend<FileDialogRename>(path, source, &MainConnection::fileReqRename);
+}
+
+void FileBrowser::copyPrompt(QString path, QString source)
+{
+    askAndSend<FileDialogCopy>(path, source, &MainConnection::fileReqCopy);
+}
+
+template<class Dialog> void FileBrowser::askAndSend(const QString& path, const QString& source, TwoPathRequest request)
+{
+    ModalDialog<Dialog> dialog(this, source, this);
+    const int result = dialog.exec();
+    if (!dialog.ownerAlive() || result != QDialog::Accepted || !mainConnection)
+        return;
+    // The cookie is the file's full path, which a failure names.
+    const QString sourcePath = path + source;
+    (mainConnection.data()->*request)(this, sourcePath, sourcePath, path + dialog->destination());
+    // The listing follows the request on the same connection, so it shows the result.
+    refreshData();
+}
+
+void FileBrowser::fileRespRename(const QVariant& cookie, const QString& error)
+{
+    if (!error.isEmpty())
+        showFailure(tr("Could not rename file '%1'").arg(cookie.toString()), error);
+}
+
+void FileBrowser::fileRespCopy(const QVariant& cookie, const QString& error)
+{
+    if (!error.isEmpty())
+        showFailure(tr("Could not copy file '%1'").arg(cookie.toString()), error);
+}
+
+// ---- Delete and print ----
+
+void FileBrowser::clickedDelete()
+{
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
+        return;
+    const QString question = files.size() == 1 ? tr("Are you sure you want to permanently delete this file?")
+                                               : tr("Are you sure you want to permanently delete these files?");
+    ModalDialog<QMessageBox> box(this, QMessageBox::Question, tr("Delete VU Files"), question,
+                                 QMessageBox::Yes | QMessageBox::Cancel, this);
+    box->setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    if (!box.ownerAlive() || answer != QMessageBox::Yes)
+        return;
+    startDeleteBatch(files);
+}
+
+void FileBrowser::deletePrompt(QString path, QString source)
+{
+    ModalDialog<FileDialogDelete> dialog(this, source, this);
+    const int result = dialog.exec();
+    if (!dialog.ownerAlive() || result != QDialog::Accepted)
+        return;
+    startDeleteBatch({ path + source });
+}
+
+void FileBrowser::clickedPrint()
+{
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty())
+        printFiles(files);
+}
+
+void FileBrowser::printPrompt(QString path, QString source)
+{
+    printFiles({ path + source });
+}
+
+void FileBrowser::printFiles(const QStringList& files)
+{
+    ModalDialog<FileDialogPrint> dialog(this, mainConnection.data(), nullptr);
+    const int result = dialog.exec();
+    if (!dialog.ownerAlive() || result != QDialog::Accepted)
+        return;
+    const QString printer = dialog->printer();
+    const QString formType = dialog->formType();
+    QPointer<FileBrowser> self(this);
+    emit batchPrintInProgress(true);
+    if (!self)
+        return;
+    FileBatch batch = FileBatch::start(this, &batchCancelled, QStringLiteral("Printing Files..."), files.size(), files);
+    batch.setValue(KeySpoolPrinter, printer);
+    batch.setValue(KeyFormType, formType);
+    startNextPrint(batch.cookie().toMap());
+}
+
+void FileBrowser::startDeleteBatch(const QStringList& files)
+{
+    FileBatch batch = FileBatch::start(this, &batchCancelled, QStringLiteral("Deleting Files..."), files.size(), files);
+    startNextDelete(batch.cookie().toMap());
+}
+
+void FileBrowser::startNextDelete(QMap<QString, QVariant> cookie)
+{
+    const FileBatch batch(cookie);
+    if (mainConnection)
+        mainConnection->fileReqDelete(this, batch.cookie(), batch.currentFile());
+}
+
+void FileBrowser::startNextPrint(QMap<QString, QVariant> cookie)
+{
+    const FileBatch batch(cookie);
+    if (mainConnection)
+        mainConnection->fileReqPrint(this, batch.cookie(), batch.currentFile(), batch.value(KeySpoolPrinter).toString(),
+                                     batch.value(KeyFormType).toString());
+}
+
+void FileBrowser::fileRespDelete(const QVariant& cookie, const QString& error)
+{
+    continueBatchLater(cookie, error, tr("Error deleting file '%1'"), false);
+}
+
+void FileBrowser::fileRespPrint(const QVariant& cookie, const QString& error)
+{
+    continueBatchLater(cookie, error, tr("Error printing file '%1'"), true);
+}
+
+void FileBrowser::continueBatchLater(const QVariant& cookie, const QString& error, const QString& failureText,
+                                     bool printing)
+{
+    // A reply comes inside the hub link's read signal, which is not delivered again while
+    // a box waits there: the batch goes on from the event loop, so that the link is still
+    // read (and a dropped connection seen) while the question is open.
+    QTimer::singleShot(0, this, [this, cookie, error, failureText, printing] {
+        FileBatch batch(cookie);
+        continueBatch(batch, error, failureText, printing);
+    });
+}
+
+void FileBrowser::continueBatch(FileBatch& batch, const QString& error, const QString& failureText, bool printing)
+{
+    const auto sendCurrent = [this, printing](const FileBatch& current) {
+        if (printing)
+            startNextPrint(current.cookie().toMap());
+        else
+            startNextDelete(current.cookie().toMap());
+    };
+
+    if (!error.isEmpty()) {
+        switch (FileBatch::askAboutFailure(this, QMessageBox::Critical, failureText.arg(batch.currentFile()), error,
+                                           !batch.isLastFile())) {
+        case FileBatch::Answer::OwnerGone:
+            return;
+        case FileBatch::Answer::Retry:
+            sendCurrent(batch);
+            return;
+        case FileBatch::Answer::Abort:
+            endBatch(batch, printing);
+            return;
+        case FileBatch::Answer::Skip:
+            break;
+        }
+    }
+
+    if (batchCancelled || batch.isLastFile()) {
+        endBatch(batch, printing);
+        return;
+    }
+    QPointer<FileBrowser> self(this);
+    batch.setProgress(batch.currentIndex() + 1);
+    if (!self)
+        return;
+    batch.moveToNext();
+    sendCurrent(batch);
+}
+
+void FileBrowser::endBatch(FileBatch& batch, bool printing)
+{
+    batch.finish();
+    if (printing) {
+        QPointer<FileBrowser> self(this);
+        emit batchPrintInProgress(false);
+        if (!self)
+            return;
+    }
+    refreshData();
+}
+
+void FileBrowser::cancelBatch()
+{
+    batchCancelled = true;
+}
+
+// ---- Helpers ----
+
+QString FileBrowser::folderPrefix() const
+{
+    if (backStack.isEmpty())
+        return QString();
+    return tableFolder.endsWith(QLatin1Char('/')) ? tableFolder : tableFolder + QLatin1Char('/');
+}
+
+QList<int> FileBrowser::selectedRows() const
+{
+    std::set<int> rows;
+    const QList<QTableWidgetItem*> items = ui->fileTable->selectedItems();
+    for (const QTableWidgetItem* item : items)
+        rows.insert(item->row());
+    return QList<int>(rows.begin(), rows.end());
+}
+
+QStringList FileBrowser::selectedFiles() const
+{
+    QStringList files;
+    if (backStack.isEmpty())
+        return files;
+    const QString prefix = folderPrefix();
+    const QList<int> rows = selectedRows();
+    for (int row : rows)
+        files.append(prefix + rowText(row, ColumnName));
+    return files;
+}
+
+QString FileBrowser::rowText(int row, int column) const
+{
+    const QTableWidgetItem* item = ui->fileTable->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void FileBrowser::showFailure(const QString& text, const QString& error)
+{
+    auto* box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
+    box->setInformativeText(error);
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "connection/AbstractRemoteFileWorker.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class FileBatch;
+class MainConnection;
+class QCloseEvent;
+class Ui_FileBrowser;
+
+// The Type column's text of each listed entry kind, indexed by the listing's file type
+// (device, socket, pipe, link, folder, file, unknown). The browser keeps no other record
+// of a row's kind: every decision compares a row's Type text with "Folder" or "File".
+extern const QStringList fileTypeNames;
+
+// The window in which the user browses the user's own folders on the server and works on
+// the files there. It lists one folder at a time, keeps a back and a forward history like
+// a web browser, and starts View, Rename, Copy, Delete and Print on the selected files.
+// Every listing and operation is a request through the menu connection, whose answers come
+// back through the remote-file worker interface. It deletes itself (later) when the menu
+// connection drops; every modal question it asks is made on the heap and, once answered,
+// the browser checks that it still exists before it goes on.
+class FileBrowser : public QDialog, public AbstractRemoteFileWorker
+{
+    Q_OBJECT
+public:
+    FileBrowser(MainConnection* mainConnection, QWidget* parent);
+    ~FileBrowser() override;
+
+    void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error) override;
+    void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error) override;
+    void fileRespRename(const QVariant& cookie, const QString& error) override;
+    void fileRespCopy(const QVariant& cookie, const QString& error) override;
+    void fileRespDelete(const QVariant& cookie, const QString& error) override;
+    void fileRespPrint(const QVariant& cookie, const QString& error) override;
+
+signals:
+    void viewData(QString title, QByteArray data);
+    // True when a print batch is about to start; false when it ends, however it ends.
+    void batchPrintInProgress(bool isInProgress);
+
+public slots:
+    // Lists the current folder again.
+    void refreshData();
+    void themeChanged();
+    // The running batch stops at its next reply.
+    void cancelBatch();
+    void downloadAndView(QString displayName, QString remoteFilepath);
+    // path is a folder ending in "/", source a file name in it; the two are joined as they are.
+    void renamePrompt(QString path, QString source);
+    void copyPrompt(QString path, QString source);
+    void deletePrompt(QString path, QString source);
+    void printPrompt(QString path, QString source);
+
+protected:
+    // Saves the window's settings and hides it; a running batch goes on.
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void navUp();
+    void navBack();
+    void navForward();
+    void cellDoubleClicked(int row, int col);
+    void clickedView();
+    void clickedRename();
+    void clickedCopy();
+    void clickedDelete();
+    void clickedPrint();
+
+private:
+    void selectionChanged();
+    void updateNavControls();
+    void sendFileInfoRequest(const QString& path);
+
+    // The folder of the rows shown, with "/" appended when it lacks one; empty while there
+    // is no current folder. Every path built from a row starts with it.
+    QString folderPrefix() const;
+    // The rows that hold a selected item, in table order.
+    QList<int> selectedRows() const;
+    // The server paths of the selected rows, in table order; none without a current
+    // folder. Taken before a question is asked: a listing that arrives while it is open
+    // fills the table anew, and its rows are other files.
+    QStringList selectedFiles() const;
+    QString rowText(int row, int column) const;
+    // Shows a critical box that the user closes later; the browser goes on at once.
+    void showFailure(const QString& text, const QString& error);
+    using TwoPathRequest
+        = void (MainConnection::*)(AbstractRemoteFileWorker*, const QVariant&, const QString&, const QString&);
+    // Rename and copy: asks for the new name with Dialog, sends the request for path +
+    // source and lists the folder again right behind it.
+    template<class Dialog> void askAndSend(const QString& path, const QString& source, TwoPathRequest request);
+    // Asks with the print dialog and, when it is accepted, prints the files as a batch.
+    void printFiles(const QStringList& files);
+
+    // The batch frame as delete and print use it.
+    void startDeleteBatch(const QStringList& files);
+    void startNextDelete(QMap<QString, QVariant> cookie);
+    void startNextPrint(QMap<QString, QVariant> cookie);
+    void continueBatchLater(const QVariant& cookie, const QString& error, const QString& failureText, bool printing);
+    // One reply of a delete or print batch: the failure question, then the next file or
+    // the end.
+    void continueBatch(FileBatch& batch, const QString& error, const QString& failureText, bool printing);
+    void endBatch(FileBatch& batch, bool printing);
+
+    Ui_FileBrowser* ui;
+    QPointer<MainConnection> mainConnection;
+    QVector<QString> backStack;
+    QVector<QString> forwardStack;
+    bool batchCancelled = false;
+    // The folder whose listing fills the table. Until the listing of a folder just opened
+    // arrives, the rows are still those of this one, and a path built from a row must name
+    // the file the row shows.
+    QString tableFolder;
+};

@@ -1,0 +1,19 @@
+#include "files/FileDialogCopy.h"
+#include "ui_FileDialogCopy.h"
+
+FileDialogCopy::FileDialogCopy(const QString& fileName, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::FileDialogCopy)
+{
+    ui->setupUi(this);
+    ui->sourceLabel->setText(fileName);
+    connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+FileDialogCopy::~FileDialogCopy() = default;
+
+QString FileDialogCopy::destination() const
+{
+    return ui->destinationEdit->text();
+}

@@ -1,0 +1,14 @@
+#include "files/FileDialogDelete.h"
+#include "ui_FileDialogDelete.h"
+
+FileDialogDelete::FileDialogDelete(const QString& text, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::FileDialogDelete)
+{
+    ui->setupUi(this);
+    ui->fileLabel->setText(text);
+    connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+FileDialogDelete::~FileDialogDelete() = default;

@@ -1,0 +1,19 @@
+#include "files/FileDialogRename.h"
+#include "ui_FileDialogRename.h"
+
+FileDialogRename::FileDialogRename(const QString& fileName, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::FileDialogRename)
+{
+    ui->setupUi(this);
+    ui->sourceLabel->setText(fileName);
+    connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+FileDialogRename::~FileDialogRename() = default;
+
+QString FileDialogRename::destination() const
+{
+    return ui->destinationEdit->text();
+}

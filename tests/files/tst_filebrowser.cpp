@@ -1,0 +1,568 @@
+#include "BrowserRig.h"
+
+#include "settings/StyleManager.h"
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QIcon>
+#include <QSettings>
+#include <QSignalSpy>
+
+using Kind = PeerMenuServer::Kind;
+using FileType = Menu::FileInfoData_FileInfo_FileType;
+
+namespace {
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage();
+}
+
+QImage rowIcon(const BrowserRig& rig, const QString& name)
+{
+    return iconImage(rig.table()->item(rig.rowOf(name), 0)->data(Qt::DecorationRole).value<QIcon>());
+}
+
+} // namespace
+
+// The file browser's window, listing and navigation against the scripted menu server.
+class TestFileBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstListing_data();
+    void firstListing();
+    void navigationHistory();
+    void activatingWhatIsNotAFolderDoesNothing();
+    void rowsOfEveryKind();
+    void modifiedSortsAsADateTime();
+    void emptyListingLeavesSortingOff();
+    void sortAndGeometryComeBack();
+    void themeChangeRedecoratesByTypeText();
+    void selectionRule_data();
+    void selectionRule();
+    void viewUpToTheSizeLimit_data();
+    void viewUpToTheSizeLimit();
+    void failedViewIsReported();
+    void removedFolderListsThePreviousOneAgain();
+    void failingFirstListingSendsNothingMore();
+    void lateAnswersLeaveTheCurrentFolderShown_data();
+    void lateAnswersLeaveTheCurrentFolderShown();
+    void closingHidesAndKeepsTheBrowser();
+
+private:
+    std::unique_ptr<BrowserRig> m_rig;
+};
+
+void TestFileBrowser::initTestCase()
+{
+    StyleManager::init();
+}
+
+void TestFileBrowser::init()
+{
+    QSettings().remove(QStringLiteral("FileBrowser"));
+    m_rig = std::make_unique<BrowserRig>();
+}
+
+void TestFileBrowser::cleanup()
+{
+    if (m_rig)
+        QCOMPARE(m_rig->server->violations(), QStringList());
+    m_rig.reset();
+}
+
+void TestFileBrowser::firstListing_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<bool>("upEnabled");
+    QTest::newRow("the root disables Up") << "/" << false;
+    QTest::newRow("a folder below the root enables Up") << "/home/u" << true;
+}
+
+void TestFileBrowser::firstListing()
+{
+    QFETCH(QString, home);
+    QFETCH(bool, upEnabled);
+    BrowserRig& rig = *m_rig;
+    rig.server->addFile(home + QStringLiteral("/notes.txt"), "hello");
+    rig.server->setHomeDirectory(home);
+    QVERIFY(rig.logIn());
+    rig.server->clearReceived();
+    rig.server->setHoldFileAnswers(true);
+    rig.browser = new FileBrowser(rig.menu(), nullptr);
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 1));
+
+    const Menu::FileInfoDataRequest request = rig.server->receivedWith(BrowserRig::Listing).at(0).fileinfodatarequest();
+    QVERIFY(request.has_directory() && request.has_include_hidden() && request.has_filter()
+            && request.has_request_id());
+    QCOMPARE(request.directory(), std::string());
+    QCOMPARE(request.include_hidden(), false);
+    QCOMPARE(request.filter(), std::string());
+    // Nothing is shown before the answer.
+    QCOMPARE(rig.path(), QString());
+    QCOMPARE(rig.table()->rowCount(), 0);
+
+    rig.server->setHoldFileAnswers(false);
+    rig.server->releaseHeld(false);
+    QVERIFY(rig.waitForListing(home, { QStringLiteral("notes.txt") }));
+    QVERIFY(!rig.button("buttonBack")->isEnabled());
+    QVERIFY(!rig.button("buttonForward")->isEnabled());
+    QCOMPARE(rig.button("buttonUp")->isEnabled(), upEnabled);
+    QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 1);
+}
+
+void TestFileBrowser::navigationHistory()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addDirectory(QStringLiteral("/a/b/c"));
+    rig.server->addDirectory(QStringLiteral("/b"));
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QAbstractButton* back = rig.button("buttonBack");
+    QAbstractButton* forward = rig.button("buttonForward");
+    QAbstractButton* up = rig.button("buttonUp");
+    QVERIFY(rig.waitForListing("/", { "a", "b" }));
+
+    // In "/" a folder's path gets no second slash.
+    rig.doubleClick("b");
+    QVERIFY(rig.waitForListing("/b", {}));
+    QVERIFY(back->isEnabled());
+    back->click();
+    QVERIFY(rig.waitForListing("/", { "a", "b" }));
+    QVERIFY(forward->isEnabled());
+
+    // A new activation clears the forward history.
+    rig.doubleClick("a");
+    QVERIFY(rig.waitForListing("/a", { "b" }));
+    QVERIFY(!forward->isEnabled());
+    rig.doubleClick("b");
+    QVERIFY(rig.waitForListing("/a/b", { "c" }));
+
+    // Up adds a history entry rather than going back.
+    up->click();
+    QVERIFY(rig.waitForListing("/a", { "b" }));
+    QVERIFY(back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    back->click();
+    QVERIFY(rig.waitForListing("/a/b", { "c" }));
+    QVERIFY(forward->isEnabled());
+    forward->click();
+    QVERIFY(rig.waitForListing("/a", { "b" }));
+    QVERIFY(!forward->isEnabled());
+
+    // Up from "/a" reaches "/", where Up ends.
+    QVERIFY(up->isEnabled());
+    up->click();
+    QVERIFY(rig.waitForListing("/", { "a", "b" }));
+    QVERIFY(!up->isEnabled());
+
+    rig.button("buttonRefresh")->click();
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 10));
+
+    QStringList asked;
+    for (int i = 0; i < rig.server->countReceived(BrowserRig::Listing); ++i)
+        asked.append(rig.listedDirectory(i));
+    QCOMPARE(asked, (QStringList { "", "/b", "/", "/a", "/a/b", "/a", "/a/b", "/a", "/", "/" }));
+}
+
+void TestFileBrowser::activatingWhatIsNotAFolderDoesNothing()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addFile(QStringLiteral("/report.txt"), "r");
+    rig.server->addEntry(QStringLiteral("/shortcut"), Menu::FileInfoData_FileInfo_FileType_LINK);
+    rig.server->addDirectory(QStringLiteral("/docs"));
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "docs", "report.txt", "shortcut" }));
+
+    rig.doubleClick("report.txt");
+    rig.doubleClick("shortcut");
+    // The next request is the refresh: the two activations sent nothing.
+    rig.button("buttonRefresh")->click();
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 2));
+    QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 2);
+    QCOMPARE(rig.listedDirectory(1), QStringLiteral("/"));
+    QCOMPARE(rig.path(), QStringLiteral("/"));
+    QVERIFY(!rig.button("buttonBack")->isEnabled());
+}
+
+void TestFileBrowser::rowsOfEveryKind()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addDirectory(QStringLiteral("/folder"));
+    rig.server->addFile(QStringLiteral("/file.txt"), QByteArray(1234, 'x'));
+    rig.server->addEntry(QStringLiteral("/device"), Menu::FileInfoData_FileInfo_FileType_DEVICE, 10);
+    rig.server->addEntry(QStringLiteral("/socket"), Menu::FileInfoData_FileInfo_FileType_SOCKET, 11);
+    rig.server->addEntry(QStringLiteral("/pipe"), Menu::FileInfoData_FileInfo_FileType_PIPE, 12);
+    rig.server->addEntry(QStringLiteral("/link"), Menu::FileInfoData_FileInfo_FileType_LINK, 13);
+    rig.server->addEntry(QStringLiteral("/odd"), Menu::FileInfoData_FileInfo_FileType_UNKNOWN, 14);
+    rig.server->setModified(QStringLiteral("/file.txt"), QStringLiteral("02/29/2024"), QStringLiteral("08:30"));
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "device", "file.txt", "folder", "link", "odd", "pipe", "socket" }));
+
+    const QImage folderIcon = iconImage(QIcon(QStringLiteral("theme:folder_page.svg")));
+    const QImage fileIcon = iconImage(QIcon(QStringLiteral("theme:file_page.svg")));
+    QVERIFY(!folderIcon.isNull() && folderIcon != fileIcon);
+
+    const QList<QPair<QString, QString>> kinds {
+        { "device", "Device" }, { "socket", "Socket" }, { "pipe", "Pipe" },   { "link", "Link" },
+        { "folder", "Folder" }, { "file.txt", "File" }, { "odd", "Unknown" },
+    };
+    for (const auto& kind : kinds) {
+        QCOMPARE(rig.cell(kind.first, 2), kind.second);
+        QCOMPARE(rowIcon(rig, kind.first), kind.second == "Folder" ? folderIcon : fileIcon);
+    }
+    // Sizes are numbers, shown right-aligned; a folder has no size cell at all.
+    QVERIFY(!rig.table()->item(rig.rowOf("folder"), 3));
+    const QTableWidgetItem* size = rig.table()->item(rig.rowOf("file.txt"), 3);
+    QCOMPARE(size->data(Qt::DisplayRole).type(), QVariant::Int);
+    QCOMPARE(size->text(), QStringLiteral("1234"));
+    QCOMPARE(int(size->textAlignment()), int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(rig.cell("link", 3), QStringLiteral("13"));
+    const QVariant modified = rig.table()->item(rig.rowOf("file.txt"), 1)->data(Qt::DisplayRole);
+    QCOMPARE(modified.type(), QVariant::DateTime);
+    QCOMPARE(modified.toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(8, 30), Qt::LocalTime));
+    QVERIFY(!rig.table()->item(rig.rowOf("file.txt"), 4));
+}
+
+void TestFileBrowser::modifiedSortsAsADateTime()
+{
+    BrowserRig& rig = *m_rig;
+    // As text these would sort the other way round.
+    const QList<QStringList> entries {
+        { "/newest", "01/02/2024", "09:00" },
+        { "/middle", "12/31/2023", "10:00:00" },
+        { "/oldest", "12/31/2023", "9:59:59" },
+    };
+    for (const QStringList& entry : entries) {
+        rig.server->addFile(entry.at(0), "x");
+        rig.server->setModified(entry.at(0), entry.at(1), entry.at(2));
+    }
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "newest", "middle", "oldest" }));
+    rig.table()->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(rig.names(), (QStringList { "oldest", "middle", "newest" }));
+    rig.table()->sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(rig.names(), (QStringList { "newest", "middle", "oldest" }));
+}
+
+void TestFileBrowser::emptyListingLeavesSortingOff()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addDirectory(QStringLiteral("/empty"));
+    rig.server->addFile(QStringLiteral("/full/a.txt"), "aaaa");
+    rig.server->addFile(QStringLiteral("/full/b.txt"), "b");
+    rig.server->addFile(QStringLiteral("/full/c.txt"), "cc");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "empty", "full" }));
+    rig.table()->sortByColumn(3, Qt::DescendingOrder);
+
+    rig.doubleClick("empty");
+    QVERIFY(rig.waitForListing("/empty", {}));
+    QVERIFY(!rig.table()->isSortingEnabled());
+
+    rig.button("buttonBack")->click();
+    QVERIFY(rig.waitForListing("/", { "empty", "full" }));
+    rig.doubleClick("full");
+    QVERIFY(rig.waitForListing("/full", { "a.txt", "b.txt", "c.txt" }));
+    QVERIFY(rig.table()->isSortingEnabled());
+    QCOMPARE(rig.names(), (QStringList { "a.txt", "c.txt", "b.txt" }));
+}
+
+void TestFileBrowser::sortAndGeometryComeBack()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addFile(QStringLiteral("/a.txt"), "aaaa");
+    rig.server->addFile(QStringLiteral("/b.txt"), "b");
+    rig.server->addFile(QStringLiteral("/c.txt"), "cc");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "a.txt", "b.txt", "c.txt" }));
+    QCOMPARE(rig.names(), (QStringList { "a.txt", "b.txt", "c.txt" }));
+
+    rig.table()->sortByColumn(3, Qt::DescendingOrder);
+    rig.browser->resize(700, 420);
+    const QByteArray geometry = rig.browser->saveGeometry();
+    rig.browser->close();
+    QVERIFY(rig.browser);
+    QVERIFY(!rig.browser->isVisible());
+    QSettings settings;
+    QCOMPARE(settings.value("FileBrowser/sortColumn").toInt(), 3);
+    QCOMPARE(settings.value("FileBrowser/sortDirection").toInt(), 1);
+    QCOMPARE(settings.value("FileBrowser/geometry").toByteArray(), geometry);
+    delete rig.browser.data();
+
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "a.txt", "b.txt", "c.txt" }));
+    QCOMPARE(rig.names(), (QStringList { "a.txt", "c.txt", "b.txt" }));
+    QCOMPARE(rig.table()->horizontalHeader()->sortIndicatorSection(), 3);
+    QCOMPARE(rig.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(rig.browser->size(), QSize(700, 420));
+}
+
+void TestFileBrowser::themeChangeRedecoratesByTypeText()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addDirectory(QStringLiteral("/folder"));
+    rig.server->addFile(QStringLiteral("/file.txt"), "f");
+    rig.server->addEntry(QStringLiteral("/link"), Menu::FileInfoData_FileInfo_FileType_LINK);
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "folder", "file.txt", "link" }));
+    // Only the Type text decides: the decorations are taken away before the change.
+    for (int row = 0; row < rig.table()->rowCount(); ++row)
+        rig.table()->item(row, 0)->setData(Qt::DecorationRole, QIcon());
+
+    const QString before = StyleManager::currentThemeName();
+    const QString other = before == QLatin1String("Default (Dark)") ? QStringLiteral("Default (Light)")
+                                                                    : QStringLiteral("Default (Dark)");
+    StyleManager::instance()->updateThemeName(other);
+    QCOMPARE(StyleManager::currentThemeName(), other);
+
+    const QImage folderIcon = iconImage(QIcon(QStringLiteral("theme:folder_page.svg")));
+    const QImage fileIcon = iconImage(QIcon(QStringLiteral("theme:file_page.svg")));
+    QCOMPARE(rowIcon(rig, "folder"), folderIcon);
+    QCOMPARE(rowIcon(rig, "file.txt"), fileIcon);
+    QCOMPARE(rowIcon(rig, "link"), fileIcon);
+    StyleManager::instance()->updateThemeName(before);
+}
+
+void TestFileBrowser::selectionRule_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("printers");
+    // View, Rename, Copy, Delete, Download, Print
+    QTest::addColumn<QList<bool>>("enabled");
+    const QList<bool> none { false, false, false, false, false, false };
+    QTest::newRow("one file enables all six")
+        << QStringList { "a.txt" } << true << QList<bool> { true, true, true, true, true, true };
+    QTest::newRow("one file without printers leaves Print off")
+        << QStringList { "a.txt" } << false << QList<bool> { true, true, true, true, true, false };
+    QTest::newRow("two files allow Delete, Download and Print")
+        << QStringList { "a.txt", "b.txt" } << true << QList<bool> { false, false, false, true, true, true };
+    QTest::newRow("a file with a folder allows nothing") << QStringList { "a.txt", "docs" } << true << none;
+    QTest::newRow("a file with a link allows nothing") << QStringList { "a.txt", "link" } << true << none;
+    QTest::newRow("a device alone allows nothing") << QStringList { "dev" } << true << none;
+    QTest::newRow("nothing selected allows nothing") << QStringList {} << true << none;
+}
+
+void TestFileBrowser::selectionRule()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(bool, printers);
+    QFETCH(QList<bool>, enabled);
+    BrowserRig& rig = *m_rig;
+    rig.server->addFile(QStringLiteral("/a.txt"), "a");
+    rig.server->addFile(QStringLiteral("/b.txt"), "b");
+    rig.server->addDirectory(QStringLiteral("/docs"));
+    rig.server->addEntry(QStringLiteral("/link"), Menu::FileInfoData_FileInfo_FileType_LINK);
+    rig.server->addEntry(QStringLiteral("/dev"), Menu::FileInfoData_FileInfo_FileType_DEVICE);
+    Menu::PrinterData printerData;
+    if (printers)
+        printerData.add_printer()->set_name("laser");
+    rig.server->setPrinters(printerData);
+    QVERIFY(rig.logIn());
+    QVERIFY(QTest::qWaitFor([&] { return rig.menu()->printers().size() == (printers ? 1 : 0); }));
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "a.txt", "b.txt", "docs", "link", "dev" }));
+
+    // Something else first, so that the rule is seen to switch buttons both ways.
+    rig.select(selected.isEmpty() ? QStringList { "a.txt" } : QStringList { "docs" });
+    rig.select(selected);
+    const char* const names[]
+        = { "buttonView", "buttonRename", "buttonCopy", "buttonDelete", "buttonDownload", "buttonPrint" };
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(rig.button(names[i])->isEnabled() == enabled.at(i), names[i]);
+    QVERIFY(rig.button("buttonUpload")->isEnabled());
+    QVERIFY(rig.button("buttonRefresh")->isEnabled());
+}
+
+void TestFileBrowser::viewUpToTheSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("8 MiB exactly is fetched and handed on") << 8388608 << true;
+    QTest::newRow("one byte more is refused") << 8388609 << false;
+}
+
+void TestFileBrowser::viewUpToTheSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, fetched);
+    BrowserRig& rig = *m_rig;
+    QByteArray contents(size, 'v');
+    contents[0] = 'A';
+    contents[size - 1] = 'Z';
+    rig.server->addFile(QStringLiteral("/docs/big.bin"), contents);
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    rig.doubleClick("docs");
+    QVERIFY(rig.waitForListing("/docs", { "big.bin" }));
+    QSignalSpy views(rig.browser.data(), &FileBrowser::viewData);
+    rig.select({ "big.bin" });
+
+    vutest::ModalAnswerer answer(QStringLiteral("OK"));
+    rig.button("buttonView")->click();
+    if (fetched) {
+        QVERIFY(views.wait(20000));
+        QCOMPARE(views.at(0).at(0).toString(), QStringLiteral("big.bin"));
+        QCOMPARE(views.at(0).at(1).toByteArray(), contents);
+        const Menu::FileRequest request = rig.server->receivedWith(BrowserRig::Download).at(0).filerequest();
+        QCOMPARE(request.filename(), std::string("/docs/big.bin"));
+        QVERIFY(!answer.answered());
+    } else {
+        // The box was modal: it has been answered by the time the click returns.
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.seenTitle(), QStringLiteral("File Too Large"));
+        QCOMPARE(answer.seenText(), QStringLiteral("File too big to download using RO Zazeva."));
+        QCOMPARE(views.count(), 0);
+        QCOMPARE(rig.server->countReceived(BrowserRig::Download), 0);
+    }
+}
+
+void TestFileBrowser::failedViewIsReported()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addFile(QStringLiteral("/gone.txt"), "soon gone");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "gone.txt" }));
+    rig.server->failNext(Kind::Download, QStringLiteral("Permission denied"));
+    QSignalSpy views(rig.browser.data(), &FileBrowser::viewData);
+    rig.select({ "gone.txt" });
+    rig.button("buttonView")->click();
+
+    QTRY_COMPARE(rig.failureBoxes().size(), 1);
+    QMessageBox* box = rig.failureBoxes().at(0);
+    QCOMPARE(box->text(), QStringLiteral("Could not access file '/gone.txt'"));
+    QCOMPARE(box->informativeText(), QStringLiteral("Permission denied"));
+    QVERIFY(!box->isModal());
+    // The listing is asked for again.
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 2));
+    QCOMPARE(views.count(), 0);
+}
+
+void TestFileBrowser::removedFolderListsThePreviousOneAgain()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addFile(QStringLiteral("/a/old/x.txt"), "x");
+    rig.server->addFile(QStringLiteral("/a/y.txt"), "y");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    rig.doubleClick("a");
+    QVERIFY(rig.waitForListing("/a", { "old", "y.txt" }));
+    rig.server->removeDirectory(QStringLiteral("/a/old"));
+    rig.doubleClick("old");
+
+    QTRY_COMPARE(rig.failureBoxes().size(), 1);
+    QMessageBox* box = rig.failureBoxes().at(0);
+    QCOMPARE(box->text(), QStringLiteral("Could not access directory '/a/old'"));
+    QCOMPARE(box->informativeText(), QStringLiteral("No such directory: /a/old"));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QVERIFY(!box->isModal());
+    QVERIFY(box->windowTitle().isEmpty());
+    QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
+
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 4));
+    QCOMPARE(rig.listedDirectory(3), QStringLiteral("/a"));
+    QVERIFY(rig.waitForListing("/a", { "y.txt" }));
+    QVERIFY(rig.button("buttonBack")->isEnabled());
+    QVERIFY(!rig.button("buttonForward")->isEnabled());
+    rig.button("buttonBack")->click();
+    QVERIFY(rig.waitForListing("/", { "a" }));
+}
+
+void TestFileBrowser::failingFirstListingSendsNothingMore()
+{
+    BrowserRig& rig = *m_rig;
+    QVERIFY(rig.logIn());
+    rig.server->failNext(Kind::Listing, QStringLiteral("Home folder missing"));
+    rig.server->clearReceived();
+    rig.browser = new FileBrowser(rig.menu(), nullptr);
+    QTRY_COMPARE(rig.failureBoxes().size(), 1);
+    QCOMPARE(rig.failureBoxes().at(0)->text(), QStringLiteral("Could not access directory ''"));
+    QCOMPARE(rig.failureBoxes().at(0)->informativeText(), QStringLiteral("Home folder missing"));
+
+    // Refresh has no folder to list either; only an unrelated request follows.
+    rig.button("buttonRefresh")->click();
+    rig.browser->downloadAndView(QStringLiteral("probe"), QStringLiteral("/probe"));
+    QVERIFY(rig.waitForRequests(BrowserRig::Download, 1));
+    QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 1);
+    QCOMPARE(rig.path(), QString());
+    QCOMPARE(rig.table()->rowCount(), 0);
+    QVERIFY(!rig.button("buttonUp")->isEnabled());
+}
+
+void TestFileBrowser::lateAnswersLeaveTheCurrentFolderShown_data()
+{
+    QTest::addColumn<bool>("leftFolderFails");
+    QTest::newRow("a folder already left answers after the current one") << false;
+    QTest::newRow("a folder already left fails after the current one answered") << true;
+}
+
+void TestFileBrowser::lateAnswersLeaveTheCurrentFolderShown()
+{
+    QFETCH(bool, leftFolderFails);
+    BrowserRig& rig = *m_rig;
+    rig.server->addFile(QStringLiteral("/a/b/inner.txt"), "i");
+    rig.server->addFile(QStringLiteral("/a/outer.txt"), "o");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    rig.doubleClick("a");
+    QVERIFY(rig.waitForListing("/a", { "b", "outer.txt" }));
+    if (leftFolderFails)
+        rig.server->removeDirectory(QStringLiteral("/a/b"));
+    vutest::LogCapture log;
+
+    // Into b and straight back: the answers come last asked first.
+    rig.server->setHoldFileAnswers(true);
+    rig.doubleClick("b");
+    rig.button("buttonBack")->click();
+    QTRY_COMPARE(rig.server->heldCount(), 2);
+    rig.server->setHoldFileAnswers(false);
+    rig.server->releaseHeld(true);
+
+    if (leftFolderFails) {
+        QTRY_COMPARE(rig.failureBoxes().size(), 1);
+        QCOMPARE(rig.failureBoxes().at(0)->text(), QStringLiteral("Could not access directory '/a/b'"));
+    } else {
+        QTRY_COMPARE(log.countContaining(QtInfoMsg, QStringLiteral("FileBrowser::fileRespInfoData() - dropping")), 1);
+    }
+    const QStringList inA = leftFolderFails ? QStringList { "outer.txt" } : QStringList { "b", "outer.txt" };
+    QVERIFY(rig.waitForListing("/a", inA));
+    // The failure of a folder no longer current neither took a history entry nor listed again.
+    rig.button("buttonRefresh")->click();
+    QVERIFY(rig.waitForRequests(BrowserRig::Listing, 5));
+    QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 5);
+    QVERIFY(rig.waitForListing("/a", inA));
+    QVERIFY(rig.button("buttonBack")->isEnabled());
+    QVERIFY(rig.button("buttonForward")->isEnabled());
+}
+
+void TestFileBrowser::closingHidesAndKeepsTheBrowser()
+{
+    BrowserRig& rig = *m_rig;
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QSignalSpy rejected(rig.browser.data(), &QDialog::rejected);
+    QVERIFY(rig.browser->close());
+    QVERIFY(!rig.browser->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(rig.browser);
+    QCOMPARE(rejected.count(), 0);
+}
+
+VU_TEST_MAIN(TestFileBrowser)
+#include "tst_filebrowser.moc"
