@@ -10,6 +10,7 @@
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
 #include "shell/MainWindow.h"
+#include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
 
 #include <QAbstractItemModel>
@@ -398,8 +399,8 @@ void ApplicationConnection::mh_create_session(quint32, const google::protobuf::M
     const Pb::CreateSession msg(dynamic_cast<const Pb::CreateSession&>(message));
     m_appName = latin1(msg.app_name());
     const QString path = latin1(msg.menupath());
-    if (QAbstractItemModel* model = m_mainWindow->menuModel()) {
-        const QModelIndexList hits = model->match(QModelIndex(), Qt::UserRole, path, 1, Qt::MatchRecursive);
+    if (MenuItemModel* model = m_mainWindow->menuModel()) {
+        const QModelIndexList hits = model->match(QModelIndex(), MenuItemModel::PathRole, path, 1, Qt::MatchRecursive);
         if (!hits.isEmpty())
             m_menuTitle = hits.first().data(Qt::DisplayRole).toString();
     }

@@ -399,6 +399,7 @@ void Runner::connectionConnected()
 {
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow(mainConnection(), m_debugServer, nullptr);
+        m_mainWindow->setQuitFunction([this] { quit(); });
         MainConnection* menu = mainConnection();
         connect(m_mainWindow, &MainWindow::menuOptionSelected, menu, &MainConnection::sendLaunchItem);
         connect(m_hub, &HubConnection::channelState, m_mainWindow, &MainWindow::hubChannelState);

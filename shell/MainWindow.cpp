@@ -16,19 +16,26 @@
 #include "files/PdfFileViewer.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
+#include "settings/UiHelpers.h"
+#include "settings/SettingsDialog.h"
 #include "shell/AppPageRegistry.h"
 #include "shell/HomePageWidget.h"
-#include "shell/MenuItem.h"
+#include "shell/MenuItemModel.h"
 #include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
 #include "shell/TaskPageWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMessageBox>
@@ -36,8 +43,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QShortcut>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -62,6 +72,8 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     , m_debugServer(debugServer)
 {
     ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/images/quenmark_icon.png")));
+    connect(ui->taskManager, &TaskManager::isModalRequiredChanged, this, &MainWindow::taskmanagerModal);
     AppPageRegistry::registerBuiltIns();
 
     m_menuModel.reset(new MenuItemModel);
@@ -84,7 +96,15 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     connect(m_homePage, &HomePageWidget::itemActivated, this, &MainWindow::menuItemSelected);
     connect(m_homePage, &HomePageWidget::launchWeb, this, &MainWindow::launchInternalBrowser);
     connect(m_homePage, &HomePageWidget::menuHistoryActivated, this, &MainWindow::menuHistoryRequested);
+    connect(m_homePage, &HomePageWidget::userSettingsActivated, this, &MainWindow::launchUserSettings);
     connect(ui->actionVU_Manual, &QAction::triggered, this, QOverload<>::of(&MainWindow::displayHelpTopic));
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    ensureWidgetWithinDesktop(this);
+    restoreState(settings.value(QStringLiteral("windowState")).toByteArray());
+    settings.endGroup();
 
     if (m_debugServer) {
         connect(m_debugServer, &QTcpServer::newConnection, this, &MainWindow::socketNewConnection);
@@ -102,29 +122,69 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
 
     m_homePage->setFocus();
 
+    auto* focusShortcut = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    focusShortcut->setContext(Qt::WindowShortcut);
+    connect(focusShortcut, &QShortcut::activated, this, &MainWindow::logFocusChain);
+
     m_webProfile = new QWebEngineProfile(m_mainConnection->username(), this);
 }
 
+namespace {
+// Cuts every connection from root and everything below it to receiver.
+void disconnectTree(QObject* root, QObject* receiver)
+{
+    QObject::disconnect(root, nullptr, receiver, nullptr);
+    const QList<QObject*> below = root->findChildren<QObject*>();
+    for (QObject* object : below)
+        QObject::disconnect(object, nullptr, receiver, nullptr);
+}
+} // namespace
+
 MainWindow::~MainWindow()
 {
-    // Sessions hand their pages back to the task bar as they go, so they go first.
+    if (m_fileBrowser) {
+        m_fileBrowser->close();
+        m_fileBrowser->deleteLater();
+    }
+    // Sessions hand their pages back to the task bar as they go, so they go first, while
+    // the form and the task bar are whole.
     const QList<QPointer<ApplicationConnection>> sessions = m_sessions;
     m_sessions.clear();
     for (const QPointer<ApplicationConnection>& session : sessions)
         delete session.data();
     m_hubChannels.clear();
-    if (m_fileBrowser) {
-        m_fileBrowser->close();
-        m_fileBrowser->deleteLater();
+    // What is left goes with the window's children and the task bar's detached pages, after
+    // this window's members: nothing of it may call back into the window on its way out.
+    disconnectTree(this, this);
+    for (const QPointer<TaskPageWidget>& page : qAsConst(m_appPages)) {
+        if (page)
+            disconnectTree(page, this);
     }
     // Web pages must go before the profile they live on.
     qDeleteAll(findChildren<BrowserWidget*>());
     BrowserWidget::deleteProfile(m_webProfile);
+    // The settings dialog has no parent: it goes with the window it speaks to.
+    delete m_settingsDialog.data();
 }
 
 TaskManager* MainWindow::taskManager() const
 {
     return ui->taskManager;
+}
+
+void MainWindow::setRootMenuItem(MenuItem* rootItem)
+{
+    m_menuModel->setRootItem(rootItem);
+}
+
+void MainWindow::menuItemSelected(QModelIndex index)
+{
+    emit menuOptionSelected(index.data(MenuItemModel::PathRole).toString());
+}
+
+void MainWindow::schedProcListReceived(MainConnection::SchedProcList procList)
+{
+    ScheduledProcessFlyout::showList(procList, ui->taskManager->schedProcGlobalGeometry(), m_mainConnection);
 }
 
 void MainWindow::hubChannelState(ushort channelId, bool isConnected)
@@ -137,7 +197,7 @@ void MainWindow::hubChannelState(ushort channelId, bool isConnected)
     if (m_hubChannels.value(channelId))
         return;
     auto* tranceiver = new ChannelTranceiver(channelId, this);
-    connect(tranceiver, &AppTranceiver::appTypeChanged, this, &MainWindow::tranceiverAppTypeChanged);
+    adoptTranceiver(tranceiver);
     connect(tranceiver, &ChannelTranceiver::channelDataSend, this, &MainWindow::hubChannelMessageSend);
     // A transceiver deleted by its owner leaves the table at once.
     connect(tranceiver, &QObject::destroyed, this, [this, channelId] {
@@ -145,6 +205,16 @@ void MainWindow::hubChannelState(ushort channelId, bool isConnected)
             m_hubChannels.remove(channelId);
     });
     m_hubChannels.insert(channelId, tranceiver);
+}
+
+void MainWindow::adoptTranceiver(AppTranceiver* tranceiver)
+{
+    connect(tranceiver, &AppTranceiver::appTypeChanged, this, &MainWindow::tranceiverAppTypeChanged);
+    // A channel that ends before its handshake has no session or page to take it along.
+    connect(tranceiver, &AppTranceiver::disconnected, this, [tranceiver] {
+        if (tranceiver->m_appType == AppTranceiver::UnknownApp)
+            tranceiver->deleteLater();
+    });
 }
 
 void MainWindow::endHubChannel(ushort channelId)
@@ -164,10 +234,10 @@ void MainWindow::destroyHubConnections()
 {
     if (m_hubChannels.isEmpty())
         return;
-    for (ushort channelId : m_hubChannels.keys())
-        endHubChannel(channelId);
-    auto* box = new QMessageBox(QMessageBox::Critical, tr("Connection Error"),
-                                tr("VU applications were closed due to lost connection."), QMessageBox::Ok, this);
+    while (!m_hubChannels.isEmpty())
+        hubChannelState(m_hubChannels.constBegin().key(), false);
+    auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), tr("Connection Error"), QMessageBox::Ok, this);
+    box->setInformativeText(tr("VU applications were closed due to lost connection."));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
@@ -178,14 +248,13 @@ void MainWindow::socketNewConnection()
     qDebug() << "INCOMING!";
     while (m_debugServer && m_debugServer->hasPendingConnections()) {
         QTcpSocket* socket = m_debugServer->nextPendingConnection();
-        auto* tranceiver = new SocketTranceiver(socket, this);
-        connect(tranceiver, &AppTranceiver::appTypeChanged, this, &MainWindow::tranceiverAppTypeChanged);
+        adoptTranceiver(new SocketTranceiver(socket, this));
     }
 }
 
-void MainWindow::socketAcceptError()
+void MainWindow::socketAcceptError(QAbstractSocket::SocketError socketError)
 {
-    qWarning() << "MainWindow::socketAcceptError() -" << (m_debugServer ? m_debugServer->errorString() : QString());
+    qWarning() << "Socket Accept Error:" << socketError;
 }
 
 void MainWindow::tranceiverAppTypeChanged(AppTranceiver::AppType type)
@@ -213,6 +282,7 @@ void MainWindow::tranceiverAppTypeChanged(AppTranceiver::AppType type)
         return;
     }
     TaskPageWidget* page = maker(tranceiver, this);
+    m_appPages.append(page);
     connect(page, SIGNAL(disconnected()), this, SLOT(appPageDisconnected()));
     page->setAttached(true);
     formAdd(page);
@@ -223,6 +293,7 @@ void MainWindow::appPageDisconnected()
     auto* page = qobject_cast<TaskPageWidget*>(sender());
     if (!page)
         return;
+    m_appPages.removeAll(page);
     formRemove(page, false);
     page->deleteLater();
 }
@@ -299,12 +370,14 @@ void MainWindow::changePasswordResult(bool success, QString message)
     const QString newPassword = m_pendingNewPassword;
     m_pendingNewPassword.clear();
 
+    QWidget* parent = m_settingsDialog ? m_settingsDialog.data() : this;
     QPointer<QMessageBox> box = new QMessageBox(
         QMessageBox::Information, success ? tr("Password Change Successful") : tr("Password Change Failed"),
-        success && message.isEmpty() ? tr("Password changed as requested") : message, QMessageBox::Ok, this);
+        success && message.isEmpty() ? tr("Password changed as requested") : message, QMessageBox::Ok, parent);
+    QPointer<MainWindow> self(this);
     box->exec();
     delete box;
-    if (success)
+    if (success && self)
         m_mainConnection->setPassword(newPassword);
 }
 
@@ -531,4 +604,103 @@ void MainWindow::displayHelpTopic(QString url)
 void MainWindow::displayHelpTopic()
 {
     displayHelpTopic(QString());
+void MainWindow::launchUserSettings()
+{
+    if (!m_settingsDialog) {
+        m_settingsDialog = new SettingsDialog;
+        connect(m_settingsDialog, &SettingsDialog::passwordChangeRequested, this, &MainWindow::passwordChangeRequested);
+    }
+    m_settingsDialog->raise();
+    m_settingsDialog->showNormal();
+}
+
+void MainWindow::taskmanagerModal(bool modal)
+{
+    if (modal) {
+        if (m_settingsDialog)
+            m_settingsDialog->close();
+        if (m_fileBrowser && !m_fileBrowser->isHidden()) {
+            m_fileBrowser->setProperty("modalHidden", true);
+            m_fileBrowser->hide();
+        }
+        return;
+    }
+    if (m_fileBrowser && m_fileBrowser->property("modalHidden").toBool()) {
+        m_fileBrowser->setProperty("modalHidden", false);
+        m_fileBrowser->show();
+        raise();
+    }
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        ui->taskManager->resetButtonToContents();
+    return QMainWindow::event(e);
+}
+
+void MainWindow::logFocusChain()
+{
+    QStringList names;
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+        names << widget->objectName();
+    qInfo() << "Focus widget:" << names;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    qInfo() << "Received request to close MainWindow";
+    if (!sessions().isEmpty()) {
+        qInfo() << "There are application connections still open.";
+        for (ApplicationConnection* session : sessions()) {
+            qInfo() << "    connection PID:" << session->processId() << " app name:" << session->appName()
+                    << " menu title:" << session->menuTitle();
+        }
+        qInfo() << "Querying user for action.";
+        QPointer<MainWindow> self(this);
+        const bool forced = confirmForceQuit();
+        if (!self)
+            return;
+        if (!forced) {
+            qInfo() << "Shutdown cancelled by user.";
+            e->ignore();
+            return;
+        }
+        qInfo() << "User chose to ingore and exit anyway.";
+    }
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("windowState"), saveState());
+    settings.endGroup();
+    if (m_fileBrowser)
+        m_fileBrowser->close();
+    if (m_quit)
+        m_quit();
+    else
+        QCoreApplication::quit();
+}
+
+bool MainWindow::confirmForceQuit()
+{
+    const QString rounds[] = {
+        tr("NOTICE: All forced-quits are logged by the system for IT review!"),
+        tr("Are you sure you want to force ZE Durezar to exit?\n(Administrator will be notified)"),
+    };
+    const QPointer<MainWindow> self(this);
+    for (const QString& informative : rounds) {
+        if (!self)
+            return false;
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        tr("There are VU applications running.\nPlease close all applications before exiting."));
+        box.setInformativeText(informative);
+        box.addButton(tr("Force Quit"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.exec();
+        if (box.clickedButton() == cancel || !box.clickedButton())
+            return false;
+    }
+    return true;
 }

@@ -16,6 +16,9 @@
 #include <QScopedPointer>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
+
+#include <functional>
 
 class ApplicationConnection;
 class BrowserWidget;
@@ -23,7 +26,10 @@ class ChannelTranceiver;
 class ClassicApplicationWidget;
 class FileBrowser;
 class HomePageWidget;
+class QCloseEvent;
+class QEvent;
 class QWebEngineProfile;
+class SettingsDialog;
 class QTcpServer;
 class TaskManager;
 class TaskPageWidget;
@@ -53,6 +59,8 @@ public:
 
     TaskManager* taskManager() const;
     HomePageWidget* homePage() const { return m_homePage; }
+    // The menu the server sent, for look-ups of titles by path.
+    MenuItemModel* menuModel() const { return m_menuModel.data(); }
 
     // A classic application's form page, attached, a child of this window.
     ClassicApplicationWidget* newAppWidget(unsigned int windowId, const QString& appName, bool soloApp);
@@ -60,8 +68,6 @@ public:
     void formAdd(TaskPageWidget* page);
     // Takes a page off the task bar, at once or after a short delay (nothing for null).
     void formRemove(TaskPageWidget* page, bool delayed);
-    // The menu the server sent; sessions look their titles up in it by path.
-    MenuItemModel* menuModel() const { return m_menuModel.data(); }
     QList<ApplicationConnection*> sessions() const;
     ChannelTranceiver* hubChannel(ushort channelId) const;
 
@@ -76,6 +82,10 @@ public:
 
     void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error) override;
 
+    // How an accepted close ends the application; QCoreApplication::quit unless the
+    // start-up controller routes it through its own way of ending.
+    void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
+
 signals:
     void menuOptionSelected(QString menuPath);
     void requestChangePassword(QString username, QString oldPassword, QString newPassword);
@@ -88,10 +98,6 @@ public slots:
     // Answers only a change this window asked for; a result it did not ask for (the
     // log-in road's own expired-password change) is left to whoever asked.
     void changePasswordResult(bool success, QString message);
-    void socketNewConnection();
-    void socketAcceptError();
-    void tranceiverAppTypeChanged(AppTranceiver::AppType type);
-    void connectionDisconnected();
     // Takes over the tree.
     void setRootMenuItem(MenuItem* rootItem);
     void filebrowserBatchPrint(bool batchInProgress);
@@ -104,14 +110,24 @@ public slots:
     void displayHelpTopic(QString url);
     void displayHelpTopic();
 
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private slots:
     void menuItemSelected(QModelIndex index);
+    void socketNewConnection();
+    void socketAcceptError(QAbstractSocket::SocketError socketError);
+    void connectionDisconnected();
+    void tranceiverAppTypeChanged(AppTranceiver::AppType type);
     void passwordChangeRequested(QString currentPassword, QString newPassword);
-    void schedProcListReceived(MainConnection::SchedProcList procList);
+    void taskmanagerModal(bool modal);
     void appPageDisconnected();
     BrowserWidget* launchInternalBrowser(QString menuTitle);
     void menuHistoryRequested();
     void filesActivated();
+    void launchUserSettings();
+    void schedProcListReceived(MainConnection::SchedProcList procList);
 
 private:
     // Ends a hub channel: it leaves the table, then its session or page ends with it.
@@ -120,16 +136,26 @@ private:
     void viewText(const QString& fileName, const QByteArray& data);
     void showUnableToView(const QString& text);
     void printQueue();
+    // Wires a new channel's transport to the window until its handshake names its kind.
+    void adoptTranceiver(AppTranceiver* tranceiver);
+    // Asks whether to quit while classic applications run; true when the user insists.
+    bool confirmForceQuit();
+    void logFocusChain();
 
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
     QTcpServer* m_debugServer;
     QScopedPointer<MenuItemModel> m_menuModel;
     HomePageWidget* m_homePage = nullptr;
-    QString m_pendingNewPassword;
-    QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
     QList<QPointer<ApplicationConnection>> m_sessions;
+    QHash<ushort, QPointer<ChannelTranceiver>> m_hubChannels;
+    // The terminal and dictionary-editor pages made here, detached ones included.
+    QList<QPointer<TaskPageWidget>> m_appPages;
+    // The single file browser and settings dialog, made on first use.
     QPointer<FileBrowser> m_fileBrowser;
+    QPointer<SettingsDialog> m_settingsDialog;
+    QString m_pendingNewPassword;
+    std::function<void()> m_quit;
     QPrinter m_printer { QPrinter::ScreenResolution };
     bool m_batchPrintRunning = false;
     bool m_batchPrintDialogAccepted = false;

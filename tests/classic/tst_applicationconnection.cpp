@@ -3,7 +3,6 @@
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ChannelTranceiver.h"
-#include "shell/AppPageRegistry.h"
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
@@ -665,7 +664,8 @@ void TestApplicationConnection::channelEndEndsSessionAndPage()
             QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
             auto* box = rig->window->findChild<QMessageBox*>();
             QVERIFY(box);
-            QCOMPARE(box->text(), QStringLiteral("VU applications were closed due to lost connection."));
+            QCOMPARE(box->text(), QStringLiteral("Connection Error"));
+            QCOMPARE(box->informativeText(), QStringLiteral("VU applications were closed due to lost connection."));
             box->close();
         }
     }
@@ -688,8 +688,6 @@ void TestApplicationConnection::channelTableIgnoresRepeatsAndUnknownIds()
 void TestApplicationConnection::typeWithoutPageIsRefused()
 {
     SessionRig rig;
-    // A kind of page that the client does not have.
-    AppPageRegistry::registerMaker(AppTranceiver::TerminalApp, {});
     rig.window->hubChannelState(8, true);
     QPointer<ChannelTranceiver> channel = rig.window->hubChannel(8);
     // Terminal and dictionary-editor pages are built in now: the type no page is made
@@ -703,7 +701,6 @@ void TestApplicationConnection::typeWithoutPageIsRefused()
     QTRY_VERIFY(!channel);
     QVERIFY(rig.window->sessions().isEmpty());
     QVERIFY(rig.sent.value(8).isEmpty());
-    AppPageRegistry::registerBuiltIns();
 }
 
 VU_TEST_MAIN(TestApplicationConnection)

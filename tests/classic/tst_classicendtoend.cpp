@@ -9,6 +9,7 @@
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerDemoLauncher.h"
 #include "settings/UiHelpers.h"
+#include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"
 
@@ -208,7 +209,8 @@ void TestClassicEndToEnd::hubLossEndsEverySession()
     QTRY_VERIFY(m_runner->mainWindow()->sessions().isEmpty());
     QTRY_VERIFY(m_runner->mainWindow()->findChild<QMessageBox*>());
     auto* box = m_runner->mainWindow()->findChild<QMessageBox*>();
-    QCOMPARE(box->text(), QStringLiteral("VU applications were closed due to lost connection."));
+    QCOMPARE(box->text(), QStringLiteral("Connection Error"));
+    QCOMPARE(box->informativeText(), QStringLiteral("VU applications were closed due to lost connection."));
     box->close();
 }
 

@@ -1,6 +1,13 @@
 #include "peer/PeerDemoMenu.h"
 
+#include "peer/PeerClassicApp.h"
+#include "peer/PeerClassicDemo.h"
+#include "peer/PeerDemoLauncher.h"
+#include "peer/PeerDictEditApp.h"
+#include "peer/PeerDictEditDemo.h"
 #include "peer/PeerMenuServer.h"
+#include "peer/PeerTerminalApp.h"
+#include "peer/PeerTerminalShell.h"
 
 namespace {
 
@@ -61,4 +68,30 @@ void PeerDemoMenu::setUp(PeerMenuServer& menu, const Menu::MenuData& demos)
         scheduled(102, "Grade roster export", "12/14/26 02:30", "GRADEXPORT --format csv"),
         scheduled(103, "Enrollment census", "01/05/27 06:00", "CENSUS -snapshot"),
     });
+}
+
+void PeerDemoMenu::addDemos(PeerDemoLauncher& launcher)
+{
+    launcher.addDemo(ClassicDemoPath, QStringLiteral("Student Records"),
+                     [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
+                         auto* app = new PeerClassicApp(hub, channelId, parent);
+                         PeerClassicDemo::start(app);
+                         return app;
+                     });
+    launcher.addDemo(TerminalDemoPath, QStringLiteral("Terminal demo"),
+                     [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
+                         auto* app = new PeerTerminalApp(hub, channelId, parent);
+                         auto* shell = new PeerTerminalShell(app, app);
+                         app->sendHandshake();
+                         shell->start();
+                         return app;
+                     });
+    launcher.addDemo(DictionaryDemoPath, QStringLiteral("Dictionary demo"),
+                     [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
+                         auto* app = new PeerDictEditApp(hub, channelId, parent);
+                         auto* demo = new PeerDictEditDemo(app, app);
+                         app->sendHandshake();
+                         demo->start();
+                         return app;
+                     });
 }

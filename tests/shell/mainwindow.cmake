@@ -4,3 +4,5 @@ vu_add_test(tst_mainwindowservices SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwin
   ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer Qt5::Pdf ZLIB::ZLIB)
 vu_add_test(tst_mainwindowbatchprint SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowbatchprint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../files/BrowserRig.h LIBS vupeer FIXTURES vucerts TIMEOUT 180)
+vu_add_test(tst_mainwindowchannels SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowchannels.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)
+vu_add_test(tst_mainwindowlifetime SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowlifetime.cpp ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer)

@@ -15,8 +15,6 @@
 // client asks the user to accept.
 
 #include "peer/PeerCertificates.h"
-#include "peer/PeerClassicApp.h"
-#include "peer/PeerClassicDemo.h"
 #include "peer/PeerDemoFiles.h"
 #include "peer/PeerHttpServer.h"
 #include "peer/PeerDemoMenu.h"
@@ -43,28 +41,6 @@ QTextStream& out()
 void say(const QString& line)
 {
     out() << line << Qt::endl;
-}
-
-// The demos of the menu, one line per kind of application: the menu path, the title
-// and what runs on the channel the hub opens for it.
-struct DemoEntry
-{
-    const char* menuPath;
-    const char* title;
-    PeerDemoLauncher::Starter starter;
-};
-
-const QList<DemoEntry>& demoEntries()
-{
-    static const QList<DemoEntry> entries = {
-        { "demos/student.opt", "Student Records",
-          [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
-              auto* app = new PeerClassicApp(hub, channelId, parent);
-              PeerClassicDemo::start(app);
-              return app;
-          } },
-    };
-    return entries;
 }
 
 } // namespace
@@ -155,8 +131,7 @@ int main(int argc, char** argv)
         say(open ? QStringLiteral("menu connection opened") : QStringLiteral("menu connection closed"));
     });
     PeerDemoLauncher demos(&hub, &menu);
-    for (const DemoEntry& entry : demoEntries())
-        demos.addDemo(QString::fromLatin1(entry.menuPath), QString::fromLatin1(entry.title), entry.starter);
+    PeerDemoMenu::addDemos(demos);
     PeerDemoMenu::setUp(menu, demos.menu());
     demos.setOpenAfterLogin(parser.value(openOption));
     QObject::connect(&demos, &PeerDemoLauncher::launched, &app,
