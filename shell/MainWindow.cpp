@@ -338,21 +338,6 @@ void MainWindow::formRemove(TaskPageWidget* page, bool delayed)
         ui->taskManager->removeApplication(page, delayed);
 }
 
-void MainWindow::setRootMenuItem(MenuItem* rootItem)
-{
-    m_menuModel->setRootItem(rootItem);
-}
-
-void MainWindow::menuItemSelected(QModelIndex index)
-{
-    emit menuOptionSelected(index.data(MenuItemModel::PathRole).toString());
-}
-
-void MainWindow::schedProcListReceived(MainConnection::SchedProcList procList)
-{
-    ScheduledProcessFlyout::showList(procList, ui->taskManager->schedProcGlobalGeometry(), m_mainConnection);
-}
-
 ChannelTranceiver* MainWindow::hubChannel(ushort channelId) const
 {
     return m_hubChannels.value(channelId);
@@ -370,7 +355,7 @@ void MainWindow::changePasswordResult(bool success, QString message)
     const QString newPassword = m_pendingNewPassword;
     m_pendingNewPassword.clear();
 
-    QWidget* parent = m_settingsDialog ? m_settingsDialog.data() : this;
+    QWidget* parent = m_settingsDialog ? static_cast<QWidget*>(m_settingsDialog.data()) : this;
     QPointer<QMessageBox> box = new QMessageBox(
         QMessageBox::Information, success ? tr("Password Change Successful") : tr("Password Change Failed"),
         success && message.isEmpty() ? tr("Password changed as requested") : message, QMessageBox::Ok, parent);
@@ -604,6 +589,8 @@ void MainWindow::displayHelpTopic(QString url)
 void MainWindow::displayHelpTopic()
 {
     displayHelpTopic(QString());
+}
+
 void MainWindow::launchUserSettings()
 {
     if (!m_settingsDialog) {

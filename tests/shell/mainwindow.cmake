@@ -6,3 +6,4 @@ vu_add_test(tst_mainwindowbatchprint SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainw
   ${CMAKE_CURRENT_LIST_DIR}/../files/BrowserRig.h LIBS vupeer FIXTURES vucerts TIMEOUT 180)
 vu_add_test(tst_mainwindowchannels SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowchannels.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 vu_add_test(tst_mainwindowlifetime SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowlifetime.cpp ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer)
+vu_add_test(tst_mainwindowsettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowsettings.cpp LIBS vupeer)

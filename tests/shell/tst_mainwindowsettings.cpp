@@ -1,0 +1,92 @@
+#include "classic/SessionRig.h"
+
+#include "resources/VuResources.h"
+#include "settings/SettingsDialog.h"
+#include "shell/HomePageWidget.h"
+#include "shell/TaskManager.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+
+using vutest::ModalAnswerer;
+using vutest::SessionRig;
+
+namespace {
+
+QList<SettingsDialog*> settingsDialogs()
+{
+    QList<SettingsDialog*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<SettingsDialog*>(widget))
+            dialogs << dialog;
+    }
+    return dialogs;
+}
+
+} // namespace
+
+// The settings dialog as the main window opens it from the home page's user menu.
+class TestMainWindowSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { vuInitResources(); }
+
+    void openedOnceFromTheUserMenu()
+    {
+        SessionRig rig;
+        emit rig.window->homePage()->userSettingsActivated();
+        emit rig.window->homePage()->userSettingsActivated();
+        QCOMPARE(settingsDialogs().size(), 1);
+        QPointer<SettingsDialog> dialog = settingsDialogs().first();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->parent());
+
+        // The window goes with the dialog it opened.
+        rig.window.reset();
+        QVERIFY(!dialog);
+    }
+
+    void passwordChangeGoesThroughTheWindowAndAnswersOverTheDialog()
+    {
+        SessionRig rig;
+        emit rig.window->homePage()->userSettingsActivated();
+        QPointer<SettingsDialog> dialog = settingsDialogs().first();
+        QSignalSpy requests(rig.window.get(), &MainWindow::requestChangePassword);
+        emit dialog->passwordChangeRequested(QStringLiteral("old"), QStringLiteral("new"));
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first().at(1).toString(), QStringLiteral("old"));
+        QCOMPARE(requests.first().at(2).toString(), QStringLiteral("new"));
+
+        QWidget* boxParent = nullptr;
+        ModalAnswerer answer([&boxParent](QWidget* modal) {
+            boxParent = modal->parentWidget();
+            ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+        });
+        rig.window->changePasswordResult(true, QString());
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.seenTitle(), QStringLiteral("Password Change Successful"));
+        QCOMPARE(boxParent, dialog.data());
+        delete dialog;
+    }
+
+    void aModalTaskBarClosesTheDialog()
+    {
+        SessionRig rig;
+        emit rig.window->homePage()->userSettingsActivated();
+        QPointer<SettingsDialog> dialog = settingsDialogs().first();
+        emit rig.window->taskManager()->isModalRequiredChanged(true);
+        QTRY_VERIFY(!dialog);
+        // Opened again afterwards, it is a new one.
+        emit rig.window->homePage()->userSettingsActivated();
+        QCOMPARE(settingsDialogs().size(), 1);
+        delete settingsDialogs().first();
+    }
+};
+
+VU_TEST_MAIN(TestMainWindowSettings)
+#include "tst_mainwindowsettings.moc"
