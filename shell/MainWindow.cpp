@@ -11,6 +11,7 @@
 #include "connection/SocketTranceiver.h"
 #include "files/BrowserWidget.h"
 #include "files/FileBrowser.h"
+#include "files/FilesFlyout.h"
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
@@ -412,7 +413,7 @@ void MainWindow::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoDa
         qWarning() << "MainWindow::fileRespInfoData() - failed" << error;
         return;
     }
-    // The recent-files pop-up that lists the answer is not part of this window yet.
+    FilesFlyout::showFiles(*data, ui->taskManager->filesFlyoutGlobalGeometry(), fileBrowser());
 }
 
 FileBrowser* MainWindow::fileBrowser()

@@ -20,6 +20,7 @@
 #include "support/PdfText.h"
 #include "settings/UiHelpers.h"
 #include "support/TestMain.h"
+#include "files/FilesFlyout.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -418,6 +419,23 @@ private slots:
         m_window->fileRespInfoData(QVariant(QStringLiteral("fileFlyout")), nullptr, QStringLiteral("No such folder"));
         QCOMPARE(log.texts(QtWarningMsg),
                  QStringList { QStringLiteral("MainWindow::fileRespInfoData() - failed \"No such folder\"") });
+    }
+
+    void recentFilesAnswerOpensThePopUp()
+    {
+        Menu::FileInfoData data;
+        data.set_pathname("/home/u");
+        Menu::FileInfoData_FileInfo* file = data.add_fileinfo();
+        file->set_name("grades.txt");
+        file->set_type(Menu::FileInfoData_FileInfo::FILE);
+        file->set_size(12);
+        file->set_date("01/02/2024");
+        file->set_time("10:00:00");
+        m_window->fileRespInfoData(QVariant(QStringLiteral("fileFlyout")), &data, QString());
+        QVERIFY(FilesFlyout::current());
+        QVERIFY(FilesFlyout::current()->isVisible());
+        FilesFlyout::hideFiles();
+        QTRY_VERIFY(!FilesFlyout::current());
     }
 
     void helpOpensTheDefaultAddress_data()
