@@ -269,6 +269,9 @@ void MainWindow::tranceiverAppTypeChanged(AppTranceiver::AppType type)
         auto* session = new ApplicationConnection(tranceiver, this);
         m_sessions.append(session);
         connect(session, &ApplicationConnection::disconnected, this, &MainWindow::connectionDisconnected);
+        // A print dialog never opens inside the session's message handling.
+        connect(session, &ApplicationConnection::printDocument, this, &MainWindow::printDocument, Qt::QueuedConnection);
+        connect(session, &ApplicationConnection::viewData, this, &MainWindow::viewData);
         return;
     }
     const AppPageRegistry::Maker maker = type == AppTranceiver::TerminalApp || type == AppTranceiver::DictEditApp

@@ -1,6 +1,7 @@
 #include "classic/SessionRig.h"
 
 #include "resources/VuResources.h"
+#include "classic/ApplicationConnection.h"
 #include "settings/SettingsDialog.h"
 #include "shell/HomePageWidget.h"
 #include "shell/TaskManager.h"
@@ -72,6 +73,23 @@ private slots:
         QCOMPARE(answer.seenTitle(), QStringLiteral("Password Change Successful"));
         QCOMPARE(boxParent, dialog.data());
         delete dialog;
+    }
+
+    void classicSessionsViewThroughTheWindow()
+    {
+        // Not the settings dialog, but the window's other service a session reaches: data
+        // a classic application sends for viewing opens the window's viewer.
+        SessionRig rig;
+        ApplicationConnection* session = rig.open(5);
+        QVERIFY(session);
+        emit session->viewData(QStringLiteral("notes.txt"), QByteArray("term grades"));
+        QWidget* viewer = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("FileViewer") && widget->isVisible())
+                viewer = widget;
+        }
+        QVERIFY(viewer);
+        delete viewer;
     }
 
     void aModalTaskBarClosesTheDialog()
