@@ -48,6 +48,11 @@ void startApplication()
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
+    // The main window brings up the web engine, which needs these as root and without an
+    // X server, as in the tests; and, as in the client, shared OpenGL contexts.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Kept for the life of the process, as the application is.
     static vutest::TestEnvironment* environment = new vutest::TestEnvironment;
     static int argc = 1;
