@@ -5,6 +5,7 @@
 // memory the answer added to the client (VmHWM, reset through /proc/self/clear_refs) in
 // payloads. Argument "compressed" lets the hub compress the frame.
 
+#include "bench/support/ProcessMemory.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
@@ -31,32 +32,11 @@
 
 namespace {
 
+using vubench::statusKiB;
+using vubench::waitFor;
+
 constexpr int FileSize = 255 * 1024 * 1024;
 constexpr double MiB = 1024.0 * 1024.0;
-
-qint64 statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 int runServer(int portPipe, bool compressed, int argc, char** argv)
 {
@@ -139,10 +119,7 @@ int runClient(int portPipe, bool compressed, int argc, char** argv)
     }
 
     Requester requester;
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-    clear.close();
+    const bool reset = vubench::resetPeak();
     const qint64 before = statusKiB("VmRSS:");
     QElapsedTimer clock;
     clock.start();

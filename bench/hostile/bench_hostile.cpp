@@ -5,6 +5,7 @@
 // Peak memory is the kernel's high-water mark of the process (VmHWM), reset before each
 // case through /proc/self/clear_refs after freed memory is handed back (malloc_trim).
 
+#include "bench/support/ProcessMemory.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/FrameReader.h"
 #include "connection/MainConnection.h"
@@ -26,32 +27,15 @@
 
 namespace {
 
+using vubench::resetPeak;
+using vubench::statusKiB;
+
 using vutest::menuwire::deliverCompressed;
 using vutest::menuwire::field;
 using vutest::menuwire::varint;
 using vutest::menuwire::wideMenu;
 
 constexpr double MiB = 1024.0 * 1024.0;
-
-qint64 statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    // Freed memory goes back to the system first, so that the case's own memory shows.
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // Runs work and prints its time and the peak resident memory it added.
 void measure(const char* name, const std::function<void()>& work, double payloadMiB = 0)

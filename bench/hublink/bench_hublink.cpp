@@ -4,6 +4,7 @@
 // in the same pieces through a bare TLS socket pair, in the same run. Prints MB/s and the
 // ratio framed/bare for each.
 
+#include "bench/support/ProcessMemory.h"
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 
@@ -27,6 +28,8 @@
 
 namespace {
 
+using vubench::waitFor;
+
 constexpr qint64 TotalBytes = 256ll * 1024 * 1024;
 constexpr qint64 QueueHigh = 8ll * 1024 * 1024;
 
@@ -47,18 +50,6 @@ protected:
         accepted = socket;
     }
 };
-
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 double cpuSeconds()
 {

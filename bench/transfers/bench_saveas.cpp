@@ -8,6 +8,7 @@
 // without the sanitizers:
 //   QT_QPA_PLATFORM=offscreen bench_saveas [runs]
 
+#include "bench/support/ProcessMemory.h"
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
@@ -43,32 +44,15 @@
 
 namespace {
 
-constexpr int FileSize = 200 * 1024 * 1024;
-constexpr double MB = 1000.0 * 1000.0;
-
-qint64 statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
+using vubench::statusKiB;
+// Short slices: a save's time is measured up to the moment its end is seen.
 bool waitFor(const std::function<bool()>& condition, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return vubench::waitFor(condition, ms, 20);
 }
+
+constexpr int FileSize = 200 * 1024 * 1024;
+constexpr double MB = 1000.0 * 1000.0;
 
 // The bare copy's sender: accepts one TLS connection, sends the bytes, closes.
 class BareSender : public QTcpServer
@@ -222,10 +206,7 @@ int main(int argc, char** argv)
         std::vector<double> peaks;
         for (int run = 0; run < runs; ++run) {
             QFile::remove(target);
-            malloc_trim(0);
-            QFile clear(QStringLiteral("/proc/self/clear_refs"));
-            const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-            clear.close();
+            const bool reset = vubench::resetPeak();
             const qint64 before = statusKiB("VmRSS:");
             QElapsedTimer clock;
             clock.start();
