@@ -10,6 +10,7 @@
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"
 
+#include <QGridLayout>
 #include <QTreeView>
 
 namespace {
@@ -48,8 +49,10 @@ private slots:
 
     void treeClickLaunchesOnTheServer();
     void scheduledProcessesListedAndRemoved();
+    void favouritesAndRecentsFollowTheUserToANewClient();
 
 private:
+    QStringList tableTitles(const char* frameName) const;
     MainWindow* logInToHomePage();
     void clickInTree(const QString& path);
     QStringList launchedPaths() const
@@ -87,6 +90,22 @@ void TestMainWindowHomePage::clickInTree(const QString& path)
     auto* tree = m_page->findChild<QTreeView*>("navTree");
     tree->scrollTo(index);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+}
+
+// The program titles of a home-page table, top to bottom.
+QStringList TestMainWindowHomePage::tableTitles(const char* frameName) const
+{
+    QStringList titles;
+    auto* frame = m_page->findChild<QWidget*>(QLatin1String(frameName));
+    auto* grid = frame ? qobject_cast<QGridLayout*>(frame->layout()) : nullptr;
+    if (!grid || !frame->isVisible())
+        return titles;
+    for (int row = 0; row < grid->rowCount(); row += 2) {
+        QLayoutItem* item = grid->itemAtPosition(row, 2);
+        if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+            titles << label->text();
+    }
+    return titles;
 }
 
 void TestMainWindowHomePage::treeClickLaunchesOnTheServer()
@@ -174,6 +193,57 @@ void TestMainWindowHomePage::scheduledProcessesListedAndRemoved()
     const QList<QLabel*> labels = flyout->findChildren<QLabel*>();
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first()->text(), QStringLiteral("No Scheduled Processes"));
+    QVERIFY(m_menu->violations().isEmpty());
+}
+
+void TestMainWindowHomePage::favouritesAndRecentsFollowTheUserToANewClient()
+{
+    MainWindow* window = logInToHomePage();
+    QVERIFY(window);
+    QTRY_COMPARE(m_page->findChild<QLabel*>("navLabel")->text(), QStringLiteral("Campus"));
+
+    // One program launched and pinned from the recent table, two more launched.
+    clickInTree("STU");
+    clickInTree("STU/REC");
+    clickInTree("STU/REC/TRANS.opt");
+    QTRY_COMPARE(tableTitles("recentFrame"), QStringList { "Transcripts" });
+    QTest::mouseClick(m_page->findChild<QWidget*>("recentFrame")->findChild<QPushButton*>("recentUnpinnedButton"),
+                      Qt::LeftButton);
+    QTRY_COMPARE(tableTitles("pinnedFrame"), QStringList { "Transcripts" });
+    clickInTree("STU/GRADES.opt");
+    clickInTree("FAC");
+    clickInTree("FAC/CAL.opt");
+    QTRY_COMPARE(launchedPaths(), QStringList({ "STU/REC/TRANS.opt", "STU/GRADES.opt", "FAC/CAL.opt" }));
+    const QStringList recents { "Calendar", "Grades" };
+    QTRY_COMPARE(tableTitles("recentFrame"), recents);
+
+    // Everything has reached the settings file before the client quits.
+    SettingsManager* settings = SettingsManager::instance();
+    QTRY_VERIFY(settings->syncState() == SettingsManager::Idle && !settings->isRecentsDirty());
+    const QStringList stored = m_menu->files().keys().filter(QStringLiteral("/.vudesktop_"));
+    QVERIFY(!stored.isEmpty());
+    // The newest version; an older one is deleted only by the next cycle.
+    const QByteArray file = m_menu->fileContents(stored.last());
+    for (const char* path : { "STU/REC/TRANS.opt", "STU/GRADES.opt", "FAC/CAL.opt" })
+        QVERIFY2(file.contains(campus::key(path).toUtf8()), path);
+
+    window->close();
+    QCOMPARE(m_quits, 1);
+    delete m_runner;
+    m_runner = nullptr;
+
+    // A new client on another machine: nothing local but the host list, and the user
+    // picks the same host.
+    delete SettingsManager::m_instance;
+    QSettings().clear();
+    QSettings().setValue("lastHostGroup", "campus");
+    m_menu->clearReceived();
+    window = logInToHomePage();
+    QVERIFY(window);
+    QTRY_COMPARE(tableTitles("recentFrame"), recents);
+    QCOMPARE(tableTitles("pinnedFrame"), QStringList { "Transcripts" });
+    QVERIFY(!m_page->findChild<QWidget*>("welcomeLabel"));
+    QCOMPARE(m_menu->countReceived(LaunchItemField), 0);
     QVERIFY(m_menu->violations().isEmpty());
 }
 

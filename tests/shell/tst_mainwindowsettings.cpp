@@ -9,7 +9,9 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -40,8 +42,12 @@ private slots:
     void openedOnceFromTheUserMenu()
     {
         SessionRig rig;
-        emit rig.window->homePage()->userSettingsActivated();
-        emit rig.window->homePage()->userSettingsActivated();
+        QMenu* userMenu = rig.window->homePage()->findChild<QPushButton*>("userMenuButton")->menu();
+        QAction* settings = userMenu->actions().value(0);
+        QVERIFY(settings);
+        QCOMPARE(settings->text(), QStringLiteral("Settings..."));
+        settings->trigger();
+        settings->trigger();
         QCOMPARE(settingsDialogs().size(), 1);
         QPointer<SettingsDialog> dialog = settingsDialogs().first();
         QVERIFY(dialog->isVisible());
