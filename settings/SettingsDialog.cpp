@@ -1,6 +1,7 @@
 #include "settings/SettingsDialog.h"
 #include "ui_SettingsDialog.h"
 
+#include "classic/KeyMapper.h"
 #include "settings/SettingsManager.h"
 #include "settings/StyleManager.h"
 
@@ -47,7 +48,7 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     connect(ui->passwordTabButton, &QPushButton::clicked, this, [this] { showPage(PasswordPage); });
 
     // The Done key in force; any key but F1 shows as F9.
-    const QKeySequence done = SettingsManager::currentSettings().done;
+    const QKeySequence done = KeyMapper::keyDone();
     for (const QKeySequence& key : { QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F9) })
         ui->keyDoneCombo->addItem(key.toString(QKeySequence::NativeText), QVariant::fromValue(key));
     ui->keyDoneCombo->setCurrentIndex(done == QKeySequence(Qt::Key_F1) ? 0 : 1);
