@@ -425,6 +425,9 @@ FileBrowser* MainWindow::fileBrowser()
         m_fileBrowser = new FileBrowser(m_mainConnection, nullptr);
         connect(m_fileBrowser, &FileBrowser::viewData, this, &MainWindow::viewData, Qt::QueuedConnection);
         connect(m_fileBrowser, &FileBrowser::batchPrintInProgress, this, &MainWindow::filebrowserBatchPrint);
+        // A browser that goes with its connection never reports the end of its batch; texts
+        // printed afterwards must not ride on that batch's accepted print dialog.
+        connect(m_fileBrowser, &QObject::destroyed, this, [this] { filebrowserBatchPrint(false); });
     }
     return m_fileBrowser;
 }
