@@ -330,6 +330,11 @@ void FileBrowser::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void FileBrowser::reject()
+{
+    close();
+}
+
 // ---- View ----
 
 void FileBrowser::clickedView()

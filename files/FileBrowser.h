@@ -66,6 +66,10 @@ protected:
     // Saves the window's settings and hides it; a running batch goes on.
     void closeEvent(QCloseEvent* event) override;
 
+public slots:
+    // Escape closes the window as its close button does, settings saved.
+    void reject() override;
+
 private slots:
     void navUp();
     void navBack();

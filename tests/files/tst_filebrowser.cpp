@@ -45,6 +45,7 @@ private slots:
     void rowsOfEveryKind();
     void modifiedSortsAsADateTime();
     void emptyListingLeavesSortingOff();
+    void sortAndGeometryComeBack_data();
     void sortAndGeometryComeBack();
     void themeChangeRedecoratesByTypeText();
     void selectionRule_data();
@@ -281,8 +282,16 @@ void TestFileBrowser::emptyListingLeavesSortingOff()
     QCOMPARE(rig.names(), (QStringList { "a.txt", "c.txt", "b.txt" }));
 }
 
+void TestFileBrowser::sortAndGeometryComeBack_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("closed") << false;
+    QTest::newRow("dismissed with Escape") << true;
+}
+
 void TestFileBrowser::sortAndGeometryComeBack()
 {
+    QFETCH(bool, escape);
     BrowserRig& rig = *m_rig;
     rig.server->addFile(QStringLiteral("/a.txt"), "aaaa");
     rig.server->addFile(QStringLiteral("/b.txt"), "b");
@@ -295,7 +304,10 @@ void TestFileBrowser::sortAndGeometryComeBack()
     rig.table()->sortByColumn(3, Qt::DescendingOrder);
     rig.browser->resize(700, 420);
     const QByteArray geometry = rig.browser->saveGeometry();
-    rig.browser->close();
+    if (escape)
+        QTest::keyClick(rig.table(), Qt::Key_Escape);
+    else
+        rig.browser->close();
     QVERIFY(rig.browser);
     QVERIFY(!rig.browser->isVisible());
     QSettings settings;
