@@ -41,6 +41,25 @@ inline QByteArray wideMenu(const QByteArray& rootPath, int count, const QByteArr
     return field(Menu::Envelope::kMenudataFieldNumber, root);
 }
 
+// A varint field: tag, value.
+inline QByteArray varintField(int number, quint64 value)
+{
+    return varint(quint64(number) << 3) + varint(value);
+}
+
+// An envelope whose message (envelope field message) holds count empty entries of its
+// repeated field entry, followed by the message's other fields, already on the wire.
+inline QByteArray wideList(int message, int entry, int count, const QByteArray& rest = QByteArray())
+{
+    const QByteArray empty = field(entry, QByteArray());
+    QByteArray body;
+    body.reserve(count * empty.size() + rest.size());
+    for (int i = 0; i < count; ++i)
+        body += empty;
+    body += rest;
+    return field(message, body);
+}
+
 // Hands the session a compressed menu payload as the hub link does: inflated under the
 // frame limit, then given over. False when it does not inflate.
 inline bool deliverCompressed(MainConnection& connection, const QByteArray& compressed)
