@@ -10,6 +10,7 @@
 #include "connection/MainConnection.h"
 #include "connection/PayloadInflater.h"
 #include "connection/ProtocolUtil.h"
+#include "files/FileBrowser.h"
 #include "peer/PeerCertificates.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
@@ -22,6 +23,7 @@
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QObject>
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -124,6 +126,7 @@ private slots:
     void downloadedFileIsNotCopied();
     void listBounds_data();
     void listBounds();
+    void refusedListingFailsTheSynchronisationAndTheFileBrowser();
 };
 
 void TestHostileInput::initTestCase()
@@ -414,27 +417,46 @@ struct HubRig
 };
 
 // A frame of the given list with entries empty entries, compressed, answering request.
-QByteArray listFrame(List list, int entries, const Menu::Envelope& request)
+// The entries may come in several occurrences of the envelope's message, which the parser
+// merges into one; a listing's request id comes last.
+QByteArray listFrame(List list, int entries, const Menu::Envelope& request, int parts = 1)
 {
-    QByteArray plain;
+    int message = 0;
+    int entry = 0;
+    QByteArray rest;
     switch (list) {
     case List::Listing:
-        plain = wideList(
-            Menu::Envelope::kFileinfodataFieldNumber, Menu::FileInfoData::kFileinfoFieldNumber, entries,
-            varintField(Menu::FileInfoData::kRequestIdFieldNumber, request.fileinfodatarequest().request_id()));
+        message = Menu::Envelope::kFileinfodataFieldNumber;
+        entry = Menu::FileInfoData::kFileinfoFieldNumber;
+        rest = varintField(Menu::FileInfoData::kRequestIdFieldNumber, request.fileinfodatarequest().request_id());
         break;
     case List::Printers:
-        plain = wideList(Menu::Envelope::kPrinterdataFieldNumber, Menu::PrinterData::kPrinterFieldNumber, entries);
+        message = Menu::Envelope::kPrinterdataFieldNumber;
+        entry = Menu::PrinterData::kPrinterFieldNumber;
         break;
     case List::SchedProcs:
-        plain
-            = wideList(Menu::Envelope::kSchedprocdataFieldNumber, Menu::SchedProcData::kSchedprocFieldNumber, entries);
+        message = Menu::Envelope::kSchedprocdataFieldNumber;
+        entry = Menu::SchedProcData::kSchedprocFieldNumber;
         break;
     case List::Releases:
-        plain = wideList(Menu::Envelope::kReleaselistFieldNumber, Menu::ReleaseList::kReleaseFieldNumber, entries);
+        message = Menu::Envelope::kReleaselistFieldNumber;
+        entry = Menu::ReleaseList::kReleaseFieldNumber;
         break;
     }
+    QByteArray plain;
+    for (int part = 0; part < parts; ++part) {
+        const bool last = part == parts - 1;
+        plain += wideList(message, entry, last ? entries - (parts - 1) * (entries / parts) : entries / parts,
+                          last ? rest : QByteArray());
+    }
     return PeerHub::compressedFrameBytes(PeerHub::Menu, plain);
+}
+
+// What the requester of a refused listing is told.
+QString listingRefusal()
+{
+    return QStringLiteral("The listing holds more than %1 entries, more than the client shows.")
+        .arg(MainConnection::MaxListing);
 }
 
 } // namespace
@@ -443,6 +465,7 @@ void TestHostileInput::listBounds_data()
 {
     QTest::addColumn<int>("list");
     QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("parts");
     QTest::addColumn<QString>("warning");
 
     const auto refusal = [](const char* what, qint64 bound, const char* entries) {
@@ -453,36 +476,43 @@ void TestHostileInput::listBounds_data()
     };
     const int hostile = 4000000;
     const QString listing = refusal("listing", MainConnection::MaxListing, "entries");
-    QTest::newRow("a listing of four million empty entries is refused") << int(List::Listing) << hostile << listing;
+    QTest::newRow("a listing of four million empty entries is refused")
+        << int(List::Listing) << hostile << 1 << listing;
     QTest::newRow("a listing one entry past the bound is refused")
-        << int(List::Listing) << int(MainConnection::MaxListing + 1) << listing;
+        << int(List::Listing) << int(MainConnection::MaxListing + 1) << 1 << listing;
+    // The parser merges the two into one listing, whose request id is in the last.
+    QTest::newRow("a listing past the bound in two halves is refused")
+        << int(List::Listing) << int(MainConnection::MaxListing + 1) << 2 << listing;
     QTest::newRow("a listing as long as the bound allows is answered")
-        << int(List::Listing) << int(MainConnection::MaxListing) << QString();
+        << int(List::Listing) << int(MainConnection::MaxListing) << 1 << QString();
     QTest::newRow("four million empty printers are refused")
-        << int(List::Printers) << hostile << refusal("printer list", MainConnection::MaxPrinters, "printers");
+        << int(List::Printers) << hostile << 1 << refusal("printer list", MainConnection::MaxPrinters, "printers");
     QTest::newRow("as many printers as the bound allows are taken")
-        << int(List::Printers) << int(MainConnection::MaxPrinters) << QString();
+        << int(List::Printers) << int(MainConnection::MaxPrinters) << 1 << QString();
     QTest::newRow("four million empty scheduled processes are refused")
-        << int(List::SchedProcs) << hostile
+        << int(List::SchedProcs) << hostile << 1
         << refusal("scheduled-process list", MainConnection::MaxSchedProcs, "processes");
     QTest::newRow("as many scheduled processes as the bound allows are listed")
-        << int(List::SchedProcs) << int(MainConnection::MaxSchedProcs) << QString();
+        << int(List::SchedProcs) << int(MainConnection::MaxSchedProcs) << 1 << QString();
     QTest::newRow("four million empty releases are refused")
-        << int(List::Releases) << hostile << refusal("release list", MainConnection::MaxReleases, "releases");
+        << int(List::Releases) << hostile << 1 << refusal("release list", MainConnection::MaxReleases, "releases");
     QTest::newRow("as many releases as the bound allows are offered")
-        << int(List::Releases) << int(MainConnection::MaxReleases) << QString();
+        << int(List::Releases) << int(MainConnection::MaxReleases) << 1 << QString();
 }
 
 void TestHostileInput::listBounds()
 {
     QFETCH(int, list);
     QFETCH(int, entries);
+    QFETCH(int, parts);
     QFETCH(QString, warning);
     const bool refused = !warning.isEmpty();
 
     HubRig rig;
     MainConnection* menu = rig.hub.mainConnection();
-    rig.answer = [list, entries](const Menu::Envelope& request) { return listFrame(List(list), entries, request); };
+    rig.answer = [list, entries, parts](const Menu::Envelope& request) {
+        return listFrame(List(list), entries, request, parts);
+    };
     QSignalSpy releases(menu, &MainConnection::releaseListRcvd);
     QSignalSpy procLists(menu, &MainConnection::schedProcListReceived);
     QSignalSpy hubGone(&rig.hub, &HubConnection::disconnected);
@@ -576,6 +606,32 @@ void TestHostileInput::listBounds()
         }
         break;
     }
+}
+
+void TestHostileInput::refusedListingFailsTheSynchronisationAndTheFileBrowser()
+{
+    HubRig rig;
+    MainConnection* menu = rig.hub.mainConnection();
+    SettingsManager::instance()->setMainConnection(menu);
+    // Every listing is answered with four million entries, the settings synchronisation's
+    // during the log-in first.
+    rig.answeredField = Menu::Envelope::kFileinfodatarequestFieldNumber;
+    rig.answer = [](const Menu::Envelope& request) { return listFrame(List::Listing, 4000000, request); };
+    vutest::LogCapture log;
+    QVERIFY(rig.start());
+    QVERIFY(rig.loggedIn());
+    QTRY_COMPARE(SettingsManager::instance()->syncState(), SettingsManager::Failed);
+    QVERIFY(log.contains(QtWarningMsg,
+                         QStringLiteral("SettingsManager: Could not fetch user directory. ") + listingRefusal()));
+
+    // The file browser lists the user's folder as it opens, and shows why it could not.
+    FileBrowser browser(menu, nullptr);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = browser.findChild<QMessageBox*>()));
+    QCOMPARE(box->text(), QStringLiteral("Could not access directory ''"));
+    QCOMPARE(box->informativeText(), listingRefusal());
+    QVERIFY(menu->pendingRequests().isEmpty());
+    SettingsManager::instance()->setMainConnection(nullptr);
 }
 
 VU_TEST_MAIN(TestHostileInput)
