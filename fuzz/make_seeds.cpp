@@ -14,7 +14,6 @@
 
 #include "connection/FrameReader.h"
 #include "connection/HubConnection.h"
-#include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "support/MenuWire.h"
 
@@ -173,25 +172,8 @@ bool writeAll()
     ok &= write("fuzz_hubframes", "states-256MiB-holds-4-bytes",
                 bigEndian16(HubConnection::MenuMessage | HubConnection::CompressedFlag) + statesTooMuch());
 
-    struct List
-    {
-        const char* name;
-        int message;
-        int entry;
-        qint64 bound;
-    };
-    const List lists[] = {
-        { "listing", Menu::Envelope::kFileinfodataFieldNumber, Menu::FileInfoData::kFileinfoFieldNumber,
-          MainConnection::MaxListing },
-        { "printers", Menu::Envelope::kPrinterdataFieldNumber, Menu::PrinterData::kPrinterFieldNumber,
-          MainConnection::MaxPrinters },
-        { "scheduled-processes", Menu::Envelope::kSchedprocdataFieldNumber, Menu::SchedProcData::kSchedprocFieldNumber,
-          MainConnection::MaxSchedProcs },
-        { "releases", Menu::Envelope::kReleaselistFieldNumber, Menu::ReleaseList::kReleaseFieldNumber,
-          MainConnection::MaxReleases },
-    };
-    for (const List& list : lists) {
-        const QString name = QString::fromLatin1(list.name);
+    for (const vutest::menuwire::BoundedList& list : vutest::menuwire::boundedLists()) {
+        const QString name = QString::fromLatin1(list.name).replace(QLatin1Char(' '), QLatin1Char('-'));
         ok &= write("fuzz_hubframes", "4M-empty-" + name,
                     hubFrame(HubConnection::MenuMessage, wideList(list.message, list.entry, 4000000), true));
         ok &= write("fuzz_menuenvelope", "one-past-the-bound-" + name,

@@ -133,24 +133,7 @@ int main(int argc, char** argv)
                      [&listed](const MainConnection::SchedProcList& list) { listed = list.size(); });
     QObject::connect(&connection, &MainConnection::releaseListRcvd, &connection,
                      [&listed](const MainConnection::ReleaseList& list) { listed = list.size(); });
-    struct ListCase
-    {
-        const char* name;
-        int message;
-        int entry;
-        qint64 bound;
-    };
-    const ListCase lists[] = {
-        { "listing", Menu::Envelope::kFileinfodataFieldNumber, Menu::FileInfoData::kFileinfoFieldNumber,
-          MainConnection::MaxListing },
-        { "printers", Menu::Envelope::kPrinterdataFieldNumber, Menu::PrinterData::kPrinterFieldNumber,
-          MainConnection::MaxPrinters },
-        { "scheduled processes", Menu::Envelope::kSchedprocdataFieldNumber, Menu::SchedProcData::kSchedprocFieldNumber,
-          MainConnection::MaxSchedProcs },
-        { "releases", Menu::Envelope::kReleaselistFieldNumber, Menu::ReleaseList::kReleaseFieldNumber,
-          MainConnection::MaxReleases },
-    };
-    for (const ListCase& list : lists) {
+    for (const vutest::menuwire::BoundedList& list : vutest::menuwire::boundedLists()) {
         for (const int count : { int(list.bound), 4000000 }) {
             Requester lister;
             QByteArray rest;

@@ -332,7 +332,7 @@ void TestHostileInput::downloadedFileIsNotCopied()
 
 namespace {
 
-// The lists a server sends, each bounded on its own.
+// The lists a server sends, each bounded on its own, in the order of boundedLists().
 enum class List
 {
     Listing,
@@ -421,33 +421,16 @@ struct HubRig
 // merges into one; a listing's request id comes last.
 QByteArray listFrame(List list, int entries, const Menu::Envelope& request, int parts = 1)
 {
-    int message = 0;
-    int entry = 0;
-    QByteArray rest;
-    switch (list) {
-    case List::Listing:
-        message = Menu::Envelope::kFileinfodataFieldNumber;
-        entry = Menu::FileInfoData::kFileinfoFieldNumber;
-        rest = varintField(Menu::FileInfoData::kRequestIdFieldNumber, request.fileinfodatarequest().request_id());
-        break;
-    case List::Printers:
-        message = Menu::Envelope::kPrinterdataFieldNumber;
-        entry = Menu::PrinterData::kPrinterFieldNumber;
-        break;
-    case List::SchedProcs:
-        message = Menu::Envelope::kSchedprocdataFieldNumber;
-        entry = Menu::SchedProcData::kSchedprocFieldNumber;
-        break;
-    case List::Releases:
-        message = Menu::Envelope::kReleaselistFieldNumber;
-        entry = Menu::ReleaseList::kReleaseFieldNumber;
-        break;
-    }
+    const vutest::menuwire::BoundedList& shape = vutest::menuwire::boundedLists().at(size_t(list));
+    const QByteArray rest = list == List::Listing
+        ? varintField(Menu::FileInfoData::kRequestIdFieldNumber, request.fileinfodatarequest().request_id())
+        : QByteArray();
     QByteArray plain;
     for (int part = 0; part < parts; ++part) {
         const bool last = part == parts - 1;
-        plain += wideList(message, entry, last ? entries - (parts - 1) * (entries / parts) : entries / parts,
-                          last ? rest : QByteArray());
+        plain
+            += wideList(shape.message, shape.entry, last ? entries - (parts - 1) * (entries / parts) : entries / parts,
+                        last ? rest : QByteArray());
     }
     return PeerHub::compressedFrameBytes(PeerHub::Menu, plain);
 }

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <array>
+
 // Menu envelopes written straight in wire format, for menus far too large to build as
 // parsed messages (millions of entries would take gigabytes before they were sent), and
 // their delivery to a menu session as a compressed frame.
@@ -58,6 +60,32 @@ inline QByteArray wideList(int message, int entry, int count, const QByteArray& 
         body += empty;
     body += rest;
     return field(message, body);
+}
+
+// A list of a menu envelope that the client bounds: its name, where its entries lie (the
+// envelope's message and the repeated field in it) and its bound.
+struct BoundedList
+{
+    const char* name;
+    int message;
+    int entry;
+    qint64 bound;
+};
+
+// The listing, the printers, the scheduled processes and the releases, in that order.
+inline const std::array<BoundedList, 4>& boundedLists()
+{
+    static const std::array<BoundedList, 4> lists { {
+        { "listing", Menu::Envelope::kFileinfodataFieldNumber, Menu::FileInfoData::kFileinfoFieldNumber,
+          MainConnection::MaxListing },
+        { "printers", Menu::Envelope::kPrinterdataFieldNumber, Menu::PrinterData::kPrinterFieldNumber,
+          MainConnection::MaxPrinters },
+        { "scheduled processes", Menu::Envelope::kSchedprocdataFieldNumber, Menu::SchedProcData::kSchedprocFieldNumber,
+          MainConnection::MaxSchedProcs },
+        { "releases", Menu::Envelope::kReleaselistFieldNumber, Menu::ReleaseList::kReleaseFieldNumber,
+          MainConnection::MaxReleases },
+    } };
+    return lists;
 }
 
 // Hands the session a compressed menu payload as the hub link does: inflated under the
