@@ -83,7 +83,7 @@ HubConnection::HubConnection(QObject* parent)
     m_stepTimer.setObjectName(QStringLiteral("stepTimer"));
     m_stepTimer.setSingleShot(true);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] { giveUpWaiting(m_stepText); });
-    connect(m_mainConnection, &MainConnection::stepTimedOut, this, &HubConnection::giveUpWaiting);
+    connect(m_mainConnection, &MainConnection::loginStepFailed, this, &HubConnection::giveUpWaiting);
 }
 
 void HubConnection::setStepTimeLimit(int msecs)

@@ -2,7 +2,7 @@
 
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/HostInfo.h"
-#include "connection/MenuTreeScan.h"
+#include "connection/EnvelopeScan.h"
 #include "connection/ProtocolUtil.h"
 #include "connection/RemoteFileRequests.h"
 #include "platform/Desktop.h"
@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include <google/protobuf/unknown_field_set.h>
 
@@ -103,7 +104,7 @@ MainConnection::MainConnection(QObject* parent)
             ? tr("The menu server did not answer the connection request in time.")
             : tr("The menu server did not answer the authentication in time.");
         qWarning() << "MainConnection::stepTimedOut() -" << text;
-        emit stepTimedOut(text);
+        emit loginStepFailed(text);
     });
 }
 
@@ -268,15 +269,60 @@ void MainConnection::menuDisconnected(QString errorMessage)
 
 void MainConnection::processMessage(const char* data, int dataLength)
 {
-    // Counted before parsing: the parser alone would make an object of every entry.
-    if (MenuTreeScan::countEntries(data, dataLength, MaxMenuTree.nodes) < 0) {
-        qWarning() << "MainConnection::processMessage() - menu tree refused: more than" << MaxMenuTree.nodes
-                   << "entries";
-        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+    if (refuseOversized(data, dataLength))
         return;
-    }
     Menu::Envelope envelope;
     EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dispatchPolicy());
+}
+
+bool MainConnection::refuseOversized(const char* data, int dataLength)
+{
+    // Counted before parsing: the parser alone would make an object of every entry.
+    const auto tooMany = [data, dataLength](const EnvelopeScan::RepeatedField& field, qint64 max) {
+        return EnvelopeScan::countEntries(data, dataLength, field, max) < 0;
+    };
+    if (tooMany({ { Menu::Envelope::kMenudataFieldNumber }, Menu::MenuData::kMenudataFieldNumber },
+                MaxMenuTree.nodes)) {
+        qWarning() << "MainConnection::processMessage() - menu tree refused: more than" << MaxMenuTree.nodes
+                   << "entries";
+        // The user keeps the menu they have.
+        BusyMouse::instance()->p_clearBusy(BusyMainConnection);
+        return true;
+    }
+    if (tooMany({ { Menu::Envelope::kFileinfodataFieldNumber, Menu::FileInfoData::kFileinfoFieldNumber } },
+                MaxListing)) {
+        qWarning() << "MainConnection::processMessage() - listing refused: more than" << MaxListing << "entries";
+        // The requester learns that its listing failed, and why.
+        const std::optional<quint64> id = EnvelopeScan::lastVarint(
+            data, dataLength, { Menu::Envelope::kFileinfodataFieldNumber, Menu::FileInfoData::kRequestIdFieldNumber });
+        m_files->refuseInfoData(
+            static_cast<quint32>(id.value_or(0)),
+            tr("The listing holds more than %1 entries, more than the client shows.").arg(MaxListing));
+        return true;
+    }
+    if (tooMany({ { Menu::Envelope::kPrinterdataFieldNumber, Menu::PrinterData::kPrinterFieldNumber } }, MaxPrinters)) {
+        // The printers known before stay.
+        qWarning() << "MainConnection::processMessage() - printer list refused: more than" << MaxPrinters << "printers";
+        return true;
+    }
+    if (tooMany({ { Menu::Envelope::kSchedprocdataFieldNumber, Menu::SchedProcData::kSchedprocFieldNumber } },
+                MaxSchedProcs)) {
+        // The count shown before stays; a list that was asked for is not coming.
+        qWarning() << "MainConnection::processMessage() - scheduled-process list refused: more than" << MaxSchedProcs
+                   << "processes";
+        m_schedProcListWanted = false;
+        BusyMouse::instance()->p_clearBusy(BusySchedProc);
+        return true;
+    }
+    if (tooMany({ { Menu::Envelope::kReleaselistFieldNumber, Menu::ReleaseList::kReleaseFieldNumber } }, MaxReleases)) {
+        qWarning() << "MainConnection::processMessage() - release list refused: more than" << MaxReleases << "releases";
+        // Without a release the log-in cannot go on: it ends, saying why.
+        if (m_state == WaitingForReleases)
+            emit loginStepFailed(
+                tr("The server offered more than %1 releases; the log-in cannot go on.").arg(MaxReleases));
+        return true;
+    }
+    return false;
 }
 
 void MainConnection::mh_handshake(const google::protobuf::Message&)

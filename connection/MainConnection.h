@@ -123,6 +123,16 @@ public:
         qint64 keyLength;
     };
     static constexpr MenuTreeBound MaxMenuTree { 100000, 16 * 1024 * 1024 };
+    // The most entries a listing, the printer list, the scheduled-process list and the
+    // release list may hold. An empty entry is two bytes on the wire and compression lets
+    // a frame of a few kilobytes carry millions of them; parsed whole, each would become
+    // an object and then a row of a table or list: gigabytes, and a frozen GUI thread. A
+    // real folder holds tens of thousands of files at most, a server a few hundred
+    // printers or scheduled processes and a handful of releases.
+    static constexpr qint64 MaxListing = 250000;
+    static constexpr qint64 MaxPrinters = 10000;
+    static constexpr qint64 MaxSchedProcs = 10000;
+    static constexpr qint64 MaxReleases = 10000;
 
     // Builds the node for one menu entry and, below it, its whole subtree; the caller
     // owns the result. The node is created under parent (null for the root) but not
@@ -199,8 +209,9 @@ signals:
     void scheduledProcessCountChanged(int processCount);
     void requestConnectionState(bool connect);
     void messageReady(QByteArray data);
-    // A step of the log-in got no answer in time; text says which. The hub link closes.
-    void stepTimedOut(QString text);
+    // A step of the log-in got no answer in time, or an answer that had to be refused;
+    // text says which. The hub link closes.
+    void loginStepFailed(QString text);
 
 private slots:
     void mh_handshake(const google::protobuf::Message& message);
@@ -220,6 +231,10 @@ private slots:
     void schedProcPollDue();
 
 private:
+    // Refuses, before it is parsed, a message with more entries than its bound (the menu
+    // tree, a listing, the printers, the scheduled processes, the releases), with a warning
+    // and the answer a refusal gets; true when it was refused.
+    bool refuseOversized(const char* data, int dataLength);
     void applyRelease(const ReleaseDescriptor& release);
     void sendClientPort();
     void setSchedProcCount(int count);

@@ -175,17 +175,27 @@ void RemoteFileRequests::fileReqUpload(AbstractRemoteFileWorker* worker, const Q
 
 void RemoteFileRequests::answerInfoData(const Menu::FileInfoData& data)
 {
-    if (!m_pending.contains(data.request_id())) {
+    deliverInfoData(data.request_id(), &data, QString());
+}
+
+void RemoteFileRequests::refuseInfoData(quint32 requestId, const QString& error)
+{
+    deliverInfoData(requestId, nullptr, error);
+}
+
+void RemoteFileRequests::deliverInfoData(quint32 requestId, const Menu::FileInfoData* data, const QString& error)
+{
+    if (!m_pending.contains(requestId)) {
         qWarning() << "MainConnection::mh_fileinfodata() - unknown request ID. dropping";
         return;
     }
-    const MainConnection::PendingRequest request = clearPendingOperation(data.request_id());
+    const MainConnection::PendingRequest request = clearPendingOperation(requestId);
     auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
     if (!worker) {
         qWarning() << "MainConnection::mh_fileinfodata() - Requestor has been destroyed";
         return;
     }
-    worker->fileRespInfoData(request.cookie, &data, QString());
+    worker->fileRespInfoData(request.cookie, data, error);
 }
 
 void RemoteFileRequests::answerFile(const Menu::File& file)

@@ -35,6 +35,8 @@ public:
     void answerInfoData(const Menu::FileInfoData& data);
     void answerFile(const Menu::File& file);
     void answerOperation(const Menu::FileOperationResponse& response);
+    // A listing refused unread: its requester gets the error instead.
+    void refuseInfoData(quint32 requestId, const QString& error);
 
     void setBusyLimit(int msecs) { m_busyLimit = msecs; }
     int busyLimit() const { return m_busyLimit; }
@@ -44,6 +46,7 @@ private:
     quint32 setPendingOperation(AbstractRemoteFileWorker* worker, MainConnection::PendingRequest::RequestType type,
                                 const QVariant& cookie, const QString& name);
     MainConnection::PendingRequest clearPendingOperation(quint32 requestId);
+    void deliverInfoData(quint32 requestId, const Menu::FileInfoData* data, const QString& error);
 
     Send m_send;
     QHash<quint32, MainConnection::PendingRequest> m_pending;

@@ -4,6 +4,8 @@
 //  - a menu title of 1 Mi colons (cleaned in one pass, not one copy per colon);
 //  - a root with a 1 MiB path and 8,000 empty entries (keys not copied into every node);
 //  - 4 million empty entries (refused before they are parsed);
+//  - listings, printer, scheduled-process and release lists of 4 million empty entries,
+//    and one entry past each bound (refused before they are parsed);
 //  - a compressed payload that states 256 MiB and holds 4 bytes (memory as it inflates);
 //  - a limit above what a byte array holds (refused);
 //  - a form cell wholly above row 0 in a tall screen (placed as one cell, not stretched to
@@ -27,6 +29,7 @@
 
 namespace {
 
+using vutest::menuwire::wideList;
 using vutest::menuwire::wideMenu;
 
 QString root;
@@ -168,6 +171,14 @@ bool writeAll()
                 hubFrame(HubConnection::MenuMessage, wideMenu("", 4000000), true));
     ok &= write("fuzz_hubframes", "states-256MiB-holds-4-bytes",
                 bigEndian16(HubConnection::MenuMessage | HubConnection::CompressedFlag) + statesTooMuch());
+
+    for (const vutest::menuwire::BoundedList& list : vutest::menuwire::boundedLists()) {
+        const QString name = QString::fromLatin1(list.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        ok &= write("fuzz_hubframes", "4M-empty-" + name,
+                    hubFrame(HubConnection::MenuMessage, wideList(list.message, list.entry, 4000000), true));
+        ok &= write("fuzz_menuenvelope", "one-past-the-bound-" + name,
+                    wideList(list.message, list.entry, int(list.bound + 1)));
+    }
 
     ok &= write("fuzz_menuenvelope", "menu", ordinaryMenu());
     ok &= write("fuzz_menuenvelope", "title-of-1Mi-colons", manyColons());

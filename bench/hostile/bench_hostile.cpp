@@ -33,6 +33,8 @@ using vubench::statusKiB;
 using vutest::menuwire::deliverCompressed;
 using vutest::menuwire::field;
 using vutest::menuwire::varint;
+using vutest::menuwire::varintField;
+using vutest::menuwire::wideList;
 using vutest::menuwire::wideMenu;
 
 constexpr double MiB = 1024.0 * 1024.0;
@@ -59,6 +61,11 @@ class Requester : public QObject, public AbstractRemoteFileWorker
 public:
     qint64 sum = 0;
     int size = -1;
+    int entries = -1;
+    void fileRespInfoData(const QVariant&, const Menu::FileInfoData* data, const QString&) override
+    {
+        entries = data ? data->fileinfo_size() : -1;
+    }
     void fileRespDownload(const QVariant&, const QByteArray& data, const QString&) override
     {
         size = data.size();
@@ -118,6 +125,36 @@ int main(int argc, char** argv)
         const int before = menus;
         measure(label.constData(), [&] { deliverCompressed(connection, compressed); });
         std::printf("%48s %s\n", "", menus > before ? "delivered" : "refused");
+    }
+
+    std::printf("\nLists of empty entries (compressed size in brackets):\n");
+    int listed = -1;
+    QObject::connect(&connection, &MainConnection::schedProcListReceived, &connection,
+                     [&listed](const MainConnection::SchedProcList& list) { listed = list.size(); });
+    QObject::connect(&connection, &MainConnection::releaseListRcvd, &connection,
+                     [&listed](const MainConnection::ReleaseList& list) { listed = list.size(); });
+    for (const vutest::menuwire::BoundedList& list : vutest::menuwire::boundedLists()) {
+        for (const int count : { int(list.bound), 4000000 }) {
+            Requester lister;
+            QByteArray rest;
+            if (list.message == Menu::Envelope::kFileinfodataFieldNumber) {
+                connection.fileReqInfoData(&lister, QVariant(), QStringLiteral("/big"), false, QString());
+                rest = varintField(Menu::FileInfoData::kRequestIdFieldNumber,
+                                   connection.pendingRequests().keys().constLast());
+            }
+            if (list.message == Menu::Envelope::kSchedprocdataFieldNumber)
+                connection.requestSchedProcData();
+            listed = -1;
+            const QByteArray compressed = qCompress(wideList(list.message, list.entry, count, rest));
+            const QByteArray label
+                = QByteArray::number(count) + " " + list.name + " [" + QByteArray::number(compressed.size()) + " B]";
+            measure(label.constData(), [&] { deliverCompressed(connection, compressed); });
+            if (list.message == Menu::Envelope::kFileinfodataFieldNumber)
+                listed = lister.entries;
+            else if (list.message == Menu::Envelope::kPrinterdataFieldNumber)
+                listed = connection.printers().size();
+            std::printf("%48s %s\n", "", listed == count ? "taken" : "refused");
+        }
     }
 
     QByteArray liar = qCompress(QByteArray("tiny"));

@@ -4,4 +4,4 @@ foreach(test tst_menulogin tst_menufiles tst_menutree)
 endforeach()
 vu_add_test(tst_menuhub SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_menuhub.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 120)
 # What small but hostile menu frames and compressed payloads may cost.
-vu_add_test(tst_hostileinput SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostileinput.cpp TIMEOUT 180)
+vu_add_test(tst_hostileinput SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostileinput.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 240)

@@ -5,9 +5,15 @@
 
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/FrameReader.h"
+#include "connection/HostInfo.h"
+#include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
 #include "connection/PayloadInflater.h"
 #include "connection/ProtocolUtil.h"
+#include "files/FileBrowser.h"
+#include "peer/PeerCertificates.h"
+#include "peer/PeerHub.h"
+#include "peer/PeerMenuServer.h"
 #include "settings/SettingsManager.h"
 #include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
@@ -17,6 +23,7 @@
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QObject>
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -24,8 +31,12 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 using vutest::menuwire::field;
+using vutest::menuwire::varintField;
+using vutest::menuwire::wideList;
 using vutest::menuwire::wideMenu;
 
 namespace {
@@ -52,6 +63,22 @@ public:
         const char wanted = fill;
         bytesAsSent = error.isEmpty()
             && std::all_of(data.constBegin(), data.constEnd(), [wanted](char c) { return c == wanted; });
+    }
+};
+
+// A requester that notes the listing it is answered with.
+class Lister : public QObject, public AbstractRemoteFileWorker
+{
+public:
+    int answers = 0;
+    int entries = -1;
+    QString error;
+
+    void fileRespInfoData(const QVariant&, const Menu::FileInfoData* data, const QString& text) override
+    {
+        ++answers;
+        entries = data ? data->fileinfo_size() : -1;
+        error = text;
     }
 };
 
@@ -97,6 +124,9 @@ private slots:
     void menuTreeBounds_data();
     void menuTreeBounds();
     void downloadedFileIsNotCopied();
+    void listBounds_data();
+    void listBounds();
+    void refusedListingFailsTheSynchronisationAndTheFileBrowser();
 };
 
 void TestHostileInput::initTestCase()
@@ -298,6 +328,293 @@ void TestHostileInput::downloadedFileIsNotCopied()
     qInfo() << "a file of" << size / MiB << "MiB cost" << requester.peakAtAnswer / MiB << "MiB above its frame";
     // The parsed message holds the one copy; the handler and the requester read it.
     QVERIFY2(requester.peakAtAnswer < size + size / 4, qPrintable(QString::number(requester.peakAtAnswer)));
+}
+
+namespace {
+
+// The lists a server sends, each bounded on its own, in the order of boundedLists().
+enum class List
+{
+    Listing,
+    Printers,
+    SchedProcs,
+    Releases
+};
+
+// The client's hub link over TLS on loopback to the scripted hub, with the scripted menu
+// server behind it, except for the one request that the test answers itself with a
+// compressed frame made beforehand.
+struct HubRig
+{
+    PeerHub peerHub { PeerCertificates::CaSigned };
+    PeerMenuServer server;
+    HubConnection hub;
+    HostInfo host;
+    QList<MenuItem*> menus;
+    // The request (its envelope field) the test answers, and the frame it answers with,
+    // made from the request.
+    int answeredField = 0;
+    std::function<QByteArray(const Menu::Envelope&)> answer;
+    int answerSize = 0;
+    vutest::AllocationMeter meter;
+    QElapsedTimer clock;
+
+    bool start()
+    {
+        if (!peerHub.start())
+            return false;
+        PeerCertificates::trustAuthority();
+        QObject::connect(&peerHub, &PeerHub::menuPayloadReceived, &server, [this](const QByteArray& payload) {
+            Menu::Envelope request;
+            request.ParseFromArray(payload.constData(), payload.size());
+            const auto* wanted = request.GetDescriptor()->FindFieldByNumber(answeredField);
+            if (!wanted || !request.GetReflection()->HasField(request, wanted)) {
+                server.receivePayload(payload);
+                return;
+            }
+            const QByteArray frame = answer(request);
+            answerSize = frame.size();
+            meter.start();
+            clock.start();
+            peerHub.sendRaw(frame);
+        });
+        QObject::connect(&server, &PeerMenuServer::payloadReady, &peerHub, &PeerHub::sendMenuPayload);
+        server.setReleases({ { QStringLiteral("r1"), QStringLiteral("Live") } });
+        Menu::PrinterData printers;
+        Menu::PrinterData::Printer* laser = printers.add_printer();
+        laser->set_name("laser");
+        laser->set_description("Library laser");
+        printers.set_def_printer("laser");
+        server.setPrinters(printers);
+        host.name = QStringLiteral("test");
+        host.host = QStringLiteral("localhost");
+        host.port = peerHub.port();
+        hub.m_hostInfo = &host;
+        MainConnection* menu = hub.mainConnection();
+        menu->setCredentials(QStringLiteral("tester"), QStringLiteral("secret"));
+        QObject::connect(menu, &MainConnection::menuReceived, &server, [this](MenuItem* root) { menus.append(root); });
+        QObject::connect(menu, &MainConnection::releaseListRcvd, &server,
+                         [menu](const MainConnection::ReleaseList& list) {
+                             if (list.size() == 1 && list.at(0).key == QLatin1String("r1"))
+                                 menu->setRelease(list.at(0));
+                         });
+        hub.startConnection(true);
+        return true;
+    }
+
+    bool loggedIn()
+    {
+        MainConnection* menu = hub.mainConnection();
+        return QTest::qWaitFor(
+            [this, menu] { return menu->state() == MainConnection::Connected && !menu->printers().isEmpty(); }, 15000);
+    }
+
+    ~HubRig()
+    {
+        qDeleteAll(menus);
+        PeerCertificates::untrustAuthority();
+    }
+};
+
+// A frame of the given list with entries empty entries, compressed, answering request.
+// The entries may come in several occurrences of the envelope's message, which the parser
+// merges into one; a listing's request id comes last.
+QByteArray listFrame(List list, int entries, const Menu::Envelope& request, int parts = 1)
+{
+    const vutest::menuwire::BoundedList& shape = vutest::menuwire::boundedLists().at(size_t(list));
+    const QByteArray rest = list == List::Listing
+        ? varintField(Menu::FileInfoData::kRequestIdFieldNumber, request.fileinfodatarequest().request_id())
+        : QByteArray();
+    QByteArray plain;
+    for (int part = 0; part < parts; ++part) {
+        const bool last = part == parts - 1;
+        plain
+            += wideList(shape.message, shape.entry, last ? entries - (parts - 1) * (entries / parts) : entries / parts,
+                        last ? rest : QByteArray());
+    }
+    return PeerHub::compressedFrameBytes(PeerHub::Menu, plain);
+}
+
+// What the requester of a refused listing is told.
+QString listingRefusal()
+{
+    return QStringLiteral("The listing holds more than %1 entries, more than the client shows.")
+        .arg(MainConnection::MaxListing);
+}
+
+} // namespace
+
+void TestHostileInput::listBounds_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("warning");
+
+    const auto refusal = [](const char* what, qint64 bound, const char* entries) {
+        return QStringLiteral("MainConnection::processMessage() - %1 refused: more than %2 %3")
+            .arg(QLatin1String(what))
+            .arg(bound)
+            .arg(QLatin1String(entries));
+    };
+    const int hostile = 4000000;
+    const QString listing = refusal("listing", MainConnection::MaxListing, "entries");
+    QTest::newRow("a listing of four million empty entries is refused")
+        << int(List::Listing) << hostile << 1 << listing;
+    QTest::newRow("a listing one entry past the bound is refused")
+        << int(List::Listing) << int(MainConnection::MaxListing + 1) << 1 << listing;
+    // The parser merges the two into one listing, whose request id is in the last.
+    QTest::newRow("a listing past the bound in two halves is refused")
+        << int(List::Listing) << int(MainConnection::MaxListing + 1) << 2 << listing;
+    QTest::newRow("a listing as long as the bound allows is answered")
+        << int(List::Listing) << int(MainConnection::MaxListing) << 1 << QString();
+    QTest::newRow("four million empty printers are refused")
+        << int(List::Printers) << hostile << 1 << refusal("printer list", MainConnection::MaxPrinters, "printers");
+    QTest::newRow("as many printers as the bound allows are taken")
+        << int(List::Printers) << int(MainConnection::MaxPrinters) << 1 << QString();
+    QTest::newRow("four million empty scheduled processes are refused")
+        << int(List::SchedProcs) << hostile << 1
+        << refusal("scheduled-process list", MainConnection::MaxSchedProcs, "processes");
+    QTest::newRow("as many scheduled processes as the bound allows are listed")
+        << int(List::SchedProcs) << int(MainConnection::MaxSchedProcs) << 1 << QString();
+    QTest::newRow("four million empty releases are refused")
+        << int(List::Releases) << hostile << 1 << refusal("release list", MainConnection::MaxReleases, "releases");
+    QTest::newRow("as many releases as the bound allows are offered")
+        << int(List::Releases) << int(MainConnection::MaxReleases) << 1 << QString();
+}
+
+void TestHostileInput::listBounds()
+{
+    QFETCH(int, list);
+    QFETCH(int, entries);
+    QFETCH(int, parts);
+    QFETCH(QString, warning);
+    const bool refused = !warning.isEmpty();
+
+    HubRig rig;
+    MainConnection* menu = rig.hub.mainConnection();
+    rig.answer = [list, entries, parts](const Menu::Envelope& request) {
+        return listFrame(List(list), entries, request, parts);
+    };
+    QSignalSpy releases(menu, &MainConnection::releaseListRcvd);
+    QSignalSpy procLists(menu, &MainConnection::schedProcListReceived);
+    QSignalSpy hubGone(&rig.hub, &HubConnection::disconnected);
+    vutest::LogCapture log;
+    Lister lister;
+    const QString listingError = QStringLiteral("The listing holds more than %1 entries, more than the client shows.")
+                                     .arg(MainConnection::MaxListing);
+    const QString releasesError = QStringLiteral("The server offered more than %1 releases; the log-in cannot go on.")
+                                      .arg(MainConnection::MaxReleases);
+
+    // Each list is waited for until it was handled, refused or not, so that what it
+    // cost is measured either way.
+    int schedCount = 0;
+    std::function<bool()> handled;
+    if (List(list) == List::Releases) {
+        rig.answeredField = Menu::Envelope::kReleasedatarequestFieldNumber;
+        handled = [&] { return hubGone.count() > 0 || releases.count() > 0; };
+        QVERIFY(rig.start());
+    } else {
+        QVERIFY(rig.start());
+        QVERIFY(rig.loggedIn());
+        schedCount = menu->schedProcCount();
+        switch (List(list)) {
+        case List::Listing:
+            rig.answeredField = Menu::Envelope::kFileinfodatarequestFieldNumber;
+            handled = [&] { return lister.answers > 0; };
+            menu->fileReqInfoData(&lister, QVariant(), QStringLiteral("/big"), false, QString());
+            break;
+        case List::Printers:
+            rig.answeredField = Menu::Envelope::kPrinterdatarequestFieldNumber;
+            handled
+                = [&] { return log.countContaining(QStringLiteral("refused")) > 0 || menu->printers().size() != 1; };
+            menu->requestPrinterData();
+            break;
+        case List::SchedProcs:
+            rig.answeredField = Menu::Envelope::kSchedprocdatarequestFieldNumber;
+            handled = [&] { return !BusyMouse::instance()->isBusy(QStringLiteral("fetchScheduledProcesses")); };
+            menu->requestSchedProcData();
+            QVERIFY(!handled());
+            break;
+        case List::Releases:
+            break;
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(handled(), 60000);
+    const qint64 elapsed = rig.clock.elapsed();
+    const qint64 peak = rig.meter.peak();
+    qInfo() << entries << "entries," << rig.answerSize << "bytes compressed, handled in" << elapsed << "ms, peak"
+            << peak / 1024 << "KiB";
+
+    if (refused) {
+        QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.texts(QtWarningMsg).join(QLatin1Char('\n'))));
+        // Refused before the entries cost more than a few times their bytes on the wire
+        // (two each): parsed, four million of them took hundreds of megabytes.
+        QVERIFY2(peak < 5 * 2 * qint64(entries) + 16 * MiB, qPrintable(QString::number(peak)));
+    } else {
+        QCOMPARE(log.countContaining(QStringLiteral("refused")), 0);
+    }
+
+    switch (List(list)) {
+    case List::Listing:
+        QCOMPARE(lister.answers, 1);
+        QCOMPARE(lister.entries, refused ? -1 : entries);
+        QCOMPARE(lister.error, refused ? listingError : QString());
+        QVERIFY(menu->pendingRequests().isEmpty());
+        break;
+    case List::Printers:
+        // A refused list leaves the printers the client had.
+        QCOMPARE(menu->printers().size(), refused ? 1 : entries);
+        QCOMPARE(menu->defaultPrinter(), refused ? QStringLiteral("laser") : QString());
+        break;
+    case List::SchedProcs:
+        // Answered either way: the wait cursor went. A refused list shows nothing and
+        // leaves the count the client had.
+        QCOMPARE(procLists.count(), refused ? 0 : 1);
+        if (refused) {
+            QCOMPARE(menu->schedProcCount(), schedCount);
+            QVERIFY(!menu->schedProcListWanted());
+        } else {
+            QCOMPARE(procLists.at(0).at(0).value<MainConnection::SchedProcList>().size(), entries);
+        }
+        break;
+    case List::Releases:
+        if (refused) {
+            // The log-in ends with the reason, which the log-in dialog shows.
+            QCOMPARE(releases.count(), 0);
+            QCOMPARE(rig.hub.m_errorText, releasesError);
+            QCOMPARE(menu->state(), MainConnection::Disconnected);
+        } else {
+            QCOMPARE(releases.at(0).at(0).value<MainConnection::ReleaseList>().size(), entries);
+        }
+        break;
+    }
+}
+
+void TestHostileInput::refusedListingFailsTheSynchronisationAndTheFileBrowser()
+{
+    HubRig rig;
+    MainConnection* menu = rig.hub.mainConnection();
+    SettingsManager::instance()->setMainConnection(menu);
+    // Every listing is answered with four million entries, the settings synchronisation's
+    // during the log-in first.
+    rig.answeredField = Menu::Envelope::kFileinfodatarequestFieldNumber;
+    rig.answer = [](const Menu::Envelope& request) { return listFrame(List::Listing, 4000000, request); };
+    vutest::LogCapture log;
+    QVERIFY(rig.start());
+    QVERIFY(rig.loggedIn());
+    QTRY_COMPARE(SettingsManager::instance()->syncState(), SettingsManager::Failed);
+    QVERIFY(log.contains(QtWarningMsg,
+                         QStringLiteral("SettingsManager: Could not fetch user directory. ") + listingRefusal()));
+
+    // The file browser lists the user's folder as it opens, and shows why it could not.
+    FileBrowser browser(menu, nullptr);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = browser.findChild<QMessageBox*>()));
+    QCOMPARE(box->text(), QStringLiteral("Could not access directory ''"));
+    QCOMPARE(box->informativeText(), listingRefusal());
+    QVERIFY(menu->pendingRequests().isEmpty());
+    SettingsManager::instance()->setMainConnection(nullptr);
 }
 
 VU_TEST_MAIN(TestHostileInput)
