@@ -74,6 +74,7 @@ private slots:
 
     void headerAndBodyArriveOneByteAtATime();
     void coalescedFramesAreAllDispatched();
+    void largeFrameLeavesTheSocketAsItArrives();
     void writerCompressesOnlyWhenWorthwhile_data();
     void writerCompressesOnlyWhenWorthwhile();
     void channelMessagesCompressWithTheirId();
@@ -156,6 +157,31 @@ void TestHubFraming::coalescedFramesAreAllDispatched()
              (QList<QByteArray> { "state 3 open", "channel 3:one", "menu:" + compressibleBytes(3000),
                                   "channel 3:", "menu:two" }));
     QVERIFY(arrivals.count() >= 1);
+}
+
+void TestHubFraming::largeFrameLeavesTheSocketAsItArrives()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    QSslSocket* socket = rig.clientSocket();
+    QVERIFY(socket);
+    Deliveries got(rig.hub.get());
+    QSignalSpy arrivals(socket, &QSslSocket::readyRead);
+
+    const QByteArray data = randomBytes(2 * 1024 * 1024 + 123);
+    const QByteArray frame = PeerHub::frameBytes(PeerHub::Channel, channelPayload(5, data));
+    constexpr int Piece = 256 * 1024;
+    for (int at = 0; at < frame.size(); at += Piece) {
+        const int before = arrivals.count();
+        rig.peer.sendRaw(frame.mid(at, Piece));
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > before, 3000);
+        // A frame still arriving is held once, by the link; the socket keeps no copy of it.
+        QCOMPARE(socket->bytesAvailable(), 0);
+        if (at + Piece < frame.size())
+            QCOMPARE(got.items.size(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 1, 3000);
+    QVERIFY(got.items.first() == "channel 5:" + data);
 }
 
 void TestHubFraming::writerCompressesOnlyWhenWorthwhile_data()
