@@ -8,6 +8,7 @@
 #include "connection/LogFile.h"
 #include "connection/PayloadInflater.h"
 
+#include "support/AllocationMeter.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
@@ -15,6 +16,8 @@
 
 #include <QRandomGenerator>
 #include <QtEndian>
+
+#include <cstring>
 
 using vutest::LogCapture;
 
@@ -79,6 +82,7 @@ private slots:
     void writerCompressesOnlyWhenWorthwhile();
     void channelMessagesCompressWithTheirId();
     void compressedReceivedFrameEqualsPlainOne();
+    void compressedBytesAreFreedBeforeThePayloadIsHandedOn();
     void unknownFrameTypeIsSkipped();
     void malformedFrameAbortsTheLink_data();
     void malformedFrameAbortsTheLink();
@@ -268,6 +272,42 @@ void TestHubFraming::compressedReceivedFrameEqualsPlainOne()
     QVERIFY2(
         log.contains(QtDebugMsg, QStringLiteral("Rcvd compressed message. orig: 4000  comp: %1").arg(compressedLength)),
         qPrintable(log.texts().join('\n')));
+}
+
+void TestHubFraming::compressedBytesAreFreedBeforeThePayloadIsHandedOn()
+{
+    if (!vutest::AllocationMeter::available())
+        QSKIP("the allocation meter needs the sanitizer build");
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+
+    // Sixteen letters at random: the payload compresses to a little over half its size, so
+    // the compressed bytes kept beside the inflated ones would be a copy's worth.
+    constexpr int Size = 8 * 1024 * 1024;
+    QByteArray payload(Size, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    for (char& c : payload)
+        c = char('a' + generator.bounded(16));
+    const QByteArray frame = PeerHub::compressedFrameBytes(PeerHub::Menu, payload);
+    QVERIFY(frame.size() > Size / 2);
+
+    vutest::AllocationMeter meter;
+    qint64 liveAtDelivery = -1;
+    bool asSent = false;
+    connect(rig.hub.get(), &HubConnection::menuMessageReceived, this, [&](const char* data, int length) {
+        liveAtDelivery = meter.live();
+        asSent = length == Size && std::memcmp(data, payload.constData(), Size) == 0;
+    });
+    meter.start();
+    rig.peer.sendRaw(frame);
+    QTRY_VERIFY_WITH_TIMEOUT(liveAtDelivery >= 0, 10000);
+    QVERIFY(asSent);
+    // What the frame still held during the delivery is freed once it is over: that must
+    // be the inflated payload, not the compressed bytes besides. (The meter's absolute
+    // figure also holds both TLS ends' buffers, which stay allocated.)
+    const qint64 heldByTheFrame = liveAtDelivery - meter.live();
+    QVERIFY2(heldByTheFrame > Size - Size / 8 && heldByTheFrame < Size + Size / 8,
+             qPrintable(QString::number(heldByTheFrame)));
 }
 
 void TestHubFraming::unknownFrameTypeIsSkipped()
