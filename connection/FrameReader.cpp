@@ -41,19 +41,26 @@ FrameReader::Outcome FrameReader::readFrames(QObject* owner, QIODevice* device, 
             }
             m_headerRead = true;
         }
-        if (available < static_cast<qint64>(m_messageLength)) {
-            outcome = Outcome::BodyFragment;
-            break;
-        }
-        QByteArray body;
-        if (m_messageLength > 0) {
-            body.resize(static_cast<int>(m_messageLength));
-            if (device->read(body.data(), m_messageLength) != static_cast<qint64>(m_messageLength)) {
-                m_headerRead = false;
+        const int have = m_body.size();
+        const int take = static_cast<int>(qMin<qint64>(available, static_cast<qint64>(m_messageLength) - have));
+        if (take > 0) {
+            makeRoom(have + take);
+            m_body.resize(have + take);
+            if (device->read(m_body.data() + have, take) != take) {
+                reset();
                 outcome = Outcome::Stopped;
                 break;
             }
         }
+        if (m_body.size() < static_cast<int>(m_messageLength)) {
+            m_available = m_body.size();
+            outcome = Outcome::BodyFragment;
+            break;
+        }
+        // The handler owns the body from here: a nested read (refused) or a reset during
+        // the handler cannot touch it, and it is freed as soon as the handler is done.
+        QByteArray body = std::move(m_body);
+        m_body = QByteArray();
         m_headerRead = false;
         const bool goOn = handler(body);
         if (!ownerAlive)
@@ -72,4 +79,15 @@ void FrameReader::reset()
     m_headerRead = false;
     m_messageLength = 0;
     m_available = 0;
+    m_body = QByteArray();
+}
+
+void FrameReader::makeRoom(int size)
+{
+    if (size <= m_body.capacity())
+        return;
+    // reserve() takes exactly the room asked for (resize() alone would round it up); a
+    // length field stating much costs only what has arrived, at most doubled.
+    const qint64 doubled = qMax<qint64>(FirstStep, 2 * static_cast<qint64>(m_body.capacity()));
+    m_body.reserve(static_cast<int>(qMin<qint64>(m_messageLength, qMax<qint64>(size, doubled))));
 }

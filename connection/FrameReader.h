@@ -11,9 +11,11 @@ class QObject;
 // Reads length-prefixed frames (a 4-byte big-endian length, then exactly that many bytes)
 // from a socket, for the hub link and for local debug sockets alike.
 //
-// A frame is taken out of the device only once it is complete: partial data stays in the
-// device's buffer, and the pending length survives between calls. Frames are handed to
-// the caller one at a time, in arrival order. A handler may run a nested event loop (a
+// A frame's body is taken out of the device as its bytes arrive and kept here until it is
+// complete, so a large frame is never held twice (once in the device's buffer, once here)
+// and its room grows with what has arrived, never past its length; the pending length and
+// body survive between calls, and nothing past a complete frame but a length field is
+// read. Frames are handed to the caller one at a time, in arrival order. A handler may run a nested event loop (a
 // modal dialog) in which the device signals new data again; such a nested read is refused
 // (Busy) and the outer read goes on with the new bytes once the handler returns.
 class FrameReader
@@ -40,19 +42,28 @@ public:
     // reader: when a handler deletes it, OwnerGone is returned without touching the reader.
     Outcome readFrames(QObject* owner, QIODevice* device, const FrameHandler& handler);
 
-    // Forgets a pending length: the next bytes are a length field. For a new connection.
+    // The room a body takes before more has arrived; it doubles as the body fills it.
+    static constexpr int FirstStep = 64 * 1024;
+
+    // Forgets a pending length and body: the next bytes are a length field. For a new
+    // connection, or one that is gone.
     void reset();
 
     bool isReading() const { return m_reading; }
     bool headerPending() const { return m_headerRead; }
     // The pending frame's length, when headerPending(); after Oversized, the refused length.
     quint32 pendingLength() const { return m_messageLength; }
-    // The bytes that were waiting when the last read stopped.
+    // When the last read stopped: the bytes of a length field waiting on the device, or
+    // the bytes of the pending body received so far.
     qint64 available() const { return m_available; }
 
 private:
+    // Makes room in m_body for size bytes (at most the pending length).
+    void makeRoom(int size);
+
     bool m_reading = false;
     bool m_headerRead = false;
     quint32 m_messageLength = 0;
     qint64 m_available = 0;
+    QByteArray m_body;
 };

@@ -240,8 +240,12 @@ bool HubConnection::handleFrame(QByteArray& body)
         abortLink();
         return false;
     }
-    if (compressed)
+    if (compressed) {
         qDebug() << "Rcvd compressed message. orig:" << inflated.size() << " comp:" << body.size();
+        // The payload is in inflated now: the compressed bytes are freed before the
+        // receivers parse the payload into a copy of their own.
+        body = QByteArray();
+    }
     processRawMessage(type, payload, length);
     return true;
 }

@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
         if (outcome == FrameReader::Outcome::Oversized)
             return 0;
-        // Nothing is read past a complete frame but a pending length field.
-        if (device.pos() != consumed + (reader.headerPending() ? 4 : 0))
+        // Nothing is read past a complete frame but a pending length field and the part of
+        // its body that has arrived.
+        if (device.pos() != consumed + (reader.headerPending() ? 4 + reader.available() : 0))
             vufuzz::fail("the reader took bytes that belong to no complete frame");
     }
     return 0;

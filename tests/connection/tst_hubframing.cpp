@@ -8,6 +8,7 @@
 #include "connection/LogFile.h"
 #include "connection/PayloadInflater.h"
 
+#include "support/AllocationMeter.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
@@ -15,6 +16,8 @@
 
 #include <QRandomGenerator>
 #include <QtEndian>
+
+#include <cstring>
 
 using vutest::LogCapture;
 
@@ -72,12 +75,14 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
-    void headerAndBodyArriveOneByteAtATime();
+    void frameArrivesInPieces_data();
+    void frameArrivesInPieces();
     void coalescedFramesAreAllDispatched();
     void writerCompressesOnlyWhenWorthwhile_data();
     void writerCompressesOnlyWhenWorthwhile();
     void channelMessagesCompressWithTheirId();
     void compressedReceivedFrameEqualsPlainOne();
+    void compressedBytesAreFreedBeforeThePayloadIsHandedOn();
     void unknownFrameTypeIsSkipped();
     void malformedFrameAbortsTheLink_data();
     void malformedFrameAbortsTheLink();
@@ -106,8 +111,19 @@ void TestHubFraming::cleanupTestCase()
     m_global.reset();
 }
 
-void TestHubFraming::headerAndBodyArriveOneByteAtATime()
+void TestHubFraming::frameArrivesInPieces_data()
 {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("piece");
+
+    QTest::newRow("a short frame arrives one byte at a time") << QByteArray("fragmented payload") << 1;
+    QTest::newRow("a long frame arrives in 256 KiB pieces") << randomBytes(2 * 1024 * 1024 + 124) << 256 * 1024;
+}
+
+void TestHubFraming::frameArrivesInPieces()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, piece);
     HubRig rig;
     QVERIFY(rig.connectHub());
     QSslSocket* socket = rig.clientSocket();
@@ -116,15 +132,21 @@ void TestHubFraming::headerAndBodyArriveOneByteAtATime()
     QSignalSpy arrivals(socket, &QSslSocket::readyRead);
     LogCapture log;
 
-    const QByteArray frame = PeerHub::frameBytes(PeerHub::Channel, channelPayload(9, "fragmented payload"));
-    for (int i = 0; i < frame.size(); ++i) {
-        rig.peer.sendRaw(frame.mid(i, 1));
-        // Each byte arrives on its own before the next is sent.
-        QTRY_COMPARE_WITH_TIMEOUT(arrivals.count(), i + 1, 3000);
-        if (i < frame.size() - 1)
+    const QByteArray frame = PeerHub::frameBytes(PeerHub::Channel, channelPayload(9, data));
+    for (int at = 0; at < frame.size(); at += piece) {
+        const int before = arrivals.count();
+        rig.peer.sendRaw(frame.mid(at, piece));
+        // Each piece arrives before the next is sent.
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() > before, 3000);
+        // A frame still arriving is held once, by the link; the socket keeps no copy of its
+        // body, only the bytes of a length field that is not whole yet.
+        const int received = qMin(at + piece, frame.size());
+        QCOMPARE(socket->bytesAvailable(), qint64(received < 4 ? received : 0));
+        if (at + piece < frame.size())
             QCOMPARE(got.items.size(), 0);
     }
-    QCOMPARE(got.items, QList<QByteArray> { "channel 9:fragmented payload" });
+    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 1, 3000);
+    QCOMPARE(got.items.first(), "channel 9:" + data);
     QCOMPARE(log.texts(QtDebugMsg).filter(QStringLiteral("on channel")),
              QStringList { QStringLiteral("receiving data on channel 9") });
 
@@ -242,6 +264,43 @@ void TestHubFraming::compressedReceivedFrameEqualsPlainOne()
     QVERIFY2(
         log.contains(QtDebugMsg, QStringLiteral("Rcvd compressed message. orig: 4000  comp: %1").arg(compressedLength)),
         qPrintable(log.texts().join('\n')));
+}
+
+void TestHubFraming::compressedBytesAreFreedBeforeThePayloadIsHandedOn()
+{
+    if (!vutest::AllocationMeter::available())
+        QSKIP("the allocation meter needs the sanitizer build");
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+
+    // 64 letters at random: the payload compresses to about three quarters of its size, so
+    // compressed bytes kept beside the inflated ones would be most of a copy.
+    constexpr int Size = 8 * 1024 * 1024;
+    QByteArray payload(Size, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    for (char& c : payload)
+        c = char('0' + generator.bounded(64));
+    const QByteArray frame = PeerHub::compressedFrameBytes(PeerHub::Menu, payload);
+    QVERIFY(frame.size() > Size / 2);
+
+    vutest::AllocationMeter meter;
+    qint64 liveAtDelivery = -1;
+    bool asSent = false;
+    connect(rig.hub.get(), &HubConnection::menuMessageReceived, this, [&](const char* data, int length) {
+        liveAtDelivery = meter.live();
+        asSent = length == Size && std::memcmp(data, payload.constData(), Size) == 0;
+    });
+    meter.start();
+    rig.peer.sendRaw(frame);
+    QTRY_VERIFY_WITH_TIMEOUT(liveAtDelivery >= 0, 10000);
+    QVERIFY(asSent);
+    // What was freed once the delivery was over is what the frame still held during it:
+    // the inflated payload, not the compressed bytes besides. The socket's last batch of
+    // encrypted bytes may be freed with it, which the bound leaves room for. (The meter's
+    // absolute figure also holds both TLS ends' buffers, which stay allocated.)
+    const qint64 heldByTheFrame = liveAtDelivery - meter.live();
+    QVERIFY2(heldByTheFrame > Size - Size / 8 && heldByTheFrame < Size + frame.size() / 2,
+             qPrintable(QStringLiteral("%1 bytes, compressed frame %2").arg(heldByTheFrame).arg(frame.size())));
 }
 
 void TestHubFraming::unknownFrameTypeIsSkipped()

@@ -230,6 +230,7 @@ void TestMenuHub::fileRequestsThroughTheHub()
 
     Collector collector;
     const QVariantMap background { { QStringLiteral("busyMouse"), false } };
+    vutest::LogCapture log;
     menu()->fileReqInfoData(&collector, background, QStringLiteral("/reports"), false, QString());
     menu()->fileReqDownload(&collector, background, QStringLiteral("/reports/big.txt"));
     menu()->fileReqUpload(&collector, background, QStringLiteral("/reports/copy.txt"), big, false, false);
@@ -237,6 +238,7 @@ void TestMenuHub::fileRequestsThroughTheHub()
     QCOMPARE(collector.errors, (QStringList { QString(), QString(), QString() }));
     QCOMPARE(collector.names, QStringList { QStringLiteral("big.txt") });
     QCOMPARE(collector.downloaded, big);
+    QVERIFY(log.countContaining(QtDebugMsg, QStringLiteral("Rcvd compressed message.")) >= 1);
     QCOMPARE(m_server->fileContents(QStringLiteral("/reports/copy.txt")), big);
     QCOMPARE(m_server->violations(), QStringList());
 }

@@ -112,10 +112,15 @@ void PeerHub::sendRaw(const QByteArray& bytes)
     m_connection->flush();
 }
 
-void PeerHub::sendFrame(quint16 type, const QByteArray& payload, bool compress)
+QByteArray PeerHub::outgoingFrame(quint16 type, const QByteArray& payload, bool compress) const
 {
     const bool shrink = compress || (m_compressAtLeast > 0 && payload.size() >= m_compressAtLeast);
-    sendRaw(shrink ? compressedFrameBytes(type, payload) : frameBytes(type, payload));
+    return shrink ? compressedFrameBytes(type, payload) : frameBytes(type, payload);
+}
+
+void PeerHub::sendFrame(quint16 type, const QByteArray& payload, bool compress)
+{
+    sendRaw(outgoingFrame(type, payload, compress));
 }
 
 void PeerHub::sendControl(const VuHubProto::Envelope& envelope, bool compress)
@@ -125,7 +130,7 @@ void PeerHub::sendControl(const VuHubProto::Envelope& envelope, bool compress)
 
 void PeerHub::sendMenuPayload(const QByteArray& payload)
 {
-    QByteArray frame = frameBytes(Menu, payload);
+    QByteArray frame = outgoingFrame(Menu, payload, false);
     if (m_cutMenuFrameAt >= 0 && frame.size() > m_cutMenuFrameAt) {
         frame.truncate(m_cutMenuFrameAt);
         m_cutMenuFrameAt = -1;

@@ -126,6 +126,8 @@ private:
     void handleFrame(const Frame& frame);
     void handleControl(const VuHubProto::Envelope& envelope);
     void sendNextPiece();
+    // The frame of payload, compressed when asked or as large as setCompressAtLeast says.
+    QByteArray outgoingFrame(quint16 type, const QByteArray& payload, bool compress) const;
 
     PeerCertificates::Kind m_certificate;
     QPointer<QSslSocket> m_connection;
