@@ -77,6 +77,8 @@ HubConnection::HubConnection(QObject* parent)
     m_menuRetryTimer.setParent(this);
     m_menuRetryTimer.setObjectName(QStringLiteral("menuRetryTimer"));
     m_menuRetryTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early, before the shortest retry delay.
+    m_menuRetryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_menuRetryTimer, &QTimer::timeout, this, &HubConnection::menuRetryDue);
 
     m_stepTimer.setParent(this);
