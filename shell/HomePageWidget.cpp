@@ -443,9 +443,13 @@ void HomePageWidget::startPinnedDrag(MainMenuButton* button)
     mime->setData(QLatin1String(PinnedMimeType), QByteArray());
     drag->setMimeData(mime);
     // A rebuild during the drag (a settings poll, an emptied list) retires the button;
-    // nothing after exec touches it.
+    // nothing after exec touches it. The drag's own event loop may also have deleted the
+    // page, and the drag with it.
+    QPointer<HomePageWidget> self(this);
     QPointer<QDrag> guard(drag);
     const Qt::DropAction result = drag->exec(Qt::MoveAction);
+    if (!self)
+        return;
     delete guard.data();
     qDebug() << "drop action" << result;
     endPinnedDrag(result);
