@@ -148,10 +148,7 @@ void HomePageWidget::privMenuItemClicked(QModelIndex filterIndex)
         return;
     }
     if (sourceIndex.data(MenuItemModel::LaunchableRole).toBool()) {
-        const QString launchKey = sourceIndex.data(MenuItemModel::LaunchKeyRole).toString();
-        m_pendingLaunch = sourceIndex;
-        launchTarget();
-        SettingsManager::instance()->addRecentLaunch(launchKey);
+        launchAndRecord(sourceIndex);
         return;
     }
     ui->navTree->setExpanded(filterIndex, !ui->navTree->isExpanded(filterIndex));
@@ -169,8 +166,13 @@ void HomePageWidget::privHistoryActivated()
     m_launchDebounceTimer.start();
     // The button may be gone once the launch and the list change have been handled.
     const QModelIndex index = button->index();
-    if (!index.isValid())
-        return;
+    if (index.isValid())
+        launchAndRecord(index);
+}
+
+void HomePageWidget::launchAndRecord(const QModelIndex& index)
+{
+    // Read before the launch, which may change the model under the index.
     const QString launchKey = index.data(MenuItemModel::LaunchKeyRole).toString();
     m_pendingLaunch = index;
     launchTarget();
@@ -443,9 +445,13 @@ void HomePageWidget::startPinnedDrag(MainMenuButton* button)
     mime->setData(QLatin1String(PinnedMimeType), QByteArray());
     drag->setMimeData(mime);
     // A rebuild during the drag (a settings poll, an emptied list) retires the button;
-    // nothing after exec touches it.
+    // nothing after exec touches it. The drag's own event loop may also have deleted the
+    // page, and the drag with it.
+    QPointer<HomePageWidget> self(this);
     QPointer<QDrag> guard(drag);
     const Qt::DropAction result = drag->exec(Qt::MoveAction);
+    if (!self)
+        return;
     delete guard.data();
     qDebug() << "drop action" << result;
     endPinnedDrag(result);

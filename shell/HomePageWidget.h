@@ -89,6 +89,9 @@ private:
         QDateTime time;
     };
 
+    // The program's launch, behind any locked menu above it, and its place at the top of
+    // the recent list.
+    void launchAndRecord(const QModelIndex& index);
     void launchTarget();
     void promptForPassword(const QModelIndex& filterIndex);
     void addDragShade();

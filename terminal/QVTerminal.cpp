@@ -297,7 +297,6 @@ bool QVTerminal::viewportEvent(QEvent* event)
 
 void QVTerminal::paintEvent(QPaintEvent* event)
 {
-    measureCells();
     QPainter painter(viewport());
     painter.setFont(m_parser.format().font());
     painter.fillRect(event->rect(), BackgroundColour);

@@ -1,21 +1,15 @@
-#include "connection/RunnerRig.h"
-
 #include "CampusMenu.h"
+#include "HomePageRig.h"
 #include "settings/SettingsManager.h"
 #include "shell/ElidedLabel.h"
-#include "shell/HomePageWidget.h"
-#include "shell/MenuFilter.h"
-#include "shell/MenuItemModel.h"
 #include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"
 
 #include <QGridLayout>
-#include <QTreeView>
 
 namespace {
 constexpr int RemoveSchedProcField = 2005;
-constexpr int LaunchItemField = 2009;
 
 Menu::SchedProcData_SchedProc scheduled(int number, const char* title, const char* command)
 {
@@ -29,7 +23,7 @@ Menu::SchedProcData_SchedProc scheduled(int number, const char* title, const cha
 } // namespace
 
 // The home page in the main window after a log-in against the scripted hub and menu server.
-class TestMainWindowHomePage : public RunnerRig
+class TestMainWindowHomePage : public HomePageRig
 {
     Q_OBJECT
 private slots:
@@ -53,44 +47,7 @@ private slots:
 
 private:
     QStringList tableTitles(const char* frameName) const;
-    MainWindow* logInToHomePage();
-    void clickInTree(const QString& path);
-    QStringList launchedPaths() const
-    {
-        QStringList paths;
-        for (const Menu::Envelope& envelope : m_menu->receivedWith(LaunchItemField))
-            paths << QString::fromStdString(envelope.launchitem().menupath());
-        return paths;
-    }
-
-    HomePageWidget* m_page = nullptr;
 };
-
-MainWindow* TestMainWindowHomePage::logInToHomePage()
-{
-    startRunner();
-    logIn();
-    if (!waitForMainWindow())
-        return nullptr;
-    MainWindow* window = m_runner->mainWindow();
-    // Within the test screen, where the flyouts are placed beside its buttons.
-    window->setGeometry(QRect(QPoint(0, 0), window->minimumSize()));
-    m_page = window->homePage();
-    m_page->findChild<QTreeView*>("navTree")->setAnimated(false);
-    return window;
-}
-
-void TestMainWindowHomePage::clickInTree(const QString& path)
-{
-    MenuItemModel* model = m_runner->mainWindow()->menuModel();
-    const QModelIndex source
-        = model->match(QModelIndex(), MenuItemModel::PathRole, path, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    const QModelIndex index = m_page->filter()->mapFromSource(source);
-    QVERIFY(index.isValid());
-    auto* tree = m_page->findChild<QTreeView*>("navTree");
-    tree->scrollTo(index);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
-}
 
 // The program titles of a home-page table, top to bottom.
 QStringList TestMainWindowHomePage::tableTitles(const char* frameName) const

@@ -1,14 +1,10 @@
-#include "connection/RunnerRig.h"
-
+#include "HomePageRig.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "peer/PeerClassicApp.h"
 #include "peer/PeerClassicDemo.h"
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerDemoMenu.h"
 #include "settings/UiHelpers.h"
-#include "shell/HomePageWidget.h"
-#include "shell/MenuFilter.h"
-#include "shell/MenuItemModel.h"
 #include "shell/PasswordFlyout.h"
 #include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
@@ -16,16 +12,14 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTreeView>
 
 namespace {
-constexpr int LaunchItemField = 2009;
 const QString ClassicDemoPath = QStringLiteral("demos/student.opt");
 } // namespace
 
 // The standalone scripted server's menu, demo and processes, tried as a person would: log
 // in, open the menus, launch the demo, type the printed access codes, launch.
-class TestStandaloneDemo : public RunnerRig
+class TestStandaloneDemo : public HomePageRig
 {
     Q_OBJECT
 private slots:
@@ -57,40 +51,13 @@ private slots:
     void demoProgramAndLockedProgramReachTheServer();
 
 private:
-    void clickInTree(const QString& path, int column = 0);
-    QStringList launchedPaths() const
-    {
-        QStringList paths;
-        for (const Menu::Envelope& envelope : m_menu->receivedWith(LaunchItemField))
-            paths << QString::fromStdString(envelope.launchitem().menupath());
-        return paths;
-    }
-
-    HomePageWidget* m_page = nullptr;
     PeerDemoLauncher* m_launcher = nullptr;
 };
 
-void TestStandaloneDemo::clickInTree(const QString& path, int column)
-{
-    MenuItemModel* model = m_runner->mainWindow()->menuModel();
-    const QModelIndex source
-        = model->match(QModelIndex(), MenuItemModel::PathRole, path, 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    const QModelIndex index = m_page->filter()->mapFromSource(source.siblingAtColumn(column));
-    QVERIFY(index.isValid());
-    auto* tree = m_page->findChild<QTreeView*>("navTree");
-    tree->scrollTo(index);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
-}
-
 void TestStandaloneDemo::demoProgramAndLockedProgramReachTheServer()
 {
-    startRunner();
-    logIn();
-    QVERIFY(waitForMainWindow());
-    MainWindow* window = m_runner->mainWindow();
-    window->setGeometry(QRect(QPoint(0, 0), window->minimumSize()));
-    m_page = window->homePage();
-    m_page->findChild<QTreeView*>("navTree")->setAnimated(false);
+    MainWindow* window = logInToHomePage();
+    QVERIFY(window);
     QTRY_COMPARE(m_page->findChild<QLabel*>("navLabel")->text(), QStringLiteral("Campus"));
 
     // The demo program: its page comes up on the task bar.
