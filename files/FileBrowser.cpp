@@ -451,11 +451,14 @@ void FileBrowser::clickedDownload()
         entries.removeAt(i);
     }
 
-    QPointer<FileBrowser> self(this);
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Download Destination Folder"),
-                                                             SaveFileHelper::startFolder(), QFileDialog::ShowDirsOnly);
-    if (!self)
+    ModalDialog<QFileDialog> folderDialog(this, this, QStringLiteral("Download Destination Folder"),
+                                          SaveFileHelper::startFolder());
+    folderDialog->setFileMode(QFileDialog::Directory);
+    folderDialog->setOption(QFileDialog::ShowDirsOnly);
+    const bool folderChosen = folderDialog.exec() == QDialog::Accepted;
+    if (!folderDialog.ownerAlive())
         return;
+    const QString folder = folderChosen ? folderDialog->selectedFiles().value(0) : QString();
     qDebug() << "User selected download folder:" << folder;
     if (folder.isEmpty())
         return;
@@ -614,9 +617,13 @@ void FileBrowser::clickedUpload()
     if (backStack.isEmpty())
         return;
     const QString start = QDir(TransferQuestions::startFolder(KeyUploadLocation)).absolutePath();
-    QPointer<FileBrowser> self(this);
-    QStringList files = QFileDialog::getOpenFileNames(this, tr("Select file(s) to upload"), start, QString());
-    if (!self || files.isEmpty() || backStack.isEmpty())
+    ModalDialog<QFileDialog> filesDialog(this, this, tr("Select file(s) to upload"), start);
+    filesDialog->setFileMode(QFileDialog::ExistingFiles);
+    const bool filesChosen = filesDialog.exec() == QDialog::Accepted;
+    if (!filesDialog.ownerAlive() || !filesChosen)
+        return;
+    QStringList files = filesDialog->selectedFiles();
+    if (files.isEmpty() || backStack.isEmpty())
         return;
     QSettings().setValue(KeyUploadLocation, QFileInfo(files.first()).absolutePath());
 
