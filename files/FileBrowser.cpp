@@ -2,6 +2,7 @@
 #include "ui_FileBrowser.h"
 
 #include "connection/MainConnection.h"
+#include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
 #include "files/FileDialogCopy.h"
 #include "files/FileDialogDelete.h"
@@ -58,9 +59,6 @@ enum Column
 const int TypeFolder = 4;
 const int TypeFile = 5;
 
-// The largest file the browser fetches whole into memory (8 MiB).
-constexpr qint64 MaxTransferSize = 8388608;
-
 // The cookie of a download for viewing: "fo" 0 tells it from the other downloads.
 const QString KeyOperation = QStringLiteral("fo");
 const QString KeyDisplayName = QStringLiteral("displayName");
@@ -84,7 +82,7 @@ const QString KeyFormType = QStringLiteral("formType");
 
 QString latin1(const std::string& text)
 {
-    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    return Protocol::fromLatin1(text);
 }
 
 // The position of the last "/" of a path, from which Up finds the parent.
@@ -143,6 +141,13 @@ FileBrowser::~FileBrowser()
     delete ui;
 }
 
+QDateTime FileBrowser::modifiedTime(const Menu::FileInfoData_FileInfo& info)
+{
+    const QDate date = QDate::fromString(latin1(info.date()), QStringLiteral("MM/dd/yyyy"));
+    const QTime time = QTime::fromString(latin1(info.time()), Qt::TextDate);
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
 // ---- Listing and navigation ----
 
 void FileBrowser::sendFileInfoRequest(const QString& path)
@@ -198,10 +203,8 @@ void FileBrowser::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoD
         name->setData(Qt::DecorationRole, isFolder ? folderIcon : fileIcon);
         table->setItem(row, ColumnName, name);
 
-        const QDate date = QDate::fromString(latin1(info.date()), QStringLiteral("MM/dd/yyyy"));
-        const QTime time = QTime::fromString(latin1(info.time()), Qt::TextDate);
         auto* modified = new QTableWidgetItem;
-        modified->setData(Qt::DisplayRole, QDateTime(date, time, Qt::LocalTime));
+        modified->setData(Qt::DisplayRole, modifiedTime(info));
         table->setItem(row, ColumnModified, modified);
 
         const int type = Menu::FileInfoData_FileInfo_FileType_IsValid(info.type()) ? info.type() : 0;
