@@ -1,4 +1,5 @@
 #include "files/BrowserWidget.h"
+#include "files/ModalDialog.h"
 #include "files/WebView.h"
 #include "platform/Desktop.h"
 #include "settings/UiHelpers.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
@@ -176,11 +176,11 @@ void BrowserWidget::renderProcessEnded(int status, int exitCode)
         title = QStringLiteral("Render process killed");
         break;
     }
-    QPointer<BrowserWidget> guard(this);
-    const auto answer = QMessageBox::question(
-        window(), title,
+    // The page (a detached one is its own window) may be closed while the question waits.
+    ModalDialog<QMessageBox> box(
+        this, QMessageBox::Question, title,
         QStringLiteral("Render process exited with code: %1\nDo you want to reload the page ?").arg(exitCode),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes && guard)
+        QMessageBox::Yes | QMessageBox::No, window());
+    if (box.exec() == QMessageBox::Yes && box.ownerAlive())
         QTimer::singleShot(0, webView, &QWebEngineView::reload);
 }

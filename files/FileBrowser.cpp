@@ -2,6 +2,7 @@
 #include "ui_FileBrowser.h"
 
 #include "connection/MainConnection.h"
+#include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
 #include "files/FileDialogCopy.h"
 #include "files/FileDialogDelete.h"
@@ -58,9 +59,6 @@ enum Column
 const int TypeFolder = 4;
 const int TypeFile = 5;
 
-// The largest file the browser fetches whole into memory (8 MiB).
-constexpr qint64 MaxTransferSize = 8388608;
-
 // The cookie of a download for viewing: "fo" 0 tells it from the other downloads.
 const QString KeyOperation = QStringLiteral("fo");
 const QString KeyDisplayName = QStringLiteral("displayName");
@@ -84,7 +82,7 @@ const QString KeyFormType = QStringLiteral("formType");
 
 QString latin1(const std::string& text)
 {
-    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+    return Protocol::fromLatin1(text);
 }
 
 // The position of the last "/" of a path, from which Up finds the parent.
@@ -143,6 +141,13 @@ FileBrowser::~FileBrowser()
     delete ui;
 }
 
+QDateTime FileBrowser::modifiedTime(const Menu::FileInfoData_FileInfo& info)
+{
+    const QDate date = QDate::fromString(latin1(info.date()), QStringLiteral("MM/dd/yyyy"));
+    const QTime time = QTime::fromString(latin1(info.time()), Qt::TextDate);
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
 // ---- Listing and navigation ----
 
 void FileBrowser::sendFileInfoRequest(const QString& path)
@@ -198,10 +203,8 @@ void FileBrowser::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoD
         name->setData(Qt::DecorationRole, isFolder ? folderIcon : fileIcon);
         table->setItem(row, ColumnName, name);
 
-        const QDate date = QDate::fromString(latin1(info.date()), QStringLiteral("MM/dd/yyyy"));
-        const QTime time = QTime::fromString(latin1(info.time()), Qt::TextDate);
         auto* modified = new QTableWidgetItem;
-        modified->setData(Qt::DisplayRole, QDateTime(date, time, Qt::LocalTime));
+        modified->setData(Qt::DisplayRole, modifiedTime(info));
         table->setItem(row, ColumnModified, modified);
 
         const int type = Menu::FileInfoData_FileInfo_FileType_IsValid(info.type()) ? info.type() : 0;
@@ -451,11 +454,14 @@ void FileBrowser::clickedDownload()
         entries.removeAt(i);
     }
 
-    QPointer<FileBrowser> self(this);
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Download Destination Folder"),
-                                                             SaveFileHelper::startFolder(), QFileDialog::ShowDirsOnly);
-    if (!self)
+    ModalDialog<QFileDialog> folderDialog(this, this, QStringLiteral("Download Destination Folder"),
+                                          SaveFileHelper::startFolder());
+    folderDialog->setFileMode(QFileDialog::Directory);
+    folderDialog->setOption(QFileDialog::ShowDirsOnly);
+    const bool folderChosen = folderDialog.exec() == QDialog::Accepted;
+    if (!folderDialog.ownerAlive())
         return;
+    const QString folder = folderChosen ? folderDialog->selectedFiles().value(0) : QString();
     qDebug() << "User selected download folder:" << folder;
     if (folder.isEmpty())
         return;
@@ -614,9 +620,13 @@ void FileBrowser::clickedUpload()
     if (backStack.isEmpty())
         return;
     const QString start = QDir(TransferQuestions::startFolder(KeyUploadLocation)).absolutePath();
-    QPointer<FileBrowser> self(this);
-    QStringList files = QFileDialog::getOpenFileNames(this, tr("Select file(s) to upload"), start, QString());
-    if (!self || files.isEmpty() || backStack.isEmpty())
+    ModalDialog<QFileDialog> filesDialog(this, this, tr("Select file(s) to upload"), start);
+    filesDialog->setFileMode(QFileDialog::ExistingFiles);
+    const bool filesChosen = filesDialog.exec() == QDialog::Accepted;
+    if (!filesDialog.ownerAlive() || !filesChosen)
+        return;
+    QStringList files = filesDialog->selectedFiles();
+    if (files.isEmpty() || backStack.isEmpty())
         return;
     QSettings().setValue(KeyUploadLocation, QFileInfo(files.first()).absolutePath());
 

@@ -13,7 +13,11 @@
 class FileBatch;
 class MainConnection;
 class QCloseEvent;
+class QDateTime;
 class Ui_FileBrowser;
+namespace Menu {
+class FileInfoData_FileInfo;
+}
 
 // The Type column's text of each listed entry kind, indexed by the listing's file type
 // (device, socket, pipe, link, folder, file, unknown). The browser keeps no other record
@@ -33,6 +37,12 @@ class FileBrowser : public QDialog, public AbstractRemoteFileWorker
 public:
     FileBrowser(MainConnection* mainConnection, QWidget* parent);
     ~FileBrowser() override;
+
+    // The largest file fetched whole into memory, for View and Download (8 MiB).
+    static constexpr qint64 MaxTransferSize = 8388608;
+    // When a listed entry was last modified: the listing's date ("MM/dd/yyyy") and time
+    // texts, read as local time.
+    static QDateTime modifiedTime(const Menu::FileInfoData_FileInfo& info);
 
     void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error) override;
     void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error) override;

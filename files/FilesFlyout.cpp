@@ -1,5 +1,6 @@
 #include "files/FilesFlyout.h"
 
+#include "connection/ProtocolUtil.h"
 #include "files/FileBrowser.h"
 
 #include "menu.pb.h"
@@ -23,14 +24,7 @@ SingleFlyout<FilesFlyout> FilesFlyout::s_current;
 
 namespace {
 
-// The largest file offered for View and Download (8 MiB).
-constexpr qint64 MaxTransferSize = 0x800000;
 constexpr int MaxRows = 8;
-
-QString latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-}
 
 // A button carrying an icon only; its icon comes from the style sheet.
 QPushButton* iconButton(const QString& objectName, QWidget* parent)
@@ -58,9 +52,7 @@ FilesFlyout::FilesFlyout(const Menu::FileInfoData& data, FileBrowser* browser)
         const Menu::FileInfoData_FileInfo& info = data.fileinfo(i);
         if (info.type() != Menu::FileInfoData_FileInfo_FileType_FILE)
             continue;
-        const QDate date = QDate::fromString(latin1(info.date()), QStringLiteral("MM/dd/yyyy"));
-        const QTime time = QTime::fromString(latin1(info.time()), Qt::TextDate);
-        entries.push_back(Entry { QDateTime(date, time, Qt::LocalTime), i });
+        entries.push_back(Entry { FileBrowser::modifiedTime(info), i });
     }
     // Newest first; equal times keep the listing's order.
     std::stable_sort(entries.begin(), entries.end(),
@@ -88,8 +80,9 @@ FilesFlyout::FilesFlyout(const Menu::FileInfoData& data, FileBrowser* browser)
         if (i > 0)
             addDivider();
         const Menu::FileInfoData_FileInfo& info = data.fileinfo(entries[i].index);
-        layout->addWidget(makeRow(latin1(info.name()), entries[i].modified.toString(QStringLiteral("MMM dd hh:mm")),
-                                  info.size() <= MaxTransferSize));
+        layout->addWidget(makeRow(Protocol::fromLatin1(info.name()),
+                                  entries[i].modified.toString(QStringLiteral("MMM dd hh:mm")),
+                                  info.size() <= FileBrowser::MaxTransferSize));
     }
     addDivider();
 

@@ -1,6 +1,7 @@
 #include "files/SaveFileHelper.h"
 
 #include "files/LocalFileWrite.h"
+#include "files/ModalDialog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,21 +27,27 @@ QString SaveFileHelper::startFolder()
 
 QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
 {
-    QPointer<QWidget> guard(parent);
     // Only a plain name is proposed, so the dialog opens in the start folder whatever the
     // server named the file.
     const QDir start(startFolder());
     const QString proposed
         = LocalFileWrite::isPlainName(proposedName) ? start.absoluteFilePath(proposedName) : start.absolutePath();
-    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), proposed, QString());
+    // The dialog and the box are held on the heap: a parent deleted while they wait takes
+    // them along. A dialog gone with its parent is never accepted.
+    ModalDialog<QFileDialog> dialog(parent, parent, QStringLiteral("Save As"), proposed);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QString chosen = dialog->selectedFiles().value(0);
     if (chosen.isEmpty())
         return QString();
 
     const QFileInfo info(chosen);
     if (info.exists() && !info.isWritable()) {
-        QMessageBox::information(guard.data(), QStringLiteral("File not writable"),
-                                 QStringLiteral("Unable to write to file '%1'").arg(info.absoluteFilePath()),
-                                 QMessageBox::Ok);
+        ModalDialog<QMessageBox> box(parent, QMessageBox::Information, QStringLiteral("File not writable"),
+                                     QStringLiteral("Unable to write to file '%1'").arg(info.absoluteFilePath()),
+                                     QMessageBox::Ok, parent);
+        box.exec();
         return QString();
     }
     QSettings().setValue(downloadLocationKey, info.absolutePath());

@@ -5,6 +5,7 @@
 // memory the answer added to the client (VmHWM, reset through /proc/self/clear_refs) in
 // payloads. Argument "compressed" lets the hub compress the frame.
 
+#include "bench/support/MenuLogIn.h"
 #include "bench/support/ProcessMemory.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/HostInfo.h"
@@ -13,8 +14,6 @@
 #include "peer/PeerCertificates.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
-#include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -95,28 +94,10 @@ int runClient(int portPipe, bool compressed, int argc, char** argv)
     }
     PeerCertificates::trustAuthority();
     HostInfo host;
-    host.name = QStringLiteral("bench");
-    host.host = QStringLiteral("localhost");
-    host.port = port;
     HubConnection hub;
-    SettingsManager::instance()->setMainConnection(nullptr);
-    hub.m_hostInfo = &host;
-    MainConnection* menu = hub.mainConnection();
-    menu->setCredentials(QStringLiteral("bench"), QStringLiteral("secret"));
-    QObject::connect(menu, &MainConnection::releaseListRcvd, menu, [menu](const MainConnection::ReleaseList& list) {
-        if (!list.isEmpty())
-            menu->setRelease(list.first());
-    });
-    bool menuCame = false;
-    QObject::connect(menu, &MainConnection::menuReceived, menu, [&menuCame](MenuItem* root) {
-        delete root;
-        menuCame = true;
-    });
-    hub.startConnection(true);
-    if (!waitFor([&] { return menu->state() == MainConnection::Connected && menuCame; }, 30000)) {
-        std::fprintf(stderr, "no log-in\n");
+    MainConnection* menu = vubench::logInToMenu(hub, host, port);
+    if (!menu)
         return 1;
-    }
 
     Requester requester;
     const bool reset = vubench::resetPeak();

@@ -8,6 +8,7 @@
 // without the sanitizers:
 //   QT_QPA_PLATFORM=offscreen bench_saveas [runs]
 
+#include "bench/support/MenuLogIn.h"
 #include "bench/support/ProcessMemory.h"
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
@@ -15,8 +16,6 @@
 #include "files/FileBrowser.h"
 #include "peer/PeerCertificates.h"
 #include "peer/PeerMenuServer.h"
-#include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -165,26 +164,10 @@ int main(int argc, char** argv)
         }
 
         HostInfo host;
-        host.name = QStringLiteral("bench");
-        host.host = QStringLiteral("localhost");
-        host.port = port;
         HubConnection hub;
-        SettingsManager::instance()->setMainConnection(nullptr);
-        hub.m_hostInfo = &host;
-        MainConnection* menu = hub.mainConnection();
-        menu->setCredentials(QStringLiteral("bench"), QStringLiteral("secret"));
-        QObject::connect(menu, &MainConnection::releaseListRcvd, menu,
-                         [menu](const MainConnection::ReleaseList& list) { menu->setRelease(list.value(0)); });
-        bool menuCame = false;
-        QObject::connect(menu, &MainConnection::menuReceived, menu, [&menuCame](MenuItem* root) {
-            delete root;
-            menuCame = true;
-        });
-        hub.startConnection(true);
-        if (!waitFor([&] { return menu->state() == MainConnection::Connected && menuCame; }, 30000)) {
-            std::fprintf(stderr, "no log-in\n");
+        MainConnection* menu = vubench::logInToMenu(hub, host, port);
+        if (!menu)
             return;
-        }
         FileBrowser browser(menu, nullptr);
         if (!waitFor([&] { return !browser.findChild<QLineEdit*>(QStringLiteral("editPath"))->text().isEmpty(); },
                      30000))

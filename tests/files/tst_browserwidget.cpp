@@ -6,6 +6,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -275,6 +276,19 @@ private slots:
         page->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
         QCOMPARE(removed.count(), 1);
         QTRY_VERIFY(!page);
+    }
+
+    void aPageClosedWhileAskingToReloadIsLeftAlone()
+    {
+        // A detached page is its own window, the box's parent: it goes with the box open.
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Portal"));
+        auto* view = page->findChild<WebView*>();
+        ModalAnswerer box([&page](QWidget*) { delete page.data(); });
+        emit view->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 11);
+        QVERIFY(box.answered());
+        QCOMPARE(box.seenTitle(), QStringLiteral("Render process crashed"));
+        QVERIFY(!page);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
 private:

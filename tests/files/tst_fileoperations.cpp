@@ -654,7 +654,8 @@ void TestFileOperations::connectionDropsWhileAsking_data()
 {
     QTest::addColumn<QString>("situation");
     for (const char* situation : { "rename dialog", "copy dialog", "delete question", "delete dialog", "print dialog",
-                                   "too large to view", "failed file of a batch", "batch in flight" })
+                                   "too large to view", "failed file of a batch", "batch in flight", "save as dialog",
+                                   "download folder dialog", "upload files dialog" })
         QTest::newRow(situation) << situation;
 }
 
@@ -668,7 +669,8 @@ void TestFileOperations::connectionDropsWhileAsking()
     QVERIFY(rig.waitForListing("/home/u", { "a.txt", "b.txt", "docs", "huge.bin" }));
     if (situation == QLatin1String("too large to view"))
         rig.select({ "huge.bin" });
-    else if (situation.startsWith(QLatin1String("rename")) || situation.startsWith(QLatin1String("copy")))
+    else if (situation.startsWith(QLatin1String("rename")) || situation.startsWith(QLatin1String("copy"))
+             || situation.startsWith(QLatin1String("save as")))
         rig.select({ "a.txt" });
     else
         rig.select({ "a.txt", "b.txt" });
@@ -706,6 +708,10 @@ void TestFileOperations::connectionDropsWhileAsking()
         rig.button("buttonPrint")->click();
     else if (situation == QLatin1String("too large to view"))
         rig.button("buttonView")->click();
+    else if (situation == QLatin1String("save as dialog") || situation == QLatin1String("download folder dialog"))
+        rig.button("buttonDownload")->click();
+    else if (situation == QLatin1String("upload files dialog"))
+        rig.button("buttonUpload")->click();
     else
         rig.button("buttonDelete")->click();
 
@@ -725,7 +731,8 @@ void TestFileOperations::connectionDropsWhileAsking()
     // The menu connection comes back by itself; the answers sent before it have been handled.
     QTRY_COMPARE_WITH_TIMEOUT(rig.menu()->state(), MainConnection::Connected, 10000);
     QCOMPARE(rig.server->countReceived(BrowserRig::Delete) + rig.server->countReceived(BrowserRig::Print)
-                 + rig.server->countReceived(BrowserRig::Rename) + rig.server->countReceived(BrowserRig::Copy),
+                 + rig.server->countReceived(BrowserRig::Rename) + rig.server->countReceived(BrowserRig::Copy)
+                 + rig.server->countReceived(BrowserRig::Download),
              situation.contains(QLatin1String("batch")) ? 1 : 0);
 }
 

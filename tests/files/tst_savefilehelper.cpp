@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -53,6 +54,18 @@ private slots:
         QVERIFY(answer.answered());
         QCOMPARE(QSettings().value(QStringLiteral("downloadLocation")).toString(), m_dir.path());
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.txt"))));
+    }
+
+    void aParentClosedWhileTheDialogWaitsSavesNothing()
+    {
+        QSettings().setValue(QStringLiteral("downloadLocation"), m_dir.path());
+        QPointer<QWidget> parent = new QWidget;
+        ModalAnswerer dialog([&parent](QWidget*) { delete parent.data(); });
+        QVERIFY(!SaveFileHelper::saveAs(parent, QStringLiteral("closed.txt"), "data"));
+        QVERIFY(dialog.answered());
+        QCOMPARE(dialog.seenClass(), QStringLiteral("QFileDialog"));
+        QVERIFY(!parent);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("closed.txt"))));
     }
 
     void anUnwritableFileIsReportedAndLeftAlone()
