@@ -14,6 +14,7 @@
 #include "files/FilesFlyout.h"
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
+#include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
@@ -538,7 +539,11 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
 
 void MainWindow::showUnableToView(const QString& text)
 {
-    QMessageBox::information(this, QStringLiteral("Unable to view"), text, QMessageBox::Ok);
+    // On the heap: a dropped connection may take the window, and with it the box, while
+    // the box waits.
+    ModalDialog<QMessageBox> box(this, QMessageBox::Information, QStringLiteral("Unable to view"), text,
+                                 QMessageBox::Ok, this);
+    box.exec();
 }
 
 void MainWindow::printDocument(QString text)

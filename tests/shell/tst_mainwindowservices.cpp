@@ -23,6 +23,7 @@
 #include "files/FilesFlyout.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
@@ -132,6 +133,17 @@ private slots:
         QCOMPARE(box.seenTitle(), QStringLiteral("Unable to view"));
         QCOMPARE(box.seenText(), QStringLiteral("This file is empty."));
         QVERIFY(openWindows<FileViewer>().isEmpty());
+    }
+
+    void theWindowMayGoWhileItSaysItCannotView()
+    {
+        // A dropped connection takes the window while its box waits.
+        ModalAnswerer box([this](QWidget*) { m_window.reset(); });
+        QMetaObject::invokeMethod(m_window.get(), "viewData", Qt::QueuedConnection,
+                                  Q_ARG(QString, QStringLiteral("empty.txt")), Q_ARG(QByteArray, QByteArray()));
+        QTRY_VERIFY(box.answered());
+        QVERIFY(!m_window);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     void theViewerFollowsTheContent_data()
