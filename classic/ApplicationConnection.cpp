@@ -28,7 +28,6 @@ constexpr unsigned int kTableLookupBusyMs = 8000;
 constexpr unsigned int kLookupStatusBusyMs = 24000;
 const QString kGridLookupBusy = QStringLiteral("gridLookup");
 constexpr unsigned int kGridLookupBusyMs = 8000;
-constexpr int kCharacterType = 512;
 // A window of its own without a close button.
 constexpr Qt::WindowFlags kDetachedFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
     | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
@@ -532,21 +531,25 @@ void ApplicationConnection::loadScreen(quint32 windowId, const Pb::LoadScreen& m
         qDebug().noquote() << QStringLiteral("%1() - Failed to generate valid screen from UI data").arg(name);
 }
 
-void ApplicationConnection::mh_put_field(quint32 windowId, const google::protobuf::Message& message)
+void ApplicationConnection::putField(ClassicApplicationWidget* page, const Pb::PutField& message)
 {
-    const Pb::PutField msg(dynamic_cast<const Pb::PutField&>(message));
-    ClassicApplicationWidget* page = getAppWidget(windowId);
-    VuFieldWidget* field = page->getField(msg.field_id().screen_id(), latin1(msg.field_id().field_name()), false);
+    VuFieldWidget* field
+        = page->getField(message.field_id().screen_id(), latin1(message.field_id().field_name()), false);
     if (!field)
         return;
-    if (msg.has_attribute_mask() || msg.has_data_type())
-        field->setDisplayAttributes(msg.attribute_mask(), static_cast<VuFieldColumnType>(msg.data_type()));
-    if (msg.has_color())
-        field->setColor(latin1(msg.color()));
-    if (msg.has_data()) {
-        const QString data = latin1(msg.data());
-        field->setData(msg.data_type() == kCharacterType ? data : data.trimmed());
+    if (message.has_attribute_mask() || message.has_data_type())
+        field->setDisplayAttributes(message.attribute_mask(), static_cast<VuFieldColumnType>(message.data_type()));
+    if (message.has_color())
+        field->setColor(latin1(message.color()));
+    if (message.has_data()) {
+        const QString data = latin1(message.data());
+        field->setData(message.data_type() == VuFieldWidget::VUGUI_CHAR ? data : data.trimmed());
     }
+}
+
+void ApplicationConnection::mh_put_field(quint32 windowId, const google::protobuf::Message& message)
+{
+    putField(getAppWidget(windowId), dynamic_cast<const Pb::PutField&>(message));
 }
 
 void ApplicationConnection::mh_activate_field(quint32 windowId, const google::protobuf::Message& message)

@@ -45,6 +45,9 @@ public:
 
     static void setFieldId(Pb::FieldId* fieldId, VuFieldWidget* field);
     static void setFieldId(Pb::FieldId* fieldId, unsigned int screenId, const QString& name);
+    // Applies a put-field message to the page's field: attributes, colour, then the data,
+    // trimmed for every type but character. A field the page lacks is skipped.
+    static void putField(ClassicApplicationWidget* page, const Pb::PutField& message);
 
     // The milliseconds clock of the hide/show hand-over; tests replace it. An empty
     // function restores the steady clock.

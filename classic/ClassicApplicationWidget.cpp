@@ -28,11 +28,12 @@
 
 namespace {
 
-const QString kLoadingBusy = QStringLiteral("classicAppLoading");
 constexpr int kHelpKey = 2020;
 constexpr int kHighlightDebounceMs = 200;
 
 } // namespace
+
+const QString ClassicApplicationWidget::LoadingBusy = QStringLiteral("classicAppLoading");
 
 ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const QString& appName, bool soloApp,
                                                    QWidget* parent)
@@ -57,7 +58,7 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
     m_form->tablesCombo->clear();
     // Shown by the first screen that is placed.
     m_form->pageContainer->hide();
-    BusyMouse::instance()->p_setBusy(kLoadingBusy, 8000);
+    BusyMouse::instance()->p_setBusy(LoadingBusy, 8000);
 
     if (auto* statusLayout = qobject_cast<QStackedLayout*>(m_form->statusStack->layout()))
         statusLayout->setStackingMode(QStackedLayout::StackAll);
@@ -104,7 +105,7 @@ ClassicApplicationWidget::~ClassicApplicationWidget()
     // Overlays go first, while every part of the page they may call on is still there.
     m_overlays.reset();
     // The page may still be loading: its busy reason must not outlive it.
-    BusyMouse::instance()->p_clearBusy(kLoadingBusy);
+    BusyMouse::instance()->p_clearBusy(LoadingBusy);
     // Covered widgets of stacked screens have no parent: they go before the page does.
     m_screenStack.reset();
 }

@@ -184,6 +184,9 @@ private:
     friend class ScreenRenderer;
     friend class ScreenStack;
 
+    // The busy reason the page holds from its making until its first screen is placed.
+    static const QString LoadingBusy;
+
     // The top of the screen stack, or the shared empty state.
     ScreenState& topScreenState();
     VuFieldWidget* senderField() const;

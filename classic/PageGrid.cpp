@@ -13,12 +13,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
-namespace {
-
-const char* const kMultiElementProperty = "_multi_element";
-
-} // namespace
-
 PageGrid::PageGrid(ClassicApplicationWidget* page)
     : m_page(page)
 {
@@ -185,7 +179,7 @@ void PageGrid::clearRect(const QRect& rect)
         QList<QPointer<QWidget>> doomed;
         for (int k = 0; k < grid->count(); ++k) {
             QWidget* widget = grid->itemAt(k)->widget();
-            if (!widget || widget->property(kMultiElementProperty).isValid())
+            if (!widget || VuFieldWidget::isMultiElement(widget))
                 continue;
             int row = 0;
             int column = 0;

@@ -65,6 +65,8 @@ bool PageOverlays::refuseShow(const char* prefix) const
 
 void PageOverlays::open(AbstractOverlay* overlay, int mode)
 {
+    // The page beneath takes no input until removeOverlay() enables it again.
+    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
     m_page->m_overlayLayout->addWidget(overlay);
     m_page->m_overlayLayout->setCurrentWidget(overlay);
     overlay->setFocus(Qt::OtherFocusReason);
@@ -135,7 +137,6 @@ void PageOverlays::showIdSecurity(const Pb::IdSec& message)
 {
     if (refuseShow("ClassicApplicationWidget::showImage() - invalid mode:"))
         return;
-    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
     auto* overlay = new OverlayIdSec(message, m_page);
     connect(overlay, &OverlayIdSec::okayButtonPressed, this, &PageOverlays::closeImage);
     open(overlay, IdSecMode);
@@ -160,7 +161,6 @@ void PageOverlays::showDialog(const Pb::Dialog& message)
         qCritical() << "ClassicApplicationWidget::showDialog() - Invalid dialog type";
         return;
     }
-    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
     AbstractOverlay* overlay = nullptr;
     if (message.type() == 1) {
         auto* dialog = new OverlayDialog(message, m_page);
@@ -187,7 +187,6 @@ void PageOverlays::showPausePopup(const QString& message)
 {
     if (refuseShow("ClassicApplicationWidget::showPausePopup() - invalid mode:"))
         return;
-    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
     auto* overlay = new OverlayPause(message, m_page);
     connect(overlay, &OverlayPause::keyPressed, this, &PageOverlays::closePause);
     open(overlay, PauseMode);
@@ -211,7 +210,6 @@ void PageOverlays::editBlob(int screenId, const QString& fieldName, bool readOnl
         qDebug() << "ClassicApplicationWidget::editBlob() - field not found:" << screenId << fieldName;
         return;
     }
-    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
     auto* overlay = new OverlayBlobEdit(blob, readOnly, field->mapToGlobal(QPoint(0, 0)), m_page);
     connect(overlay, &OverlayBlobEdit::accepted, this, [this](const QString& text) {
         closeBlobEditor("ClassicApplicationWidget::editBlob()::accepted - Editor not shown.", text);
@@ -239,7 +237,6 @@ void PageOverlays::gridLookup(const QString& title, QStandardItemModel* model, c
     }
     if (!model)
         model = new QStandardItemModel;
-    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
     auto* overlay = new OverlayGridLookup(title, model, hiddenColumns, m_page);
     connect(overlay, &OverlayGridLookup::accepted, this, [this](int key) {
         closeGridLookup("ClassicApplicationWidget::gridLookup()::accepted - Grid not shown.", QVariant(key));

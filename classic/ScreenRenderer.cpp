@@ -97,7 +97,7 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
     root.reset();
     if (m_page->m_form->pageContainer->isHidden()) {
         m_page->m_form->pageContainer->show();
-        BusyMouse::instance()->p_clearBusy(QStringLiteral("classicAppLoading"));
+        BusyMouse::instance()->p_clearBusy(ClassicApplicationWidget::LoadingBusy);
     }
     m_page->m_form->pageStack->updateGeometry();
     return true;

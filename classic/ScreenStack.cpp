@@ -15,7 +15,6 @@
 
 namespace {
 
-const char* const kMultiElementProperty = "_multi_element";
 // The last row any screen can reach: the highest page break plus the rows of a last page.
 constexpr qint64 kLastGridRow = 9999 + PageGrid::LastPageRows;
 
@@ -67,7 +66,7 @@ void ScreenStack::push()
     state.screenTitle = m_page->m_screenTitle;
 
     for (QWidget* widget : gridWidgets(form->pageStack)) {
-        if (widget->property(kMultiElementProperty).isValid())
+        if (VuFieldWidget::isMultiElement(widget))
             continue;
         state.widgets.insert(widget, widget);
         if (auto* field = qobject_cast<VuFieldWidget*>(widget)) {
@@ -106,7 +105,7 @@ void ScreenStack::pop()
 
     QList<QPointer<QWidget>> doomed;
     for (QWidget* widget : gridWidgets(form->pageStack)) {
-        if (!state.holds(widget) && !widget->property(kMultiElementProperty).isValid())
+        if (!state.holds(widget) && !VuFieldWidget::isMultiElement(widget))
             doomed.append(widget);
     }
     for (const QPointer<QWidget>& widget : qAsConst(doomed)) {

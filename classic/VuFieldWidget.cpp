@@ -492,6 +492,11 @@ void VuFieldWidget::textEdited(const QString& text)
     QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier));
 }
 
+bool VuFieldWidget::isMultiElement(const QWidget* widget)
+{
+    return widget->property(MultiElementProperty).isValid();
+}
+
 QList<QWidget*> VuFieldWidget::elements() const
 {
     QList<QWidget*> alive;

@@ -107,6 +107,9 @@ public:
     void rebuildMultiElement(const QString& data);
     // The label and rule widgets of a multi-element row (children of the field's parent).
     QList<QWidget*> elements() const;
+    // True for such an element: it belongs to its field, which makes and deletes it, and
+    // not to the grid it stands in.
+    static bool isMultiElement(const QWidget* widget);
 
     // For a form designer: the mode follows the lookup, include and button properties.
     void setDesignerMode();

@@ -6,6 +6,7 @@
 // each after a warm-up and their ratio. Then, each side in a fresh process of its own, the
 // growth of resident memory with 20 such pages (or stock forms) open.
 
+#include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
@@ -116,26 +117,6 @@ Envelopes envelopes()
     return made;
 }
 
-// As the session puts a field: found by screen id and name, attributes, then the data
-// (trimmed but for the character type).
-void putField(ClassicApplicationWidget* page, const Pb::PutField& message)
-{
-    VuFieldWidget* field
-        = page->getField(message.field_id().screen_id(), Protocol::fromLatin1(message.field_id().field_name()), false);
-    if (!field)
-        return;
-    if (message.has_attribute_mask() || message.has_data_type())
-        field->setDisplayAttributes(message.attribute_mask(), VuFieldColumnType(message.data_type()));
-    if (message.has_color())
-        field->setColor(Protocol::fromLatin1(message.color()));
-    if (message.has_data()) {
-        QString text = Protocol::fromLatin1(message.data());
-        if (message.data_type() != VuFieldWidget::VUGUI_CHAR)
-            text = text.trimmed();
-        field->setData(text);
-    }
-}
-
 std::unique_ptr<ClassicApplicationWidget> clientPage(const Envelopes& input)
 {
     Pb::UIEnvelope envelope;
@@ -146,7 +127,7 @@ std::unique_ptr<ClassicApplicationWidget> clientPage(const Envelopes& input)
     for (const QByteArray& bytes : input.putFields) {
         Pb::UIEnvelope put;
         put.ParseFromArray(bytes.constData(), bytes.size());
-        putField(page.get(), put.put_field());
+        ApplicationConnection::putField(page.get(), put.put_field());
     }
     page->resize(1000, 800);
     page->show();

@@ -72,6 +72,7 @@ private slots:
     void readOnlyFieldDoesNotBecomeCurrent();
     void fieldSignalsReachThePage();
     void errorCloseHidesTheErrorLine();
+    void pageDeletedWhileFocusingIsLeftAlone();
 };
 
 void TestClassicApplicationWidget::cleanup()
@@ -404,6 +405,20 @@ void TestClassicApplicationWidget::errorCloseHidesTheErrorLine()
     probe.named<QPushButton>(QStringLiteral("errorClose"))->click();
     QVERIFY(panel->isHidden());
     QCOMPARE(label->text(), QString());
+}
+
+void TestClassicApplicationWidget::pageDeletedWhileFocusingIsLeftAlone()
+{
+    // Focusing lets pending events run first; one of them may delete the page (its session
+    // ended), and the page must not be touched after that.
+    QPointer<ClassicApplicationWidget> page = new ClassicApplicationWidget(1, QStringLiteral("App"), false);
+    page->renderUi(inputScreen("Screen", QByteArray()), 1, false, -1, -1);
+    QVERIFY(openField(*page, 1, QStringLiteral("name")));
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&page] { delete page.data(); }, Qt::QueuedConnection);
+    page->setFocusOnField(1, QStringLiteral("name"));
+    QVERIFY(!page);
 }
 
 VU_TEST_MAIN(TestClassicApplicationWidget)

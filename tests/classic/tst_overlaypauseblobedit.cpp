@@ -1,6 +1,7 @@
 #include "classic/OverlayBlobEdit.h"
 #include "classic/OverlayPause.h"
 
+#include "BlobEditorActions.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
@@ -138,16 +139,7 @@ void TestOverlayPauseBlobEdit::blobEditorAnswers()
     QSignalSpy rejectedSpy(editor, &OverlayBlobEdit::rejected);
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, QStringLiteral("d"));
-    if (action == QLatin1String("empty")) {
-        text->selectAll();
-        QTest::keyClick(text, Qt::Key_Delete);
-    }
-    if (action == QLatin1String("save") || action == QLatin1String("empty"))
-        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
-    else if (action == QLatin1String("esc"))
-        QTest::keyClick(text, Qt::Key_Escape);
-    else
-        QTest::mouseClick(editor->findChild<QPushButton*>(action), Qt::LeftButton);
+    vutest::finishBlobEdit(editor, action);
 
     if (accepted) {
         QCOMPARE(acceptedSpy.count(), 1);

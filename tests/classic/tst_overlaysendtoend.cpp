@@ -16,6 +16,7 @@
 #include "peer/PeerClassicDemo.h"
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerOverlayDemo.h"
+#include "BlobEditorActions.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/PdfText.h"
@@ -370,18 +371,8 @@ void TestOverlaysEndToEnd::blobAnswersOnTheWire()
         if (action == QLatin1String("save")) {
             text->moveCursor(QTextCursor::End);
             QTest::keyClicks(text, QStringLiteral("."));
-        } else if (action == QLatin1String("empty")) {
-            text->selectAll();
-            QTest::keyClick(text, Qt::Key_Delete);
         }
-        if (action == QLatin1String("save") || action == QLatin1String("empty"))
-            QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
-        else if (action == QLatin1String("esc"))
-            QTest::keyClick(text, Qt::Key_Escape);
-        else if (action == QLatin1String("return"))
-            QTest::keyClick(text, Qt::Key_Return);
-        else
-            QTest::mouseClick(editor->findChild<QPushButton*>(action), Qt::LeftButton);
+        vutest::finishBlobEdit(editor, action);
         ++expected;
         QTRY_COMPARE(sentCount(), expected);
         QVERIFY2(lastSent().has_edit_blob_response(), row.constData());

@@ -7,6 +7,7 @@
 #include "classic/PageOverlays.h"
 #include "classic/TableLookupDialog.h"
 
+#include "BlobEditorActions.h"
 #include "SessionRig.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
@@ -336,18 +337,8 @@ void TestSessionOverlays::blobEditorAnswers()
     if (action == QLatin1String("save")) {
         text->moveCursor(QTextCursor::End);
         QTest::keyClicks(text, QStringLiteral("!"));
-    } else if (action == QLatin1String("empty")) {
-        text->selectAll();
-        QTest::keyClick(text, Qt::Key_Delete);
     }
-    if (action == QLatin1String("save") || action == QLatin1String("empty"))
-        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
-    else if (action == QLatin1String("esc"))
-        QTest::keyClick(text, Qt::Key_Escape);
-    else if (action == QLatin1String("return"))
-        QTest::keyClick(text, Qt::Key_Return);
-    else
-        QTest::mouseClick(editor->findChild<QPushButton*>(action), Qt::LeftButton);
+    vutest::finishBlobEdit(editor, action);
 
     QTRY_COMPARE(s.responses().size(), 1);
     const Pb::UIEnvelope sent = s.responses().at(0);
