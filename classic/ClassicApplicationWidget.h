@@ -40,7 +40,8 @@ class ClassicApplicationWidget : public TaskPageWidget
 
 public:
     // 0 ring-menu mode, 1 character mode, 2 field mode; other values make the page ignore keys.
-    enum KeyboardMode
+    // The type is fixed so that any value the server sends can be held as it came.
+    enum KeyboardMode : int
     {
         RingMenuMode = 0,
         CharacterMode = 1,

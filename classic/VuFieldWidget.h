@@ -26,7 +26,8 @@ class VuFieldWidget : public VuProperties
 
 public:
     // The column type of the server's data; the key names are read at run time.
-    enum VuFieldColumnType
+    // The type is fixed so that any value the server sends can be held as it came.
+    enum VuFieldColumnType : int
     {
         VUGUI_CHAR = 512,
         VUGUI_NUMBER = 513,

@@ -238,6 +238,7 @@ void TestApplicationConnection::putField_data()
     QTest::newRow("the character type keeps its blanks") << "code" << 512 << "  A1  ";
     QTest::newRow("another type is trimmed") << "code" << 514 << "A1";
     QTest::newRow("no type is trimmed") << "code" << -1 << "A1";
+    QTest::newRow("a type the client does not know is trimmed") << "code" << 70000 << "A1";
     QTest::newRow("an unknown field changes nothing") << "nosuch" << 512 << "";
 }
 

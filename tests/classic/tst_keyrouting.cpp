@@ -64,6 +64,8 @@ void TestKeyRouting::keysByMode_data()
     QTest::newRow("field mode with a field: Left stays in the field")
         << 2 << true << int(Qt::Key_Left) << none << 0 << false;
     QTest::newRow("mode 3 takes nothing") << 3 << false << int(Qt::Key_Escape) << none << 0 << false;
+    QTest::newRow("a negative mode takes nothing") << -1 << false << int(Qt::Key_Escape) << none << 0 << false;
+    QTest::newRow("a large mode takes nothing") << 1000000 << false << int(Qt::Key_Escape) << none << 0 << false;
 }
 
 void TestKeyRouting::keysByMode()
@@ -85,6 +87,8 @@ void TestKeyRouting::keysByMode()
     }
     rig.receive(5, keyboardMode(mode));
     ClassicApplicationWidget* page = rig.page(session);
+    // Any mode is stored as it came.
+    QCOMPARE(int(page->keyboardMode()), mode);
     QCOMPARE(bool(page->currentField()), withField);
 
     QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers),
