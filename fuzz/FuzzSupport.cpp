@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -112,6 +114,21 @@ void settle()
         if (!QCoreApplication::instance()->thread()->eventDispatcher()->hasPendingEvents())
             return;
     }
+}
+
+bool waitFor(const std::function<bool()>& done, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(boundMs);
+    while (!done()) {
+        if (clock.elapsed() >= boundMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 unsigned touch(const char* data, int size)

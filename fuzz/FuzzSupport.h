@@ -30,6 +30,11 @@ void setDialogAnswer(DialogAnswer answer);
 // is empty, a bounded number of rounds.
 void settle();
 
+// Runs the event loop until done() holds, waking on every event and at the latest after
+// boundMs; returns whether done() held. Unlike QTest::qWaitFor it never sleeps between
+// events, so that a link on loopback takes as long as its round trips do.
+bool waitFor(const std::function<bool()>& done, int boundMs);
+
 // Reads every byte, so that the sanitizers see a read past the end of what a receiver
 // was given; returns a value that depends on all of them.
 unsigned touch(const char* data, int size);
@@ -55,6 +60,8 @@ public:
 
     // The windows without a parent that appeared since the sweep began, alive.
     QList<QWidget*> newWindows() const;
+    // A window made during the input that outlives it (one a harness keeps for the process).
+    void keep(QWidget* window) { m_before.append(window); }
 
 private:
     QList<QPointer<QWidget>> m_before;
