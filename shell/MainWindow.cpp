@@ -17,6 +17,7 @@
 #include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
 #include "platform/Desktop.h"
+#include "settings/ServerText.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
 #include "settings/SettingsDialog.h"
@@ -363,7 +364,8 @@ void MainWindow::changePasswordResult(bool success, QString message)
     QWidget* parent = m_settingsDialog ? static_cast<QWidget*>(m_settingsDialog.data()) : this;
     QPointer<QMessageBox> box = new QMessageBox(
         QMessageBox::Information, success ? tr("Password Change Successful") : tr("Password Change Failed"),
-        success && message.isEmpty() ? tr("Password changed as requested") : message, QMessageBox::Ok, parent);
+        ServerText::forAutoText(success && message.isEmpty() ? tr("Password changed as requested") : message),
+        QMessageBox::Ok, parent);
     QPointer<MainWindow> self(this);
     box->exec();
     delete box;
@@ -541,8 +543,8 @@ void MainWindow::showUnableToView(const QString& text)
 {
     // On the heap: a dropped connection may take the window, and with it the box, while
     // the box waits.
-    ModalDialog<QMessageBox> box(this, QMessageBox::Information, QStringLiteral("Unable to view"), text,
-                                 QMessageBox::Ok, this);
+    ModalDialog<QMessageBox> box(this, QMessageBox::Information, QStringLiteral("Unable to view"),
+                                 ServerText::forAutoText(text), QMessageBox::Ok, this);
     box.exec();
 }
 
