@@ -506,6 +506,7 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
     if (!settings.value(QStringLiteral("useExternalTextViewer"), false).toBool()) {
         const QString text = QString::fromLatin1(data.constData(), int(qstrnlen(data.constData(), data.size())));
         auto* viewer = new FileViewer(text);
+        viewer->setFileBytes(data);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setWindowTitle(fileName);
         connect(viewer, &FileViewer::printFile, this, &MainWindow::printDocument);
