@@ -140,7 +140,7 @@ void LoginDialog::setFieldsEnabled(bool enabled)
 void LoginDialog::setStatusText(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    ServerText::setPlain(ui->statusLabelLogin, trimmed);
+    ui->statusLabelLogin->setText(trimmed);
     ui->statusStack->setCurrentIndex(trimmed.isEmpty() ? BlankPage : StatusPage);
     updateGeometryLimits();
 }

@@ -544,8 +544,8 @@ void MainWindow::showUnableToView(const QString& text)
 {
     // On the heap: a dropped connection may take the window, and with it the box, while
     // the box waits.
-    ModalDialog<QMessageBox> box(this, QMessageBox::Information, QStringLiteral("Unable to view"),
-                                 ServerText::forAutoText(text), QMessageBox::Ok, this);
+    ModalDialog<QMessageBox> box(this, QMessageBox::Information, QStringLiteral("Unable to view"), text,
+                                 QMessageBox::Ok, this);
     box.exec();
 }
 
