@@ -44,16 +44,11 @@ struct Session
     }
 };
 
-// Where a server text ends up: the widget that shows it and what the user reads there.
-struct Seen
-{
-    QPointer<QWidget> widget;
-    QString shown;
-};
+using Seen = SeenText;
 
 Seen seenIn(QLabel* label)
 {
-    return { label, label ? shownText(label) : QString() };
+    return lookAt(label);
 }
 
 std::string latin1(const QString& text)
@@ -138,7 +133,7 @@ QMap<QString, Place> places()
         s.receive(envelope);
         for (QPushButton* button : s.rig.window->findChildren<QPushButton*>(QStringLiteral("taskbarButton"))) {
             if (button->property("page").value<QObject*>() == s.page)
-                return Seen { button, showToolTip(button, button->toolTip()) };
+                return lookAt(button, showToolTip(button, button->toolTip()));
         }
         return Seen();
     });
@@ -253,13 +248,7 @@ private slots:
 
 void TestClassicServerText::serverWordsShowAsText_data()
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("markup");
-    const QMap<QString, Place> all = places();
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        for (const QString& name : HostileMarkup::names())
-            QTest::newRow(qPrintable(it.key() + QStringLiteral(", ") + name)) << it.key() << name;
-    }
+    addServerTextRows(places().keys());
 }
 
 void TestClassicServerText::serverWordsShowAsText()
@@ -271,11 +260,8 @@ void TestClassicServerText::serverWordsShowAsText()
     const QString text = hostile.text(markup);
 
     Session s;
-    const Seen seen = places().value(place)(s, text);
-    QVERIFY2(seen.widget, "the text was not shown");
-    QVERIFY2(seen.shown.contains(text), qPrintable(seen.shown));
-    QVERIFY(paintAndAnswer(seen.widget->window()));
-    QVERIFY(!hostile.baitOpened());
+    const QString problem = problemSeeing(places().value(place)(s, text), text, hostile);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestClassicServerText::formDescriptionMarkupLoadsNothing_data()

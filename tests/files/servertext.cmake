@@ -4,3 +4,4 @@ vu_add_test(tst_fileservertext SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileservert
   LIBS vupeer FIXTURES vucerts TIMEOUT 600)
 vu_add_test(tst_textviewersave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textviewersave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
+vu_add_test(tst_browserservertext SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserservertext.cpp LIBS vupeer TIMEOUT 300)

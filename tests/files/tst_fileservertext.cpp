@@ -23,39 +23,7 @@ using namespace vutest;
 
 namespace {
 
-// What the user saw of a server text: whether a window showed it, what it read there, and
-// whether the event loop still answered once the window was painted.
-struct Seen
-{
-    bool found = false;
-    QString shown;
-    bool answered = false;
-};
-
-Seen look(QWidget* widget)
-{
-    Seen seen;
-    if (!widget)
-        return seen;
-    seen.found = true;
-    seen.shown = shownWidgetText(widget);
-    seen.answered = paintAndAnswer(widget->window());
-    return seen;
-}
-
-// Runs what opens a modal window, looks at that window and closes it with the button.
-Seen lookAtModal(const std::function<void()>& open, const QString& closeWith)
-{
-    Seen seen;
-    ModalAnswerer answer([&seen, closeWith](QWidget* modal) {
-        seen = look(modal);
-        ModalAnswerer::pressButton(modal, closeWith);
-    });
-    open();
-    if (!QTest::qWaitFor([&answer] { return answer.answered(); }, 10000))
-        return Seen();
-    return seen;
-}
+using Seen = SeenText;
 
 // A file entry of the listing, named as the server names it.
 Menu::FileInfoData_FileInfo entry(const QString& name)
@@ -96,14 +64,14 @@ QMap<QString, Place> places()
         rig.browser->renamePrompt(QStringLiteral("/home/u/"), QStringLiteral("a.txt"));
         if (!QTest::qWaitFor([&rig] { return rig.failureBoxes().size() == 1; }, 10000))
             return Seen();
-        return look(rig.failureBoxes().at(0));
+        return lookAt(rig.failureBoxes().at(0));
     });
     all.insert(QStringLiteral("failed view, the reason"), [](BrowserRig& rig, const QString& text) {
         rig.server->failNext(PeerMenuServer::Kind::Download, text);
         rig.browser->downloadAndView(QStringLiteral("a.txt"), QStringLiteral("/home/u/a.txt"));
         if (!QTest::qWaitFor([&rig] { return rig.failureBoxes().size() == 1; }, 10000))
             return Seen();
-        return look(rig.failureBoxes().at(0));
+        return lookAt(rig.failureBoxes().at(0));
     });
     all.insert(QStringLiteral("batch failure question"), [](BrowserRig& rig, const QString& text) {
         return lookAtModal(
@@ -127,7 +95,7 @@ QMap<QString, Place> places()
         blocker.close();
         SaveFileHelper::writeFile(rig.browser, dir.filePath(QStringLiteral("plain/")) + text, QByteArray("x"));
         QMessageBox* box = rig.failureBoxes().value(0);
-        Seen seen = look(box);
+        Seen seen = lookAt(box);
         delete box;
         return seen;
     });
@@ -135,7 +103,7 @@ QMap<QString, Place> places()
         Menu::FileInfoData data;
         *data.add_fileinfo() = entry(text);
         auto* flyout = new FilesFlyout(data, rig.browser);
-        Seen seen = look(flyout);
+        Seen seen = lookAt(flyout);
         delete flyout;
         return seen;
     });
@@ -144,7 +112,13 @@ QMap<QString, Place> places()
         viewer.show();
         if (!QTest::qWaitFor([&viewer] { return viewer.findChild<QLabel*>(QStringLiteral("errorLabel")); }, 5000))
             return Seen();
-        return look(viewer.findChild<QLabel*>(QStringLiteral("errorLabel")));
+        return lookAt(viewer.findChild<QLabel*>(QStringLiteral("errorLabel")));
+    });
+    all.insert(QStringLiteral("update question"), [](BrowserRig&, const QString& text) {
+        // The hub offers a client version of its own naming as the link comes up.
+        BrowserRig offering;
+        offering.peer->helloAck().set_client_version(text.toLatin1().toStdString());
+        return lookAtModal([&offering] { offering.logIn(); }, QStringLiteral("Later"));
     });
     all.insert(QStringLiteral("hub notification"), [](BrowserRig& rig, const QString& text) {
         VuHubProto::Envelope notify;
@@ -172,13 +146,7 @@ private slots:
 
 void TestFileServerText::serverWordsShowAsText_data()
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("markup");
-    const QMap<QString, Place> all = places();
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        for (const QString& name : HostileMarkup::names())
-            QTest::newRow(qPrintable(it.key() + QStringLiteral(", ") + name)) << it.key() << name;
-    }
+    addServerTextRows(places().keys());
 }
 
 void TestFileServerText::serverWordsShowAsText()
@@ -195,11 +163,8 @@ void TestFileServerText::serverWordsShowAsText()
     QVERIFY(rig.logIn());
     QVERIFY(rig.openBrowser());
 
-    const Seen seen = places().value(place)(rig, text);
-    QVERIFY2(seen.found, "the text was not shown");
-    QVERIFY2(seen.shown.contains(text), qPrintable(seen.shown));
-    QVERIFY(seen.answered);
-    QVERIFY(!hostile.baitOpened());
+    const QString problem = problemSeeing(places().value(place)(rig, text), text, hostile);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(rig.server->violations(), QStringList());
 }
 

@@ -21,30 +21,7 @@ using namespace vutest;
 
 namespace {
 
-// What the user saw of a server text: whether something showed it, what it read there, and
-// whether the event loop still answered once it was painted.
-struct Seen
-{
-    bool found = false;
-    QString shown;
-    bool answered = false;
-};
-
-Seen look(QWidget* widget, const QString& shown)
-{
-    Seen seen;
-    if (!widget)
-        return seen;
-    seen.found = true;
-    seen.shown = shown;
-    seen.answered = paintAndAnswer(widget->window());
-    return seen;
-}
-
-Seen look(QWidget* widget)
-{
-    return widget ? look(widget, shownWidgetText(widget)) : Seen();
-}
+using Seen = SeenText;
 
 std::string latin1(const QString& text)
 {
@@ -127,7 +104,7 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
         t->logIn();
         if (!QTest::qWaitFor([t] { return !t->errorText().isEmpty(); }, 10000))
             return Seen();
-        return look(t->m_runner->loginDialog()->findChild<QLabel*>("errorLabelLogin"));
+        return lookAt(t->m_runner->loginDialog()->findChild<QLabel*>("errorLabelLogin"));
     });
     all.insert(QStringLiteral("release chooser"), [](TestShellServerText* t, const QString& text) {
         t->m_menu->setReleases({ { "A", text }, { "B", "Other" } });
@@ -136,7 +113,7 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
             QStringList titles;
             for (QRadioButton* button : modal->findChildren<QRadioButton*>())
                 titles << button->text();
-            seen = look(modal, titles.join(QLatin1Char('\n')));
+            seen = lookAt(modal, titles.join(QLatin1Char('\n')));
             ModalAnswerer::pressButton(modal, QStringLiteral("cancelButton"));
         });
         t->startRunner();
@@ -148,7 +125,7 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
     all.insert(QStringLiteral("release name"), [](TestShellServerText* t, const QString& text) {
         t->m_menu->setReleases({ { "ONLY", text } });
         return t->atHomePage(
-            [](MainWindow* window) { return look(window->homePage()->findChild<ElidedLabel*>("releaseLabel")); });
+            [](MainWindow* window) { return lookAt(window->homePage()->findChild<ElidedLabel*>("releaseLabel")); });
     });
     all.insert(QStringLiteral("menu title"), [](TestShellServerText* t, const QString& text) {
         t->m_menu->setMenu(PeerMenuTree::build(text, entries(QStringLiteral("Students"), QStringLiteral("Grades"))));
@@ -157,7 +134,7 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
             auto* label = window->homePage()->findChild<QLabel*>("navLabel");
             if (!QTest::qWaitFor([label, text] { return shownText(label).contains(text); }, 10000))
                 return Seen();
-            return look(label);
+            return lookAt(label);
         });
     });
     const auto recent = [](TestShellServerText* t, const char* name, bool tip) {
@@ -178,8 +155,8 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
             if (!QTest::qWaitFor([&] { return (label = t->m_page->findChild<QLabel*>(QLatin1String(name))); }, 10000))
                 return Seen();
             if (!tip)
-                return look(label);
-            return look(label, showToolTip(label, label->toolTip()));
+                return lookAt(label);
+            return lookAt(label, showToolTip(label, label->toolTip()));
         });
     };
     all.insert(QStringLiteral("recent program title"), [recent](TestShellServerText* t, const QString& text) {
@@ -203,8 +180,8 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
                       return Seen();
                   auto* shown = ScheduledProcessFlyout::current()->findChild<QWidget*>(QLatin1String(name));
                   if (!shown || !tip)
-                      return look(shown);
-                  return look(shown, showToolTip(shown, shown->toolTip()));
+                      return lookAt(shown);
+                  return lookAt(shown, showToolTip(shown, shown->toolTip()));
               });
           };
     all.insert(QStringLiteral("scheduled process title"), [flyout](TestShellServerText* t, const QString& text) {
@@ -221,13 +198,24 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
                [flyout](TestShellServerText* t, const QString& text) {
                    return flyout(t, scheduled("Fees", "12/14/26 02:00", text), "scheduledTaskIcon", true);
                });
+    all.insert(QStringLiteral("password change reason"), [](TestShellServerText* t, const QString& text) {
+        t->m_hub->setPasswordChangeAnswer(false, text);
+        return t->atHomePage([](MainWindow* window) {
+            return lookAtModal(
+                [window] {
+                    QMetaObject::invokeMethod(window, "passwordChangeRequested", Q_ARG(QString, "secret"),
+                                              Q_ARG(QString, "newer"));
+                },
+                QStringLiteral("OK"));
+        });
+    });
     all.insert(QStringLiteral("status message"), [](TestShellServerText* t, const QString& text) {
         return t->atHomePage([t, text](MainWindow*) {
             t->m_menu->sendStatusMessage(Menu::StatusMessage_Type_WARNING, text);
             QMessageBox* box = nullptr;
             if (!QTest::qWaitFor([&box] { return (box = shownBox()); }, 10000))
                 return Seen();
-            return look(box);
+            return lookAt(box);
         });
     });
     return all;
@@ -235,13 +223,7 @@ QMap<QString, TestShellServerText::Place> TestShellServerText::places()
 
 void TestShellServerText::serverWordsShowAsText_data()
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("markup");
-    const QMap<QString, Place> all = places();
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        for (const QString& name : HostileMarkup::names())
-            QTest::newRow(qPrintable(it.key() + QStringLiteral(", ") + name)) << it.key() << name;
-    }
+    addServerTextRows(places().keys());
 }
 
 void TestShellServerText::serverWordsShowAsText()
@@ -252,11 +234,8 @@ void TestShellServerText::serverWordsShowAsText()
     QVERIFY(hostile.isReady());
     const QString text = hostile.text(markup);
 
-    const Seen seen = places().value(place)(this, text);
-    QVERIFY2(seen.found, "the text was not shown");
-    QVERIFY2(seen.shown.contains(text), qPrintable(seen.shown));
-    QVERIFY(seen.answered);
-    QVERIFY(!hostile.baitOpened());
+    const QString problem = problemSeeing(places().value(place)(this, text), text, hostile);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(m_menu->violations(), QStringList());
 }
 

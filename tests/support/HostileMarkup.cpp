@@ -1,6 +1,7 @@
 #include "support/HostileMarkup.h"
 
 #include "settings/SafeTextDocument.h"
+#include "support/ModalAnswerer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -137,6 +138,58 @@ QString shownWidgetText(const QWidget* widget)
     for (const QLabel* label : widget->findChildren<QLabel*>())
         parts << shownText(label);
     return parts.join(QLatin1Char('\n'));
+}
+
+SeenText lookAt(QWidget* widget, const QString& shown)
+{
+    SeenText seen;
+    if (!widget)
+        return seen;
+    seen.found = true;
+    seen.shown = shown;
+    seen.answered = paintAndAnswer(widget->window());
+    return seen;
+}
+
+SeenText lookAt(QWidget* widget)
+{
+    return widget ? lookAt(widget, shownWidgetText(widget)) : SeenText();
+}
+
+SeenText lookAtModal(const std::function<void()>& open, const QString& closeWith)
+{
+    SeenText seen;
+    ModalAnswerer answer([&seen, closeWith](QWidget* modal) {
+        seen = lookAt(modal);
+        ModalAnswerer::pressButton(modal, closeWith);
+    });
+    open();
+    if (!QTest::qWaitFor([&answer] { return answer.answered(); }, 10000))
+        return SeenText();
+    return seen;
+}
+
+void addServerTextRows(const QStringList& places)
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("markup");
+    for (const QString& place : places) {
+        for (const QString& name : HostileMarkup::names())
+            QTest::newRow(qPrintable(place + QStringLiteral(", ") + name)) << place << name;
+    }
+}
+
+QString problemSeeing(const SeenText& seen, const QString& text, HostileMarkup& hostile)
+{
+    if (!seen.found)
+        return QStringLiteral("the text was not shown");
+    if (!seen.shown.contains(text))
+        return QStringLiteral("shown instead: ") + seen.shown;
+    if (!seen.answered)
+        return QStringLiteral("the event loop did not answer");
+    if (hostile.baitOpened())
+        return QStringLiteral("the bait file was opened");
+    return QString();
 }
 
 } // namespace vutest

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class QLabel;
 class QWidget;
 
@@ -53,6 +55,29 @@ QString showToolTip(QWidget* widget, const QString& tip);
 
 // What a message box shows: its text and informative text, one per line.
 QString shownBoxText(const QWidget* box);
+// What the user saw of a server text: whether a window showed it, what they read there, and
+// whether the event loop still answered once the window was painted.
+struct SeenText
+{
+    bool found = false;
+    QString shown;
+    bool answered = false;
+};
+
+// Looks at a widget: what it shows (by default shownWidgetText) and its window painted.
+SeenText lookAt(QWidget* widget);
+SeenText lookAt(QWidget* widget, const QString& shown);
+// Runs what opens a modal window, looks at that window and closes it with the button (text
+// or object name).
+SeenText lookAtModal(const std::function<void()>& open, const QString& closeWith);
+
+// The rows of a table of places that show server text: columns "place" and "markup", a
+// row for every place with every hostile text.
+void addServerTextRows(const QStringList& places);
+// Empty when the text was shown as it came, in a window that still answered once painted,
+// and the bait stayed shut; else what went wrong.
+QString problemSeeing(const SeenText& seen, const QString& text, HostileMarkup& hostile);
+
 // What a widget shows in text: a label's or a message box's text, else the texts of all
 // the labels inside it, one per line.
 QString shownWidgetText(const QWidget* widget);
