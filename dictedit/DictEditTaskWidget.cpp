@@ -7,6 +7,7 @@
 #include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"
+#include "settings/ServerText.h"
 #include "settings/UiHelpers.h"
 
 #include "dictedit.pb.h"
@@ -140,7 +141,7 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
     if (defaultIndex >= 0)
         m_ui->database->setCurrentIndex(defaultIndex);
 
-    m_ui->dictName->setText(Protocol::fromLatin1(edit.dict_name()));
+    ServerText::setPlain(m_ui->dictName, Protocol::fromLatin1(edit.dict_name()));
     m_ui->dictDescEdit->setPlainText(Protocol::fromLatin1(edit.dict_desc()));
 
     for (const dictedit::DataSource& source : edit.dictionary_sources())
@@ -377,13 +378,13 @@ void DictEditTaskWidget::mh_test_query_response(const google::protobuf::Message&
         const QString result = Protocol::fromLatin1(response.result());
         qInfo() << "Test result:" << result;
         QMessageBox box(QMessageBox::Information, QString(), tr("Query Test Result"));
-        box.setInformativeText(result);
+        box.setInformativeText(ServerText::forAutoText(result));
         box.exec();
     } else {
         const QString error = Protocol::fromLatin1(response.error());
         qInfo() << "Test failed:" << error;
         QMessageBox box(QMessageBox::Critical, QString(), tr("Query Test Failed"));
-        box.setInformativeText(error);
+        box.setInformativeText(ServerText::forAutoText(error));
         box.exec();
     }
 }
