@@ -1,3 +1,4 @@
+#include "connection/LogFile.h"
 #include "terminal/QVTLayout.h"
 #include "terminal/QVTParser.h"
 
@@ -57,6 +58,8 @@ class TestQVTParser : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void streams_data();
     void streams();
     void characterAttributes_data();
@@ -67,6 +70,18 @@ private slots:
     void hostileStreamsStayBounded_data();
     void hostileStreamsStayBounded();
 };
+
+// The "unhandled" lines are debug lines: the log is at debug level unless a test says
+// otherwise.
+void TestQVTParser::init()
+{
+    logLevel = 0;
+}
+
+void TestQVTParser::cleanup()
+{
+    logLevel = 1;
+}
 
 void TestQVTParser::streams_data()
 {
@@ -140,6 +155,8 @@ void TestQVTParser::streams_data()
                                        << "******** QVTerm - Unhandled 'format' option. 'z' in \"\\x1B[1;2zok\"";
     QTest::newRow("unhandled mode 7") << QByteArray("\x1b[7hok") << "ok" << QPoint(2, 0) << 24
                                       << "******** QVTerm - Unhandled mode. 7 in \"\\x1B[7hok\"";
+    QTest::newRow("unhandled attribute 5") << QByteArray("\x1b[5mok") << "ok" << QPoint(2, 0) << 24
+                                           << "******** QVTerm - Unhandled 'm' option. 5 in \"\\x1B[5mok\"";
     QTest::newRow("ESC[?25h is an unhandled private mode")
         << QByteArray("\x1b[?25hok") << "ok" << QPoint(2, 0) << 24
         << "******** QVTerm - Unhandled 'private' mode. 25 in \"\\x1B[?25hok\"";
@@ -163,10 +180,24 @@ void TestQVTParser::streams()
         QCOMPARE(capture.texts(QtDebugMsg), log.isEmpty() ? QStringList() : QStringList { log });
     }
     QCOMPARE(vutest::screenText(whole.layout), text);
+    const QString dump = vutest::screenDump(whole.layout);
+
+    // At information level the debug line is not even made, and the screen is the same.
+    {
+        logLevel = 1;
+        Screen quietly;
+        vutest::LogCapture capture;
+        capture.setForwarding(false);
+        quietly.parser.feed(input);
+        QCOMPARE(capture.texts(), QStringList());
+        QCOMPARE(vutest::screenDump(quietly.layout), dump);
+        QCOMPARE(quietly.parser.cursorPos(), cursor);
+        logLevel = 0;
+    }
+
     QCOMPARE(whole.parser.cursorPos(), cursor);
     QCOMPARE(whole.layout.lineCount(), lineCount);
     QCOMPARE(whole.parser.state(), int(QVTParser::Text));
-    const QString dump = vutest::screenDump(whole.layout);
 
     vutest::LogCapture quiet;
     quiet.setForwarding(false);

@@ -3,6 +3,7 @@
 #include "terminal/TerminalTaskWidget.h"
 
 #include "connection/ChannelTranceiver.h"
+#include "connection/LogFile.h"
 #include "connection/SocketTranceiver.h"
 #include "shell/AppPageRegistry.h"
 
@@ -228,7 +229,10 @@ void TestTerminalTaskWidget::packetWithNulDeliversEveryByte()
     ChannelRig rig;
     vutest::LogCapture capture;
     capture.setForwarding(false);
+    // The dropped NUL is told at debug level.
+    logLevel = 0;
     rig.receiveData(QByteArray("before\0after\r\n", 14));
+    logLevel = 1;
     QCOMPARE(rig.screen(), QStringLiteral("beforeafter"));
     QCOMPARE(rig.terminal()->cursorPos(), QPoint(0, 1));
     QCOMPARE(capture.countContaining(QStringLiteral("unhandled TEXT character")), 1);
