@@ -414,7 +414,9 @@ void QVTParser::selectGraphicRendition(const QByteArray& chunk)
             const QColor foreground = m_currentFormat.foreground();
             m_currentFormat.setForeground(m_currentFormat.background());
             m_currentFormat.setBackground(foreground);
-        } else if (option >= 30 && option <= 38) {
+        } else if (option == 38 || option == 48) {
+            i += skipExtendedColour(i, chunk) - 1;
+        } else if (option >= 30 && option <= 37) {
             m_currentFormat.setForeground(vt100color(char('0' + option % 10)));
         } else if (option == 39) {
             m_currentFormat.setForeground(m_format.foreground());
@@ -424,4 +426,24 @@ void QVTParser::selectGraphicRendition(const QByteArray& chunk)
             qDebug() << "******** QVTerm - Unhandled 'm' option." << option << "in" << quotedChunk(chunk);
         }
     }
+}
+
+int QVTParser::skipExtendedColour(int at, const QByteArray& chunk) const
+{
+    // 38;5;n and 38;2;r;g;b (48 for the background); with another selector, the selector
+    // goes with it, and a list that ends early ends the colour.
+    int length = 2;
+    if (at + 1 < m_paramCount && m_params[at + 1] == 5)
+        length = 3;
+    else if (at + 1 < m_paramCount && m_params[at + 1] == 2)
+        length = 5;
+    length = std::min(length, m_paramCount - at);
+    if (debugLogging()) {
+        QByteArray numbers;
+        for (int k = at; k < at + length; ++k)
+            numbers += (k > at ? ";" : "") + QByteArray::number(m_params[k]);
+        qDebug() << "******** QVTerm - Unsupported extended colour." << numbers.constData() << "in"
+                 << quotedChunk(chunk);
+    }
+    return length;
 }

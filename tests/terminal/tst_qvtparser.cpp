@@ -239,10 +239,33 @@ void TestQVTParser::characterAttributes_data()
     QTest::newRow("ESC[41;49m") << QByteArray("\x1b[41;49mX") << Text << Back << normal << false << none;
     QTest::newRow("ESC[m resets") << QByteArray("\x1b[1;4;31;42m\x1b[mX") << Text << Back << normal << false << none;
     QTest::newRow("ESC ( B resets") << QByteArray("\x1b[1;31m\x1b(BX") << Text << Back << normal << false << none;
-    QTest::newRow("ESC[38;5;196m logs 5 and 196")
-        << QByteArray("\x1b[38;5;196mX") << Back << Back << normal << false
-        << QStringList { "******** QVTerm - Unhandled 'm' option. 5 in \"\\x1B[38;5;196mX\"",
-                         "******** QVTerm - Unhandled 'm' option. 196 in \"\\x1B[38;5;196mX\"" };
+    // An extended colour is consumed whole and leaves the colours as they were: none of
+    // its numbers is an attribute of its own.
+    const auto unsupported = [](const char* numbers, const char* quoted) {
+        return QStringList { QStringLiteral("******** QVTerm - Unsupported extended colour. %1 in \"%2\"")
+                                 .arg(QLatin1String(numbers), QLatin1String(quoted)) };
+    };
+    const QColor red("#ff8080");
+    QTest::newRow("ESC[38;5;196m keeps the foreground") << QByteArray("\x1b[38;5;196mX") << Text << Back << normal
+                                                        << false << unsupported("38;5;196", "\\x1B[38;5;196mX");
+    QTest::newRow("ESC[31;38;5;4m keeps red and sets no underline")
+        << QByteArray("\x1b[31;38;5;4mX") << red << Back << normal << false
+        << unsupported("38;5;4", "\\x1B[31;38;5;4mX");
+    QTest::newRow("ESC[1;41;48;2;0;0;7m keeps bold and the background, no reset, no swap")
+        << QByteArray("\x1b[1;41;48;2;0;0;7mX") << Text << red << 75 << false
+        << unsupported("48;2;0;0;7", "\\x1B[1;41;48;2;0;0;7mX");
+    QTest::newRow("ESC[48;5;0;32m applies what follows")
+        << QByteArray("\x1b[48;5;0;32mX") << QColor("#00ff00") << Back << normal << false
+        << unsupported("48;5;0", "\\x1B[48;5;0;32mX");
+    QTest::newRow("ESC[38;2;255;0;0;4m applies what follows")
+        << QByteArray("\x1b[38;2;255;0;0;4mX") << Text << Back << normal << true
+        << unsupported("38;2;255;0;0", "\\x1B[38;2;255;0;0;4mX");
+    QTest::newRow("ESC[38m alone") << QByteArray("\x1b[38mX") << Text << Back << normal << false
+                                   << unsupported("38", "\\x1B[38mX");
+    QTest::newRow("ESC[33;38;5m cut short") << QByteArray("\x1b[33;38;5mX") << QColor("#ffff00") << Back << normal
+                                            << false << unsupported("38;5", "\\x1B[33;38;5mX");
+    QTest::newRow("ESC[38;1;4m takes an unknown selector with it")
+        << QByteArray("\x1b[38;1;4mX") << Text << Back << normal << true << unsupported("38;1", "\\x1B[38;1;4mX");
 }
 
 void TestQVTParser::characterAttributes()
@@ -258,7 +281,6 @@ void TestQVTParser::characterAttributes()
     vutest::LogCapture capture;
     capture.setForwarding(false);
     whole.parser.feed(input);
-    QCOMPARE(capture.texts(QtDebugMsg), log);
     const QVTLine& line = whole.layout.lineAt(0);
     QVERIFY(line.size() > 0);
     const QVTCharFormat& format = line.chars().last().format();
@@ -266,6 +288,7 @@ void TestQVTParser::characterAttributes()
     QCOMPARE(format.background(), background);
     QCOMPARE(format.font().weight(), weight);
     QCOMPARE(format.font().underline(), underline);
+    QCOMPARE(capture.texts(QtDebugMsg), log);
     // The configured format is never changed by a sequence.
     QCOMPARE(whole.parser.format(), configuredFormat());
 
