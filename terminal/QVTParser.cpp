@@ -318,10 +318,8 @@ void QVTParser::finalByte(char byte, const QByteArray& chunk)
         const int lastRow = m_layout.lineCount() - 1;
         const int row = m_cursor.y() + count();
         if (row > lastRow) {
-            // Past MaxLines scrolls every line is a new empty one: more change nothing.
-            const int scrolls = std::min(row - lastRow, int(QVTLayout::MaxLines));
-            for (int i = 0; i < scrolls; ++i)
-                m_cursor = m_layout.scroll(m_cursor);
+            // One scroll of all the lines: its cost follows what changes, not the count.
+            m_cursor = m_layout.scroll(m_cursor, row - lastRow);
             m_cursor.setY(m_layout.lineCount() - 1);
             if (m_listener)
                 m_listener->bufferScrolled();

@@ -297,6 +297,8 @@ bool QVTerminal::viewportEvent(QEvent* event)
 
 void QVTerminal::paintEvent(QPaintEvent* event)
 {
+    // Reading through the modifiable lineAt would count every painted line as written.
+    const QVTLayout& layout = m_layout;
     QPainter painter(viewport());
     painter.setFont(m_parser.format().font());
     painter.fillRect(event->rect(), BackgroundColour);
@@ -305,13 +307,13 @@ void QVTerminal::paintEvent(QPaintEvent* event)
     const int firstLine = verticalScrollBar()->value();
     const int firstColumn = horizontalScrollBar()->value();
     const int shownLines = (viewport()->height() - 1 + m_cellHeight) / m_cellHeight;
-    const int lastLine = std::min(firstLine + shownLines, m_layout.lineCount() - 1);
+    const int lastLine = std::min(firstLine + shownLines, layout.lineCount() - 1);
     const int width = viewport()->width();
     for (int i = std::max(firstLine, 0); i <= lastLine; ++i) {
         const int top = Margin + (i - firstLine) * m_cellHeight;
         if (!region.intersects(QRect(0, top, width, m_cellHeight)))
             continue;
-        const QVector<QVTChar>& cells = m_layout.lineAt(i).chars();
+        const QVector<QVTChar>& cells = layout.lineAt(i).chars();
         for (int j = firstColumn; j < cells.size(); ++j) {
             const QVTChar& cell = cells.at(j);
             const QRect rect(Margin + (j - firstColumn + 1) * m_cellWidth, top - 1, m_cellWidth, m_cellHeight + 2);

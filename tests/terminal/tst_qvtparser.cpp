@@ -51,6 +51,23 @@ QString lines(const QStringList& list)
     return list.join(QLatin1Char('|'));
 }
 
+// Every line's cells, text and format, one entry per line.
+QStringList dumpLines(const QVTLayout& layout)
+{
+    QStringList dump = vutest::screenDump(layout).split(QLatin1Char('\n'));
+    dump.removeLast();
+    return dump;
+}
+
+// n lines of text: "L0" on the first, "L1" on the next, in changing colours.
+QByteArray numberedLines(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += (i ? "\r\n\x1b[3" : "\x1b[3") + QByteArray::number(i % 8) + "mL" + QByteArray::number(i);
+    return out;
+}
+
 } // namespace
 
 class TestQVTParser : public QObject
@@ -67,6 +84,8 @@ private slots:
     void colourTable_data();
     void colourTable();
     void modesAndBell();
+    void cursorDownPastTheLastLineScrollsAsLineFeedsDo_data();
+    void cursorDownPastTheLastLineScrollsAsLineFeedsDo();
     void hostileStreamsStayBounded_data();
     void hostileStreamsStayBounded();
 };
@@ -346,6 +365,62 @@ void TestQVTParser::modesAndBell()
     QCOMPARE(s.counter.scrolls, 1);
 }
 
+void TestQVTParser::cursorDownPastTheLastLineScrollsAsLineFeedsDo_data()
+{
+    QTest::addColumn<QByteArray>("setup");
+    QTest::addColumn<int>("count");
+
+    const QByteArray full = numberedLines(800);
+    const QByteArray toBottom = "\x1b[800;3H";
+    QTest::newRow("a new screen, 30 lines down") << QByteArray("top") << 30;
+    QTest::newRow("a new screen, 9999 lines down") << QByteArray("top") << 9999;
+    QTest::newRow("a grown screen reaches 800 lines") << numberedLines(300) << 600;
+    QTest::newRow("800 lines of text, 5 down") << full << 5;
+    for (int count : { 799, 800, 801, 9999 })
+        QTest::newRow(qPrintable(QStringLiteral("800 lines of text, %1 down").arg(count))) << full << count;
+    QTest::newRow("text on the last 100 of 800 lines, 150 down") << QByteArray(700, '\n') + numberedLines(100) << 150;
+    QTest::newRow("text on rows 10 to 14 of 800, 6 down")
+        << QByteArray(799, '\n') + "\x1b[11;1H" + numberedLines(5) + toBottom << 6;
+    QTest::newRow("text on rows 10 to 14 of 800, 12 down")
+        << QByteArray(799, '\n') + "\x1b[11;1H" + numberedLines(5) + toBottom << 12;
+    QTest::newRow("text on rows 0 to 4 of 800, 6 down")
+        << QByteArray(799, '\n') + "\x1b[1;1H" + numberedLines(5) + toBottom << 6;
+    QTest::newRow("from row 789 of 800 lines of text, 20 down") << full + "\x1b[790;1H" << 20;
+    QTest::newRow("an empty screen of 800 lines, 9999 down") << QByteArray(799, '\n') << 9999;
+}
+
+// ESC [ n B past the last line gives exactly the screen of the same number of single
+// scrolls, worked out here line by line; so does the next one, after text was written.
+void TestQVTParser::cursorDownPastTheLastLineScrollsAsLineFeedsDo()
+{
+    QFETCH(QByteArray, setup);
+    QFETCH(int, count);
+
+    Screen s;
+    s.parser.feed(setup);
+    for (const QByteArray& between : { QByteArray(), QByteArray("mid") }) {
+        s.parser.feed(between);
+        QStringList expected = dumpLines(s.layout);
+        const QPoint from = s.parser.cursorPos();
+        // One scroll for each line the row lies beyond the last line.
+        const int beyond = from.y() + count - (expected.size() - 1);
+        for (int i = 0; i < beyond; ++i) {
+            if (expected.size() == QVTLayout::MaxLines)
+                expected.removeFirst();
+            expected.append(QString());
+        }
+        const bool scrolls = beyond > 0;
+        const int expectedRow = std::min(from.y() + count, int(expected.size()) - 1);
+        const int scrollsBefore = s.counter.scrolls;
+
+        s.parser.feed("\x1b[" + QByteArray::number(count) + "B");
+        QCOMPARE(s.layout.lineCount(), expected.size());
+        QCOMPARE(dumpLines(s.layout), expected);
+        QCOMPARE(s.parser.cursorPos(), QPoint(from.x(), expectedRow));
+        QCOMPARE(s.counter.scrolls - scrollsBefore, scrolls ? 1 : 0);
+    }
+}
+
 void TestQVTParser::hostileStreamsStayBounded_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -359,6 +434,9 @@ void TestQVTParser::hostileStreamsStayBounded_data()
         << QByteArray("\x1b[99999Cabc") << QString(79, QLatin1Char(' ')) + "a" + QString() + "|bc";
     QTest::newRow("a megabyte in insert mode") << QByteArray("\x1b[4h") + repeated("0123456789", 100000) + "\x1b[4l"
                                                << QString::fromLatin1(repeated("0123456789", 8));
+    // Each sequence scrolls every line away: the work must follow what changes, one line.
+    QTest::newRow("four megabytes of ESC[9999B below text")
+        << numberedLines(800) + repeated("\x1b[9999B\rx", 466000) << QStringLiteral("x");
     QTest::newRow("a megabyte of cursor jumps and deletes")
         << repeated("\x1b[9999;9999H\x1b[9999P\x1b[9999D\x1b[9999Ax", 30000) << QStringLiteral("x");
 }
