@@ -42,6 +42,10 @@ QVTerminal::QVTerminal(QWidget* parent)
     connect(&m_cursorTimer, &QTimer::timeout, this, &QVTerminal::toggleCursor);
     m_cursorTimer.start();
 
+    m_readTimer.setSingleShot(true);
+    m_readTimer.setInterval(0);
+    connect(&m_readTimer, &QTimer::timeout, this, &QVTerminal::read);
+
     m_pasteAction = new QAction(tr("Paste"), this);
     m_pasteAction->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+V")));
     // Each session page has a terminal: a window-wide shortcut would be ambiguous.
@@ -148,13 +152,34 @@ void QVTerminal::paste()
     writeData(QApplication::clipboard()->text().toLatin1());
 }
 
+qint64 QVTerminal::waitingBytes() const
+{
+    return m_device && m_device->isReadable() ? m_device->bytesAvailable() : 0;
+}
+
 void QVTerminal::read()
 {
-    if (m_device && m_device->isReadable() && m_device->bytesAvailable() > 0)
-        appendData(m_device->readAll());
+    qint64 waiting = waitingBytes();
+    if (waiting <= 0)
+        return;
+    do {
+        interpret(m_device->read(std::min(waiting, SliceBytes)));
+        waiting = waitingBytes();
+    } while (waiting > m_backlogLimit);
+    if (waiting > 0)
+        m_readTimer.start();
 }
 
 void QVTerminal::appendData(const QByteArray& data)
+{
+    // Local echo comes after the output that arrived before it.
+    for (qint64 waiting = waitingBytes(); waiting > 0; waiting = waitingBytes())
+        interpret(m_device->read(std::min(waiting, SliceBytes)));
+    m_readTimer.stop();
+    interpret(data);
+}
+
+void QVTerminal::interpret(const QByteArray& data)
 {
     setUpdatesEnabled(false);
     m_parser.feed(data);

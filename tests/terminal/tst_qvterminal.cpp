@@ -69,6 +69,8 @@ private slots:
     void dataWaitingBeforeTheDeviceIsSetIsShown();
     void chunksOfOnePassArePaintedOnce();
     void blinkRepaintsTheCursorCellOnly();
+    void backlogBeyondItsLimitIsShownAtOnce();
+    void echoFollowsTheOutputThatWaits();
 };
 
 void TestQVTerminal::keys_data()
@@ -391,6 +393,36 @@ void TestQVTerminal::blinkRepaintsTheCursorCellOnly()
     // Output makes the cursor solid again.
     rig.pump.dataIn("d");
     QVERIFY(rig.terminal.isCursorVisible());
+}
+
+void TestQVTerminal::backlogBeyondItsLimitIsShownAtOnce()
+{
+    Rig rig;
+    const qint64 slice = QVTerminal::SliceBytes;
+    rig.terminal.setBacklogLimit(slice);
+    rig.pump.dataIn(QByteArray(int(4 * slice) + 10, 'x'));
+    // One slice for this turn, and as many more as bring what waits down to the limit.
+    QCOMPARE(rig.pump.bytesAvailable(), qint64(10));
+    QTRY_COMPARE(rig.pump.bytesAvailable(), qint64(0));
+}
+
+void TestQVTerminal::echoFollowsTheOutputThatWaits()
+{
+    Rig rig;
+    rig.terminal.setEcho(true);
+    const int slice = int(QVTerminal::SliceBytes);
+    rig.pump.dataIn(QByteArray(slice, 'x') + QByteArray(slice, 'y') + "\r\n$ ");
+    QVERIFY(rig.pump.bytesAvailable() > 0);
+    QTest::keyClicks(&rig.terminal, QStringLiteral("ls"));
+    QCOMPARE(rig.pump.bytesAvailable(), qint64(0));
+    QCOMPARE(rig.allWritten(), QByteArray("ls"));
+    const QVTLayout& layout = rig.terminal.layout();
+    const QPoint cursor = rig.terminal.cursorPos();
+    QString last;
+    for (const QVTChar& cell : layout.lineAt(cursor.y()).chars())
+        last.append(cell.c());
+    QCOMPARE(last, QStringLiteral("$ ls"));
+    QCOMPARE(cursor.x(), 4);
 }
 
 VU_TEST_MAIN(TestQVTerminal)
