@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIODevice>
 #include <QKeyEvent>
@@ -23,6 +24,8 @@ const QColor CursorColour(0xbb, 0xbb, 0xbb);
 
 } // namespace
 
+const QString QVTerminal::ShippedMonospaceFamily = QStringLiteral("Source Code Pro");
+
 QVTerminal::QVTerminal(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_parser(m_layout, this)
@@ -31,7 +34,7 @@ QVTerminal::QVTerminal(QWidget* parent)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(13);
-    format.setFont(font);
+    format.setFont(fixedPitchFont(font));
     format.setForeground(TextColour);
     format.setBackground(BackgroundColour);
     m_parser.setFormat(format);
@@ -63,6 +66,16 @@ QVTerminal::QVTerminal(QWidget* parent)
 }
 
 QVTerminal::~QVTerminal() = default;
+
+QFont QVTerminal::fixedPitchFont(const QFont& preferred)
+{
+    // A system without a monospace font answers with a proportional one.
+    if (QFontInfo(preferred).fixedPitch())
+        return preferred;
+    QFont shipped(preferred);
+    shipped.setFamily(ShippedMonospaceFamily);
+    return shipped;
+}
 
 void QVTerminal::setIODevice(QIODevice* device)
 {

@@ -26,6 +26,8 @@ public:
     static constexpr qint64 SliceBytes = 1024 * 1024;
     // As much as one packet of the largest size a link accepts.
     static constexpr qint64 DefaultBacklogLimit = 256 * 1024 * 1024;
+    // The shipped monospace font, for a system whose fixed font is not fixed-pitch.
+    static const QString ShippedMonospaceFamily;
 
     explicit QVTerminal(QWidget* parent = nullptr);
     ~QVTerminal() override;
@@ -36,6 +38,10 @@ public:
     // interpreted at once, so that a session sending faster than it can be shown does not
     // make the buffer grow without end.
     void setBacklogLimit(qint64 bytes) { m_backlogLimit = bytes; }
+
+    // The font itself when it is fixed-pitch, otherwise the shipped monospace font of the
+    // same size: text stays on the grid whatever fonts the system has.
+    static QFont fixedPitchFont(const QFont& preferred);
 
     bool echo() const { return m_echo; }
     void setEcho(bool echo) { m_echo = echo; }
