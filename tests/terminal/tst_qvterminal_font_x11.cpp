@@ -8,8 +8,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
-// On the xcb platform with a font configuration that has no monospace font at all, as on
-// a freshly installed machine: the system's fixed font is then a proportional one.
+// On the xcb platform with a font configuration whose fixed font is a proportional one, as
+// on a machine without any monospace font.
 class TestQVTerminalFontX11 : public QObject
 {
     Q_OBJECT
@@ -20,11 +20,11 @@ private slots:
 
 void TestQVTerminalFontX11::everyCharacterHoldsItsCellWithoutAMonospaceSystemFont()
 {
-    QVERIFY2(!QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).fixedPitch(),
-             "this test needs a system whose fixed font is proportional");
-    // As the client does at start-up.
+    // As the client does at start-up, before any window.
     vuInitResources();
     QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SourceCodePro-Regular.ttf")) >= 0);
+    QVERIFY2(!QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).fixedPitch(),
+             "this test needs a system whose fixed font is proportional");
 
     QVTerminal terminal;
     const QFont font = terminal.format().font();
