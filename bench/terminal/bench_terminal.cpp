@@ -111,10 +111,9 @@ public:
     }
     ~VTermRun() { vterm_free(m_vt); }
 
-    void feed(const QByteArray& chunk) { feed(chunk.constData(), chunk.size()); }
-    void feed(const char* bytes, int size)
+    void feed(const QByteArray& chunk)
     {
-        vterm_input_write(m_vt, bytes, size_t(size));
+        vterm_input_write(m_vt, chunk.constData(), size_t(chunk.size()));
         vterm_screen_flush_damage(m_screen);
     }
 
@@ -226,20 +225,6 @@ double feedOurPacket(const QByteArray& packet, QStringList* rows)
     return seconds;
 }
 
-double feedVTermPacket(const QByteArray& packet, QStringList* rows)
-{
-    VTermRun run;
-    QElapsedTimer clock;
-    clock.start();
-    // In pieces: one write of a whole packet overflows the library's stack.
-    for (int at = 0; at < packet.size(); at += ChunkSize)
-        run.feed(packet.constData() + at, std::min(ChunkSize, packet.size() - at));
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    if (rows)
-        *rows = run.rows();
-    return seconds;
-}
-
 int comparePacket(const QString& folder)
 {
     QByteArray all;
@@ -258,7 +243,9 @@ int comparePacket(const QString& folder)
         QStringList ours;
         QStringList theirs;
         const double ourSeconds = feedOurPacket(packet, &ours);
-        const double theirSeconds = feedVTermPacket(packet, &theirs);
+        // In 4 KiB writes as the streams: one write of a whole packet overflows the
+        // library's stack.
+        const double theirSeconds = feedVTerm(packet, &theirs);
         const double mb = packet.size() / 1e6;
         char ourGrowth[32] = "";
         char theirGrowth[32] = "";
