@@ -1,15 +1,12 @@
+#include "DictEditPeerRig.h"
 #include "DictEditRig.h"
 
-#include "connection/SocketTranceiver.h"
-#include "peer/PeerDebugApp.h"
-#include "peer/PeerDictEditApp.h"
 #include "peer/PeerDictEditDemo.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
-#include <QHostAddress>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 
+using vutest::DictEditPeerRig;
 using vutest::DictEditRig;
 using Source = dictedit::DataSource;
 
@@ -311,30 +308,18 @@ void DictEditTaskWidgetTest::logLines()
 void DictEditTaskWidgetTest::debugPortSession()
 {
     // The standalone server's demo dictionary, on the client's debug port.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    PeerDebugApp connection;
-    QVERIFY(connection.connectTo(server.serverPort()));
-    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(5000));
-    QPointer<SocketTranceiver> transceiver = new SocketTranceiver(server.nextPendingConnection());
-    QPointer<DictEditTaskWidget> page;
-    connect(transceiver, &AppTranceiver::appTypeChanged, transceiver, [&](AppTranceiver::AppType type) {
-        if (type == AppTranceiver::DictEditApp)
-            page = new DictEditTaskWidget(transceiver);
-    });
-    PeerDictEditApp app(&connection);
-    PeerDictEditDemo demo(&app);
-    app.sendHandshake();
-    QTRY_VERIFY_WITH_TIMEOUT(page && app.received().size() == 1, 5000);
-    QVERIFY(app.received().first().has_handshake());
+    DictEditPeerRig rig;
+    QVERIFY(rig.open());
+    QVERIFY(rig.app->received().first().has_handshake());
+    PeerDictEditDemo demo(rig.app.get());
     demo.start();
-    auto* selector = page->findChild<QComboBox*>(QStringLiteral("dataSourceName"));
+    auto* selector = rig.find<QComboBox>("dataSourceName");
     QTRY_COMPARE_WITH_TIMEOUT(selector->count(), 5, 5000);
     selector->setCurrentText(QStringLiteral("Enrolled"));
 
     // A test query is answered by the demo with its values filled in.
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("testButton")), Qt::LeftButton);
-    auto* dialog = page->findChild<DictEditTestDialog*>();
+    QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+    auto* dialog = rig.page->findChild<DictEditTestDialog*>();
     QVERIFY(dialog);
     dialog->findChild<QLineEdit*>()->setText(QStringLiteral("FALL"));
     QString shown;
@@ -349,15 +334,15 @@ void DictEditTaskWidgetTest::debugPortSession()
     QCOMPARE(shown,
              QStringLiteral("Query Test Result|Ran on registrar:\nselect count(*) from students\nwhere term = 'FALL'"));
 
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(app.received().last().has_edit_complete(), 5000);
-    QCOMPARE(app.received().last().edit_complete().mutable_sources_size(), 4);
-
-    QSignalSpy ended(page.data(), &DictEditTaskWidget::disconnected);
-    app.close();
+    // The save ends the edit: the demo stores it and closes the channel, which ends the page.
+    QSignalSpy ended(rig.page.data(), &DictEditTaskWidget::disconnected);
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
     QVERIFY(ended.wait(5000));
-    delete page;
-    QVERIFY(!transceiver);
+    QVERIFY(rig.app->received().last().has_edit_complete());
+    QCOMPARE(rig.app->received().last().edit_complete().mutable_sources_size(), 4);
+    QVERIFY(rig.app->isClosed());
+    delete rig.page;
+    QVERIFY(!rig.transceiver);
 }
 
 VU_TEST_MAIN(DictEditTaskWidgetTest)
