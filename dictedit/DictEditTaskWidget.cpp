@@ -277,7 +277,8 @@ void DictEditTaskWidget::addClicked()
     delete dialog;
     if (!accepted || name.isEmpty())
         return;
-    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]+$"));
+    // The whole name: "$" alone would also match before a final line break.
+    static const QRegularExpression letters(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z]+")));
     if (!letters.match(name).hasMatch())
         return;
     if (m_sources.contains(name)) {

@@ -70,6 +70,8 @@ private slots:
     void pageDeletedUnderTheAddQuestion();
     void logLines();
     void debugPortSession();
+    void namesMatchWhole_data();
+    void namesMatchWhole();
 };
 
 void DictEditTaskWidgetTest::handshakeAndNames()
@@ -343,6 +345,45 @@ void DictEditTaskWidgetTest::debugPortSession()
     QVERIFY(rig.app->isClosed());
     delete rig.page;
     QVERIFY(!rig.transceiver);
+}
+
+void DictEditTaskWidgetTest::namesMatchWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("letters") << "Abc" << true;
+    QTest::newRow("a trailing line break") << "Abc\n" << false;
+    QTest::newRow("a leading line break") << "\nAbc" << false;
+    QTest::newRow("a line break inside") << "Ab\nc" << false;
+}
+
+void DictEditTaskWidgetTest::namesMatchWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, added);
+    DictEditPeerRig rig;
+    QVERIFY(rig.open());
+    PeerDictEditDemo demo(rig.app.get());
+    demo.start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.find<QComboBox>("dataSourceName")->count(), 5, 5000);
+    vutest::ModalAnswerer answer([name](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(dialog);
+        dialog->setTextValue(name);
+        QCOMPARE(dialog->textValue(), name);
+        dialog->accept();
+    });
+    QTest::mouseClick(rig.find<QPushButton>("addButton"), Qt::LeftButton);
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(rig.find<QComboBox>("dataSourceName")->findText(name) >= 0, added);
+    // Refused without a word to the user.
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isClosed(), 5000);
+    const dictedit::EditComplete saved = rig.app->received().last().edit_complete();
+    QCOMPARE(saved.mutable_sources_size(), added ? 5 : 4);
+    QCOMPARE(names(saved.mutable_sources()).contains(name), added);
 }
 
 VU_TEST_MAIN(DictEditTaskWidgetTest)
