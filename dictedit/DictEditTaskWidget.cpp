@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStyle>
 
@@ -132,7 +133,6 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
 {
     const auto& edit = dynamic_cast<const dictedit::BeginDictionaryEdit&>(msgBase);
     printMessage(edit);
-
     m_ui->database->addItem(QString());
     for (const std::string& name : edit.databases())
         m_ui->database->addItem(Protocol::fromLatin1(name));
@@ -143,8 +143,11 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
     m_ui->dictName->setText(Protocol::fromLatin1(edit.dict_name()));
     m_ui->dictDescEdit->setPlainText(Protocol::fromLatin1(edit.dict_desc()));
 
+    QList<dictedit::DataSource*> sources;
+    sources.reserve(edit.dictionary_sources_size());
     for (const dictedit::DataSource& source : edit.dictionary_sources())
-        insertDataSource(new dictedit::DataSource(source));
+        sources.append(new dictedit::DataSource(source));
+    insertDataSources(sources);
 
     if (!m_sources.isEmpty()) {
         m_ui->dataSourceName->setCurrentText(m_sources.firstKey());
@@ -162,33 +165,49 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
 
 void DictEditTaskWidget::insertDataSource(dictedit::DataSource* source)
 {
-    const QString name = Protocol::fromLatin1(source->name());
-    // A name already held (twice in one edit, or in a later one): the held record takes
-    // the newer contents in place, so pointers to it stay valid and the selector lists
-    // the name once. It is then shown without storing the editor over the new contents.
-    if (dictedit::DataSource* held = m_sources.value(name)) {
-        held->CopyFrom(*source);
-        delete source;
-        refreshHighlighterKeys();
-        if (held == m_currentSource)
-            updateDisplay(nullptr, held);
-        else
-            m_ui->dataSourceName->setCurrentText(name);
-        return;
-    }
+    insertDataSources({ source });
+}
 
-    m_sources.insert(name, source);
-    refreshHighlighterKeys();
-    QComboBox* selector = m_ui->dataSourceName;
-    for (int i = 0; i < m_sources.size(); ++i) {
-        if (selector->itemText(i) > name) {
-            selector->insertItem(i, name);
-            selector->setCurrentIndex(i);
-            return;
+void DictEditTaskWidget::insertDataSources(const QList<dictedit::DataSource*>& sources)
+{
+    // Every name is known before any definition is shown, so the one left on screen is
+    // marked against all of them.
+    QStringList names = m_sources.keys();
+    for (const dictedit::DataSource* source : sources)
+        names << Protocol::fromLatin1(source->name());
+    m_highlighter->setKeys(names);
+
+    // Each source is shown and the one before it left (its edits stored), in the order
+    // they came, as selecting each in turn would.
+    for (dictedit::DataSource* source : sources) {
+        dictedit::DataSource*& held = m_sources[Protocol::fromLatin1(source->name())];
+        if (!held) {
+            held = source;
+        } else {
+            // A name already held (twice in one edit, or in a later one): the held record
+            // takes the newer contents in place, so pointers to it stay valid and the
+            // selector lists the name once. On screen, it is shown again without storing
+            // the editor over the new contents.
+            held->CopyFrom(*source);
+            delete source;
+            if (held == m_currentSource) {
+                updateDisplay(nullptr, held);
+                continue;
+            }
         }
+        updateDisplay(m_currentSource, held);
+        m_currentSource = held;
     }
-    selector->addItem(name);
-    selector->setCurrentText(name);
+    listSources();
+}
+
+void DictEditTaskWidget::listSources()
+{
+    QComboBox* selector = m_ui->dataSourceName;
+    const QSignalBlocker quiet(selector);
+    selector->clear();
+    selector->addItems(m_sources.keys());
+    selector->setCurrentIndex(m_currentSource ? selector->findText(Protocol::fromLatin1(m_currentSource->name())) : -1);
 }
 
 void DictEditTaskWidget::refreshHighlighterKeys()

@@ -2,6 +2,7 @@
 
 #include "shell/TaskPageWidget.h"
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -59,11 +60,17 @@ private:
     void updateDisplay(dictedit::DataSource* store, dictedit::DataSource* show);
     // Takes ownership of source and makes it the one shown.
     void insertDataSource(dictedit::DataSource* source);
+    // Takes ownership of the sources and inserts them in order, each shown and left in
+    // turn; the selector and the highlighter's names are rebuilt once, not per source.
+    void insertDataSources(const QList<dictedit::DataSource*>& sources);
     void sendEnvelope(const dictedit::Envelope& envelope);
     void sourceSelected(int index);
     void sourceTypeChanged(int index);
     void showDatabaseControls(bool query);
     void refreshHighlighterKeys();
+    // Lists the map's names in the selector at once, the current source's name current,
+    // without running the selection handler.
+    void listSources();
 
     QStackedLayout* m_stackLayout;
     Ui::DictEditTaskWidget* m_ui;
