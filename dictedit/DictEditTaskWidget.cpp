@@ -4,6 +4,7 @@
 
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
+#include "connection/EnvelopeScan.h"
 #include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"
@@ -16,10 +17,12 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTimer>
 
 #include <google/protobuf/descriptor.h>
 
@@ -118,6 +121,13 @@ void DictEditTaskWidget::setAttached(bool attached)
 
 void DictEditTaskWidget::processRawMessage(const char* data, int dataLength)
 {
+    // Counted before parsing: the parser alone would make an object of every source.
+    const EnvelopeScan::RepeatedField sources { { dictedit::Envelope::kBeginEditFieldNumber,
+                                                  dictedit::BeginDictionaryEdit::kDictionarySourcesFieldNumber } };
+    if (EnvelopeScan::countEntries(data, dataLength, sources, MaxSources) < 0) {
+        refuseEdit();
+        return;
+    }
     dictedit::Envelope envelope;
     EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dictEditPolicy());
 }
@@ -133,6 +143,22 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
 {
     const auto& edit = dynamic_cast<const dictedit::BeginDictionaryEdit&>(msgBase);
     printMessage(edit);
+    if (m_refused) {
+        qWarning() << "DictEditTaskWidget::mh_begin_edit() - edit ignored: an earlier edit was refused";
+        return;
+    }
+    // A later edit adds to what the page holds; names it holds already are replaced.
+    QSet<QString> added;
+    for (const dictedit::DataSource& source : edit.dictionary_sources()) {
+        const QString name = Protocol::fromLatin1(source.name());
+        if (!m_sources.contains(name))
+            added.insert(name);
+    }
+    if (m_sources.size() + added.size() > MaxSources) {
+        refuseEdit();
+        return;
+    }
+
     m_ui->database->addItem(QString());
     for (const std::string& name : edit.databases())
         m_ui->database->addItem(Protocol::fromLatin1(name));
@@ -208,6 +234,28 @@ void DictEditTaskWidget::listSources()
     selector->clear();
     selector->addItems(m_sources.keys());
     selector->setCurrentIndex(m_currentSource ? selector->findText(Protocol::fromLatin1(m_currentSource->name())) : -1);
+}
+
+void DictEditTaskWidget::refuseEdit()
+{
+    qWarning() << "DictEditTaskWidget::mh_begin_edit() - edit refused: more than" << MaxSources << "data sources";
+    if (m_refused)
+        return;
+    m_refused = true;
+    for (QWidget* w : { static_cast<QWidget*>(m_ui->pageContainer), static_cast<QWidget*>(m_ui->saveButton),
+                        static_cast<QWidget*>(m_ui->addButton), static_cast<QWidget*>(m_ui->removeButton),
+                        static_cast<QWidget*>(m_ui->testButton) })
+        w->setEnabled(false);
+    // Not from inside the message handler: the box opens once the handler has returned.
+    QTimer::singleShot(0, this, [this] {
+        auto* box
+            = new QMessageBox(QMessageBox::Critical, QString(), tr("Dictionary Too Large"), QMessageBox::Ok, this);
+        box->setInformativeText(tr("The dictionary holds more than %L1 data sources, more than the editor takes, "
+                                   "so it was not opened. Cancel ends the edit.")
+                                    .arg(MaxSources));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 void DictEditTaskWidget::refreshHighlighterKeys()

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,6 +40,21 @@ dictedit::BeginDictionaryEdit edit(const QList<Source>& sources, const QStringLi
     edit.set_default_database(defaultDatabase);
     edit.set_dict_name("STUDENTS");
     edit.set_dict_desc("Student records");
+    return edit;
+}
+
+// An edit of count mutable string sources named prefix and a number, in descending order.
+dictedit::BeginDictionaryEdit numbered(const char* prefix, int count)
+{
+    dictedit::BeginDictionaryEdit edit;
+    edit.set_dict_name("LARGE");
+    for (int i = count - 1; i >= 0; --i) {
+        Source* s = edit.add_dictionary_sources();
+        s->set_name(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 5, 10, QLatin1Char('0')).toStdString());
+        s->set_type(Source::STRING);
+        s->set_is_mutable(true);
+        s->set_source_string("text");
+    }
     return edit;
 }
 
@@ -72,6 +88,8 @@ private slots:
     void debugPortSession();
     void namesMatchWhole_data();
     void namesMatchWhole();
+    void largeEdits_data();
+    void largeEdits();
 };
 
 void DictEditTaskWidgetTest::handshakeAndNames()
@@ -384,6 +402,67 @@ void DictEditTaskWidgetTest::namesMatchWhole()
     const dictedit::EditComplete saved = rig.app->received().last().edit_complete();
     QCOMPARE(saved.mutable_sources_size(), added ? 5 : 4);
     QCOMPARE(names(saved.mutable_sources()).contains(name), added);
+}
+
+void DictEditTaskWidgetTest::largeEdits_data()
+{
+    // Edits sent one after another: a prefix of the names and their number.
+    QTest::addColumn<QStringList>("prefixes");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("refused");
+    const int max = DictEditTaskWidget::MaxSources;
+    QTest::newRow("at the bound") << QStringList { "s" } << QList<int> { max } << max << false;
+    QTest::newRow("one past it") << QStringList { "s" } << QList<int> { max + 1 } << 0 << true;
+    QTest::newRow("two edits past it together")
+        << QStringList { "a", "b" } << QList<int> { max - 100, 101 } << max - 100 << true;
+    QTest::newRow("a later edit of names held") << QStringList { "a", "a" } << QList<int> { max, max } << max << false;
+}
+
+void DictEditTaskWidgetTest::largeEdits()
+{
+    QFETCH(QStringList, prefixes);
+    QFETCH(QList<int>, counts);
+    QFETCH(int, held);
+    QFETCH(bool, refused);
+    DictEditPeerRig rig;
+    QVERIFY(rig.open());
+    vutest::LogCapture log;
+    QString shown;
+    vutest::ModalAnswerer answer([&shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        shown = box->text();
+        QVERIFY(box->informativeText().contains(QLocale().toString(DictEditTaskWidget::MaxSources)));
+        box->close();
+    });
+    // Counted after the page has taken each message in.
+    int read = 0;
+    connect(rig.transceiver, &AppTranceiver::rawMessageRcvd, rig.transceiver, [&read] { ++read; });
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+    for (int i = 0; i < counts.size(); ++i) {
+        rig.app->sendBeginEdit(numbered(qPrintable(prefixes.at(i)), counts.at(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(read, i + 1, 60000);
+    }
+    QCOMPARE(selector->count(), held);
+    QCOMPARE(log.contains(
+                 QtWarningMsg,
+                 QStringLiteral("DictEditTaskWidget::mh_begin_edit() - edit refused: more than 10000 data sources")),
+             refused);
+    if (held > 0) {
+        // Listed in name order, the first one shown.
+        QCOMPARE(selector->itemText(0), prefixes.first() + QStringLiteral("00000"));
+        QCOMPARE(selector->currentIndex(), 0);
+        QCOMPARE(rig.find<QPlainTextEdit>("dataDefinitionEdit")->toPlainText(), QStringLiteral("text"));
+    }
+    QTRY_COMPARE(answer.answered(), refused);
+    QCOMPARE(shown, refused ? QStringLiteral("Dictionary Too Large") : QString());
+    // Nothing of a refused dictionary can be saved; cancelling ends the edit.
+    QCOMPARE(rig.find<QPushButton>("saveButton")->isEnabled(), !refused);
+    QCOMPARE(rig.find<QWidget>("pageContainer")->isEnabled(), !refused);
+    QTest::mouseClick(rig.find<QPushButton>("cancelButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->received().last().has_edit_complete(), 5000);
+    QCOMPARE(rig.app->received().last().edit_complete().mode(), dictedit::EditComplete::CANCEL);
 }
 
 VU_TEST_MAIN(DictEditTaskWidgetTest)
