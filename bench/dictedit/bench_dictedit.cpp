@@ -81,6 +81,11 @@ int main(int argc, char** argv)
     // The refusal's warning is expected; the figures are the output.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
+    // A first page at the bound, not timed: the first pages polish their widgets under the
+    // style sheet, load the fonts and grow the allocator.
+    int warm = 0;
+    timeOpen(beginEdit(DictEditTaskWidget::MaxSources), &warm);
+
     std::printf("begin_edit to filled page, median of %d runs; the page takes at most %d sources\n", Runs,
                 DictEditTaskWidget::MaxSources);
     std::printf("%8s %10s %8s %10s %12s\n", "sources", "bytes", "listed", "ms", "ms/1000");
