@@ -11,6 +11,7 @@
 #include "ScreenText.h"
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerTerminalApp.h"
+#include "support/DebugPortPageRig.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
@@ -92,34 +93,8 @@ struct ChannelRig
 // The scripted terminal application on the client's debug port: a listener on loopback
 // accepts it, its handshake makes the transceiver a terminal one, and the page is made on
 // it as the main window makes it.
-struct SocketRig
+struct SocketRig : vutest::DebugPortPageRig<TerminalTaskWidget, PeerTerminalApp, AppTranceiver::TerminalApp>
 {
-    QTcpServer server;
-    PeerDebugApp app;
-    std::unique_ptr<PeerTerminalApp> peer;
-    QPointer<SocketTranceiver> transceiver;
-    QPointer<TerminalTaskWidget> page;
-
-    bool start()
-    {
-        if (!server.listen(QHostAddress::LocalHost) || !app.connectTo(server.serverPort()))
-            return false;
-        if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
-            return false;
-        transceiver = new SocketTranceiver(server.nextPendingConnection());
-        QObject::connect(transceiver, &AppTranceiver::appTypeChanged, transceiver, [this](AppTranceiver::AppType type) {
-            if (type == AppTranceiver::TerminalApp)
-                page = new TerminalTaskWidget(transceiver);
-        });
-        peer.reset(new PeerTerminalApp(&app));
-        peer->sendHandshake();
-        return QTest::qWaitFor([this] { return !page.isNull() && peer->received().size() == 1; }, 5000);
-    }
-    ~SocketRig()
-    {
-        delete page;
-        delete transceiver;
-    }
     QString screen() const { return vutest::screenText(page->terminal()->layout()); }
 };
 
@@ -196,11 +171,11 @@ void TestTerminalTaskWidget::formAndTexts()
 void TestTerminalTaskWidget::dataFlowsBothWaysOverTheDebugPort()
 {
     SocketRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.open());
     QSignalSpy pageGone(rig.page.data(), &TerminalTaskWidget::disconnected);
 
     // A sequence split across packets, as a server's writes fall.
-    rig.peer->sendScript({ "login: ok\r\n\x1b[", "1;3", "1mred\x1b[0m plain\r\n$ " });
+    rig.app->sendScript({ "login: ok\r\n\x1b[", "1;3", "1mred\x1b[0m plain\r\n$ " });
     QTRY_COMPARE(rig.screen(), QStringLiteral("login: ok|red plain|$ "));
     const QVTLine& line = rig.page->terminal()->layout().lineAt(1);
     QCOMPARE(line.chars().at(0).format().foreground(), QColor("#ff8080"));
@@ -210,19 +185,19 @@ void TestTerminalTaskWidget::dataFlowsBothWaysOverTheDebugPort()
     QTest::keyClicks(rig.page->terminal(), QStringLiteral("ls"));
     QTest::keyClick(rig.page->terminal(), Qt::Key_Up);
     QTest::keyClick(rig.page->terminal(), Qt::Key_Return);
-    QTRY_COMPARE(rig.peer->receivedData(), QByteArray("ls\x1b[A\n"));
-    QCOMPARE(rig.peer->received().size(), 5);
-    for (const dorave::Envelope& envelope : rig.peer->received().mid(1))
+    QTRY_COMPARE(rig.app->receivedData(), QByteArray("ls\x1b[A\n"));
+    QCOMPARE(rig.app->received().size(), 5);
+    for (const dorave::Envelope& envelope : rig.app->received().mid(1))
         QCOMPARE(fieldsOf(envelope), QStringList { "data_packet" });
     QCOMPARE(rig.screen(), QStringLiteral("login: ok|red plain|$ "));
 
-    rig.peer->sendConfig(true, true);
-    rig.peer->sendData("");
+    rig.app->sendConfig(true, true);
+    rig.app->sendData("");
     QTRY_VERIFY(rig.page->terminal()->echo());
     QTest::keyClicks(rig.page->terminal(), QStringLiteral("pwd"));
     QCOMPARE(rig.screen(), QStringLiteral("login: ok|red plain|$ pwd"));
 
-    rig.peer->close();
+    rig.app->close();
     QVERIFY(pageGone.wait(5000) || pageGone.count() == 1);
     QVERIFY(!rig.page.isNull());
 }
