@@ -4,6 +4,7 @@
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -102,7 +103,7 @@ void FormBar::setNavEnabled(bool enabled)
 
 void FormBar::setErrorText(const QString& error)
 {
-    m_page->m_form->errorLabel->setText(error);
+    ServerText::setPlain(m_page->m_form->errorLabel, error);
     m_page->m_form->errorPanel->setVisible(!error.isEmpty());
 }
 
@@ -121,7 +122,8 @@ void FormBar::setRingMenuPrompt(const QString& prompt)
 void FormBar::updateStatusDisplay()
 {
     Ui::ClassicApplicationWidget* form = m_page->m_form.data();
-    form->statusLabel->setText(m_page->m_ringMenuPrompt.isEmpty() ? m_page->m_statusText : m_page->m_ringMenuPrompt);
+    ServerText::setPlain(form->statusLabel,
+                         m_page->m_ringMenuPrompt.isEmpty() ? m_page->m_statusText : m_page->m_ringMenuPrompt);
     form->statusPanel->setVisible(!form->statusLabel->text().isEmpty());
 }
 

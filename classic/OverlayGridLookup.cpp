@@ -1,6 +1,7 @@
 #include "classic/OverlayGridLookup.h"
 
 #include "classic/PrintTableDialog.h"
+#include "settings/ServerText.h"
 #include "ui_OverlayGridLookup.h"
 
 #include <QHeaderView>
@@ -28,7 +29,7 @@ OverlayGridLookup::OverlayGridLookup(const QString& title, QStandardItemModel* m
     m_form->setupUi(this);
     TableViewNoSearch* view = m_form->tableView;
     setFocusProxy(view);
-    m_form->formTitle->setText(title);
+    ServerText::setPlain(m_form->formTitle, title);
 
     if (!m_model->horizontalHeaderItem(0))
         view->horizontalHeader()->hide();

@@ -2,6 +2,7 @@
 
 #include "classic/OverlayDialog.h"
 #include "connection/ProtocolUtil.h"
+#include "settings/ServerText.h"
 #include "ui_OverlaySelectorDialog.h"
 
 #include <QFont>
@@ -61,9 +62,10 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
         focusButton->setFocus(Qt::OtherFocusReason);
     }
 
-    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle, &QLabel::setText);
+    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle,
+            [label = m_form->formTitle](const QString& text) { ServerText::setPlain(label, text); });
     setTitleText(Protocol::fromLatin1(message.title()));
-    m_form->formPrompt->setText(Protocol::fromLatin1(message.prompt()));
+    ServerText::setPlain(m_form->formPrompt, Protocol::fromLatin1(message.prompt()));
 }
 
 OverlaySelectorDialog::~OverlaySelectorDialog() = default;

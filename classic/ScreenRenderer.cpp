@@ -7,6 +7,7 @@
 #include "classic/VuScreen.h"
 #include "classic/VuUiLoader.h"
 #include "connection/LogFile.h"
+#include "settings/ServerText.h"
 #include "shell/BusyMouse.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -57,6 +58,8 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
             return false;
         }
     }
+    // Before anything is laid out or shown: a label lays its markup out only then.
+    ServerText::containMarkup(root.data());
     auto* screen = qobject_cast<VuScreen*>(root.data());
     if (!screen) {
         qWarning() << "ClassicApplicationWidget::renderUi - Root widget" << root->objectName()

@@ -2,6 +2,7 @@
 
 #include "classic/VuDateEdit.h"
 #include "connection/LogFile.h"
+#include "settings/ServerText.h"
 #include "settings/UiHelpers.h"
 
 #include <QCoreApplication>
@@ -582,7 +583,7 @@ void VuFieldWidget::rebuildMultiElement(const QString& data)
             rule->setLineWidth(2);
             element = rule;
         } else {
-            auto* label = new QLabel(text, parent);
+            QLabel* label = ServerText::newPlainLabel(text, parent);
             label->setAlignment((alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             element = label;
         }

@@ -2,6 +2,7 @@
 #include "files/ModalDialog.h"
 #include "files/WebView.h"
 #include "platform/Desktop.h"
+#include "settings/ServerText.h"
 #include "settings/UiHelpers.h"
 
 #include "ui_BrowserWidget.h"
@@ -93,7 +94,7 @@ void BrowserWidget::setAttached(bool attached)
 
 void BrowserWidget::setTitle(QString title)
 {
-    ui->formTitle->setText(title);
+    ServerText::setPlain(ui->formTitle, title);
     emit titleChanged(title);
 }
 
@@ -150,7 +151,8 @@ void BrowserWidget::downloadFinished()
                    << download->interruptReasonString();
         auto* box = new QMessageBox(
             QMessageBox::Warning, QStringLiteral("Download failed"),
-            QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName()),
+            ServerText::forAutoText(
+                QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName())),
             QMessageBox::Ok);
         box->setInformativeText(download->interruptReasonString());
         box->setAttribute(Qt::WA_DeleteOnClose);

@@ -17,6 +17,7 @@
 #include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
 #include "platform/Desktop.h"
+#include "settings/ServerText.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
 #include "settings/SettingsDialog.h"
@@ -363,7 +364,8 @@ void MainWindow::changePasswordResult(bool success, QString message)
     QWidget* parent = m_settingsDialog ? static_cast<QWidget*>(m_settingsDialog.data()) : this;
     QPointer<QMessageBox> box = new QMessageBox(
         QMessageBox::Information, success ? tr("Password Change Successful") : tr("Password Change Failed"),
-        success && message.isEmpty() ? tr("Password changed as requested") : message, QMessageBox::Ok, parent);
+        ServerText::forAutoText(success && message.isEmpty() ? tr("Password changed as requested") : message),
+        QMessageBox::Ok, parent);
     QPointer<MainWindow> self(this);
     box->exec();
     delete box;
@@ -504,6 +506,7 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
     if (!settings.value(QStringLiteral("useExternalTextViewer"), false).toBool()) {
         const QString text = QString::fromLatin1(data.constData(), int(qstrnlen(data.constData(), data.size())));
         auto* viewer = new FileViewer(text);
+        viewer->setFileBytes(data);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setWindowTitle(fileName);
         connect(viewer, &FileViewer::printFile, this, &MainWindow::printDocument);

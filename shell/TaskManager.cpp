@@ -1,5 +1,6 @@
 #include "shell/TaskManager.h"
 
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "shell/BusyMouse.h"
 #include "shell/CircleNumberWidget.h"
@@ -232,7 +233,7 @@ void TaskManager::addApplication(TaskPageWidget* page)
     button->installEventFilter(this);
     button->setAutoFillBackground(true);
     button->setCheckable(true);
-    button->setToolTip(page->title());
+    button->setToolTip(ServerText::forAutoText(page->title()));
     button->setProperty("page", QVariant::fromValue<QObject*>(page));
     if (page->isSoloApp())
         button->setProperty("isSoloApp", true);
@@ -437,7 +438,7 @@ void TaskManager::themeChanged()
 void TaskManager::applicationTitleChanged(QString title)
 {
     if (QAbstractButton* button = findButtonFor(qobject_cast<TaskPageWidget*>(sender())))
-        button->setToolTip(title);
+        button->setToolTip(ServerText::forAutoText(title));
 }
 
 void TaskManager::applicationIconChanged(QIcon icon) { }
