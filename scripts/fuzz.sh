@@ -110,7 +110,7 @@ for fuzzer in "${fuzzers[@]}"; do
   status=$?
   set -e
   log="build-fuzz/logs/$fuzzer.log"
-  grep -E '^#[0-9]+ +(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec)' "$log" \
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec)' "$log" \
     | sed "s/^/$fuzzer: /" || true
   if [ "$status" -ne 0 ]; then
     grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)' "$log" | tail -60 >&2
