@@ -1,4 +1,5 @@
 #include "files/BrowserWidget.h"
+#include "files/WebContext.h"
 #include "files/WebView.h"
 #include "peer/PeerHttpServer.h"
 #include "settings/UiHelpers.h"
@@ -40,7 +41,9 @@ class TestBrowserWidget : public QObject
 private slots:
     void initTestCase()
     {
-        m_profile = new QWebEngineProfile(QStringLiteral("tester"), this);
+        m_context.reset(new WebContext(QStringLiteral("tester")));
+        m_profile = m_context->profile();
+        QVERIFY(m_profile);
         m_server.serveWebPages();
         QVERIFY(m_server.listen());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
@@ -49,7 +52,8 @@ private slots:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BrowserWidget::deleteProfile(m_profile);
+        m_profile = nullptr;
+        m_context.reset();
     }
     void init() { m_desktop.urls.clear(); }
     void cleanup()
@@ -294,13 +298,14 @@ private slots:
 private:
     BrowserWidget* newPage(const QString& menuTitle)
     {
-        auto* page = new BrowserWidget(menuTitle, m_profile, nullptr);
+        auto* page = new BrowserWidget(menuTitle, m_context, nullptr);
         page->resize(640, 480);
         m_pages << page;
         return page;
     }
 
     QList<QPointer<BrowserWidget>> m_pages;
+    QSharedPointer<WebContext> m_context;
     QWebEngineProfile* m_profile = nullptr;
     PeerHttpServer m_server;
     DesktopCatcher m_desktop;
