@@ -181,6 +181,7 @@ void BrowserWidget::downloadFinished()
         if (!Desktop::startDetached(file)) {
             qDebug() << "Failed to open with native application. Open file browser.";
             Desktop::openUrl(QUrl::fromLocalFile(download->downloadDirectory()));
+            tellWhereSaved(file);
         }
     } else {
         // What is on disk is not the document: never hand it on as if it were.
@@ -195,6 +196,20 @@ void BrowserWidget::downloadFinished()
         box->open();
     }
     closePage();
+}
+
+void BrowserWidget::tellWhereSaved(const QString& file)
+{
+    // The page goes at once: the box stands on its own.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Download saved"),
+                                QStringLiteral("No application on this computer opened the downloaded file. It "
+                                               "was saved as:\n\n%1")
+                                    .arg(QDir::toNativeSeparators(file)),
+                                QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void BrowserWidget::renderProcessEnded(int status, int exitCode)

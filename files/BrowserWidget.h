@@ -54,6 +54,7 @@ private:
     WebView* openPage();
     // Shows, in place of the web view, why web pages cannot be shown here.
     void showEngineMissing(const QString& missing);
+    static void tellWhereSaved(const QString& file);
 
     Ui::BrowserWidget* ui;
     // Null where the web engine cannot start.

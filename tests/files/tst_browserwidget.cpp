@@ -46,7 +46,6 @@ private slots:
         QVERIFY(m_profile);
         m_server.serveWebPages();
         QVERIFY(m_server.listen());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
     }
     void cleanupTestCase()
     {
@@ -55,7 +54,11 @@ private slots:
         m_profile = nullptr;
         m_context.reset();
     }
-    void init() { m_desktop.urls.clear(); }
+    void init()
+    {
+        m_desktop.urls.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
+    }
     void cleanup()
     {
         // Pages a failed test left behind would hear the next test's downloads.
@@ -184,6 +187,37 @@ private slots:
         QCOMPARE(removed.count(), 1);
         QVERIFY(m_desktop.urls.isEmpty());
         QTRY_VERIFY(!page);
+    }
+
+    void aDownloadNoApplicationTakesSaysWhereItWasSaved()
+    {
+        // No handler for files: the offscreen platform has no desktop to hand them to, so
+        // neither the file nor its folder opens.
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        PeerHttpServer::Response timetable = PeerHttpServer::Response::ok("Mon,Algebra\nTue,Physics\n");
+        timetable.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/csv")));
+        timetable.headers.append(
+            qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"timetable.csv\"")));
+        m_server.setResponse(QStringLiteral("/timetable"), timetable);
+        const QString saved = BrowserWidget::reportsFolder() + QStringLiteral("/timetable.csv");
+        QFile::remove(saved);
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        LogCapture log;
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        page->setUrl(m_server.url("/timetable"));
+        QTRY_VERIFY_WITH_TIMEOUT(box.answered(), 60000);
+        QCOMPARE(box.seenTitle(), QStringLiteral("Download saved"));
+        QCOMPARE(box.seenText(),
+                 QStringLiteral("No application on this computer opened the downloaded file. It was saved as:\n\n")
+                     + saved);
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("Failed to open with native application. Open file browser.")));
+        QCOMPARE(removed.count(), 1);
+        QTRY_VERIFY(!page);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), timetable.body);
     }
 
     void tabsAndDialogsBecomePagesOfTheirOwn_data()
