@@ -137,8 +137,18 @@ void BrowserWidget::setUrl(QUrl url)
 
 WebView* BrowserWidget::openPage()
 {
+    // A page's script may open pages without end, each a task page with a web page of its
+    // own: only so many at a time.
+    if (!context->mayOpenPage()) {
+        qWarning() << "BrowserWidget::openPage() - refused a page opened by a page:" << WebContext::MaxOpenedPages
+                   << "such pages are open";
+        return nullptr;
+    }
     BrowserWidget* opened = emit needNew(menuTitle);
-    return opened ? opened->webView : nullptr;
+    if (!opened || !opened->webView)
+        return nullptr;
+    context->addOpenedPage(opened);
+    return opened->webView;
 }
 
 void BrowserWidget::closePage()

@@ -5,6 +5,8 @@
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 
+#include <algorithm>
+
 WebContext::WebContext(const QString& storageName)
     : m_storageName(storageName)
 {
@@ -30,4 +32,17 @@ QWebEngineProfile* WebContext::profile()
     qInfo() << "Starting the web engine";
     m_profile = new QWebEngineProfile(m_storageName);
     return m_profile;
+}
+
+bool WebContext::mayOpenPage() const
+{
+    return std::count_if(m_openedPages.cbegin(), m_openedPages.cend(),
+                         [](const QPointer<QObject>& page) { return !page.isNull(); })
+        < MaxOpenedPages;
+}
+
+void WebContext::addOpenedPage(QObject* page)
+{
+    m_openedPages.removeAll(QPointer<QObject>());
+    m_openedPages.append(page);
 }

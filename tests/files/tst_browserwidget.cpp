@@ -220,6 +220,42 @@ private slots:
         QCOMPARE(file.readAll(), timetable.body);
     }
 
+    void pagesThatPagesOpenAreTenAtATime()
+    {
+        // A script that opens pages without end, as far as the client lets it.
+        PeerHttpServer::Response opener = PeerHttpServer::Response::ok(
+            "<!DOCTYPE html><html><head><title>Opener</title><script>"
+            "window.onload = function() { for (var i = 0; i < 31; ++i) window.open('/page?' + i); };"
+            "</script></head><body>Opening.</body></html>");
+        opener.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+        m_server.setResponse(QStringLiteral("/opener"), opener);
+
+        QPointer<BrowserWidget> first = newPage(QStringLiteral("Portal"));
+        QList<QPointer<BrowserWidget>> opened;
+        connect(first.data(), &BrowserWidget::needNew, this, [&](const QString& menuTitle) {
+            opened << newPage(menuTitle);
+            return opened.last().data();
+        });
+        const QString refused
+            = QStringLiteral("BrowserWidget::openPage() - refused a page opened by a page: 10 such pages are open");
+        LogCapture log;
+        first->setUrl(m_server.url("/opener"));
+        QTRY_COMPARE_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refused), 21, 30000);
+        QVERIFY(log.contains(QtWarningMsg, refused));
+        QCOMPARE(opened.size(), 10);
+
+        // Ten at a time: once one has gone, one more may open, and no more than that.
+        delete opened.first().data();
+        auto* view = first->findChild<WebView*>();
+        view->page()->runJavaScript(QStringLiteral("window.open('/page?again'); window.open('/page?over');"));
+        QTRY_COMPARE_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refused), 22, 30000);
+        QCOMPARE(opened.size(), 11);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.last()->title(), QStringLiteral("Peer Web Page"), 30000);
+        for (const QPointer<BrowserWidget>& page : qAsConst(opened))
+            delete page.data();
+        delete first.data();
+    }
+
     void tabsAndDialogsBecomePagesOfTheirOwn_data()
     {
         QTest::addColumn<QByteArray>("path");
