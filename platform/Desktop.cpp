@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -31,6 +32,13 @@ bool Desktop::startDetached(const QString& file, const QString& program, const Q
 bool Desktop::openUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool Desktop::isNetworkAddress(const QUrl& url)
+{
+    static const QStringList schemes { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                       QStringLiteral("sftp"), QStringLiteral("mailto") };
+    return url.isValid() && schemes.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
 void Desktop::setProgramStarter(ProgramStarter starter)

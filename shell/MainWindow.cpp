@@ -598,7 +598,16 @@ void MainWindow::displayHelpTopic(QString url)
     if (url.isEmpty())
         url = QString::fromLatin1(defaultHelpUrl);
     qInfo() << "Launching external help documentation URL:" << url;
-    Desktop::openUrl(QUrl::fromUserInput(url));
+    // A classic application names its own help address: a local file would be opened, or
+    // run, on the server's say.
+    const QUrl address = QUrl::fromUserInput(url);
+    if (!Desktop::isNetworkAddress(address)) {
+        qWarning() << "MainWindow::displayHelpTopic() - refused to hand an address that is not on the network to the "
+                      "desktop:"
+                   << url;
+        return;
+    }
+    Desktop::openUrl(address);
 }
 
 void MainWindow::displayHelpTopic()

@@ -542,6 +542,30 @@ private slots:
             log.contains(QtInfoMsg, QStringLiteral("Launching external help documentation URL: \"%1\"").arg(opened)));
     }
 
+    void helpNeverHandsOnALocalFile_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("a path") << "/usr/share/doc/vu/index.html";
+        QTest::newRow("a file address") << "file:///usr/bin/xterm";
+        QTest::newRow("a file address on a host") << "file://fileserver/share/run.sh";
+    }
+    void helpNeverHandsOnALocalFile()
+    {
+        QFETCH(QString, url);
+        UrlCatcher desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+        LogCapture log;
+        m_window->displayHelpTopic(url);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(desktop.urls.isEmpty());
+        QVERIFY(log.contains(
+            QtWarningMsg,
+            QStringLiteral(
+                "MainWindow::displayHelpTopic() - refused to hand an address that is not on the network to the "
+                "desktop: \"%1\"")
+                .arg(url)));
+    }
+
 private:
     std::unique_ptr<MainConnection> m_connection;
     std::unique_ptr<MainWindow> m_window;
