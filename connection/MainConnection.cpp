@@ -621,14 +621,7 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
         return;
     }
     if (!launch.internal()) {
-        // The desktop would open, or run, a local file on the server's say.
-        if (!Desktop::isNetworkAddress(url)) {
-            qWarning() << "MainConnection::mh_launchurl() - refused to hand an address that is not on the network to "
-                          "the desktop:"
-                       << address;
-            return;
-        }
-        Desktop::openUrl(url);
+        Desktop::openNetworkUrl(url);
         return;
     }
     QPointer<BrowserWidget> page = emit launchWeb(latin1(launch.menupath()));

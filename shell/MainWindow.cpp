@@ -598,16 +598,8 @@ void MainWindow::displayHelpTopic(QString url)
     if (url.isEmpty())
         url = QString::fromLatin1(defaultHelpUrl);
     qInfo() << "Launching external help documentation URL:" << url;
-    // A classic application names its own help address: a local file would be opened, or
-    // run, on the server's say.
-    const QUrl address = QUrl::fromUserInput(url);
-    if (!Desktop::isNetworkAddress(address)) {
-        qWarning() << "MainWindow::displayHelpTopic() - refused to hand an address that is not on the network to the "
-                      "desktop:"
-                   << url;
-        return;
-    }
-    Desktop::openUrl(address);
+    // A classic application names its own help address.
+    Desktop::openNetworkUrl(QUrl::fromUserInput(url));
 }
 
 void MainWindow::displayHelpTopic()

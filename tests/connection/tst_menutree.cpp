@@ -507,8 +507,8 @@ void TestMenuTree::externalLocalAddressesAreRefused()
     QVERIFY(desktop.urls.isEmpty());
     QCOMPARE(browsers.count(), 0);
     QVERIFY(log.contains(QtWarningMsg,
-                         QStringLiteral("MainConnection::mh_launchurl() - refused to hand an address that is not on "
-                                        "the network to the desktop: \"%1\"")
+                         QStringLiteral("Desktop::openNetworkUrl() - refused to hand an address that is not on the "
+                                        "network to the desktop: \"%1\"")
                              .arg(address)));
 }
 

@@ -545,25 +545,28 @@ private slots:
     void helpNeverHandsOnALocalFile_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::newRow("a path") << "/usr/share/doc/vu/index.html";
-        QTest::newRow("a file address") << "file:///usr/bin/xterm";
-        QTest::newRow("a file address on a host") << "file://fileserver/share/run.sh";
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("a path") << "/usr/share/doc/vu/index.html"
+                                << "file:///usr/share/doc/vu/index.html";
+        QTest::newRow("a file address") << "file:///usr/bin/xterm"
+                                        << "file:///usr/bin/xterm";
+        QTest::newRow("a file address on a host") << "file://fileserver/share/run.sh"
+                                                  << "file://fileserver/share/run.sh";
     }
     void helpNeverHandsOnALocalFile()
     {
         QFETCH(QString, url);
+        QFETCH(QString, refused);
         UrlCatcher desktop;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
         LogCapture log;
         m_window->displayHelpTopic(url);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QVERIFY(desktop.urls.isEmpty());
-        QVERIFY(log.contains(
-            QtWarningMsg,
-            QStringLiteral(
-                "MainWindow::displayHelpTopic() - refused to hand an address that is not on the network to the "
-                "desktop: \"%1\"")
-                .arg(url)));
+        QVERIFY(log.contains(QtWarningMsg,
+                             QStringLiteral("Desktop::openNetworkUrl() - refused to hand an address that is not on the "
+                                            "network to the desktop: \"%1\"")
+                                 .arg(refused)));
     }
 
 private:
