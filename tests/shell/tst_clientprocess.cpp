@@ -1,4 +1,5 @@
 #include "peer/PeerCertificates.h"
+#include "support/ProcessTable.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -52,29 +53,11 @@ constexpr int StayUpAfterPageMs = 5000;
 
 const char* const SandboxVariable = "QTWEBENGINE_DISABLE_SANDBOX";
 
-// The web engine's helper processes that the process started.
+// The web engine's helper processes that the process started (the kernel keeps the first
+// 15 characters of a command's name).
 int webEngineHelpers(qint64 parent)
 {
-    int count = 0;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool number = false;
-        entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks and brackets.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields.at(1).toLongLong() != parent)
-            continue;
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (command.open(QIODevice::ReadOnly) && command.readAll().contains("QtWebEngineProcess"))
-            ++count;
-    }
-    return count;
+    return vutest::childrenNamed(parent, QStringLiteral("QtWebEngineProcess").left(15)).size();
 }
 
 } // namespace
