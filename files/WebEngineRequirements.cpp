@@ -45,7 +45,11 @@ QString WebEngineRequirements::missing(bool superUser, const QProcessEnvironment
 
 QString WebEngineRequirements::missing()
 {
-    return missing(runsAsSuperUser(), QProcessEnvironment::systemEnvironment(), QCoreApplication::arguments());
+    // The client works in its own folder, so the command names the program by its whole path.
+    QStringList commandLine = QCoreApplication::arguments();
+    if (!commandLine.isEmpty())
+        commandLine.first() = QCoreApplication::applicationFilePath();
+    return missing(runsAsSuperUser(), QProcessEnvironment::systemEnvironment(), commandLine);
 }
 
 bool WebEngineRequirements::runsAsSuperUser()

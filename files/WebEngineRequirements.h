@@ -17,7 +17,7 @@ public:
     // What is missing for a process of that user with that environment and command line,
     // and how to start it so that web pages work; empty when nothing is missing.
     static QString missing(bool superUser, const QProcessEnvironment& environment, const QStringList& commandLine);
-    // The same for this process.
+    // The same for this process, named by its whole path.
     static QString missing();
 
     // Whether this process runs with root's rights (its real or its effective user).

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -168,8 +169,11 @@ void TestClientProcess::logsInStaysUpAndOpensTheWebPage()
     connect(m_client.get(), &QProcess::readyReadStandardError, this,
             [this] { m_clientErrors += m_client->readAllStandardError(); });
     QSignalSpy ended(m_client.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    // As the README's run starts it: by a path relative to the folder the build is in.
+    const QFileInfo client(QStringLiteral(VU_CLIENT_EXECUTABLE));
+    m_client->setWorkingDirectory(client.absolutePath() + QStringLiteral("/.."));
     m_client->start(
-        QStringLiteral(VU_CLIENT_EXECUTABLE),
+        client.dir().dirName() + QLatin1Char('/') + client.fileName(),
         { QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port) });
     QVERIFY(m_client->waitForStarted(StartTimeoutMs));
     const qint64 pid = m_client->processId();
@@ -190,7 +194,11 @@ void TestClientProcess::logsInStaysUpAndOpensTheWebPage()
         QTRY_VERIFY_WITH_TIMEOUT(!driverLines().filter(message).isEmpty() || !ended.isEmpty(), StartTimeoutMs);
         const QString shown = driverLines().filter(message).first();
         QVERIFY2(shown.contains(QStringLiteral("The client runs as root")), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1 ")), qPrintable(shown));
+        // The client works in its own folder: the command names it by its whole path.
+        const QString command = QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1 %1 --host 127.0.0.1 --port %2")
+                                    .arg(client.absoluteFilePath())
+                                    .arg(port);
+        QVERIFY2(shown.contains(command), qPrintable(shown));
         QCOMPARE(webEngineHelpers(pid), 0);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(driverSaid(QStringLiteral("web page title: Peer Web Page")) || !ended.isEmpty(),

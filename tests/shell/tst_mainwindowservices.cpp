@@ -170,7 +170,9 @@ private slots:
         QVERIFY(!page->findChild<QWebEngineView*>());
         QVERIFY(!m_window->webProfile());
         const QString missing = WebEngineRequirements::missing();
-        QVERIFY(missing.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1 ")));
+        // The client works in its own folder: the command names it by its whole path.
+        QVERIFY(missing.contains(
+            QStringLiteral("\n\nQTWEBENGINE_DISABLE_SANDBOX=1 %1\n\n").arg(QCoreApplication::applicationFilePath())));
         auto* text = page->findChild<QLabel*>(QStringLiteral("engineMissingText"));
         QVERIFY(text);
         QCOMPARE(text->text(), missing);
