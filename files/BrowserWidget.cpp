@@ -78,8 +78,6 @@ void BrowserWidget::showEngineMissing(const QString& missing)
     heading->setObjectName(QStringLiteral("engineMissingHeading"));
     QFont font = heading->font();
     font.setBold(true);
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 1.4);
     heading->setFont(font);
     auto* text = new QLabel(missing, panel);
     text->setObjectName(QStringLiteral("engineMissingText"));
