@@ -519,56 +519,49 @@ private slots:
         QTRY_VERIFY(!FilesFlyout::current());
     }
 
-    void helpOpensTheDefaultAddress_data()
+    void helpOpensOnlyNetworkAddresses_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("the help action opens the default address") << QString() << MainWindow::defaultHelpUrl;
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("the help action opens the default address")
+            << QString() << MainWindow::defaultHelpUrl << QString();
         QTest::newRow("a topic's own address") << "https://docs.example.edu/topic/7"
-                                               << "https://docs.example.edu/topic/7";
+                                               << "https://docs.example.edu/topic/7" << QString();
+        QTest::newRow("a path is refused")
+            << "/usr/share/doc/vu/index.html" << QString() << "file:///usr/share/doc/vu/index.html";
+        QTest::newRow("a file address is refused") << "file:///usr/bin/xterm" << QString() << "file:///usr/bin/xterm";
+        QTest::newRow("a file address on a host is refused")
+            << "file://fileserver/share/run.sh" << QString() << "file://fileserver/share/run.sh";
     }
-    void helpOpensTheDefaultAddress()
+    void helpOpensOnlyNetworkAddresses()
     {
         QFETCH(QString, url);
         QFETCH(QString, opened);
-        UrlCatcher browser;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        QFETCH(QString, refused);
+        UrlCatcher desktop;
+        for (const QString& scheme : { QStringLiteral("https"), QStringLiteral("file") })
+            QDesktopServices::setUrlHandler(scheme, &desktop, "open");
         LogCapture log;
         if (url.isEmpty())
             m_window->findChild<QAction*>(QStringLiteral("actionVU_Manual"))->trigger();
         else
             m_window->displayHelpTopic(url);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(browser.urls, QList<QUrl> { QUrl(opened) });
-        QVERIFY(
-            log.contains(QtInfoMsg, QStringLiteral("Launching external help documentation URL: \"%1\"").arg(opened)));
-    }
-
-    void helpNeverHandsOnALocalFile_data()
-    {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("refused");
-        QTest::newRow("a path") << "/usr/share/doc/vu/index.html"
-                                << "file:///usr/share/doc/vu/index.html";
-        QTest::newRow("a file address") << "file:///usr/bin/xterm"
-                                        << "file:///usr/bin/xterm";
-        QTest::newRow("a file address on a host") << "file://fileserver/share/run.sh"
-                                                  << "file://fileserver/share/run.sh";
-    }
-    void helpNeverHandsOnALocalFile()
-    {
-        QFETCH(QString, url);
-        QFETCH(QString, refused);
-        UrlCatcher desktop;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
-        LogCapture log;
-        m_window->displayHelpTopic(url);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QVERIFY(desktop.urls.isEmpty());
-        QVERIFY(log.contains(QtWarningMsg,
-                             QStringLiteral("Desktop::openNetworkUrl() - refused to hand an address that is not on the "
-                                            "network to the desktop: \"%1\"")
-                                 .arg(refused)));
+        for (const QString& scheme : { QStringLiteral("https"), QStringLiteral("file") })
+            QDesktopServices::unsetUrlHandler(scheme);
+        QVERIFY(log.contains(
+            QtInfoMsg,
+            QStringLiteral("Launching external help documentation URL: \"%1\"").arg(url.isEmpty() ? opened : url)));
+        if (refused.isEmpty()) {
+            QCOMPARE(desktop.urls, QList<QUrl> { QUrl(opened) });
+            QCOMPARE(log.countContaining(QStringLiteral("refused")), 0);
+        } else {
+            QVERIFY(desktop.urls.isEmpty());
+            QVERIFY(log.contains(QtWarningMsg,
+                                 QStringLiteral("Desktop::openNetworkUrl() - refused to hand an address that is not on "
+                                                "the network to the desktop: \"%1\"")
+                                     .arg(refused)));
+        }
     }
 
 private:
