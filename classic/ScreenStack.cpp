@@ -59,7 +59,9 @@ void ScreenStack::push()
     Ui::ClassicApplicationWidget* form = m_page->m_form.data();
     ScreenState state;
     state.title = m_page->m_title;
-    state.errorText = form->errorLabel->text();
+    // The error line keeps its form's placeholder text while no error is shown: a hidden
+    // error is saved as none, so that the pop does not bring up an error nobody sent.
+    state.errorText = form->errorPanel->isHidden() ? QString() : form->errorLabel->text();
     state.statusText = m_page->m_statusText;
     state.menu = form->ringMenu->menu();
     state.helpUrl = m_page->m_helpUrl;

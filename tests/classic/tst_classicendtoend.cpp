@@ -10,12 +10,14 @@
 #include "peer/PeerClassicDemo.h"
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerDemoLauncher.h"
+#include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
 #include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -76,6 +78,7 @@ private slots:
     void hubLossEndsEverySession();
     void demoRunsAgainstTheClient_data();
     void demoRunsAgainstTheClient();
+    void popupLeavesTheScreenAsTheServerSaysIt();
     void demoByKeyboardAlone();
 
 private:
@@ -316,6 +319,41 @@ void TestClassicEndToEnd::demoRunsAgainstTheClient()
     dropDown->click();
     QTRY_VERIFY(page->overlays()->tableLookup());
     QCOMPARE(page->overlays()->tableLookup()->findChild<QTreeView*>()->model()->rowCount(), 6);
+}
+
+// The demo closes its popup with one envelope that pops the screen and sets the status:
+// the screen comes back as it was, and the status line says what the server said last.
+void TestClassicEndToEnd::popupLeavesTheScreenAsTheServerSaysIt()
+{
+    QPointer<ClassicApplicationWidget> page = openDemo();
+    QVERIFY(page);
+    auto* ring = page->findChild<RingMenuWidget*>("ringMenu");
+    auto* save = page->getField(1, "save")->findChild<QPushButton*>("fieldButton");
+    QVERIFY(save);
+    QCOMPARE(save->text(), QStringLiteral("Save"));
+    auto* errorPanel = page->findChild<QWidget*>("errorPanel");
+    auto* status = page->findChild<QLabel*>("statusLabel");
+    QTRY_VERIFY(status->text().startsWith(QStringLiteral("Tab or Return moves on, [F6] lists the programs")));
+
+    // The Save button opens the popup; OK closes it.
+    save->click();
+    QTRY_VERIFY(page->findChild<QWidget*>("popupFrame"));
+    QTRY_VERIFY(ring->shortcutTarget(QKeySequence(PeerClassicDemo::OkKey)));
+    qobject_cast<QAbstractButton*>(ring->shortcutTarget(QKeySequence(PeerClassicDemo::OkKey)))->click();
+    QTRY_VERIFY(!page->findChild<QWidget*>("popupFrame"));
+
+    QTRY_COMPARE(page->currentField(), page->getField(1, "number"));
+    QTRY_COMPARE(status->text(), QStringLiteral("The record was saved by registrar."));
+    QVERIFY(errorPanel->isHidden());
+    QCOMPARE(page->getField(1, "save")->findChild<QPushButton*>("fieldButton")->text(), QStringLiteral("Save"));
+
+    // The standing label is sent reversed and drawn reversed: the theme's reverse colours
+    // behind its leading blanks.
+    auto* standing = page->getField(1, "standing")->findChild<QLineEdit*>("fieldLineEdit");
+    QVERIFY(standing);
+    const QImage drawn = standing->grab().toImage();
+    QCOMPARE(drawn.pixelColor(3, drawn.height() / 2).name(), StyleManager::varValue("color_reverse_bg").toLower());
+    QCOMPARE(standing->palette().color(QPalette::Text).name(), StyleManager::varValue("color_reverse_text").toLower());
 }
 
 // A newcomer's walk through the demo with the keyboard only, from its launch to its end.
