@@ -1,6 +1,7 @@
 #include "classic/PageGrid.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormBar.h"
 #include "classic/VuFieldWidget.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -77,6 +78,7 @@ void PageGrid::setPageBreaks(QList<int> breaks)
         page->setObjectName(QStringLiteral("pageContents"));
         auto* grid = new QGridLayout(page);
         grid->setRowStretch(50, 1);
+        m_page->m_formBar->fitNewPage(grid);
         stack->addWidget(page);
     }
     m_breaks = breaks;
