@@ -5,7 +5,6 @@
 #include "ui_OverlaySelectorDialog.h"
 
 #include <QFont>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -67,11 +66,6 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
 }
 
 OverlaySelectorDialog::~OverlaySelectorDialog() = default;
-
-void OverlaySelectorDialog::keyPressEvent(QKeyEvent* event)
-{
-    event->accept();
-}
 
 void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
 {

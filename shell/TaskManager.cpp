@@ -8,6 +8,7 @@
 #include "settings/UiHelpers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QButtonGroup>
 #include <QDebug>
 #include <QDrag>
@@ -552,6 +553,10 @@ void TaskManager::reattachForm(TaskPageWidget* aw)
 {
     if (!aw)
         return;
+    // The task bar's window takes the keyboard before the page's own window goes: once the
+    // window that has it is gone, the display hands it to no window at all.
+    window()->raise();
+    window()->activateWindow();
     if (m_stack->indexOf(aw) < 0) {
         aw->setParent(m_stack, Qt::Widget);
         aw->setAttached(true);
@@ -566,7 +571,15 @@ void TaskManager::reattachForm(TaskPageWidget* aw)
         m_stack->setCurrentWidget(solo);
     else
         m_stack->setCurrentWidget(aw);
-    window()->activateWindow();
+    // Qt drops its active window with the page's own; when the display has already handed
+    // the keyboard to the task bar's window, no new activation follows, and the window
+    // would take no keys until it was activated again some other way.
+    if (!QApplication::activeWindow() && QGuiApplication::focusWindow()
+        && QGuiApplication::focusWindow() == window()->windowHandle())
+        QApplication::setActiveWindow(window());
+    // The page shown takes the keys, as after a click on its button.
+    if (QWidget* shown = m_stack->currentWidget())
+        shown->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Dragging task buttons -----------------------------------------------------------
