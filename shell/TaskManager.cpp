@@ -297,6 +297,7 @@ void TaskManager::removeApplication(TaskPageWidget* page, bool delayed)
         return;
     }
 
+    stopAnimatingBack(page);
     m_stack->removeWidget(page);
     page->hide();
     // A page off the bar is no longer heard, whoever keeps it.
@@ -540,12 +541,24 @@ void TaskManager::animateBack(TaskPageWidget* page)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void TaskManager::stopAnimatingBack(TaskPageWidget* page)
+{
+    for (QPropertyAnimation* animation : findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (animation->targetObject() != page)
+            continue;
+        disconnect(animation, nullptr, this, nullptr);
+        animation->stop();
+    }
+}
+
 void TaskManager::formReattachAnimationFinished()
 {
     auto* animation = qobject_cast<QPropertyAnimation*>(sender());
     if (!animation)
         return;
-    if (auto* page = qobject_cast<TaskPageWidget*>(animation->targetObject()))
+    auto* page = qobject_cast<TaskPageWidget*>(animation->targetObject());
+    // Only a page still on the bar comes back into the page area.
+    if (page && findButtonFor(page))
         reattachForm(page);
 }
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -80,6 +81,7 @@ private slots:
     void demoRunsAgainstTheClient();
     void popupLeavesTheScreenAsTheServerSaysIt();
     void demoByKeyboardAlone();
+    void pageHiddenWhileComingBackStaysAway();
 
 private:
     void logInWith(const QStringList& extraArguments = {});
@@ -319,6 +321,37 @@ void TestClassicEndToEnd::demoRunsAgainstTheClient()
     dropDown->click();
     QTRY_VERIFY(page->overlays()->tableLookup());
     QCOMPARE(page->overlays()->tableLookup()->findChild<QTreeView*>()->model()->rowCount(), 6);
+}
+
+// The server hides a detached page while it moves back into the main window: the page
+// leaves the task bar and does not come back into the page area.
+void TestClassicEndToEnd::pageHiddenWhileComingBackStaysAway()
+{
+    logInWith();
+    PeerClassicApp app(m_hub, 31);
+    app.sendHandshake();
+    app.sendEnvelope(screenEnvelope(9));
+    QTRY_COMPARE(pages().size(), 1);
+    QPointer<ClassicApplicationWidget> page = pages().first();
+    TaskManager* bar = m_runner->mainWindow()->taskManager();
+    QVERIFY(bar->findButtonFor(page));
+
+    emit page->detachClicked();
+    QTRY_VERIFY(!page->isAttached() && page->isVisible());
+    // Far from the page area, so that the way back takes its longest time.
+    page->move(page->pos() + QPoint(600, 400));
+    emit page->detachClicked();
+    QCOMPARE(bar->findChildren<QPropertyAnimation*>().size(), 1);
+    Pb::UIEnvelope hide;
+    hide.mutable_hide();
+    app.sendEnvelope(hide);
+    QTRY_VERIFY(!bar->findButtonFor(page));
+
+    QTRY_VERIFY(bar->findChildren<QPropertyAnimation*>().isEmpty());
+    QVERIFY(page);
+    QCOMPARE(bar->pageStack()->indexOf(page), -1);
+    QVERIFY(!page->isVisible());
+    QVERIFY(bar->homeButton()->isChecked());
 }
 
 // The demo closes its popup with one envelope that pops the screen and sets the status:
