@@ -10,6 +10,7 @@
 #include "peer/PeerClassicDemo.h"
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerDemoLauncher.h"
+#include "peer/PeerDemoMenu.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
 #include "shell/MenuItemModel.h"
@@ -27,6 +28,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTreeView>
+
+#include <memory>
 
 namespace {
 
@@ -87,6 +90,9 @@ private:
     void logInWith(const QStringList& extraArguments = {});
     // Logs in with the demo opened after the log-in; its page once the first screen is up.
     ClassicApplicationWidget* openDemo();
+    // Logs in, then an application on the channel greets the client and shows its screen;
+    // null when no page comes up for it.
+    std::unique_ptr<PeerClassicApp> showScreen(quint16 channel, quint32 pid);
     // Presses a key where the keyboard focus is, as a user's key press arrives.
     bool type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     QList<ClassicApplicationWidget*> pages() const
@@ -112,17 +118,24 @@ void TestClassicEndToEnd::logInWith(const QStringList& extraArguments)
 ClassicApplicationWidget* TestClassicEndToEnd::openDemo()
 {
     m_launcher = new PeerDemoLauncher(m_hub, m_menu);
-    m_launcher->addDemo(DemoPath, QStringLiteral("Student Records"),
-                        [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
-                            auto* app = new PeerClassicApp(hub, channelId, parent);
-                            PeerClassicDemo::start(app);
-                            return app;
-                        });
-    m_launcher->setOpenAfterLogin(DemoPath);
+    PeerDemoMenu::addDemos(*m_launcher);
+    m_launcher->setOpenAfterLogin(PeerDemoMenu::ClassicDemoPath);
     logInWith();
     if (!QTest::qWaitFor([this] { return pages().size() == 1 && pages().first()->getField(1, "number"); }, 10000))
         return nullptr;
     return pages().first();
+}
+
+std::unique_ptr<PeerClassicApp> TestClassicEndToEnd::showScreen(quint16 channel, quint32 pid)
+{
+    logInWith();
+    // The channel opens on the hub at once: after the log-in.
+    std::unique_ptr<PeerClassicApp> app(new PeerClassicApp(m_hub, channel));
+    app->sendHandshake();
+    app->sendEnvelope(screenEnvelope(pid));
+    if (!QTest::qWaitFor([this] { return pages().size() == 1; }, 10000))
+        return nullptr;
+    return app;
 }
 
 bool TestClassicEndToEnd::type(int key, Qt::KeyboardModifiers modifiers)
@@ -239,11 +252,8 @@ void TestClassicEndToEnd::twoScriptsRunAtOnce()
 
 void TestClassicEndToEnd::hubLossEndsEverySession()
 {
-    logInWith();
-    PeerClassicApp app(m_hub, 21);
-    app.sendHandshake();
-    app.sendEnvelope(screenEnvelope(5));
-    QTRY_COMPARE(pages().size(), 1);
+    const std::unique_ptr<PeerClassicApp> app = showScreen(21, 5);
+    QVERIFY(app);
     QPointer<ClassicApplicationWidget> page = pages().first();
     m_hub->dropConnection();
     QTRY_VERIFY(!page);
@@ -327,11 +337,8 @@ void TestClassicEndToEnd::demoRunsAgainstTheClient()
 // leaves the task bar and does not come back into the page area.
 void TestClassicEndToEnd::pageHiddenWhileComingBackStaysAway()
 {
-    logInWith();
-    PeerClassicApp app(m_hub, 31);
-    app.sendHandshake();
-    app.sendEnvelope(screenEnvelope(9));
-    QTRY_COMPARE(pages().size(), 1);
+    const std::unique_ptr<PeerClassicApp> app = showScreen(31, 9);
+    QVERIFY(app);
     QPointer<ClassicApplicationWidget> page = pages().first();
     TaskManager* bar = m_runner->mainWindow()->taskManager();
     QVERIFY(bar->findButtonFor(page));
@@ -344,7 +351,7 @@ void TestClassicEndToEnd::pageHiddenWhileComingBackStaysAway()
     QCOMPARE(bar->findChildren<QPropertyAnimation*>().size(), 1);
     Pb::UIEnvelope hide;
     hide.mutable_hide();
-    app.sendEnvelope(hide);
+    app->sendEnvelope(hide);
     QTRY_VERIFY(!bar->findButtonFor(page));
 
     QTRY_VERIFY(bar->findChildren<QPropertyAnimation*>().isEmpty());

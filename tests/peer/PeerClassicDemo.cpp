@@ -175,28 +175,14 @@ void PeerClassicDemo::send(const Pb::UIEnvelope& envelope)
 
 QStringList PeerClassicDemo::fieldsOfScreen() const
 {
-    switch (m_screen) {
-    case Screen::Main:
-        return kMainFields;
-    case Screen::Pages:
-        return kPagesFields;
-    case Screen::Popup:
-        return kPopupFields;
-    }
-    return {};
+    const QStringList* fields[] = { &kMainFields, &kPagesFields, &kPopupFields };
+    return *fields[int(m_screen)];
 }
 
 int PeerClassicDemo::screenId() const
 {
-    switch (m_screen) {
-    case Screen::Main:
-        return MainId;
-    case Screen::Pages:
-        return PagesId;
-    case Screen::Popup:
-        return PopupId;
-    }
-    return MainId;
+    const int ids[] = { MainId, PagesId, PopupId };
+    return ids[int(m_screen)];
 }
 
 Pb::ScreenMenu PeerClassicDemo::menuOfScreen() const

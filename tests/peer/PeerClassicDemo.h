@@ -49,6 +49,7 @@ public:
     static PeerClassicDemo* start(PeerClassicApp* app);
 
 private:
+    // The screens in the order of the tables of their ids and fields.
     enum class Screen
     {
         Main,
