@@ -1,6 +1,7 @@
 #include "classic/FormBar.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/PageGrid.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kResultSetKey = 83; // S
 constexpr int kPreviousKey = 80; // P
 constexpr int kNextKey = 78; // N
-constexpr int kGridColumns = 80;
 
 } // namespace
 
@@ -171,7 +171,7 @@ void FormBar::fitColumns(int width)
 
 void FormBar::setColumnWidth(QGridLayout* grid, int width)
 {
-    for (int i = 0; i < kGridColumns; ++i)
+    for (int i = 0; i < PageGrid::FittedColumns; ++i)
         grid->setColumnMinimumWidth(i, width);
 }
 

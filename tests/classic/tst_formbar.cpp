@@ -219,7 +219,7 @@ void TestFormBar::columnWidthFollowsThePageWidth()
 }
 
 // Every page of a screen has the same column widths: a field in column 16 is drawn at one
-// place on both pages, whatever stands before it.
+// place on both pages, whatever stands before it and however many columns it fills.
 void TestFormBar::aColumnHasOnePlaceOnEveryPage()
 {
     Page p;
@@ -227,15 +227,15 @@ void TestFormBar::aColumnHasOnePlaceOnEveryPage()
     QVERIFY(QTest::qWaitForWindowExposed(p.rig.window.get()));
     Pb::UIEnvelope envelope;
     envelope.mutable_load_screen()->set_screen(screen(extents(0, 0, 80, 30) + breaks("20"),
-                                                      item("row=\"0\" column=\"0\" colspan=\"14\"", "short")
+                                                      item("row=\"0\" column=\"0\" colspan=\"14\"", "term")
                                                           + field("row=\"0\" column=\"16\" colspan=\"4\"", "first")
-                                                          + item("row=\"20\" column=\"0\" colspan=\"14\"", "long")
+                                                          + item("row=\"20\" column=\"0\" colspan=\"6\"", "average")
                                                           + field("row=\"20\" column=\"16\" colspan=\"4\"", "second"))
                                                    .toStdString());
     envelope.mutable_load_screen()->set_screen_id(2);
     p.rig.receive(5, envelope);
-    p.named<QLabel>("short")->setText(QStringLiteral("Term"));
-    p.named<QLabel>("long")->setText(QStringLiteral("Grade average"));
+    p.named<QLabel>("term")->setText(QStringLiteral("Term"));
+    p.named<QLabel>("average")->setText(QStringLiteral("Avg"));
     auto* stack = p.named<QStackedWidget>("pageStack");
     QCOMPARE(stack->count(), 2);
 

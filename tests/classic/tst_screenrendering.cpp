@@ -49,6 +49,7 @@ private slots:
     void refusedDescriptionLeavesThePage();
     void getFieldTellsScreensApart();
     void highlightFlipsThePageOnceAfterABurst();
+    void popupLeavesTheScreenInPlace_data();
     void popupLeavesTheScreenInPlace();
 };
 
@@ -439,10 +440,21 @@ void TestScreenRendering::highlightFlipsThePageOnceAfterABurst()
     QVERIFY(page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).at(1)->isChecked());
 }
 
+void TestScreenRendering::popupLeavesTheScreenInPlace_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("a question far wider than the popup's six columns")
+        << 20 << QStringLiteral("Shall the changed record of this student be saved before you go on?");
+    QTest::newRow("over columns that nothing on the screen fills") << 50 << QStringLiteral("Save?");
+}
+
 // A popup is framed over its rectangle of the grid: the screen beneath stays where it was,
-// even when the popup's content is wider than its columns.
+// whatever the popup holds and wherever it lies.
 void TestScreenRendering::popupLeavesTheScreenInPlace()
 {
+    QFETCH(int, column);
+    QFETCH(QString, question);
     ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
     QByteArray items;
     for (int row = 0; row < 6; ++row) {
@@ -468,15 +480,14 @@ void TestScreenRendering::popupLeavesTheScreenInPlace()
     QTRY_VERIFY(page.getField(1, QStringLiteral("field5"))->isVisible());
     const QList<QPoint> before = places();
 
-    // Six columns wide, with a question far longer than that.
-    const QByteArray popup = screen(extents(20, 3, 6, 2),
+    const QByteArray popup = screen(extents(column, 3, 6, 2),
                                     vutest::item("row=\"0\" column=\"0\" colspan=\"6\"", "question")
                                         + field("row=\"1\" column=\"0\" colspan=\"6\"", "answer"));
     page.pushScreen();
     QVERIFY(page.renderUi(popup, 2, true, -1, -1));
-    auto* question = page.findChild<QLabel*>(QStringLiteral("question"));
-    QVERIFY(question);
-    question->setText(QStringLiteral("Shall the changed record of this student be saved before you go on?"));
+    auto* label = page.findChild<QLabel*>(QStringLiteral("question"));
+    QVERIFY(label);
+    label->setText(question);
     auto* frame = page.findChild<QFrame*>(QStringLiteral("popupFrame"));
     // Laid out: the frame has its size, and no layout of the page waits any more.
     QTRY_VERIFY(frame->isVisible() && frame->width() > 0);
