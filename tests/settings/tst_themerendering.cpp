@@ -1,5 +1,6 @@
 #include "settings/StyleManager.h"
 
+#include "classic/ClassicApplicationWidget.h"
 #include "connection/LoginDialog.h"
 #include "connection/ReleaseChooser.h"
 #include "resources/VuResources.h"
@@ -39,6 +40,8 @@ private slots:
     void openSectionAndFocusedButtonStandOut();
     void lockIconsShowOnThePage_data();
     void lockIconsShowOnThePage();
+    void popupTitleShowsOnItsBand_data();
+    void popupTitleShowsOnItsBand();
 
 private:
     static void themes();
@@ -344,6 +347,49 @@ void TestThemeRendering::lockIconsShowOnThePage()
         }
         QVERIFY2(farthest > 300, qPrintable(name + QLatin1Char(' ') + QString::number(farthest)));
     }
+}
+
+void TestThemeRendering::popupTitleShowsOnItsBand_data()
+{
+    themes();
+}
+
+// A classic popup with a title bar, over a screen: its title and its text stand out from
+// what they are drawn on.
+void TestThemeRendering::popupTitleShowsOnItsBand()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    const QByteArray popup
+        = "<?xml version=\"1.0\"?><ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\"><property "
+          "name=\"extents\"><rect><x>10</x><y>4</y><width>30</width><height>3</height></rect></property><widget "
+          "class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QGridLayout\" name=\"g\"><item row=\"0\" "
+          "column=\"0\"><widget class=\"VuFieldWidget\" name=\"SCREEN_INFO\"/></item><item row=\"1\" "
+          "column=\"1\" colspan=\"20\"><widget class=\"QLabel\" name=\"question\"><property name=\"text\">"
+          "<string>Save the record?</string></property></widget></item></layout></widget></widget></ui>";
+    QVERIFY(page.renderUi(popup, 3, true, -1, -1));
+    page.setTitle(3, QStringLiteral("Confirm the save"));
+    page.resize(900, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    auto* band = page.findChild<QWidget*>(QStringLiteral("popupTitleBar"));
+    auto* title = page.findChild<QLabel*>(QStringLiteral("popupTitleLabel"));
+    auto* frame = page.findChild<QWidget*>(QStringLiteral("popupFrame"));
+    auto* question = page.findChild<QLabel*>(QStringLiteral("question"));
+    QVERIFY(band && title && frame && question);
+    QTRY_VERIFY(title->width() > 0 && question->width() > 0);
+    QCOMPARE(title->text(), QStringLiteral("Confirm the save"));
+    const QImage bandShot = band->grab().toImage();
+    const QColor bandColour = bandShot.pixelColor(bandShot.width() - 4, bandShot.height() / 2);
+    QVERIFY2(distance(title->palette().color(QPalette::WindowText), bandColour) > 200,
+             qPrintable(title->palette().color(QPalette::WindowText).name() + QLatin1Char(' ') + bandColour.name()));
+    const QImage frameShot = frame->grab().toImage();
+    const QColor frameColour = frameShot.pixelColor(frameShot.width() - 4, frameShot.height() - 4);
+    QVERIFY2(
+        distance(question->palette().color(QPalette::WindowText), frameColour) > 200,
+        qPrintable(question->palette().color(QPalette::WindowText).name() + QLatin1Char(' ') + frameColour.name()));
 }
 
 VU_TEST_MAIN(TestThemeRendering)
