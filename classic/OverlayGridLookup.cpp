@@ -98,8 +98,10 @@ void OverlayGridLookup::printClicked()
     }
     if (!self)
         return;
-    // The click left the focus on the print button; the table takes it back so that the
-    // answering keys work again.
+    // The dialog had no parent window to hand the keyboard back to: the lookup's window
+    // takes it again. The click left the focus on the print button; the table takes it
+    // back so that the answering keys work again.
+    window()->activateWindow();
     m_form->tableView->setFocus();
 }
 

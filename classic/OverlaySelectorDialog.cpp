@@ -6,7 +6,6 @@
 #include "ui_OverlaySelectorDialog.h"
 
 #include <QFont>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -69,11 +68,6 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
 }
 
 OverlaySelectorDialog::~OverlaySelectorDialog() = default;
-
-void OverlaySelectorDialog::keyPressEvent(QKeyEvent* event)
-{
-    event->accept();
-}
 
 void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
 {

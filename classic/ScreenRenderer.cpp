@@ -218,6 +218,9 @@ void ScreenRenderer::placePopup(VuScreen* screen, QRect rect, int screenId)
 
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("popupFrame"));
+    // The frame takes the width of the columns it covers and asks for none of its own, so
+    // that the screen underneath keeps its place; its rows still grow to show its content.
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frame->setAutoFillBackground(true);
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Plain);

@@ -400,7 +400,8 @@ void VuFieldWidget::getState(VuFieldState& state) const
     state.attributes = m_attributes;
     state.columnType = m_columnType;
     state.color = m_color;
-    state.data = data();
+    // A button field reports no value, but its label is what it shows and must come back.
+    state.data = m_displayMode == 3 ? m_data : data();
     state.readOnly = m_readOnly;
 }
 

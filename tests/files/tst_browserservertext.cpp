@@ -1,10 +1,11 @@
 #include "files/BrowserWidget.h"
+#include "files/WebContext.h"
 #include "peer/PeerHttpServer.h"
 #include "support/HostileMarkup.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
-#include <QWebEngineProfile>
+#include <QSharedPointer>
 #include <QtTest>
 
 using vupeer::PeerHttpServer;
@@ -15,11 +16,11 @@ class TestBrowserServerText : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_profile = new QWebEngineProfile(QStringLiteral("tester"), this); }
+    void initTestCase() { m_context.reset(new WebContext(QStringLiteral("tester"))); }
     void cleanupTestCase()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BrowserWidget::deleteProfile(m_profile);
+        m_context.reset();
     }
 
     void pageTitleShowsAsText_data()
@@ -40,7 +41,7 @@ private slots:
                                                         + "</title></head><body>page</body></html>"));
         QVERIFY(server.listen());
 
-        BrowserWidget page(QStringLiteral("Portal"), m_profile, nullptr);
+        BrowserWidget page(QStringLiteral("Portal"), m_context, nullptr);
         page.resize(640, 480);
         page.setUrl(server.url("/titled"));
         QTRY_COMPARE_WITH_TIMEOUT(page.title(), title, 30000);
@@ -52,7 +53,7 @@ private slots:
     }
 
 private:
-    QWebEngineProfile* m_profile = nullptr;
+    QSharedPointer<WebContext> m_context;
 };
 
 VU_TEST_MAIN(TestBrowserServerText)
