@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,6 +18,19 @@ namespace {
     constexpr int MaxAnswers = 40;
 
     const char* const kTypedNames[] = { "copy.txt", "..", "a/b", "", ".hidden", "report.txt", "\xe9t\xe9.txt" };
+
+    // Chooses what a user types: the name (empty for the folder itself) in the folder.
+    // QFileDialog::selectFile leaves the name field alone while it has the focus, so a
+    // second dialog of the same input would return the folder the dialog opened in; the
+    // folder and the field are set directly instead.
+    void choose(QFileDialog* files, const QString& folder, const QString& name)
+    {
+        files->setDirectory(folder);
+        auto* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!field)
+            fail("the file dialog has no name field");
+        field->setText(name);
+    }
 
 } // namespace
 
@@ -61,13 +73,13 @@ void DialogScript::answer(QDialog* dialog)
             return;
         }
         if (files->fileMode() == QFileDialog::Directory) {
-            files->selectFile(m_folder);
+            choose(files, m_folder, QString());
         } else if (files->acceptMode() == QFileDialog::AcceptSave) {
             const QString proposed = files->selectedFiles().value(0);
             const QString name = m_in.ConsumeBool() || proposed.isEmpty()
                 ? QString::fromLatin1(kTypedNames[m_in.ConsumeIntegralInRange<size_t>(0, std::size(kTypedNames) - 1)])
                 : QFileInfo(proposed).fileName();
-            files->selectFile(QDir(m_folder).filePath(name));
+            choose(files, m_folder, name);
         } else if (!m_files.isEmpty()) {
             files->selectFile(m_files.at(m_in.ConsumeIntegralInRange(0, m_files.size() - 1)));
         } else {

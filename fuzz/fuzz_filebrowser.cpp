@@ -32,6 +32,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -85,8 +86,10 @@ public:
     void check() const
     {
         const QStringList top = QDir(m_root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        if (top != QStringList { QStringLiteral("downloads"), QStringLiteral("outside"), QStringLiteral("uploads") })
+        if (top != QStringList { QStringLiteral("downloads"), QStringLiteral("outside"), QStringLiteral("uploads") }) {
+            fprintf(stderr, "beside the download folder: %s\n", qPrintable(top.join(QLatin1Char(' '))));
             vufuzz::fail("a file was written beside the download folder");
+        }
         if (QDir(m_root.path() + QStringLiteral("/outside"))
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
             != QStringList { QStringLiteral("target.txt") })
