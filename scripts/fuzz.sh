@@ -4,10 +4,14 @@
 # by replaying, whole, the corpus kept in the repository (fuzz/corpus/<fuzzer>: minimised
 # inputs, every input that ever found a fault among them) and the seeds that fuzz_seeds
 # writes, so a fault once found stays found; what a run finds is kept in
-# build-fuzz/corpus/<fuzzer>. A run stops at the first crash, leak, time-out or
-# out-of-memory, whose input libFuzzer writes into build-fuzz/artifacts.
+# build-fuzz/corpus/<fuzzer> and its log in build-fuzz/logs/<fuzzer>.log. A run stops at
+# the first crash, leak, time-out or out-of-memory, whose input libFuzzer writes into
+# build-fuzz/artifacts.
 #   bash scripts/fuzz.sh [-j N] [seconds] [fuzzer...]
 # With --ci (used by scripts/test.sh) the found inputs go to a temporary folder.
+# With --keep-going, a run goes on past what it finds (libFuzzer's fork mode, one child
+# at a time): each crash, time-out and out-of-memory is written to build-fuzz/artifacts and
+# counted, and the run lasts its full time.
 # With --merge, nothing runs: the inputs found (build-fuzz/corpus) that reach code the
 # kept corpus does not are added to it, minimised.
 set -euo pipefail
@@ -15,11 +19,13 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 ci=0
 merge=0
+keep_going=0
 jobs=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --ci) ci=1; shift ;;
     --merge) merge=1; shift ;;
+    --keep-going) keep_going=1; shift ;;
     -j) jobs="$2"; shift 2 ;;
     *) break ;;
   esac
@@ -74,21 +80,27 @@ mkdir -p build-fuzz/artifacts build-fuzz/logs
 
 # One input may take 10 seconds, one allocation 128 MiB and the process 1.5 GiB (unless
 # set above): an input of a few kilobytes that needs more is a fault of the kind these
-# fuzzers are here for.
-# The longest input kept sets the length limit, so that the replay reads every input whole.
+# fuzzers are here for. The longest input of the kept corpus (at least 4 KiB) bounds what
+# mutation makes; a longer seed is replayed by itself first, whole.
 run_one() {
   local fuzzer="$1"
   mkdir -p "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer"
   local longest
-  longest=$(find "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" -type f -printf '%s\n' | sort -n | tail -1)
+  longest=$(find "fuzz/corpus/$fuzzer" -type f -printf '%s\n' | sort -n | tail -1)
   local max_len=$(( ${longest:-0} > 4096 ? ${longest:-0} : 4096 ))
-  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}"
-    -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}" -max_len="$max_len"
-    -print_final_stats=1 -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-")
+  local options=(-timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}"
+    -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-")
   [[ "$kept_window" == *" $fuzzer "* ]] && options+=(-detect_leaks=0)
+  : > "build-fuzz/logs/$fuzzer.log"
+  local long=()
+  mapfile -t long < <(find "$seeds/$fuzzer" -type f -size +"$max_len"c)
+  if [ ${#long[@]} -gt 0 ]; then
+    nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" "${long[@]}" >> "build-fuzz/logs/$fuzzer.log" 2>&1 || return
+  fi
   [ -f "fuzz/dict/$fuzzer.dict" ] && options+=(-dict="fuzz/dict/$fuzzer.dict")
-  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" \
-    > "build-fuzz/logs/$fuzzer.log" 2>&1
+  [ "$keep_going" = 1 ] && options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+    "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" >> "build-fuzz/logs/$fuzzer.log" 2>&1
 }
 
 failed=()
@@ -112,6 +124,8 @@ for fuzzer in "${fuzzers[@]}"; do
   log="build-fuzz/logs/$fuzzer.log"
   grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec)' "$log" \
     | sed "s/^/$fuzzer: /" || true
+  # A run that goes on past its findings reports from its last status line.
+  grep -E '^#[0-9]+: cov:' "$log" | tail -1 | sed "s/^/$fuzzer: /" || true
   if [ "$status" -ne 0 ]; then
     grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)' "$log" | tail -60 >&2
     echo "$fuzzer failed (exit status $status); its log is $log" >&2
