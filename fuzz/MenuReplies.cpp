@@ -51,4 +51,19 @@ void MenuReplies::drain(MainConnection& menu)
     }
 }
 
+void MenuReplies::answerOperation(MainConnection& menu, FuzzedDataProvider& in)
+{
+    const std::optional<quint32> id = any(menu, in.ConsumeIntegral<uint8_t>());
+    if (!id)
+        return;
+    Menu::Envelope envelope;
+    Menu::FileOperationResponse* response = envelope.mutable_fileoperationresponse();
+    response->set_request_id(*id);
+    if (in.ConsumeBool())
+        response->set_success(in.ConsumeBool());
+    if (in.ConsumeBool())
+        response->set_fail_desc(in.ConsumeRandomLengthString(20));
+    deliver(menu, envelope);
+}
+
 } // namespace vufuzz

@@ -4,6 +4,8 @@
 
 #include "menu.pb.h"
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <optional>
 
 namespace vufuzz {
@@ -20,6 +22,9 @@ public:
     // Any waiting request's id, chosen by pick among them (taken modulo their number).
     static std::optional<quint32> any(const MainConnection& menu, unsigned pick);
     static void deliver(MainConnection& menu, const Menu::Envelope& envelope);
+    // Answers a waiting request that in chooses with a file operation's response: success,
+    // failure, or neither, with or without a failure text.
+    static void answerOperation(MainConnection& menu, FuzzedDataProvider& in);
     // Answers every waiting request with a failure, so that none is left for the next
     // input to answer.
     static void drain(MainConnection& menu);

@@ -232,21 +232,6 @@ void answerDownload(FuzzedDataProvider& in, MainConnection& menu)
     MenuReplies::deliver(menu, envelope);
 }
 
-void answerOperation(FuzzedDataProvider& in, MainConnection& menu)
-{
-    const std::optional<quint32> id = MenuReplies::any(menu, in.ConsumeIntegral<uint8_t>());
-    if (!id)
-        return;
-    Menu::Envelope envelope;
-    Menu::FileOperationResponse* response = envelope.mutable_fileoperationresponse();
-    response->set_request_id(*id);
-    if (in.ConsumeBool())
-        response->set_success(in.ConsumeBool());
-    if (in.ConsumeBool())
-        response->set_fail_desc(in.ConsumeRandomLengthString(20));
-    MenuReplies::deliver(menu, envelope);
-}
-
 void sendPrinters(FuzzedDataProvider& in, MainConnection& menu)
 {
     Menu::Envelope envelope;
@@ -336,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 answerDownload(in, menu);
                 break;
             case 3:
-                answerOperation(in, menu);
+                MenuReplies::answerOperation(menu, in);
                 break;
             case 4:
                 if (browser)

@@ -99,21 +99,6 @@ std::optional<QJsonObject> answerDownload(FuzzedDataProvider& in, MainConnection
     return QJsonDocument::fromJson(QByteArray::fromStdString(file)).object();
 }
 
-void answerOperation(FuzzedDataProvider& in, MainConnection& menu)
-{
-    const std::optional<quint32> id = MenuReplies::any(menu, in.ConsumeIntegral<uint8_t>());
-    if (!id)
-        return;
-    Menu::Envelope envelope;
-    Menu::FileOperationResponse* response = envelope.mutable_fileoperationresponse();
-    response->set_request_id(*id);
-    if (in.ConsumeBool())
-        response->set_success(in.ConsumeBool());
-    if (in.ConsumeBool())
-        response->set_fail_desc(in.ConsumeRandomLengthString(16));
-    MenuReplies::deliver(menu, envelope);
-}
-
 void userChange(FuzzedDataProvider& in, SettingsManager* settings)
 {
     const QString key
@@ -206,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                     downloaded.append(*file);
                 break;
             case 3:
-                answerOperation(in, menu);
+                MenuReplies::answerOperation(menu, in);
                 break;
             case 4:
                 userChange(in, settings);
