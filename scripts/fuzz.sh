@@ -60,7 +60,9 @@ if [ "$merge" = 1 ]; then
     [ -d "build-fuzz/corpus/$fuzzer" ] || continue
     mkdir -p "fuzz/corpus/$fuzzer"
     echo "== $fuzzer: merging into fuzz/corpus/$fuzzer"
-    "build-fuzz/fuzz/$fuzzer" -merge=1 -detect_leaks=0 -timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" \
+    # An input is kept for the code it reaches, not for how often it runs a line, so the
+    # kept corpus stays small and its replay in CI short.
+    "build-fuzz/fuzz/$fuzzer" -merge=1 -use_counters=0 -detect_leaks=0 -timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" \
       -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}" \
       "fuzz/corpus/$fuzzer" "build-fuzz/corpus/$fuzzer" 2>&1 | grep -E '^MERGE-OUTER: [0-9]+ new files' || true
   done
