@@ -36,8 +36,10 @@ void checkPdf(PdfFileViewer* viewer, uint8_t zoomSteps)
     auto* document = viewer->findChild<QPdfDocument*>();
     if (!document)
         vufuzz::fail("the PDF viewer has no document");
-    // The document loads from the event loop; a few seconds at most is the bound of a run.
-    QTest::qWaitFor([document] { return document->status() != QPdfDocument::Loading; }, 5000);
+    // The document loads from the event loop with all its bytes at hand: within a few
+    // seconds it is shown or its error is, never left loading with neither.
+    if (!QTest::qWaitFor([document] { return document->status() != QPdfDocument::Loading; }, 5000))
+        vufuzz::fail("a PDF whose bytes are all there is still loading after 5 s");
     auto* zoom = viewer->findChild<QComboBox*>(QStringLiteral("zoomSelector"));
     auto* view = viewer->findChild<QPdfView*>();
     viewer->grab();
