@@ -56,6 +56,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
 
 if [ "$merge" = 1 ]; then
+  mkdir -p build-fuzz/artifacts
   for fuzzer in "${fuzzers[@]}"; do
     [ -d "build-fuzz/corpus/$fuzzer" ] || continue
     mkdir -p "fuzz/corpus/$fuzzer"
@@ -63,7 +64,7 @@ if [ "$merge" = 1 ]; then
     # An input is kept for the code it reaches, not for how often it runs a line, so the
     # kept corpus stays small and its replay in CI short.
     "build-fuzz/fuzz/$fuzzer" -merge=1 -use_counters=0 -detect_leaks=0 -timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" \
-      -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}" \
+      -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}" -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-" \
       "fuzz/corpus/$fuzzer" "build-fuzz/corpus/$fuzzer" 2>&1 | grep -E '^MERGE-OUTER: [0-9]+ new files' || true
   done
   exit 0
