@@ -101,8 +101,14 @@ run_one() {
     nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" "${long[@]}" >> "build-fuzz/logs/$fuzzer.log" 2>&1 || return
   fi
   [ -f "fuzz/dict/$fuzzer.dict" ] && options+=(-dict="fuzz/dict/$fuzzer.dict")
+  # The kept corpus and the seeds are replayed whole first; the seconds asked for are
+  # spent fuzzing after that replay, however long it takes.
+  local start=$SECONDS
+  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -runs=0 -max_len="$max_len" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" \
+    >> "build-fuzz/logs/$fuzzer.log" 2>&1 || return
+  local replay=$((SECONDS - start))
   [ "$keep_going" = 1 ] && options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
-  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -max_total_time="$((seconds + replay))" -max_len="$max_len" -print_final_stats=1 \
     "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" >> "build-fuzz/logs/$fuzzer.log" 2>&1
 }
 
