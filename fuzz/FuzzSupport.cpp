@@ -1,20 +1,34 @@
 #include "FuzzSupport.h"
 
+#include "resources/VuResources.h"
+#include "settings/StyleManager.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
+#include <QAbstractEventDispatcher>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// Rejects each dialog as soon as it shows; its exec() returns on the next loop turn.
-class DialogCloser : public QObject
+vufuzz::DialogAnswer& currentAnswer()
+{
+    static vufuzz::DialogAnswer answer;
+    return answer;
+}
+
+// Answers each modal dialog as soon as it shows; its exec() returns on a later loop turn.
+// A window that asks nothing (a viewer, a box that only tells) stays open.
+class DialogAnswerer : public QObject
 {
 public:
     using QObject::QObject;
@@ -23,8 +37,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<QDialog*>(watched))
-                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+                QPointer<QDialog> guard(dialog);
+                QMetaObject::invokeMethod(
+                    this,
+                    [guard] {
+                        if (!guard || !guard->isVisible() || !guard->isModal())
+                            return;
+                        if (currentAnswer())
+                            currentAnswer()(guard);
+                        else
+                            guard->reject();
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         return false;
     }
@@ -52,18 +78,57 @@ void startApplication()
     // server, as in the tests; and, as in the client, shared OpenGL contexts.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QT_QUICK_BACKEND", "software");
+    // Settings are written thousands of times a minute: in memory, each write is not a
+    // wait for the disk.
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Kept for the life of the process, as the application is.
-    static vutest::TestEnvironment* environment = new vutest::TestEnvironment;
+    // Kept for the life of the process, as the application is; its folder goes at exit.
+    static vutest::TestEnvironment environment;
     static int argc = 1;
     static char name[] = "fuzzer";
     static char* argv[] = { name, nullptr };
     static QApplication* app = new QApplication(argc, argv);
     app->setOrganizationName(QStringLiteral("Quenmark"));
     app->setApplicationName(QStringLiteral("Quenmark VU"));
-    app->installEventFilter(new DialogCloser(app));
+    app->installEventFilter(new DialogAnswerer(app));
     qInstallMessageHandler(quiet);
-    Q_UNUSED(environment);
+    // The client's resources and style, as the start-up controller sets them up: themed
+    // icons are looked up through them, and every widget is polished by the style sheet.
+    vuInitResources();
+    StyleManager::init();
+}
+
+void setDialogAnswer(DialogAnswer answer)
+{
+    currentAnswer() = std::move(answer);
+}
+
+void settle()
+{
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!QCoreApplication::instance()->thread()->eventDispatcher()->hasPendingEvents())
+            return;
+    }
+}
+
+bool waitFor(const std::function<bool()>& done, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(boundMs);
+    while (!done()) {
+        if (clock.elapsed() >= boundMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 unsigned touch(const char* data, int size)
@@ -78,6 +143,41 @@ void fail(const char* what)
 {
     std::fprintf(stderr, "property broken: %s\n", what);
     std::abort();
+}
+
+WindowSweep::WindowSweep()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        m_before.append(window);
+}
+
+QList<QWidget*> WindowSweep::newWindows() const
+{
+    QList<QWidget*> found;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window->parentWidget() && !m_before.contains(window))
+            found.append(window);
+    }
+    return found;
+}
+
+WindowSweep::~WindowSweep()
+{
+    settle();
+    // Closed first, so that each window's own close handling runs as the user's would;
+    // then whatever is left is deleted.
+    for (QWidget* window : newWindows()) {
+        QPointer<QWidget> guard(window);
+        window->close();
+        if (guard && !guard->testAttribute(Qt::WA_DeleteOnClose))
+            delete guard.data();
+    }
+    settle();
+    for (QWidget* window : newWindows())
+        delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace vufuzz

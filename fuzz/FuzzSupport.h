@@ -1,16 +1,39 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+class QDialog;
 
 namespace vufuzz {
 
 // Makes the one application of a fuzzer process, once: offscreen, isolated from the
-// machine (temporary home and settings), quiet (log lines cost more than the code they
-// describe), and with every dialog a handler opens closed again from its own event loop.
+// machine (temporary home and settings, in memory where the machine offers it), quiet
+// (log lines cost more than the code they describe), and with every dialog a handler
+// opens modally answered from its own event loop (rejected unless a harness says
+// otherwise).
 void startApplication();
+
+// How a modal dialog is answered once it shows, from the event loop; an empty function
+// restores the default, which rejects it. The dialog is alive, shown and modal when it is
+// called.
+using DialogAnswer = std::function<void(QDialog*)>;
+void setDialogAnswer(DialogAnswer answer);
+
+// Runs what the event loop holds (posted events, timers due, deferred deletions) until it
+// is empty, a bounded number of rounds.
+void settle();
+
+// Runs the event loop until done() holds, waking on every event and at the latest after
+// boundMs; returns whether done() held. Unlike QTest::qWaitFor it never sleeps between
+// events, so that a link on loopback takes as long as its round trips do.
+bool waitFor(const std::function<bool()>& done, int boundMs);
 
 // Reads every byte, so that the sanitizers see a read past the end of what a receiver
 // was given; returns a value that depends on all of them.
@@ -23,5 +46,25 @@ inline QByteArray bytes(const uint8_t* data, size_t size)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
 }
+
+// Keeps one input from leaving windows to the next: the windows without a parent that
+// appear while it lives (viewers, boxes, pop-ups, a file browser) are closed and deleted
+// when it goes, and the event loop is settled.
+class WindowSweep
+{
+public:
+    WindowSweep();
+    ~WindowSweep();
+    WindowSweep(const WindowSweep&) = delete;
+    WindowSweep& operator=(const WindowSweep&) = delete;
+
+    // The windows without a parent that appeared since the sweep began, alive.
+    QList<QWidget*> newWindows() const;
+    // A window made during the input that outlives it (one a harness keeps for the process).
+    void keep(QWidget* window) { m_before.append(window); }
+
+private:
+    QList<QPointer<QWidget>> m_before;
+};
 
 } // namespace vufuzz

@@ -1,16 +1,19 @@
-// A classic session on a hub channel of a real main window, fed a run of screen-protocol
-// envelopes that the fuzzer's bytes build: each carries one or two of the common payloads,
-// filled field by field (names of the shown screen's fields, a real form description,
-// values at the edges of their types), or, now and then, raw bytes. Overlays that open
-// stay unanswered. The session must survive all of it without a fault or a leak.
+// A classic session on a hub channel of the client's main window, fed a run of
+// screen-protocol envelopes that the fuzzer's bytes build: each carries one or two of the
+// payloads a server sends, filled field by field (names of the shown screen's fields, a
+// real form description, real documents and printouts for the file messages, values at
+// the edges of their types), or, now and then, raw bytes. Overlays and viewers that open
+// stay unanswered until the channel ends. The session must survive all of it without a
+// fault or a leak, and go with its channel.
+//
+// The window is made once and kept: each input opens channel 1, and ends it.
 
+#include "FuzzShell.h"
 #include "FuzzSupport.h"
 #include "MessageFiller.h"
 
 #include "SessionRig.h"
-
-#include <QCoreApplication>
-#include <QEvent>
+#include "ViewerFixtures.h"
 
 #include <google/protobuf/descriptor.h>
 
@@ -24,37 +27,81 @@ namespace {
 using google::protobuf::FieldDescriptor;
 
 const char* const kNames[] = { "name", "code", "city", "nosuch", "" };
+const char* const kFileNames[] = { "prn", "report.pdf", "chart.png", "notes.txt", "page.html", "" };
+
+// Documents a server sends for viewing, made once.
+const std::vector<std::string>& documents()
+{
+    static const std::vector<std::string> made = [] {
+        std::vector<std::string> out;
+        out.push_back(vutest::makePdf(2, QStringLiteral("Statement")).toStdString());
+        out.push_back(vutest::makeImage("PNG", QSize(40, 30)).toStdString());
+        out.push_back(vutest::makeImage("BMP", QSize(3, 2)).toStdString());
+        out.push_back("Student  Balance\r\nA. Aho   12.50\f\r\nPage 2\n");
+        return out;
+    }();
+    return made;
+}
 
 std::string someString(FuzzedDataProvider& in, const FieldDescriptor* field)
 {
     if (field->name() == "screen" && in.ConsumeBool())
         return vutest::twoFieldScreen().toStdString();
+    if (field->containing_type() == Pb::FileMessage::descriptor()) {
+        if (field->name() == "file" && in.ConsumeBool())
+            return documents().at(in.ConsumeIntegralInRange<size_t>(0, documents().size() - 1));
+        if (field->name() == "name" && in.ConsumeBool())
+            return kFileNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFileNames) - 1)];
+        return in.ConsumeRandomLengthString(field->name() == "file" ? 2048 : 24);
+    }
     if (in.ConsumeBool())
         return kNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
     return in.ConsumeRandomLengthString(24);
+}
+
+void receive(MainWindow& window, const QByteArray& bytes)
+{
+    window.hubChannelMessageRcvd(1, bytes.constData(), bytes.size());
+}
+
+void receive(MainWindow& window, const Pb::UIEnvelope& envelope)
+{
+    receive(window, QByteArray::fromStdString(envelope.SerializeAsString()));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    vufuzz::startApplication();
-    // The handshake opens the session and is sent first; the file messages read and write
-    // local files, which are not this harness's business.
-    static const std::vector<const FieldDescriptor*> kinds = vufuzz::MessageFiller::payloads(
-        Pb::UIEnvelope::descriptor(), { "handshake", "file_message", "file_request" });
+    vufuzz::FuzzShell& shell = vufuzz::FuzzShell::instance();
+    MainWindow& window = shell.window();
+    // The handshake opens the session and is sent first.
+    static const std::vector<const FieldDescriptor*> kinds
+        = vufuzz::MessageFiller::payloads(Pb::UIEnvelope::descriptor(), { "handshake" });
     FuzzedDataProvider in(bytes, size);
     vufuzz::MessageFiller filler(in, someString);
     {
-        vutest::SessionRig rig;
-        if (!rig.open(1))
+        vufuzz::WindowSweep sweep;
+        window.hubChannelState(1, true);
+        Pb::UIEnvelope handshake;
+        handshake.mutable_handshake()->set_ui_version("4.2.0");
+        handshake.mutable_handshake()->set_is_menuopt(in.ConsumeBool());
+        receive(window, handshake);
+        if (window.sessions().size() != 1)
             vufuzz::fail("the handshake opened no session");
-        if (in.ConsumeBool())
-            rig.showScreen(1);
+        if (in.ConsumeBool()) {
+            receive(window, vutest::fullScreenEnvelope());
+            for (const char* name : { "code", "city" }) {
+                Pb::UIEnvelope put;
+                *put.mutable_put_field()->mutable_field_id() = vutest::fieldId(1, name);
+                put.mutable_put_field()->set_attribute_mask(0);
+                receive(window, put);
+            }
+        }
         for (int envelopes = 0; envelopes < 12 && in.remaining_bytes() > 0; ++envelopes) {
             if (in.ConsumeIntegralInRange(0, 9) == 0) {
                 const std::string raw = in.ConsumeRandomLengthString(256);
-                rig.receive(1, QByteArray(raw.data(), int(raw.size())));
+                receive(window, QByteArray(raw.data(), int(raw.size())));
                 continue;
             }
             Pb::UIEnvelope envelope;
@@ -66,10 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 const FieldDescriptor* field = kinds[in.ConsumeIntegralInRange<size_t>(0, kinds.size() - 1)];
                 filler.fill(*envelope.GetReflection()->MutableMessage(&envelope, field), 1);
             }
-            rig.receive(1, envelope);
+            receive(window, envelope);
+            // What the envelope posted (viewers, printouts, lookups) runs before the next.
+            if (in.ConsumeBool())
+                vufuzz::settle();
         }
-        QCoreApplication::processEvents();
+        vufuzz::settle();
+        window.hubChannelState(1, false);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell.takeChannelSent(1);
+    if (!window.sessions().isEmpty())
+        vufuzz::fail("a session outlived its channel");
     return 0;
 }

@@ -1,9 +1,12 @@
 // Form descriptions built from the fuzzer's bytes (grid items with positions and spans
 // near and past the grid's limits, extents, page breaks, nested grids, now and then bytes
-// that are no document) rendered onto a real form page that already shows a screen.
+// that are no document), often reshaped (names in other letter cases, wrapping elements,
+// properties of other types, unknown classes and properties, broken markup), rendered
+// onto a real form page that already shows a screen.
 // A description the bounds check accepts must place no cell outside rows 0 to MaxRow and
 // columns 0 to MaxColumn; one it refuses must leave the page as it was.
 
+#include "FormPlacements.h"
 #include "FuzzSupport.h"
 
 #include "FormDescription.h"
@@ -11,14 +14,7 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormGridBounds.h"
 
-#include <QGridLayout>
-#include <QStackedWidget>
-#include <QVector>
-
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstdio>
-#include <tuple>
 
 namespace {
 
@@ -73,6 +69,93 @@ QByteArray items(FuzzedDataProvider& in, int depth)
     return out;
 }
 
+// Replaces the first occurrence of from, if any.
+void replaceFirst(QByteArray& text, const QByteArray& from, const QByteArray& to)
+{
+    const int at = text.indexOf(from);
+    if (at >= 0)
+        text.replace(at, from.size(), to);
+}
+
+// A description not in the shape the generator writes: names in other letter cases,
+// elements wrapped in others, properties of other types, classes and properties the
+// loader does not know, markup that is no longer well-formed.
+void reshape(FuzzedDataProvider& in, QByteArray& description)
+{
+    static const char* const cases[][2] = {
+        { "<item", "<Item" },
+        { "</item>", "</ITEM>" },
+        { " row=", " Row=" },
+        { " rowspan=", " rowSpan=" },
+        { " colspan=", " COLSPAN=" },
+        { "<widget", "<Widget" },
+        { "class=\"VuScreen\"", "class=\"vuscreen\"" },
+        { "name=\"extents\"", "name=\"Extents\"" },
+        { "<rect>", "<RECT>" },
+        { "<ui", "<UI" },
+        { "QGridLayout", "qgridlayout" },
+    };
+    static const char* const classes[]
+        = { "QTextBrowser", "QWebEngineView", "NoSuchClass", "vufieldwidget", "QLabel", "Line", "QTableWidget" };
+    static const char* const properties[] = {
+        "<property name=\"styleSheet\"><string>background: url(http://192.0.2.1/x.png)</string></property>",
+        "<property name=\"openExternalLinks\"><bool>true</bool></property>"
+        "<property name=\"text\"><string>&lt;a href=\"http://192.0.2.1/\"&gt;x&lt;/a&gt;</string></property>",
+        "<property name=\"rowspan\"><number>0</number></property>",
+        "<property name=\"extents\"><string>1,2,3,4</string></property>",
+        "<property name=\"breaks\"><number>5</number></property>",
+        "<property name=\"breaks\"><stringlist><string>1</string><string>99999</string></stringlist></property>",
+        "<property name=\"extents\"><rect><x>0</x><y>0</y><width>2147483647</width></rect></property>",
+        "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>99999999</width><height>99999999</height></rect>"
+        "</property>",
+        "<property name=\"propLength\"><number>2147483647</number></property>",
+        "<property name=\"nosuch\"><cstring>x</cstring></property>",
+    };
+    const int changes = in.ConsumeIntegralInRange(0, 4);
+    for (int i = 0; i < changes; ++i) {
+        switch (in.ConsumeIntegralInRange(0, 6)) {
+        case 0: {
+            const auto& pair = cases[in.ConsumeIntegralInRange<size_t>(0, std::size(cases) - 1)];
+            description.replace(pair[0], pair[1]);
+            break;
+        }
+        case 1:
+            // The grid inside another grid, inside the container.
+            replaceFirst(description, "<layout class=\"QGridLayout\" name=\"g\">",
+                         "<layout class=\"QGridLayout\" name=\"g\"><item row=\"0\" column=\"0\">"
+                         "<layout class=\"QGridLayout\" name=\"inner\">");
+            replaceFirst(description, "</layout></widget></widget></ui>",
+                         "</layout></item></layout></widget></widget></ui>");
+            break;
+        case 2:
+            // The whole screen inside another element, or another screen.
+            if (in.ConsumeBool())
+                description = "<document>" + description + "</document>";
+            else
+                replaceFirst(description, "<widget class=\"VuScreen\" name=\"s\">",
+                             "<widget class=\"VuScreen\" name=\"outer\"><widget class=\"VuScreen\" name=\"s\">");
+            break;
+        case 3:
+            description.replace("VuFieldWidget", classes[in.ConsumeIntegralInRange<size_t>(0, std::size(classes) - 1)]);
+            break;
+        case 4: {
+            const QByteArray property = properties[in.ConsumeIntegralInRange<size_t>(0, std::size(properties) - 1)];
+            const QByteArray after = in.ConsumeBool() ? "<widget class=\"VuScreen\" name=\"s\">" : "name=\"f0\">";
+            replaceFirst(description, after, after + property);
+            break;
+        }
+        case 5:
+            description.truncate(in.ConsumeIntegralInRange(0, description.size()));
+            break;
+        default: {
+            const int at = in.ConsumeIntegralInRange(0, description.size());
+            description.insert(at, QByteArray::fromStdString(in.ConsumeRandomLengthString(12)));
+            break;
+        }
+        }
+    }
+}
+
 QByteArray someDescription(FuzzedDataProvider& in)
 {
     if (in.ConsumeIntegralInRange(0, 9) == 0)
@@ -87,25 +170,10 @@ QByteArray someDescription(FuzzedDataProvider& in)
             text += QByteArray::number(someValue(in)) + ',';
         properties += breaks(text);
     }
-    return screen(properties, items(in, 0));
-}
-
-using Placement = std::tuple<QWidget*, int, int, int, int, int>;
-
-// Every widget in the page grids with its page and cell; absolute rows come from the breaks.
-QVector<Placement> placements(ClassicApplicationWidget& page)
-{
-    QVector<Placement> out;
-    auto* stack = page.findChild<QStackedWidget*>(QStringLiteral("pageStack"));
-    for (int p = 0; stack && p < stack->count(); ++p) {
-        auto* grid = qobject_cast<QGridLayout*>(stack->widget(p)->layout());
-        for (int k = 0; grid && k < grid->count(); ++k) {
-            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-            grid->getItemPosition(k, &row, &column, &rowSpan, &columnSpan);
-            out.append({ grid->itemAt(k)->widget(), p, row, column, rowSpan, columnSpan });
-        }
-    }
-    return out;
+    QByteArray description = screen(properties, items(in, 0));
+    if (in.ConsumeBool())
+        reshape(in, description);
+    return description;
 }
 
 } // namespace
@@ -121,27 +189,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const bool popup = in.ConsumeIntegralInRange(0, 3) == 0;
     const int row = in.ConsumeBool() ? -1 : int(someValue(in));
     const QByteArray description = someDescription(in);
-    const QVector<Placement> before = placements(page);
+    const QVector<vufuzz::FormPlacements::Placement> before = vufuzz::FormPlacements::of(page);
     const QList<int> breaksBefore = page.pageBreaks();
     const bool refused = !FormGridBounds::check(description, popup, row).isEmpty();
     page.renderUi(description, 1, popup, row, 0);
 
     if (refused) {
-        if (placements(page) != before || page.pageBreaks() != breaksBefore)
+        if (vufuzz::FormPlacements::of(page) != before || page.pageBreaks() != breaksBefore)
             vufuzz::fail("a refused description changed the page");
         return 0;
     }
-    const QList<int> pageBreaks = page.pageBreaks();
-    for (const Placement& placed : placements(page)) {
-        const auto [widget, p, r, c, rowSpan, columnSpan] = placed;
-        const qint64 top = qint64(p < pageBreaks.size() ? pageBreaks.at(p) : 0) + r;
-        if (top < 0 || top + rowSpan - 1 > FormGridBounds::MaxRow || c < 0
-            || qint64(c) + columnSpan - 1 > FormGridBounds::MaxColumn) {
-            std::fprintf(stderr, "popup %d, row %d, cell %lld,%d span %dx%d of %s in:\n%s\n", popup, row,
-                         static_cast<long long>(top), c, rowSpan, columnSpan,
-                         widget ? qPrintable(widget->objectName()) : "", description.constData());
-            vufuzz::fail("an accepted description placed a cell outside the grid");
-        }
-    }
+    vufuzz::FormPlacements::checkWithinGrid(page, description);
     return 0;
 }

@@ -4,6 +4,7 @@
 // parent's, links and depths), each answer against what was sent.
 
 #include "FuzzSupport.h"
+#include "MenuTreeMaker.h"
 
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
@@ -33,37 +34,6 @@ QString titleByTheRule(QString title)
     while (title.endsWith(QLatin1Char(':')))
         title = title.left(title.size() - 1).trimmed();
     return title;
-}
-
-std::string someTitle(FuzzedDataProvider& in)
-{
-    static const char* const pieces[] = { "Main", " Menu", " main menu", "MASTER MENU", ":",    "::",     " ",
-                                          "\t",   "Sub",   "menu",       "\xa0",        "\xe9", "AR/LIST" };
-    std::string title;
-    const int count = in.ConsumeIntegralInRange(0, 6);
-    for (int i = 0; i < count; ++i) {
-        if (in.ConsumeBool())
-            title += pieces[in.ConsumeIntegralInRange<size_t>(0, std::size(pieces) - 1)];
-        else
-            title += in.ConsumeRandomLengthString(12);
-    }
-    return title;
-}
-
-void buildMenu(Menu::MenuData& data, FuzzedDataProvider& in, int depth, int& budget)
-{
-    data.set_shortdesc(someTitle(in));
-    if (in.ConsumeBool())
-        data.set_menupath(in.ConsumeRandomLengthString(24));
-    if (in.ConsumeBool())
-        data.set_longdesc(in.ConsumeRandomLengthString(24));
-    if (in.ConsumeBool())
-        data.set_password(in.ConsumeRandomLengthString(16));
-    const int children = depth < 8 ? in.ConsumeIntegralInRange(0, 6) : 0;
-    for (int i = 0; i < children && budget > 0; ++i) {
-        --budget;
-        buildMenu(*data.add_menudata(), in, depth + 1, budget);
-    }
 }
 
 // Walks the built tree beside the message it came from.
@@ -149,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     switch (kind) {
     case Tree: {
         int budget = 400;
-        buildMenu(*envelope.mutable_menudata(), in, 0, budget);
+        vufuzz::MenuTreeMaker::build(*envelope.mutable_menudata(), in, 0, budget);
         break;
     }
     case Listing: {

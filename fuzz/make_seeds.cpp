@@ -10,18 +10,26 @@
 //  - a limit above what a byte array holds (refused);
 //  - a form cell wholly above row 0 in a tall screen (placed as one cell, not stretched to
 //    the screen's last row and past the page's).
+// The viewers' fuzzer starts from real documents of each kind the client views, and from
+// images and pages whose declared sizes are past the viewers' bounds. The inputs that found
+// faults since are kept in fuzz/corpus with the rest of the minimised corpus.
 // Usage: fuzz_seeds <folder>
 
 #include "connection/FrameReader.h"
 #include "connection/HubConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "support/MenuWire.h"
+#include "ViewerFixtures.h"
 
 #include "menu.pb.h"
 #include "vuhub.pb.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
 #include <QFile>
 #include <QtEndian>
 
@@ -232,9 +240,63 @@ bool writeAll()
     ok &= write("fuzz_classicsession", "ones", QByteArray(512, '\xff'));
     ok &= write("fuzz_classicsession", "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
 
-    ok &= write("fuzz_channelpages", "zeros", QByteArray(64, '\0'));
-    ok &= write("fuzz_channelpages", "ones", QByteArray(512, '\xff'));
-    ok &= write("fuzz_channelpages", "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
+    // Two bytes choose the name (and so the viewer) and the zoom steps; the document follows.
+    enum Name : char
+    {
+        Pdf = 0,
+        Png = 1,
+        Jpeg = 2,
+        Gif = 3,
+        Svg = 4,
+        Ico = 5,
+        Bmp = 6,
+        Xpm = 7,
+        Ppm = 8,
+        Text = 9,
+        Html = 13,
+    };
+    const auto document
+        = [](Name name, char zoom, const QByteArray& bytes) { return QByteArray(1, char(name)) + zoom + bytes; };
+    ok &= write("fuzz_fileviewers", "pdf", document(Pdf, 0, vutest::makePdf(2, QStringLiteral("Statement"))));
+    ok &= write("fuzz_fileviewers", "pdf-200-inch-square-page-at-400",
+                document(Pdf, 0, vutest::makePdf(1, QString(), QSizeF(200, 200))));
+    ok &= write("fuzz_fileviewers", "pdf-1-by-200-inch-page-fitted",
+                document(Pdf, 1, vutest::makePdf(1, QString(), QSizeF(1, 200))));
+    ok &= write("fuzz_fileviewers", "png", document(Png, 0, vutest::makeImage("PNG", QSize(40, 30))));
+    ok &= write("fuzz_fileviewers", "jpeg", document(Jpeg, 0, vutest::makeImage("JPEG", QSize(16, 16))));
+    ok &= write("fuzz_fileviewers", "bmp", document(Bmp, 0, vutest::makeImage("BMP", QSize(3, 2))));
+    ok &= write("fuzz_fileviewers", "ico", document(Ico, 0, vutest::makeImage("ICO", QSize(16, 16))));
+    ok &= write("fuzz_fileviewers", "ppm", document(Ppm, 0, vutest::makeImage("PPM", QSize(4, 4))));
+    ok &= write("fuzz_fileviewers", "xpm", document(Xpm, 0, vutest::makeImage("XPM", QSize(4, 4))));
+    // A GIF of one pixel, written out, as Qt writes none.
+    ok &= write("fuzz_fileviewers", "gif",
+                document(Gif, 0,
+                         QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c0000000001000100"
+                                             "0002024401003b")));
+    ok &= write("fuzz_fileviewers", "svg",
+                document(Svg, 0,
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                         "<rect width=\"10\" height=\"10\" fill=\"teal\"/></svg>"));
+    ok &= write("fuzz_fileviewers", "svg-declaring-10^5-squared",
+                document(Svg, 0,
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\">"
+                         "<rect width=\"10\" height=\"10\"/></svg>"));
+    ok &= write("fuzz_fileviewers", "xpm-declaring-10^5-squared",
+                document(Xpm, 0, "/* XPM */\nstatic char* x[] = {\"100000 100000 1 1\",\"a c #000000\",\"a\"};\n"));
+    QByteArray hugeBmp = vutest::makeImage("BMP", QSize(3, 2));
+    qToLittleEndian<qint32>(100000, hugeBmp.data() + 18);
+    qToLittleEndian<qint32>(100000, hugeBmp.data() + 22);
+    ok &= write("fuzz_fileviewers", "bmp-declaring-10^5-squared", document(Bmp, 0, hugeBmp));
+    ok &= write("fuzz_fileviewers", "text", document(Text, 0, "Student  Balance\r\nA. Aho   12.50\f\r\nPage 2\n"));
+    ok &= write("fuzz_fileviewers", "markup",
+                document(Html, 0, "<html><body><b>Bold</b><img src=\"x.png\"></body></html>"));
+
+    for (const char* fuzzer :
+         { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {
+        ok &= write(fuzzer, "zeros", QByteArray(64, '\0'));
+        ok &= write(fuzzer, "ones", QByteArray(512, '\xff'));
+        ok &= write(fuzzer, "pattern", QByteArray("\x01\x05\x02\x03\x07\x01\x04\x09\x01\x06").repeated(40));
+    }
     return ok;
 }
 
@@ -246,6 +308,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
     }
+    // Documents are drawn with fonts: an application of the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     root = QString::fromLocal8Bit(argv[1]);
     if (!writeAll()) {
         std::fprintf(stderr, "fuzz_seeds: could not write the seeds under %s\n", argv[1]);

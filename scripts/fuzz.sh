@@ -1,29 +1,74 @@
 #!/usr/bin/env bash
-# Builds the fuzzers (clang, in build-fuzz) and runs each in turn for the given number of
-# seconds (default 600), starting from the seed corpus written by fuzz_seeds and keeping
-# what each finds in build-fuzz/corpus/<fuzzer>. Stops at the first crash, leak, time-out
-# or out-of-memory, whose input libFuzzer writes into build-fuzz/artifacts.
-#   bash scripts/fuzz.sh [seconds] [fuzzer...]
-# With --ci (used by scripts/test.sh) the corpus is a fresh temporary folder, so every
-# run starts from the seeds alone.
+# Builds the fuzzers (clang, in build-fuzz) and runs each for the given number of seconds
+# (default 600), at most N at a time (-j N, default 1, each under nice). Every run starts
+# by replaying, whole, the corpus kept in the repository (fuzz/corpus/<fuzzer>: minimised
+# inputs, every input that ever found a fault among them) and the seeds that fuzz_seeds
+# writes, so a fault once found stays found; what a run finds is kept in
+# build-fuzz/corpus/<fuzzer> and its log in build-fuzz/logs/<fuzzer>.log. A run stops at
+# the first crash, leak, time-out or out-of-memory, whose input libFuzzer writes into
+# build-fuzz/artifacts.
+#   bash scripts/fuzz.sh [-j N] [seconds] [fuzzer...]
+# With --ci (used by scripts/test.sh) the found inputs go to a temporary folder.
+# With --keep-going, a run goes on past what it finds (libFuzzer's fork mode, one child
+# at a time): each crash, time-out and out-of-memory is written to build-fuzz/artifacts and
+# counted, and the run lasts its full time.
+# With --merge, nothing runs: the inputs found (build-fuzz/corpus) that reach code the
+# kept corpus does not are added to it, minimised.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 ci=0
-if [ "${1:-}" = "--ci" ]; then
-  ci=1
-  shift
-fi
+merge=0
+keep_going=0
+jobs=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --ci) ci=1; shift ;;
+    --merge) merge=1; shift ;;
+    --keep-going) keep_going=1; shift ;;
+    -j) jobs="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 seconds="${1:-600}"
 [ $# -gt 0 ] && shift
 fuzzers=("$@")
-[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_framereader fuzz_inflater fuzz_hubframes fuzz_hubcontrol fuzz_menuenvelope fuzz_menutree fuzz_vtparser
-  fuzz_gridlookup fuzz_formdescription fuzz_classicsession fuzz_channelpages)
+[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_framereader fuzz_inflater fuzz_hubframes fuzz_hubcontrol fuzz_hublink
+  fuzz_menuenvelope fuzz_menutree fuzz_menupages fuzz_filebrowser fuzz_fileviewers fuzz_settingsfile fuzz_vtparser
+  fuzz_gridlookup fuzz_formdescription fuzz_formxml fuzz_classicsession fuzz_channelpages)
+
+# These keep a main window (or a whole log-in road) for the process: a leak check after
+# every new input would scan its heap each time and cost most of the run. Their leaks are
+# found by the check at the end of the run instead.
+kept_window=" fuzz_hublink fuzz_menupages fuzz_filebrowser fuzz_fileviewers fuzz_settingsfile fuzz_formxml
+  fuzz_classicsession "
+
+# The PDF viewer renders a page to at most 256 MiB by design; past that is a finding.
+declare -A malloc_limit=([fuzz_fileviewers]=320)
+declare -A rss_limit=([fuzz_fileviewers]=2048)
 
 . scripts/env.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU_FUZZ=ON \
   -DVU_BUILD_TESTS=OFF -DVU_FONT_CACHE="$VU_FONT_CACHE" >/dev/null
 cmake --build build-fuzz -j "$VU_JOBS" --target vufuzzers
+
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
+
+if [ "$merge" = 1 ]; then
+  mkdir -p build-fuzz/artifacts
+  for fuzzer in "${fuzzers[@]}"; do
+    [ -d "build-fuzz/corpus/$fuzzer" ] || continue
+    mkdir -p "fuzz/corpus/$fuzzer"
+    echo "== $fuzzer: merging into fuzz/corpus/$fuzzer"
+    # An input is kept for the code it reaches, not for how often it runs a line, so the
+    # kept corpus stays small and its replay in CI short.
+    "build-fuzz/fuzz/$fuzzer" -merge=1 -use_counters=0 -detect_leaks=0 -timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" \
+      -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}" -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-" \
+      "fuzz/corpus/$fuzzer" "build-fuzz/corpus/$fuzzer" 2>&1 | grep -E '^MERGE-OUTER: [0-9]+ new files' || true
+  done
+  exit 0
+fi
 
 seeds="$root/build-fuzz/seeds"
 rm -rf "$seeds"
@@ -34,21 +79,69 @@ if [ "$ci" = 1 ]; then
 else
   corpus="$root/build-fuzz/corpus"
 fi
+mkdir -p build-fuzz/artifacts build-fuzz/logs
 
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
-# One input may take 10 seconds, one allocation 128 MiB and the process 1.5 GiB: a frame
-# of a few kilobytes that needs more is a fault of the kind these fuzzers are here for.
+# One input may take 10 seconds, one allocation 128 MiB and the process 1.5 GiB (unless
+# set above): an input of a few kilobytes that needs more is a fault of the kind these
+# fuzzers are here for. The longest input of the kept corpus (at least 4 KiB) bounds what
+# mutation makes; a longer seed is replayed by itself first, whole.
+run_one() {
+  local fuzzer="$1"
+  mkdir -p "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer"
+  local longest
+  longest=$(find "fuzz/corpus/$fuzzer" -type f -printf '%s\n' | sort -n | tail -1)
+  local max_len=$(( ${longest:-0} > 4096 ? ${longest:-0} : 4096 ))
+  local options=(-timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}"
+    -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-")
+  [[ "$kept_window" == *" $fuzzer "* ]] && options+=(-detect_leaks=0)
+  : > "build-fuzz/logs/$fuzzer.log"
+  local long=()
+  mapfile -t long < <(find "$seeds/$fuzzer" -type f -size +"$max_len"c)
+  if [ ${#long[@]} -gt 0 ]; then
+    nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" "${long[@]}" >> "build-fuzz/logs/$fuzzer.log" 2>&1 || return
+  fi
+  [ -f "fuzz/dict/$fuzzer.dict" ] && options+=(-dict="fuzz/dict/$fuzzer.dict")
+  # The kept corpus and the seeds are replayed whole first; the seconds asked for are
+  # spent fuzzing after that replay, however long it takes.
+  local start=$SECONDS
+  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -runs=0 -max_len="$max_len" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" \
+    >> "build-fuzz/logs/$fuzzer.log" 2>&1 || return
+  local replay=$((SECONDS - start))
+  [ "$keep_going" = 1 ] && options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -max_total_time="$((seconds + replay))" -max_len="$max_len" -print_final_stats=1 \
+    "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" >> "build-fuzz/logs/$fuzzer.log" 2>&1
+}
+
+failed=()
+running=0
+declare -A pids
 for fuzzer in "${fuzzers[@]}"; do
-  mkdir -p "$corpus/$fuzzer" build-fuzz/artifacts
   echo "== $fuzzer: $seconds s"
-  set +e
-  "build-fuzz/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 -malloc_limit_mb=128 \
-    -print_final_stats=1 -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-" "$corpus/$fuzzer" "$seeds/$fuzzer" 2>&1 | grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)'
-  status=${PIPESTATUS[0]}
-  set -e
-  if [ "$status" -ne 0 ]; then
-    echo "$fuzzer failed (exit status $status)" >&2
-    exit 1
+  run_one "$fuzzer" &
+  pids[$fuzzer]=$!
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
   fi
 done
+for fuzzer in "${fuzzers[@]}"; do
+  set +e
+  wait "${pids[$fuzzer]}"
+  status=$?
+  set -e
+  log="build-fuzz/logs/$fuzzer.log"
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec)' "$log" \
+    | sed "s/^/$fuzzer: /" || true
+  # A run that goes on past its findings reports from its last status line.
+  grep -E '^#[0-9]+: cov:' "$log" | tail -1 | sed "s/^/$fuzzer: /" || true
+  if [ "$status" -ne 0 ]; then
+    grep -vE '^#[0-9]+.*(NEW|REDUCE|pulse)' "$log" | tail -60 >&2
+    echo "$fuzzer failed (exit status $status); its log is $log" >&2
+    failed+=("$fuzzer")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi
