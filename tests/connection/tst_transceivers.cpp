@@ -10,6 +10,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
@@ -68,6 +69,7 @@ private slots:
     void classifiesFirstMessage();
     void reportsHandshakeBufferedBeforeWiring();
     void givesUpAfterFiveSilentSeconds();
+    void handshakeLimitIsNeverCutShort();
     void laterMessagesPassOnUnread();
     void fragmentsAreReassembledAndLogged();
     void coalescedMessagesAreDeliveredInOrder();
@@ -180,6 +182,29 @@ void TestTransceivers::givesUpAfterFiveSilentSeconds()
     QVERIFY(passed.wait(3000));
     QCOMPARE(types.count(), 1);
     QCOMPARE(transceiver.m_appType, AppTranceiver::InvalidApp);
+}
+
+void TestTransceivers::handshakeLimitIsNeverCutShort()
+{
+    // A server is given its full five seconds: the limit is timed as set, not as a coarse
+    // timer rounds it (which may end it up to 5% early). A coarse timer whose end would fall
+    // just after a whole second of the monotonic clock is moved back onto that second; the
+    // channel opens at such a moment.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QTest::qWaitFor(
+        [&clock] {
+            clock.start();
+            const qint64 phase = clock.msecsSinceReference() % 1000;
+            return phase >= 100 && phase <= 200;
+        },
+        3000));
+    ChannelTranceiver transceiver(7, nullptr);
+    QSignalSpy types(&transceiver, &AppTranceiver::appTypeChanged);
+    QVERIFY(types.wait(10000));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(types.at(0).at(0).value<AppTranceiver::AppType>(), AppTranceiver::InvalidApp);
+    QVERIFY2(elapsed >= 5000, qPrintable(QString::number(elapsed)));
 }
 
 void TestTransceivers::laterMessagesPassOnUnread()
