@@ -331,6 +331,8 @@ void HubConnection::startConnection(bool connectMenu)
 
     m_socket = new QSslSocket(this);
     m_socket->setProtocol(QSsl::SecureProtocols);
+    // What the hub sends while a frame's handler still runs waits in the network, not here.
+    m_socket->setReadBufferSize(FrameReader::DeviceBufferLimit);
     connect(m_socket, &QSslSocket::stateChanged, this, &HubConnection::socketStateChanged);
     connect(m_socket, &QSslSocket::encrypted, this, &HubConnection::socketEncrypted);
     connect(m_socket, &QSslSocket::errorOccurred, this, &HubConnection::socketError);
