@@ -97,6 +97,7 @@ Runner::Runner(QObject* parent)
     MainConnection* menu = m_hub->mainConnection();
     connect(m_hub, &HubConnection::disconnected, this, &Runner::promptForCredentials);
     connect(m_hub, &HubConnection::downloadUpdate, this, &Runner::downloadUpdate);
+    connect(m_hub, &HubConnection::quitRequested, this, &Runner::quit);
     connect(menu, &MainConnection::connected, this, &Runner::connectionConnected);
     connect(menu, &MainConnection::releaseListRcvd, this, &Runner::releaseList);
     connect(menu, &MainConnection::authenticationFailed, this, &Runner::authenticationFailed);
