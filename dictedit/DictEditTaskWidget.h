@@ -7,6 +7,7 @@
 #include <QString>
 
 class AppTranceiver;
+class DeferredModals;
 class Highlighter;
 class QStackedLayout;
 
@@ -72,4 +73,6 @@ private:
     QMap<QString, dictedit::DataSource*> m_sources;
     dictedit::DataSource* m_currentSource = nullptr;
     Highlighter* m_highlighter;
+    // The answers to test queries, shown from the event loop.
+    DeferredModals* m_modals = nullptr;
 };
