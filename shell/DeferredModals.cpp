@@ -46,15 +46,17 @@ void DeferredModals::postMessage(QMessageBox::Icon icon, const QString& title, c
                                  const QString& informativeText, QWidget* parent, const QString& styleSheet)
 {
     const QPointer<QWidget> owner(parent);
-    post(text, [icon, title, text, informativeText, owner, styleSheet] {
-        // On the heap: a parent that goes while the box waits takes it along.
-        const QPointer<QMessageBox> box = newPlainMessageBox(icon, title, text, informativeText, owner.data());
-        if (!styleSheet.isEmpty())
-            box->setStyleSheet(styleSheet);
-        box->raise();
-        box->exec();
-        delete box.data();
-    });
+    // A box that has to be dropped is at least in the log, with what it would have said.
+    post(informativeText.isEmpty() ? text : text + QLatin1Char(' ') + informativeText,
+         [icon, title, text, informativeText, owner, styleSheet] {
+             // On the heap: a parent that goes while the box waits takes it along.
+             const QPointer<QMessageBox> box = newPlainMessageBox(icon, title, text, informativeText, owner.data());
+             if (!styleSheet.isEmpty())
+                 box->setStyleSheet(styleSheet);
+             box->raise();
+             box->exec();
+             delete box.data();
+         });
 }
 
 QMessageBox* DeferredModals::newPlainMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,

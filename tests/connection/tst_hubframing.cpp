@@ -547,6 +547,9 @@ void TestHubFraming::notificationsOpenOneAtATimeAndBounded()
     for (int i = 1; i < shown.size(); ++i)
         QVERIFY(shown.at(i).mid(7).toInt() > shown.at(i - 1).mid(7).toInt());
     QCOMPARE(dropped(), Sent - shown.size());
+    // A notice that was not shown is in the log with its text.
+    const QString last = QStringLiteral("notice %1").arg(Sent - 1);
+    QVERIFY(shown.contains(last) || log.countContaining(QtWarningMsg, last) == 1);
     QCOMPARE(rig.hub->state(), HubConnection::Connected);
 }
 
