@@ -9,6 +9,7 @@
 #include "connection/LogFile.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "shell/BusyMouse.h"
 #include "shell/DeferredModals.h"
@@ -852,7 +853,7 @@ bool HubConnection::promptForUpdate(const QString& version, bool required)
         ui.buttonBox->addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
         ui.label1->setText(QStringLiteral("An update is available."));
     }
-    ui.label2->setText(QStringLiteral("Do you want to install client version %1 now?").arg(version));
+    ServerText::setPlain(ui.label2, QStringLiteral("Do you want to install client version %1 now?").arg(version));
     BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
 
     // A link that drops while the question is open closes it as refused.

@@ -1,7 +1,8 @@
 #include "shell/DeferredModals.h"
 
+#include "settings/ServerText.h"
+
 #include <QDebug>
-#include <QLabel>
 #include <QTimer>
 
 #include <utility>
@@ -62,16 +63,7 @@ void DeferredModals::postMessage(QMessageBox::Icon icon, const QString& title, c
 QMessageBox* DeferredModals::newPlainMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                                                 const QString& informativeText, QWidget* parent)
 {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
-    box->setTextFormat(Qt::PlainText);
-    // Plain text turns word wrap off; a long text from the server still wraps.
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setWordWrap(true);
-    if (!informativeText.isEmpty()) {
-        box->setInformativeText(informativeText);
-        // QMessageBox has no format setting of its own for the informative text.
-        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-            label->setTextFormat(Qt::PlainText);
-    }
+    auto* box = new QMessageBox(icon, title, ServerText::forAutoText(text), QMessageBox::Ok, parent);
+    box->setInformativeText(ServerText::forAutoText(informativeText));
     return box;
 }

@@ -44,11 +44,10 @@ public:
     // The boxes posted and not yet opened.
     int waiting() const { return m_waiting.size(); }
 
+private:
     // Builds the box postMessage shows; the caller owns it.
     static QMessageBox* newPlainMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                                            const QString& informativeText, QWidget* parent);
-
-private:
     void runWaiting();
 
     QList<QPair<QString, std::function<void()>>> m_waiting;

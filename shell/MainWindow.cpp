@@ -16,6 +16,7 @@
 #include "files/ImageFileViewer.h"
 #include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
+#include "files/WebContext.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
@@ -56,7 +57,6 @@
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QUrl>
-#include <QWebEngineProfile>
 
 const char* const MainWindow::defaultHelpUrl = "https://docs.quenmark.com/vu/manual/";
 
@@ -130,7 +130,8 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     focusShortcut->setContext(Qt::WindowShortcut);
     connect(focusShortcut, &QShortcut::activated, this, &MainWindow::logFocusChain);
 
-    m_webProfile = new QWebEngineProfile(m_mainConnection->username(), this);
+    // The web engine starts with the profile, when the first web page opens.
+    m_webContext.reset(new WebContext(m_mainConnection->username()));
 }
 
 namespace {
@@ -164,11 +165,13 @@ MainWindow::~MainWindow()
         if (page)
             disconnectTree(page, this);
     }
-    // Web pages must go before the profile they live on.
-    qDeleteAll(findChildren<BrowserWidget*>());
-    BrowserWidget::deleteProfile(m_webProfile);
     // The settings dialog has no parent: it goes with the window it speaks to.
     delete m_settingsDialog.data();
+}
+
+QWebEngineProfile* MainWindow::webProfile() const
+{
+    return m_webContext->madeProfile();
 }
 
 TaskManager* MainWindow::taskManager() const
@@ -387,7 +390,7 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuTitle)
                                  Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
         title = found.isEmpty() ? menuTitle : found.first().data(Qt::DisplayRole).toString();
     }
-    auto* page = new BrowserWidget(title, m_webProfile, this);
+    auto* page = new BrowserWidget(title, m_webContext, this);
     page->setAttached(true);
     QPointer<BrowserWidget> guard(page);
     connect(page, &BrowserWidget::removeFromTaskbar, this, [this, guard] {
@@ -511,6 +514,7 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
     if (!settings.value(QStringLiteral("useExternalTextViewer"), false).toBool()) {
         const QString text = QString::fromLatin1(data.constData(), int(qstrnlen(data.constData(), data.size())));
         auto* viewer = new FileViewer(text);
+        viewer->setFileBytes(data);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setWindowTitle(fileName);
         connect(viewer, &FileViewer::printFile, this, &MainWindow::printDocument);
@@ -602,7 +606,8 @@ void MainWindow::displayHelpTopic(QString url)
     if (url.isEmpty())
         url = QString::fromLatin1(defaultHelpUrl);
     qInfo() << "Launching external help documentation URL:" << url;
-    Desktop::openUrl(QUrl::fromUserInput(url));
+    // A classic application names its own help address.
+    Desktop::openNetworkUrl(QUrl::fromUserInput(url));
 }
 
 void MainWindow::displayHelpTopic()

@@ -10,6 +10,7 @@
 #include "shell/DeferredModals.h"
 
 #include "support/AllocationMeter.h"
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
@@ -484,20 +485,15 @@ void TestHubFraming::notificationBoxShowsTheTextAsItCame()
 {
     HubRig rig;
     QVERIFY(rig.connectHub());
-    QString informative;
-    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
     vutest::ModalAnswerer answer([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            informative = box->informativeText();
-            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-                format = label->textFormat();
-        }
+        if (qobject_cast<QMessageBox*>(modal))
+            shown = vutest::shownBoxText(modal);
         vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
     });
     rig.peer.sendNotify(QStringLiteral("maintenance at <b>noon</b>"));
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
-    QCOMPARE(informative, QStringLiteral("maintenance at <b>noon</b>"));
-    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, QStringLiteral("The Vu system sent the following notification:\nmaintenance at <b>noon</b>"));
 }
 
 void TestHubFraming::notificationsOpenOneAtATimeAndBounded()
