@@ -737,10 +737,10 @@ void FileBrowser::continueUpload(FileBatch& batch, const QString& error)
     } else if (batchCancelled) {
         // Abort came while the file was on its way: it is on the server now, and the user
         // is told so rather than left to think it was stopped.
-        auto* box = new QMessageBox(QMessageBox::Information, tr("Upload Completed"),
-                                    tr("'%1' was uploaded before the abort took effect.").arg(local.fileName()),
-                                    QMessageBox::Ok, this);
-        box->setTextFormat(Qt::PlainText);
+        auto* box = new QMessageBox(
+            QMessageBox::Information, tr("Upload Completed"),
+            ServerText::forAutoText(tr("'%1' was uploaded before the abort took effect.").arg(local.fileName())),
+            QMessageBox::Ok, this);
         box->setModal(false);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
@@ -981,9 +981,8 @@ void FileBrowser::connectionLost()
     }
     failures.sort();
     if (!failures.isEmpty()) {
-        auto* box = new QMessageBox(QMessageBox::Critical, tr("Transfer Failed"), failures.join(QLatin1Char('\n')),
-                                    QMessageBox::Ok);
-        box->setTextFormat(Qt::PlainText);
+        auto* box = new QMessageBox(QMessageBox::Critical, tr("Transfer Failed"),
+                                    ServerText::forAutoText(failures.join(QLatin1Char('\n'))), QMessageBox::Ok);
         box->setInformativeText(tr("The connection to the server was lost."));
         box->setModal(false);
         box->setAttribute(Qt::WA_DeleteOnClose);

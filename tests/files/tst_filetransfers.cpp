@@ -2,6 +2,7 @@
 #include "ModalScript.h"
 #include "ViewerFixtures.h"
 
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
@@ -1036,7 +1037,8 @@ void TestFileTransfers::transferCutByTheLinkIsReportedByName()
     QCOMPARE(box->text(), reported);
     QCOMPARE(box->informativeText(), QStringLiteral("The connection to the server was lost."));
     QCOMPARE(box->icon(), QMessageBox::Critical);
-    QCOMPARE(box->textFormat(), Qt::PlainText);
+    // The names are the server's: what the user reads is them as they are.
+    QCOMPARE(vutest::shownBoxText(box), reported + QStringLiteral("\nThe connection to the server was lost."));
     QVERIFY2(!box->isModal(), "the report does not wait inside the link's handling");
     box->close();
     QVERIFY(entriesOf(local->path()) == (uploading ? QStringList { "grades.csv" } : QStringList {}));
