@@ -12,6 +12,8 @@ AppTranceiver::AppTranceiver(QObject* parent)
     qRegisterMetaType<AppTranceiver::AppType>("AppTranceiver::AppType");
     m_handshakeTimer->setObjectName(QStringLiteral("handshakeTimer"));
     m_handshakeTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early, before the limit a server is given.
+    m_handshakeTimer->setTimerType(Qt::PreciseTimer);
     connect(m_handshakeTimer, &QTimer::timeout, this, &AppTranceiver::handshakeTimeout);
     m_handshakeTimer->start(HandshakeTimeoutMs);
 }

@@ -23,6 +23,12 @@ class FrameReader
 public:
     // No frame of any of our protocols comes near this; a longer one is an error.
     static constexpr quint32 MaxFrameLength = 256u * 1024u * 1024u;
+    // The read buffer every socket read through a FrameReader gets. A handler may run a
+    // nested event loop while more data arrives; past this the socket takes nothing more
+    // from the network until the reader goes on, so the sender is held back instead of the
+    // client holding whatever it sends. A frame's body leaves the buffer as it arrives, so a
+    // frame longer than this still comes through.
+    static constexpr qint64 DeviceBufferLimit = 1024 * 1024;
 
     enum class Outcome
     {

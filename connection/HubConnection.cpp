@@ -12,6 +12,7 @@
 #include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "shell/BusyMouse.h"
+#include "shell/DeferredModals.h"
 
 #include "ui_SslErrors.h"
 #include "ui_UpdatePrompt.h"
@@ -87,6 +88,36 @@ HubConnection::HubConnection(QObject* parent)
     m_stepTimer.setSingleShot(true);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] { giveUpWaiting(m_stepText); });
     connect(m_mainConnection, &MainConnection::loginStepFailed, this, &HubConnection::giveUpWaiting);
+
+    m_silenceTimer.setParent(this);
+    m_silenceTimer.setObjectName(QStringLiteral("silenceTimer"));
+    m_silenceTimer.setSingleShot(true);
+    connect(&m_silenceTimer, &QTimer::timeout, this, &HubConnection::silenceTimedOut);
+
+    m_modals = new DeferredModals(this);
+}
+
+void HubConnection::setSilenceLimit(int msecs)
+{
+    m_silenceLimitMs = msecs;
+    if (m_silenceTimer.isActive())
+        m_silenceTimer.start(m_silenceLimitMs);
+}
+
+void HubConnection::silenceTimedOut()
+{
+    if (!m_socket || m_state != Connected)
+        return;
+    // Bytes that wait while a handler further up holds the reader are no silence.
+    if (m_reader.isReading() && m_socket->bytesAvailable() > 0) {
+        m_silenceTimer.start(m_silenceLimitMs);
+        return;
+    }
+    qWarning() << "HubConnection::silenceTimedOut() - nothing received from the hub for" << m_silenceLimitMs << "ms";
+    m_menuWanted = false;
+    // Set before the link goes, so that its end reports this as the reason.
+    m_errorText = tr("The connection to the hub was lost: the hub stopped answering.");
+    abortLink();
 }
 
 void HubConnection::setStepTimeLimit(int msecs)
@@ -193,6 +224,9 @@ void HubConnection::socketReadyRead()
     QSslSocket* socket = m_socket;
     if (!socket || sender() != socket)
         return;
+    // Anything at all from the hub shows it is still there.
+    if (m_silenceTimer.isActive())
+        m_silenceTimer.start(m_silenceLimitMs);
     const QPointer<HubConnection> self(this);
     const FrameReader::Outcome outcome = m_reader.readFrames(this, socket, [this, self, socket](QByteArray& body) {
         if (!handleFrame(body))
@@ -332,6 +366,8 @@ void HubConnection::startConnection(bool connectMenu)
 
     m_socket = new QSslSocket(this);
     m_socket->setProtocol(QSsl::SecureProtocols);
+    // What the hub sends while a frame's handler still runs waits in the network, not here.
+    m_socket->setReadBufferSize(FrameReader::DeviceBufferLimit);
     connect(m_socket, &QSslSocket::stateChanged, this, &HubConnection::socketStateChanged);
     connect(m_socket, &QSslSocket::encrypted, this, &HubConnection::socketEncrypted);
     connect(m_socket, &QSslSocket::errorOccurred, this, &HubConnection::socketError);
@@ -415,8 +451,13 @@ void HubConnection::linkLost()
     m_stepTimer.stop();
     m_menuRetryTimer.stop();
     m_menuGivenUp = false;
-    if (m_openPrompt)
-        m_openPrompt->reject();
+    // A question about this link is void now. It closes as refused, innermost first, before
+    // the log-in dialog comes back: a modal question left open would block that dialog.
+    const QList<QPointer<QDialog>> questions = m_openQuestions;
+    for (int i = questions.size() - 1; i >= 0; --i) {
+        if (questions.at(i))
+            questions.at(i)->reject();
+    }
     if (m_state == Disconnected && socket) {
         // The menu was given up silently and the link left open: its loss is still news.
         reportDisconnected();
@@ -468,6 +509,11 @@ void HubConnection::setNewState(HubConnection::HubState state)
     if (m_state == state)
         return;
     m_state = state;
+    // Only a connected hub is expected to answer: it gets pings.
+    if (state == Connected)
+        m_silenceTimer.start(m_silenceLimitMs);
+    else
+        m_silenceTimer.stop();
     switch (state) {
     case Disconnected:
         reportDisconnected();
@@ -519,9 +565,25 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
 
     const bool menuWanted = m_menuWanted;
     m_menuWanted = false;
-    QSslSocket* socket = m_socket;
+    const QPointer<QSslSocket> socket = m_socket;
+    if (ack.has_client_version() || ack.client_incompatible()) {
+        // The update prompt or the box opens from the event loop, so that the link is still
+        // read (and its loss seen) while the user decides.
+        m_modals->post(QStringLiteral("update prompt"),
+                       [this, ack, socket, menuWanted] { answerHelloAck(ack, socket, menuWanted); });
+        return;
+    }
+    answerHelloAck(ack, socket, menuWanted);
+}
 
+void HubConnection::answerHelloAck(const VuHubProto::HelloAck& ack, const QPointer<QSslSocket>& socket, bool menuWanted)
+{
     if (ack.has_client_version()) {
+        if (!socket || socket != m_socket) {
+            // The link went before the update could be offered; the log-in starts over.
+            qInfo() << "HubConnection::mh_hello_ack() - link lost before the update could be offered";
+            return;
+        }
         const QPointer<HubConnection> self(this);
         const bool download = promptForUpdate(latin1(ack.client_version()), ack.client_incompatible());
         if (!self)
@@ -540,13 +602,14 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
         if (ack.client_incompatible()) {
             setErrorText(QStringLiteral("Client Incompatible"));
             setNewState(Disconnected);
-            QCoreApplication::quit();
+            emit quitRequested();
             return;
         }
     } else if (ack.client_incompatible()) {
         setErrorText(QStringLiteral("Client Incompatible"));
         setNewState(Disconnected);
         qInfo() << "The client is incompatible but backend did not provide update.";
+        const QPointer<HubConnection> self(this);
         QMessageBox box;
         box.setStyleSheet(StyleManager::unthemedStylesheet());
         box.setIcon(QMessageBox::Critical);
@@ -554,7 +617,8 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
         box.setInformativeText(tr("Please contact your system administrator"));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
-        QCoreApplication::quit();
+        if (self)
+            emit quitRequested();
         return;
     }
 
@@ -572,6 +636,9 @@ void HubConnection::mh_hello_ack(const google::protobuf::Message& message)
         m_mainConnection->setIpAddress(m_socket->localAddress().toString(), latin1(ack.client_public_address()));
         m_mainConnection->startConnection();
     } else {
+        // A refusal that comes for a link already gone says nothing about the new one.
+        if (socket != m_socket)
+            return;
         setErrorText(latin1(ack.reject_reason()));
         abortLink();
     }
@@ -609,6 +676,7 @@ void HubConnection::menuRequestConnection(bool connect)
         m_menuGivenUp = m_socket != nullptr;
         m_menuRetryTimer.stop();
         m_stepTimer.stop();
+        m_silenceTimer.stop();
         m_state = Disconnected;
         BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
     }
@@ -696,14 +764,9 @@ void HubConnection::mh_notify(const google::protobuf::Message& message)
 {
     VuHubProto::Notify notify;
     notify.CopyFrom(message);
-    QMessageBox box;
-    box.setStyleSheet(StyleManager::unthemedStylesheet());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(tr("The Vu system sent the following notification:"));
-    box.setInformativeText(ServerText::forAutoText(latin1(notify.message())));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.raise();
-    box.exec();
+    // Shown from the event loop: the link goes on being read while the user reads.
+    m_modals->postMessage(QMessageBox::Warning, QString(), tr("The Vu system sent the following notification:"),
+                          latin1(notify.message()), nullptr, StyleManager::unthemedStylesheet());
 }
 
 // ---- Certificate errors and update prompt ----
@@ -732,7 +795,7 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
     m_stepTimer.stop();
 
     const QPointer<HubConnection> self(this);
-    const int result = dialog.exec();
+    const int result = askWhileLinked(&dialog);
     if (!self)
         return;
     if (!socket || socket != m_socket) {
@@ -758,7 +821,18 @@ void HubConnection::displayCertificateInfo()
         return;
     CertificateInfo info;
     info.setCertificateChain(m_socket->peerCertificateChain());
-    info.exec();
+    askWhileLinked(&info);
+}
+
+int HubConnection::askWhileLinked(QDialog* dialog)
+{
+    const QPointer<QDialog> question(dialog);
+    m_openQuestions.append(question);
+    const QPointer<HubConnection> self(this);
+    const int result = dialog->exec();
+    if (self)
+        m_openQuestions.removeAll(question);
+    return result;
 }
 
 bool HubConnection::promptForUpdate(const QString& version, bool required)
@@ -785,8 +859,5 @@ bool HubConnection::promptForUpdate(const QString& version, bool required)
     // A link that drops while the question is open closes it as refused.
     if (!m_socket)
         return false;
-    connect(m_socket, &QSslSocket::disconnected, &dialog, &QDialog::reject);
-    m_openPrompt = &dialog;
-    const int result = dialog.exec();
-    return result == QDialog::Accepted;
+    return askWhileLinked(&dialog) == QDialog::Accepted;
 }

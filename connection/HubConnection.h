@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+class DeferredModals;
 class MainConnection;
 class QDialog;
 class QSslSocket;
@@ -23,7 +24,8 @@ class Message;
 }
 namespace VuHubProto {
 class Envelope;
-}
+class HelloAck;
+} // namespace VuHubProto
 
 // The client's one link to its server host: a TLS socket to the hub that carries the
 // hub's control protocol, the menu-server connection (which this object owns) and the
@@ -75,6 +77,11 @@ public:
     // 30 s unless set.
     void setStepTimeLimit(int msecs);
     int stepTimeLimit() const { return m_stepLimitMs; }
+    // How long a connected hub may send nothing at all, not even the keep-alive's answer,
+    // before the link counts as lost: 90 s unless set. The keep-alive goes out every 54 to
+    // 66 s, so a hub that answers it is never silent that long.
+    void setSilenceLimit(int msecs);
+    int silenceLimit() const { return m_silenceLimitMs; }
     // The menu connection was given up (menuRequestConnection(false)) while the link stays
     // open: the state reads Disconnected, and nothing reconnects the menu by itself.
     bool menuGivenUp() const { return m_menuGivenUp; }
@@ -108,6 +115,9 @@ signals:
     void channelMessageRcvd(ushort channelId, const char* data, int dataLength);
     // The link is gone: every application channel on it has ended.
     void channelCloseAll();
+    // The hub refused this client for good (incompatible, the update declined): the
+    // application is to end, through its owner's one way of ending it.
+    void quitRequested();
 
 private slots:
     void sendPing();
@@ -129,6 +139,8 @@ private slots:
 
     void retiredSocketError(QAbstractSocket::SocketError error);
     void menuRetryDue();
+    // Nothing came from the hub within the silence limit.
+    void silenceTimedOut();
     // A step of the log-in road got no answer in time: the link is closed with text.
     void giveUpWaiting(const QString& text);
 
@@ -152,6 +164,12 @@ private:
     // Takes the socket out of service; it is deleted once none of its signals is being
     // handled.
     void retireSocket(QSslSocket* socket);
+    // The hello acknowledgement's answer once its update prompt or box, if any, is done;
+    // from the event loop when one is shown. socket is the link the acknowledgement came on.
+    void answerHelloAck(const VuHubProto::HelloAck& ack, const QPointer<QSslSocket>& socket, bool menuWanted);
+    // Runs a question of the link (certificate errors, chain viewer, update prompt); a link
+    // lost while it is open closes it as refused.
+    int askWhileLinked(QDialog* dialog);
 
     HubState m_state = Disconnected;
     QSslSocket* m_socket = nullptr;
@@ -172,6 +190,11 @@ private:
     QPointer<QSslSocket> m_sslCanceledSocket;
     // The socket we aborted ourselves.
     QPointer<QSslSocket> m_abortedSocket;
-    // The update prompt while it is open, closed as refused when the link drops.
-    QPointer<QDialog> m_openPrompt;
+    // The questions of the link that are open (innermost last), closed as refused when the
+    // link drops.
+    QList<QPointer<QDialog>> m_openQuestions;
+    // Boxes asked for by control messages, shown from the event loop.
+    DeferredModals* m_modals = nullptr;
+    QTimer m_silenceTimer;
+    int m_silenceLimitMs = 90000;
 };

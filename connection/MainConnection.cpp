@@ -9,6 +9,7 @@
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
+#include "shell/DeferredModals.h"
 #include "shell/MenuItem.h"
 
 #include "files/BrowserWidget.h"
@@ -100,11 +101,32 @@ MainConnection::MainConnection(QObject* parent)
     m_stepTimer->setObjectName(QStringLiteral("menuStepTimer"));
     m_stepTimer->setSingleShot(true);
     connect(m_stepTimer, &QTimer::timeout, this, [this] {
-        const QString text = m_state == Connecting
-            ? tr("The menu server did not answer the connection request in time.")
-            : tr("The menu server did not answer the authentication in time.");
+        QString text;
+        switch (m_state) {
+        case Connecting:
+            text = tr("The menu server did not answer the connection request in time.");
+            break;
+        case Authenticating:
+            text = tr("The menu server did not answer the authentication in time.");
+            break;
+        default:
+            text = tr("The menu server did not send the release list in time.");
+            break;
+        }
         qWarning() << "MainConnection::stepTimedOut() -" << text;
         emit loginStepFailed(text);
+    });
+
+    m_modals = new DeferredModals(this);
+
+    m_closeConfirmTimer = new QTimer(this);
+    m_closeConfirmTimer->setObjectName(QStringLiteral("closeConfirmTimer"));
+    m_closeConfirmTimer->setSingleShot(true);
+    connect(m_closeConfirmTimer, &QTimer::timeout, this, [this] {
+        // The hub never confirmed the close a fatal status asked for: the session ends
+        // anyway, with the status's own text.
+        qWarning() << "MainConnection - the hub did not confirm the closed menu connection; the session ends";
+        menuDisconnected(QString());
     });
 }
 
@@ -166,6 +188,7 @@ void MainConnection::applyRelease(const ReleaseDescriptor& release)
 
 void MainConnection::startConnection()
 {
+    m_closeConfirmTimer->stop();
     m_fatalText.clear();
     m_errorText.clear();
     m_errorNumber = 0;
@@ -191,7 +214,7 @@ void MainConnection::setNewState(State state)
     if (state == m_state)
         return;
     m_state = state;
-    if (state == Connecting || state == Authenticating)
+    if (state == Connecting || state == Authenticating || state == WaitingForReleases)
         m_stepTimer->start(m_stepLimitMs);
     else
         m_stepTimer->stop();
@@ -255,6 +278,7 @@ void MainConnection::menuConnected()
 void MainConnection::menuDisconnected(QString errorMessage)
 {
     qDebug() << "MC: menuDisconnected:" << errorMessage;
+    m_closeConfirmTimer->stop();
     // The refusal's own text stays for the log-in dialog.
     if (m_state == AuthenticationFailed)
         return;
@@ -341,6 +365,10 @@ void MainConnection::mh_statusmessage(const google::protobuf::Message& message)
         qWarning() << "Status message indicates FATAL. Destroying the connection";
         m_fatalText = latin1(status.message());
         emit requestConnectionState(false);
+        // The hub's confirmation of the close normally ends the session with its reason; a
+        // hub that never sends it must not leave the session open for good.
+        if (guard && m_state != Disconnected)
+            m_closeConfirmTimer->start(m_closeConfirmLimitMs);
     }
 }
 
@@ -611,13 +639,17 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
     if (!url.isValid()) {
         qCritical() << "Invalid URL:" << address;
         qCritical() << url.errorString();
-        QMessageBox box;
-        box.setIcon(QMessageBox::Critical);
-        box.setText(tr("Invalid URL"));
-        box.setInformativeText(tr("VU attempted to launch an invalid URL.\nPlease contact your system administrator."));
-        box.setDetailedText(url.errorString());
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        // Shown from the event loop: the menu connection goes on being read meanwhile.
+        m_modals->post(tr("Invalid URL"), [details = url.errorString()] {
+            QMessageBox box;
+            box.setIcon(QMessageBox::Critical);
+            box.setText(tr("Invalid URL"));
+            box.setInformativeText(
+                tr("VU attempted to launch an invalid URL.\nPlease contact your system administrator."));
+            box.setDetailedText(details);
+            box.setStandardButtons(QMessageBox::Ok);
+            box.exec();
+        });
         return;
     }
     if (!launch.internal()) {

@@ -17,6 +17,7 @@
 
 class AbstractRemoteFileWorker;
 class BrowserWidget;
+class DeferredModals;
 class MenuItem;
 class RemoteFileRequests;
 struct HostInfo;
@@ -155,9 +156,13 @@ public:
                       const QString& printer, const QString& formType);
     void fileReqUpload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
                        const QByteArray& data, bool allowOverwrite, bool allowHidden);
-    // How long the menu server may take to answer the connection request and the
-    // authentication: 30 s unless set (the hub link sets it with its own).
+    // How long the menu server may take to answer the connection request, the
+    // authentication and the request for the release list: 30 s unless set (the hub link
+    // sets it with its own).
     void setStepTimeLimit(int msecs) { m_stepLimitMs = msecs; }
+    // How long the session waits, after a fatal status, for the hub to confirm the closed
+    // menu connection before it ends without: 3 s unless set.
+    void setCloseConfirmLimit(int msecs) { m_closeConfirmLimitMs = msecs; }
     // How long a file request shows the wait cursor (8000 ms).
     void setFileBusyLimit(int msecs);
     int fileBusyLimit() const;
@@ -263,6 +268,10 @@ private:
     QString m_releaseHost;
     QTimer* m_stepTimer = nullptr;
     int m_stepLimitMs = 30000;
+    // Boxes asked for by menu messages, shown from the event loop.
+    DeferredModals* m_modals = nullptr;
+    QTimer* m_closeConfirmTimer = nullptr;
+    int m_closeConfirmLimitMs = 3000;
 };
 
 Q_DECLARE_METATYPE(MainConnection::ReleaseDescriptor)

@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "settings/ServerText.h"
 #include "settings/StyleManager.h"
+#include "shell/DeferredModals.h"
 #include "shell/MainWindow.h"
 
 #include <QCommandLineParser>
@@ -94,16 +95,26 @@ Runner::Runner(QObject* parent)
 
     QTimer::singleShot(0, this, &Runner::run);
 
+    m_modals = new DeferredModals(this);
+    m_passwordAnswerTimer.setSingleShot(true);
+    connect(&m_passwordAnswerTimer, &QTimer::timeout, this, &Runner::passwordAnswerTimedOut);
+
     m_hub = new HubConnection(this);
     MainConnection* menu = m_hub->mainConnection();
     connect(m_hub, &HubConnection::disconnected, this, &Runner::promptForCredentials);
     connect(m_hub, &HubConnection::downloadUpdate, this, &Runner::downloadUpdate);
+    connect(m_hub, &HubConnection::quitRequested, this, &Runner::quit);
     connect(menu, &MainConnection::connected, this, &Runner::connectionConnected);
-    connect(menu, &MainConnection::releaseListRcvd, this, &Runner::releaseList);
+    // The release chooser and the password dialog open from the event loop, not inside the
+    // handling of the menu message that asks for them.
+    connect(menu, &MainConnection::releaseListRcvd, this, [this](const MainConnection::ReleaseList& list) {
+        askLater(QStringLiteral("release chooser"), [this, list] { releaseList(list); });
+    });
     connect(menu, &MainConnection::authenticationFailed, this, &Runner::authenticationFailed);
     connect(menu, &MainConnection::statusMessage, this, &Runner::receivedStatusMessage);
     connect(menu, &MainConnection::connecting, this, &Runner::connectionConnecting);
-    connect(menu, &MainConnection::passwordNeedsChanged, this, &Runner::connectionPasswordNeedsChanged);
+    connect(menu, &MainConnection::passwordNeedsChanged, this,
+            [this] { askLater(QStringLiteral("password change"), [this] { connectionPasswordNeedsChanged(); }); });
     connect(menu, &MainConnection::connectionFailed, this, &Runner::menuConnectionFailed);
     connect(m_download, &UpdateDownload::failed, this, &Runner::showDownloadFailure);
     connect(m_download, &UpdateDownload::completed, this, &Runner::installerReady);
@@ -256,9 +267,20 @@ QString Runner::invalidHostReason(const HostInfo& host) const
         .arg(host.name, config.value(key).toString());
 }
 
+void Runner::askLater(const QString& what, const std::function<void()>& question)
+{
+    const quint64 round = m_abandonedQuestions;
+    m_modals->post(what, [this, round, question] {
+        // A log-in that ended before the question could open asks nothing.
+        if (round == m_abandonedQuestions)
+            question();
+    });
+}
+
 void Runner::abandonOpenChoices()
 {
     ++m_abandonedQuestions;
+    m_passwordAnswerTimer.stop();
     if (m_waitingDialog)
         m_waitingDialog->reject();
     // A password result that arrives now belongs to a log-in that is over.
@@ -436,6 +458,8 @@ void Runner::connectionConnecting()
 
 void Runner::connectionPasswordNeedsChanged()
 {
+    if (!menuStillIn(MainConnection::PasswordMustChange))
+        return;
     int result = QDialog::Rejected;
     QString currentPassword;
     QString newPassword;
@@ -457,15 +481,35 @@ void Runner::connectionPasswordNeedsChanged()
 
     m_pendingNewPassword = newPassword;
     QObject::disconnect(m_passwordResultConnection);
-    // Only this connection goes when the result is in: the main window keeps its own.
+    // Only this connection goes when the result is in: the main window keeps its own. The
+    // result is shown from the event loop, not inside the hub message that brings it.
     m_passwordResultConnection
-        = connect(m_hub, &HubConnection::changePasswordResult, this, &Runner::passwordChangeResult);
+        = connect(m_hub, &HubConnection::changePasswordResult, this, [this](bool success, const QString& message) {
+              QObject::disconnect(m_passwordResultConnection);
+              m_passwordAnswerTimer.stop();
+              askLater(QStringLiteral("password change result"),
+                       [this, success, message] { passwordChangeResult(success, message); });
+          });
+    m_passwordAnswerTimer.start(m_hub->stepTimeLimit());
     m_hub->changePassword(mainConnection()->username(), currentPassword, newPassword);
+}
+
+void Runner::passwordAnswerTimedOut()
+{
+    QObject::disconnect(m_passwordResultConnection);
+    m_pendingNewPassword.clear();
+    if (!menuStillIn(MainConnection::PasswordMustChange))
+        return;
+    const QString text = tr("The hub did not answer the password change in time.");
+    qWarning() << "Runner::passwordAnswerTimedOut() -" << text;
+    mainConnection()->destroyConnection();
+    instantiateLoginDialog();
+    m_loginDialog->setErrorText(text);
+    promptForCredentials();
 }
 
 void Runner::passwordChangeResult(bool success, QString message)
 {
-    QObject::disconnect(m_passwordResultConnection);
     const QString newPassword = m_pendingNewPassword;
     m_pendingNewPassword.clear();
 
@@ -485,6 +529,9 @@ void Runner::passwordChangeResult(bool success, QString message)
 
 void Runner::releaseList(MainConnection::ReleaseList list)
 {
+    // The road may have moved on (the hub dropped) before the list could be looked at.
+    if (!menuStillIn(MainConnection::ChoosingRelease))
+        return;
     qInfo() << "Release list received...";
     for (const MainConnection::ReleaseDescriptor& release : list)
         qInfo() << "  " << release.key << ":" << release.title;

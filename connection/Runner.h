@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
+class DeferredModals;
 class HubConnection;
 class LoginDialog;
 class MainWindow;
@@ -84,6 +86,11 @@ private:
     // Closes the chooser, password dialog or password-result box that waits for the user:
     // the log-in it belonged to is over.
     void abandonOpenChoices();
+    // Opens a question of the log-in road from the event loop, unless the log-in it belongs
+    // to is over by then.
+    void askLater(const QString& what, const std::function<void()>& question);
+    // The hub did not answer a password change of the log-in road within the step limit.
+    void passwordAnswerTimedOut();
     void quit();
 
     // The update download: the installer is started as the client quits.
@@ -111,6 +118,10 @@ private:
     // Counts the questions abandoned, so that one can tell it was while it was open.
     quint64 m_abandonedQuestions = 0;
     QMetaObject::Connection m_passwordResultConnection;
+    // Bounds the wait for the hub's answer to the password change of the log-in road.
+    QTimer m_passwordAnswerTimer;
+    // The questions of the log-in road, each opened from the event loop.
+    DeferredModals* m_modals = nullptr;
     QString m_pendingNewPassword;
     // From a log-in's start until the log-in dialog asks again.
     bool m_loginUnderWay = false;

@@ -14,6 +14,7 @@ SocketTranceiver::SocketTranceiver(QTcpSocket* socket, QObject* parent)
     if (!m_socket)
         return;
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(FrameReader::DeviceBufferLimit);
     connect(m_socket, &QTcpSocket::disconnected, this, &SocketTranceiver::socketDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &SocketTranceiver::socketError);
     connect(m_socket, &QTcpSocket::readyRead, this, &SocketTranceiver::socketReadyRead);

@@ -10,6 +10,7 @@
 #include "dictedit/Highlighter.h"
 #include "settings/ServerText.h"
 #include "settings/UiHelpers.h"
+#include "shell/DeferredModals.h"
 
 #include "dictedit.pb.h"
 
@@ -56,6 +57,7 @@ DictEditTaskWidget::DictEditTaskWidget(AppTranceiver* tranceiver, QWidget* paren
 {
     if (tranceiver)
         tranceiver->setParent(this);
+    m_modals = new DeferredModals(this);
 
     m_stackLayout = new QStackedLayout(this);
     m_stackLayout->setStackingMode(QStackedLayout::StackAll);
@@ -442,17 +444,14 @@ void DictEditTaskWidget::testClicked()
 void DictEditTaskWidget::mh_test_query_response(const google::protobuf::Message& msgBase)
 {
     const auto& response = dynamic_cast<const dictedit::TestQueryResponse&>(msgBase);
+    // The answer opens from the event loop: the channel goes on being read while it is open.
     if (response.success()) {
         const QString result = Protocol::fromLatin1(response.result());
         qInfo() << "Test result:" << result;
-        QMessageBox box(QMessageBox::Information, QString(), tr("Query Test Result"));
-        box.setInformativeText(ServerText::forAutoText(result));
-        box.exec();
+        m_modals->postMessage(QMessageBox::Information, QString(), tr("Query Test Result"), result);
     } else {
         const QString error = Protocol::fromLatin1(response.error());
         qInfo() << "Test failed:" << error;
-        QMessageBox box(QMessageBox::Critical, QString(), tr("Query Test Failed"));
-        box.setInformativeText(ServerText::forAutoText(error));
-        box.exec();
+        m_modals->postMessage(QMessageBox::Critical, QString(), tr("Query Test Failed"), error);
     }
 }

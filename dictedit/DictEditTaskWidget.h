@@ -8,6 +8,7 @@
 #include <QString>
 
 class AppTranceiver;
+class DeferredModals;
 class Highlighter;
 class QStackedLayout;
 
@@ -89,5 +90,7 @@ private:
     QMap<QString, dictedit::DataSource*> m_sources;
     dictedit::DataSource* m_currentSource = nullptr;
     Highlighter* m_highlighter;
+    // The answers to test queries, shown from the event loop.
+    DeferredModals* m_modals = nullptr;
     bool m_refused = false;
 };

@@ -133,7 +133,7 @@ FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
     sendFileInfoRequest(QString());
 
     if (mainConnection)
-        connect(mainConnection, &MainConnection::disconnected, this, &QObject::deleteLater);
+        connect(mainConnection, &MainConnection::disconnected, this, &FileBrowser::connectionLost);
     setSizeGripEnabled(true);
 }
 
@@ -734,6 +734,16 @@ void FileBrowser::continueUpload(FileBatch& batch, const QString& error)
         case FileBatch::Answer::Skip:
             break;
         }
+    } else if (batchCancelled) {
+        // Abort came while the file was on its way: it is on the server now, and the user
+        // is told so rather than left to think it was stopped.
+        auto* box = new QMessageBox(
+            QMessageBox::Information, tr("Upload Completed"),
+            ServerText::forAutoText(tr("'%1' was uploaded before the abort took effect.").arg(local.fileName())),
+            QMessageBox::Ok, this);
+        box->setModal(false);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
     }
     // The size is read from disk now, as what was sent may have changed since.
     advanceTransfer(batch, KeyBytesUploaded, local.size(), &FileBrowser::startNextUpload);
@@ -944,6 +954,41 @@ void FileBrowser::endBatch(FileBatch& batch, bool printing)
 void FileBrowser::cancelBatch()
 {
     batchCancelled = true;
+}
+
+// ---- The end of the connection ----
+
+void FileBrowser::connectionLost()
+{
+    // A transfer whose answer was still to come has failed with the connection: each is
+    // named, since the browser and its progress dialog go now.
+    QStringList failures;
+    if (mainConnection) {
+        for (const MainConnection::PendingRequest& request : mainConnection->pendingRequests()) {
+            if (request.worker != this)
+                continue;
+            const QVariantMap values = request.cookie.toMap();
+            if (request.type == MainConnection::PendingRequest::Upload) {
+                failures
+                    << tr("Could not upload to file '%1'").arg(QFileInfo(FileBatch(values).currentFile()).fileName());
+            } else if (request.type == MainConnection::PendingRequest::Download) {
+                const QString name = values.contains(KeyRemoteFilepath)
+                    ? values.value(KeyRemoteFilepath).toString()
+                    : values.value(KeyRemotePath).toString() + FileBatch(values).currentFile();
+                failures << tr("Could not download file '%1'").arg(name);
+            }
+        }
+    }
+    failures.sort();
+    if (!failures.isEmpty()) {
+        auto* box = new QMessageBox(QMessageBox::Critical, tr("Transfer Failed"),
+                                    ServerText::forAutoText(failures.join(QLatin1Char('\n'))), QMessageBox::Ok);
+        box->setInformativeText(tr("The connection to the server was lost."));
+        box->setModal(false);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
+    deleteLater();
 }
 
 // ---- Helpers ----

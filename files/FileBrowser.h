@@ -94,6 +94,9 @@ private slots:
     void clickedUpload();
 
 private:
+    // The menu connection dropped: transfers still waiting are reported failed, and the
+    // browser goes.
+    void connectionLost();
     void selectionChanged();
     void updateNavControls();
     void sendFileInfoRequest(const QString& path);

@@ -238,12 +238,11 @@ QList<HomePageWidget::ResolvedLaunch> HomePageWidget::resolve(const SettingsMana
 {
     QList<ResolvedLaunch> resolved;
     for (const SettingsManager::RecentLaunch& launch : launches) {
-        const QModelIndexList hits = m_model->match(QModelIndex(), MenuItemModel::LaunchKeyRole, launch.path, 1,
-                                                    Qt::MatchExactly | Qt::MatchRecursive);
-        if (hits.isEmpty())
+        const QModelIndex hit = m_model->indexOfLaunchKey(launch.path);
+        if (!hit.isValid())
             invalid->append(launch.path);
         else
-            resolved.append({ hits.first(), launch.time });
+            resolved.append({ hit, launch.time });
     }
     return resolved;
 }

@@ -18,11 +18,11 @@
 #include "files/PdfFileViewer.h"
 #include "files/WebContext.h"
 #include "platform/Desktop.h"
-#include "settings/ServerText.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
 #include "settings/SettingsDialog.h"
 #include "shell/AppPageRegistry.h"
+#include "shell/DeferredModals.h"
 #include "shell/HomePageWidget.h"
 #include "shell/MenuItemModel.h"
 #include "shell/ScheduledProcessFlyout.h"
@@ -79,6 +79,7 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     connect(ui->taskManager, &TaskManager::isModalRequiredChanged, this, &MainWindow::taskmanagerModal);
     AppPageRegistry::registerBuiltIns();
 
+    m_modals = new DeferredModals(this);
     m_menuModel.reset(new MenuItemModel);
     m_homePage = new HomePageWidget(m_menuModel.data(), this);
     m_homePage->setUserName(m_mainConnection->username());
@@ -276,7 +277,7 @@ void MainWindow::tranceiverAppTypeChanged(AppTranceiver::AppType type)
         connect(session, &ApplicationConnection::disconnected, this, &MainWindow::connectionDisconnected);
         // A print dialog never opens inside the session's message handling.
         connect(session, &ApplicationConnection::printDocument, this, &MainWindow::printDocument, Qt::QueuedConnection);
-        connect(session, &ApplicationConnection::viewData, this, &MainWindow::viewData);
+        connect(session, &ApplicationConnection::viewData, this, &MainWindow::viewDataLater);
         return;
     }
     const AppPageRegistry::Maker maker = type == AppTranceiver::TerminalApp || type == AppTranceiver::DictEditApp
@@ -363,17 +364,21 @@ void MainWindow::changePasswordResult(bool success, QString message)
         return;
     const QString newPassword = m_pendingNewPassword;
     m_pendingNewPassword.clear();
-
-    QWidget* parent = m_settingsDialog ? static_cast<QWidget*>(m_settingsDialog.data()) : this;
-    QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Information, success ? tr("Password Change Successful") : tr("Password Change Failed"),
-        ServerText::forAutoText(success && message.isEmpty() ? tr("Password changed as requested") : message),
-        QMessageBox::Ok, parent);
-    QPointer<MainWindow> self(this);
-    box->exec();
-    delete box;
-    if (success && self)
+    // The change is made: a reconnection from now on needs the new password.
+    if (success)
         m_mainConnection->setPassword(newPassword);
+    // The result opens from the event loop, not inside the hub message that brings it.
+    QWidget* parent = m_settingsDialog ? static_cast<QWidget*>(m_settingsDialog.data()) : this;
+    m_modals->postMessage(
+        QMessageBox::Information, success ? tr("Password Change Successful") : tr("Password Change Failed"),
+        success && message.isEmpty() ? tr("Password changed as requested") : message, QString(), parent);
+}
+
+void MainWindow::viewDataLater(QString title, QByteArray data)
+{
+    // What a viewer may have to say (nothing to show, no viewer) is said in a modal box;
+    // the data are viewed from the event loop, not inside the message that brought them.
+    m_modals->post(title, [this, title, data] { viewData(title, data); });
 }
 
 BrowserWidget* MainWindow::launchInternalBrowser(QString menuTitle)
@@ -429,7 +434,7 @@ FileBrowser* MainWindow::fileBrowser()
 {
     if (!m_fileBrowser) {
         m_fileBrowser = new FileBrowser(m_mainConnection, nullptr);
-        connect(m_fileBrowser, &FileBrowser::viewData, this, &MainWindow::viewData, Qt::QueuedConnection);
+        connect(m_fileBrowser, &FileBrowser::viewData, this, &MainWindow::viewDataLater);
         connect(m_fileBrowser, &FileBrowser::batchPrintInProgress, this, &MainWindow::filebrowserBatchPrint);
         // A browser that goes with its connection never reports the end of its batch; texts
         // printed afterwards must not ride on that batch's accepted print dialog.

@@ -25,6 +25,7 @@ class ApplicationConnection;
 class BrowserWidget;
 class ChannelTranceiver;
 class ClassicApplicationWidget;
+class DeferredModals;
 class FileBrowser;
 class HomePageWidget;
 class QCloseEvent;
@@ -107,6 +108,8 @@ public slots:
     // Shows data in the viewer that fits them: PDF, image, or text (internal or the
     // user's external viewer).
     void viewData(QString title, QByteArray data);
+    // The same, once the message that brought the data has been handled.
+    void viewDataLater(QString title, QByteArray data);
     // Queues the text and, unless a print run is under way, prints the queue.
     void printDocument(QString text);
     // An empty address opens the default help address.
@@ -158,6 +161,8 @@ private:
     QPointer<FileBrowser> m_fileBrowser;
     QPointer<SettingsDialog> m_settingsDialog;
     QString m_pendingNewPassword;
+    // Boxes asked for while a network message is handled, shown from the event loop.
+    DeferredModals* m_modals = nullptr;
     std::function<void()> m_quit;
     QPrinter m_printer { QPrinter::ScreenResolution };
     bool m_batchPrintRunning = false;

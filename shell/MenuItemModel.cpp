@@ -4,7 +4,62 @@
 
 #include <QIcon>
 #include <QQueue>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QVector>
+
+namespace {
+
+// A polynomial hash modulo the prime 2^61 - 1 with a base drawn at random once per run:
+// two different keys of n characters share a value with a chance of at most n in 2^61,
+// whatever a server puts in its menu, since it cannot know the base.
+class KeyHash
+{
+public:
+    static quint64 fold(quint64 hash, QStringView text)
+    {
+        for (const QChar c : text)
+            hash = add(mul(hash, base()), quint64(c.unicode()) + 1);
+        return hash;
+    }
+    static quint64 fold(quint64 hash, QChar c) { return fold(hash, QStringView(&c, 1)); }
+
+private:
+    static constexpr quint64 Prime = (quint64(1) << 61) - 1;
+    static quint64 base()
+    {
+        static const quint64 drawn = 256 + QRandomGenerator::global()->generate64() % (Prime - 512);
+        return drawn;
+    }
+    static quint64 reduce(quint64 value) { return value >= Prime ? value - Prime : value; }
+    static quint64 add(quint64 a, quint64 b) { return reduce(a + b); }
+    static quint64 mul(quint64 a, quint64 b)
+    {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return reduce(reduce(quint64(product & Prime) + quint64(product >> 61)));
+    }
+};
+
+// Whether the node's launch key (its ancestors' own keys and its own, joined by "|") is
+// key, compared from the end without composing it.
+bool hasLaunchKey(const MenuItem* item, QStringView key)
+{
+    int end = key.size();
+    for (const MenuItem* node = item; node; node = node->parentItem()) {
+        const QString own = node->ownKey();
+        if (own.size() > end || key.mid(end - own.size(), own.size()) != own)
+            return false;
+        end -= own.size();
+        if (!node->parentItem())
+            return end == 0;
+        if (end == 0 || key.at(end - 1) != QLatin1Char('|'))
+            return false;
+        --end;
+    }
+    return false;
+}
+
+} // namespace
 
 MenuItemModel::MenuItemModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -19,7 +74,47 @@ void MenuItemModel::setRootItem(MenuItem* rootItem)
 {
     beginResetModel();
     m_rootItem.reset(rootItem ? rootItem : new MenuItem(nullptr));
+    indexLaunchKeys();
     endResetModel();
+}
+
+void MenuItemModel::indexLaunchKeys()
+{
+    m_byLaunchKey.clear();
+    struct Pending
+    {
+        MenuItem* item;
+        int row;
+        quint64 parentHash;
+    };
+    // Depth first in the order match() searches: a node before its children, and its
+    // children before its next sibling.
+    const quint64 rootHash = KeyHash::fold(0, m_rootItem->ownKey());
+    QVector<Pending> stack;
+    for (int row = m_rootItem->childCount() - 1; row >= 0; --row)
+        stack.append({ m_rootItem->child(row), row, rootHash });
+    while (!stack.isEmpty()) {
+        const Pending next = stack.takeLast();
+        const quint64 hash = KeyHash::fold(KeyHash::fold(next.parentHash, QLatin1Char('|')), next.item->ownKey());
+        if (!m_byLaunchKey.contains(hash))
+            m_byLaunchKey.insert(hash, { next.item, next.row });
+        for (int row = next.item->childCount() - 1; row >= 0; --row)
+            stack.append({ next.item->child(row), row, hash });
+    }
+}
+
+QModelIndex MenuItemModel::indexOfLaunchKey(const QString& key) const
+{
+    // A launch key is folded the way the table folds it along a path: as one text.
+    const auto hit = m_byLaunchKey.constFind(KeyHash::fold(0, key));
+    if (hit == m_byLaunchKey.constEnd())
+        return QModelIndex();
+    if (hasLaunchKey(hit->item, key))
+        return createIndex(hit->row, 0, hit->item);
+    // Another key with the same hash took the entry (a chance of one in billions): the
+    // tree is searched.
+    const QModelIndexList found = match(QModelIndex(), LaunchKeyRole, key, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
 }
 
 MenuItem* MenuItemModel::itemAt(const QModelIndex& index)

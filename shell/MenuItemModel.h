@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QModelIndexList>
 #include <QScopedPointer>
 
@@ -48,10 +49,27 @@ public:
     void unlockNode(const QModelIndex& index);
     // The column-0 index of every node, breadth first.
     QModelIndexList getAllIndexes() const;
+    // The first node, depth first, whose launch key is key (as match() finds it with
+    // Qt::MatchExactly | Qt::MatchRecursive); invalid when there is none. Answered from a
+    // table made once per tree, so that a look-up does not compose every node's key.
+    QModelIndex indexOfLaunchKey(const QString& key) const;
 
 private:
     void matchBelow(const QModelIndex& parent, int role, const QVariant& value, int hits, Qt::MatchFlags flags,
                     QModelIndexList& result) const;
 
+    // Fills m_byLaunchKey for the current tree.
+    void indexLaunchKeys();
+
     QScopedPointer<MenuItem> m_rootItem;
+    struct KeyedNode
+    {
+        MenuItem* item;
+        int row;
+    };
+    // Each node under a hash of its launch key, the first one depth first where two share
+    // a key. The hash is folded along each path from the parent's, so the table costs the
+    // length of the nodes' own keys, not of their composed ones; a hit is still compared
+    // with the key itself.
+    QHash<quint64, KeyedNode> m_byLaunchKey;
 };

@@ -42,15 +42,8 @@ protected:
     void initRig()
     {
         m_quits = 0;
-        m_hub = new PeerHub(PeerCertificates::CaSigned);
-        QVERIFY(m_hub->start());
         m_menu = new PeerMenuServer;
-        connect(m_hub, &PeerHub::menuPayloadReceived, m_menu, &PeerMenuServer::receivePayload);
-        connect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);
-        connect(m_hub, &PeerHub::menuControlReceived, m_menu, [this](bool open) {
-            if (open)
-                m_menu->resetSession();
-        });
+        startHub(PeerCertificates::CaSigned);
 
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
@@ -62,6 +55,28 @@ protected:
         config.setValue("campus/host", "127.0.0.1");
         config.setValue("campus/port", m_hub->port());
         QSettings().setValue("lastHostGroup", "campus");
+    }
+
+    // Replaces the scripted hub by one that presents this certificate; the host list's
+    // "campus" entry names it.
+    void useHub(PeerCertificates::Kind certificate)
+    {
+        delete m_hub;
+        startHub(certificate);
+        QSettings config(QSettings::IniFormat, QSettings::UserScope, "Quenmark", "vu_config");
+        config.setValue("campus/port", m_hub->port());
+    }
+
+    void startHub(PeerCertificates::Kind certificate)
+    {
+        m_hub = new PeerHub(certificate);
+        QVERIFY(m_hub->start());
+        connect(m_hub, &PeerHub::menuPayloadReceived, m_menu, &PeerMenuServer::receivePayload);
+        connect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);
+        connect(m_hub, &PeerHub::menuControlReceived, m_menu, [this](bool open) {
+            if (open)
+                m_menu->resetSession();
+        });
     }
 
     void cleanupRig()

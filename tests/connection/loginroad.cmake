@@ -7,3 +7,6 @@ add_dependencies(tst_runnercommandline vuclient)
 
 vu_add_test(tst_hostlist SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostlist.cpp)
 vu_add_test(tst_loginroad SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginroad.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)
+# The log-in road when the link fails it: unanswered and silent hubs, the certificate
+# question on a dropped link, boxes that leave the link read, the refused client's way out.
+vu_add_test(tst_loginlink SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginlink.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)

@@ -309,10 +309,12 @@ void TestHubDialogs::requiredUpdateCannotBePutOff()
         buttons = buttonTexts(dialog);
         dialog->close();
     });
+    QSignalSpy quits(rig.hub.get(), &HubConnection::quitRequested);
     rig.hub->startConnection(true);
     QTRY_VERIFY_WITH_TIMEOUT(close.answered(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.hub->m_errorText, QStringLiteral("Client Incompatible"), 5000);
-    QVERIFY(takeQuitRequest());
+    QTRY_COMPARE(quits.count(), 1);
+    QVERIFY(!takeQuitRequest());
     QCOMPARE(buttons, (QStringList { "Download", "Quit" }));
     QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
     QCOMPARE(rig.peer.controlsWith(1002).size(), 0);
@@ -352,37 +354,43 @@ void TestHubDialogs::linkDropsWhileADialogIsOpen()
     QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
     QSignalSpy downloads(rig.hub.get(), &HubConnection::downloadUpdate);
 
-    // The link drops while the user reads; the loss is noticed while the dialog is open,
-    // and the dialog is then answered as a user would (an update prompt closes itself).
+    // The link drops while the user reads; the loss is noticed while the dialog is open.
+    // A question about the link closes itself then, as refused; a notification stays for
+    // the user to close. What is still open is answered as a user would.
     bool noticedWhileOpen = false;
+    bool closedItself = false;
     QPointer<QWidget> shown;
-    auto dropAndWait = [&] {
+    auto dropAndWait = [&](QWidget* open) {
         rig.peer.dropConnection();
         noticedWhileOpen = QTest::qWaitFor([&] { return lost.count() > 0; }, 3000);
+        closedItself = !open->isVisible();
     };
     ModalAnswerer answer([&](QWidget* modal) {
         shown = modal;
         switch (dialog) {
         case CertificateErrors:
-            dropAndWait();
-            ModalAnswerer::pressButton(modal, QStringLiteral("Ignore"));
+            dropAndWait(modal);
+            if (!closedItself)
+                ModalAnswerer::pressButton(modal, QStringLiteral("Ignore"));
             break;
         case ChainViewer: {
             ModalAnswerer viewer([&](QWidget* info) {
-                dropAndWait();
-                static_cast<QDialog*>(info)->accept();
+                dropAndWait(info);
+                // The error dialog beneath goes too.
+                closedItself = closedItself && shown && !shown->isVisible();
+                if (info->isVisible())
+                    static_cast<QDialog*>(info)->accept();
             });
             ModalAnswerer::pressButton(modal, QStringLiteral("certificateChainButton"));
-            if (shown)
+            if (shown && shown->isVisible())
                 ModalAnswerer::pressButton(shown, QStringLiteral("Ignore"));
             break;
         }
         case UpdatePrompt:
-            rig.peer.dropConnection();
-            noticedWhileOpen = true;
+            dropAndWait(modal);
             break;
         default:
-            dropAndWait();
+            dropAndWait(modal);
             ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
             break;
         }
@@ -395,6 +403,7 @@ void TestHubDialogs::linkDropsWhileADialogIsOpen()
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!shown, 5000);
     QVERIFY(noticedWhileOpen);
+    QCOMPARE(closedItself, dialog != Notification);
     // Whatever the socket still reports afterwards is not a second loss.
     vutest::spinLoopTurns(20);
     QCOMPARE(lost.count(), 1);
@@ -441,21 +450,21 @@ void TestHubDialogs::hubConnectionDeletedWhileNotificationIsOpen()
     const QPointer<QSslSocket> socket = rig.clientSocket();
     QVERIFY(socket);
     QSignalSpy gone(&rig.peer, &PeerHub::clientDisconnected);
-    bool socketKeptThroughItsSignal = false;
-    // Whatever owns the hub connection may end while the user reads the notice; the rest of
-    // the frame's handling must not touch it afterwards, nor the socket whose signal
-    // delivered the frame.
+    bool boxOutlivedTheHub = false;
+    // Whatever owns the hub connection may end while the user reads the notice. The notice
+    // is shown from the event loop, not inside the socket's signal: the socket goes with
+    // the hub connection at once, and the box stays until the user closes it.
     ModalAnswerer answer([&](QWidget* box) {
         rig.hub.reset();
         vutest::spinLoopTurns(5);
-        socketKeptThroughItsSignal = !socket.isNull();
+        boxOutlivedTheHub = box->isVisible();
         ModalAnswerer::pressButton(box, QStringLiteral("OK"));
     });
     rig.peer.sendNotify(QStringLiteral("going down"));
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
     QVERIFY(!hub);
-    QVERIFY(socketKeptThroughItsSignal);
+    QVERIFY(boxOutlivedTheHub);
     QTRY_VERIFY_WITH_TIMEOUT(!socket, 5000);
     // The peer sees the link end with it.
     QTRY_VERIFY_WITH_TIMEOUT(!gone.isEmpty(), 5000);

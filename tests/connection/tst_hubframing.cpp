@@ -7,13 +7,18 @@
 #include "connection/Global.h"
 #include "connection/LogFile.h"
 #include "connection/PayloadInflater.h"
+#include "shell/DeferredModals.h"
 
 #include "support/AllocationMeter.h"
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -88,7 +93,10 @@ private slots:
     void malformedFrameAbortsTheLink();
     void channelMessageBytesOnTheWire();
     void writersRefuseOutsideConnectedState();
-    void framesWaitWhileAModalBoxIsOpen();
+    void framesFlowWhileANotificationIsOpen();
+    void notificationBoxShowsTheTextAsItCame();
+    void notificationsOpenOneAtATimeAndBounded();
+    void readerHeldByAHandlerHoldsTheHubBack();
     void inflaterRefusesBadPayloads_data();
     void inflaterRefusesBadPayloads();
 
@@ -444,34 +452,146 @@ void TestHubFraming::writersRefuseOutsideConnectedState()
     QCOMPARE(rig.peer.frames().size(), 1);
 }
 
-void TestHubFraming::framesWaitWhileAModalBoxIsOpen()
+void TestHubFraming::framesFlowWhileANotificationIsOpen()
 {
     HubRig rig;
     QVERIFY(rig.connectHub());
     Deliveries got(rig.hub.get());
     QSslSocket* socket = rig.clientSocket();
 
-    int seenWhileOpen = -1;
+    QList<QByteArray> seenWhenOpened;
     bool arrivedWhileOpen = false;
     vutest::ModalAnswerer answer([&](QWidget* modal) {
-        // More data arrives while the box's own event loop runs.
+        seenWhenOpened = got.items;
+        // More data arrives while the box's own event loop runs, and is handled there.
         rig.peer.sendChannelPayload(5, "during");
-        arrivedWhileOpen = QTest::qWaitFor([&] { return socket->bytesAvailable() > 0; }, 3000);
-        // The socket's own signal for the new bytes has its chance to run.
-        vutest::spinLoopTurns(5);
-        seenWhileOpen = got.items.size();
+        arrivedWhileOpen = QTest::qWaitFor([&] { return got.items.size() == 2; }, 3000);
         vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
     });
     VuHubProto::Envelope notify;
-    notify.mutable_notify()->set_message("maintenance at noon");
+    notify.mutable_notify()->set_message("maintenance at <b>noon</b>");
     rig.peer.sendRaw(PeerHub::frameBytes(PeerHub::Control, QByteArray::fromStdString(notify.SerializeAsString()))
                      + PeerHub::frameBytes(PeerHub::Channel, channelPayload(5, "behind")));
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(got.items.size(), 2, 3000);
+    // The frame behind the notification was handled before its box opened.
+    QCOMPARE(seenWhenOpened, QList<QByteArray> { "channel 5:behind" });
     QVERIFY(arrivedWhileOpen);
-    QCOMPARE(seenWhileOpen, 0);
     QCOMPARE(got.items, (QList<QByteArray> { "channel 5:behind", "channel 5:during" }));
     QCOMPARE(answer.seenText(), QStringLiteral("The Vu system sent the following notification:"));
+    QVERIFY(socket);
+}
+
+void TestHubFraming::notificationBoxShowsTheTextAsItCame()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    QString shown;
+    vutest::ModalAnswerer answer([&](QWidget* modal) {
+        if (qobject_cast<QMessageBox*>(modal))
+            shown = vutest::shownBoxText(modal);
+        vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+    });
+    rig.peer.sendNotify(QStringLiteral("maintenance at <b>noon</b>"));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
+    QCOMPARE(shown, QStringLiteral("The Vu system sent the following notification:\nmaintenance at <b>noon</b>"));
+}
+
+void TestHubFraming::notificationsOpenOneAtATimeAndBounded()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    LogCapture log;
+    // A burst far beyond what anyone reads: the boxes wait in turn, never one inside
+    // another, and what does not fit is dropped and said so.
+    constexpr int Sent = 60;
+    QByteArray burst;
+    for (int i = 0; i < Sent; ++i) {
+        VuHubProto::Envelope notify;
+        notify.mutable_notify()->set_message("notice " + std::to_string(i));
+        burst += PeerHub::frameBytes(PeerHub::Control, QByteArray::fromStdString(notify.SerializeAsString()));
+    }
+    rig.peer.sendRaw(burst);
+
+    // Each box is read and closed as it comes, from the event loop it runs.
+    QStringList shown;
+    int mostOpenAtOnce = 0;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        int open = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                ++open;
+        }
+        mostOpenAtOnce = qMax(mostOpenAtOnce, open);
+        shown << box->informativeText();
+        vutest::ModalAnswerer::pressButton(box, QStringLiteral("OK"));
+    });
+    reader.start(5);
+    const auto dropped = [&log] {
+        return log.countContaining(QtWarningMsg, QStringLiteral("DeferredModals::post() - too many boxes waiting"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() + dropped() == Sent && !QApplication::activeModalWidget(), 30000);
+    reader.stop();
+    QCOMPARE(mostOpenAtOnce, 1);
+    QVERIFY2(shown.size() <= 1 + DeferredModals::MaxWaiting, qPrintable(QString::number(shown.size())));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.first(), QStringLiteral("notice 0"));
+    // In the order sent, with a gap only where the queue was full.
+    for (int i = 1; i < shown.size(); ++i)
+        QVERIFY(shown.at(i).mid(7).toInt() > shown.at(i - 1).mid(7).toInt());
+    QCOMPARE(dropped(), Sent - shown.size());
+    // A notice that was not shown is in the log with its text.
+    const QString last = QStringLiteral("notice %1").arg(Sent - 1);
+    QVERIFY(shown.contains(last) || log.countContaining(QtWarningMsg, last) == 1);
+    QCOMPARE(rig.hub->state(), HubConnection::Connected);
+}
+
+void TestHubFraming::readerHeldByAHandlerHoldsTheHubBack()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub());
+    QSslSocket* socket = rig.clientSocket();
+    QVERIFY(socket);
+    // A handler that runs an event loop of its own (as a modal dialog does) holds the
+    // reader: frames wait, in order, and the client takes no more from the network than
+    // its read buffer, whatever the hub goes on sending meanwhile.
+    constexpr int Frames = 64;
+    constexpr int FrameSize = 512 * 1024;
+    bool tookItAll = true;
+    qint64 heldInTheSocket = -1;
+    int handledWhileHeld = -1;
+    QList<QByteArray> received;
+    QObject::connect(
+        rig.hub.get(), &HubConnection::channelMessageRcvd, rig.hub.get(), [&](ushort, const char* data, int length) {
+            received << QByteArray(data, qMin(length, 8));
+            if (received.size() != 1)
+                return;
+            for (int i = 0; i < Frames; ++i) {
+                QByteArray bytes(FrameSize, char('a' + i % 26));
+                bytes.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
+                rig.peer.sendChannelPayload(5, bytes);
+            }
+            // What a client without a bound takes in: all of it, in its
+            // socket's buffers (the TLS socket decrypts nothing more while its
+            // own signal is on the stack, so the bytes wait encrypted).
+            const auto held = [socket] { return socket->bytesAvailable() + socket->encryptedBytesAvailable(); };
+            tookItAll = QTest::qWaitFor([&] { return held() > 8 * FrameReader::DeviceBufferLimit; }, 3000);
+            heldInTheSocket = held();
+            handledWhileHeld = received.size();
+        });
+    rig.peer.sendChannelPayload(5, "first");
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1 + Frames, 60000);
+    QVERIFY2(!tookItAll, qPrintable(QString::number(heldInTheSocket)));
+    // One buffer of decrypted bytes and one of encrypted ones at most.
+    QVERIFY2(heldInTheSocket <= 2 * FrameReader::DeviceBufferLimit + 64 * 1024,
+             qPrintable(QString::number(heldInTheSocket)));
+    QCOMPARE(handledWhileHeld, 1);
+    for (int i = 0; i < Frames; ++i)
+        QCOMPARE(received.at(1 + i), QByteArray::number(i).rightJustified(8, '0'));
+    QCOMPARE(rig.hub->state(), HubConnection::Connected);
 }
 
 void TestHubFraming::inflaterRefusesBadPayloads_data()

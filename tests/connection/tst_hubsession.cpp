@@ -59,6 +59,8 @@ private slots:
     void abruptCloseIsReportedOnce();
     void refusedConnectionTellsWhy();
     void stopwatchIsElapsedKeepsItsRhythm();
+    void silentHubCountsAsALostLink();
+    void hubThatAnswersTheKeepAliveIsNotSilent();
 
 private:
     std::unique_ptr<Global> m_global;
@@ -374,13 +376,16 @@ void TestHubSession::incompatibleClientWithoutUpdateQuits()
     LogCapture log;
     vutest::ModalAnswerer answer(QStringLiteral("OK"));
     QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy quits(rig.hub.get(), &HubConnection::quitRequested);
     rig.hub->startConnection(true);
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
     QCOMPARE(answer.seenText(), QStringLiteral("Incompatible Client Version"));
     QTRY_VERIFY_WITH_TIMEOUT(
         log.contains(QtInfoMsg, QStringLiteral("The client is incompatible but backend did not provide update.")),
         3000);
-    QVERIFY(takeQuitRequest());
+    // The end goes through the owner's one way out, not around it.
+    QTRY_COMPARE(quits.count(), 1);
+    QVERIFY(!takeQuitRequest());
     QCOMPARE(rig.hub->m_errorText, QStringLiteral("Client Incompatible"));
     QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
     QCOMPARE(lost.count(), 1);
@@ -397,10 +402,12 @@ void TestHubSession::incompatibleClientDecliningUpdateQuits()
     LogCapture log;
     vutest::ModalAnswerer answer(QStringLiteral("Quit"));
     QSignalSpy download(rig.hub.get(), &HubConnection::downloadUpdate);
+    QSignalSpy quits(rig.hub.get(), &HubConnection::quitRequested);
     rig.hub->startConnection(true);
     QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QtInfoMsg, QStringLiteral("User declined to install update")), 3000);
-    QVERIFY(takeQuitRequest());
+    QTRY_COMPARE(quits.count(), 1);
+    QVERIFY(!takeQuitRequest());
     QCOMPARE(rig.hub->m_errorText, QStringLiteral("Client Incompatible"));
     QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
     QCOMPARE(download.count(), 0);
@@ -598,6 +605,48 @@ void TestHubSession::stopwatchIsElapsedKeepsItsRhythm()
     const quint64 passed = timer.restart();
     QVERIFY(passed >= 5000);
     QVERIFY(timer.elapsed() < 5000);
+}
+
+void TestHubSession::silentHubCountsAsALostLink()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub(false));
+    QCOMPARE(rig.hub->silenceLimit(), 90000);
+    rig.hub->setSilenceLimit(300);
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
+    QSignalSpy gone(&rig.peer, &PeerHub::clientDisconnected);
+
+    // The hub reads nothing more and sends nothing, not even the keep-alive's answer; the
+    // link itself stays open.
+    rig.peer.setSilent(true);
+    QVERIFY(QMetaObject::invokeMethod(rig.hub->findChild<QTimer*>(QStringLiteral("pingTimer")), "timeout"));
+    QVERIFY(lost.wait(5000));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(rig.hub->state(), HubConnection::Disconnected);
+    QCOMPARE(rig.hub->m_errorText, QStringLiteral("The connection to the hub was lost: the hub stopped answering."));
+    // The client ends the link itself.
+    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 5000);
+}
+
+void TestHubSession::hubThatAnswersTheKeepAliveIsNotSilent()
+{
+    HubRig rig;
+    QVERIFY(rig.connectHub(false));
+    // Keep-alives far more often than the limit, each answered: the link holds for many
+    // times the limit.
+    rig.hub->findChild<QTimer*>(QStringLiteral("pingTimer"))->setInterval(50);
+    rig.hub->setSilenceLimit(400);
+    QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
+    QSignalSpy pings(&rig.peer, &PeerHub::pingReceived);
+    QTRY_VERIFY_WITH_TIMEOUT(pings.count() >= 40, 20000);
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(rig.hub->state(), HubConnection::Connected);
+
+    // Once the answers stop, the limit holds.
+    rig.peer.setEchoPings(false);
+    QVERIFY(lost.wait(5000));
 }
 
 VU_TEST_MAIN(TestHubSession)

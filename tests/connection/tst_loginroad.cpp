@@ -584,21 +584,31 @@ void TestLoginRoad::closureReportLeavesTheRefusalShown()
 void TestLoginRoad::fatalStatusBringsBackTheLogIn_data()
 {
     QTest::addColumn<bool>("mainWindowUp");
+    QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("hubReason");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("during log-in the hub's reason is shown") << false << "Menu server stopped"
+    QTest::newRow("during log-in the hub's reason is shown") << false << true << "Menu server stopped"
                                                              << "Menu server stopped";
-    QTest::newRow("during log-in without a reason the status text is shown") << false << QString() << "Licence expired";
-    QTest::newRow("with the main window up") << true << QString() << "Licence expired";
+    QTest::newRow("during log-in without a reason the status text is shown")
+        << false << true << QString() << "Licence expired";
+    QTest::newRow("with the main window up") << true << true << QString() << "Licence expired";
+    // The session ends within a few seconds all the same, with the status's own text.
+    QTest::newRow("during log-in, the hub never confirming the close") << false << false << "Menu server stopped"
+                                                                       << "Licence expired";
+    QTest::newRow("with the main window up, the hub never confirming the close")
+        << true << false << "Menu server stopped"
+        << "Licence expired";
 }
 
 void TestLoginRoad::fatalStatusBringsBackTheLogIn()
 {
     QFETCH(bool, mainWindowUp);
+    QFETCH(bool, confirmed);
     QFETCH(QString, hubReason);
     QFETCH(QString, shown);
     m_menu->setReleases({ { "ONLY", "The only release" } });
     m_hub->setMenuCloseReason(hubReason);
+    m_hub->setConfirmMenuClose(confirmed);
     startRunner();
     QSignalSpy prompts(m_runner->hubConnection(), &HubConnection::disconnected);
     if (!mainWindowUp) {
@@ -616,7 +626,11 @@ void TestLoginRoad::fatalStatusBringsBackTheLogIn()
     QPointer<MainWindow> window = m_runner->mainWindow();
     QSignalSpy asked(m_runner->hubConnection(), &HubConnection::errorTextChanged);
 
+    QSignalSpy closeAsked(m_hub, &PeerHub::menuControlReceived);
     m_menu->sendStatusMessage(Menu::StatusMessage_Type_FATAL, "Licence expired");
+    QVERIFY(closeAsked.wait(5000));
+    QCOMPARE(closeAsked.last().at(0).toBool(), false);
+    // Well within the 30 s that the log-in's own steps may take.
     QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
     QCOMPARE(errorText(), shown);
     if (window) {
@@ -645,6 +659,8 @@ void TestLoginRoad::unansweredStepEndsWithinTheLimit_data()
         << 2 << "The menu server did not answer the connection request in time.";
     QTest::newRow("a menu server that never answers the authentication")
         << 3 << "The menu server did not answer the authentication in time.";
+    QTest::newRow("a menu server that never sends the release list")
+        << 4 << "The menu server did not send the release list in time.";
 }
 
 void TestLoginRoad::unansweredStepEndsWithinTheLimit()
@@ -660,6 +676,9 @@ void TestLoginRoad::unansweredStepEndsWithinTheLimit()
         break;
     case 2:
         m_hub->setAnswerMenuControl(false);
+        break;
+    case 4:
+        m_menu->setAnswerReleaseRequests(false);
         break;
     default:
         disconnect(m_menu, &PeerMenuServer::payloadReady, m_hub, &PeerHub::sendMenuPayload);

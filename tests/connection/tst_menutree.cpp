@@ -528,9 +528,11 @@ void TestMenuTree::invalidLaunchAddress()
     QByteArray data;
     QVERIFY(Protocol::serialize(envelope, data));
     connection.processMessage(data.constData(), data.size());
+    // Not inside the message's handling: the box opens from the event loop afterwards.
+    QVERIFY(!answerer.answered());
+    QTRY_VERIFY(answerer.answered());
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
-    QVERIFY(answerer.answered());
     QCOMPARE(answerer.seenText(), QStringLiteral("Invalid URL"));
     QCOMPARE(browsers.count(), 0);
     QVERIFY(desktop.urls.isEmpty());
@@ -543,14 +545,14 @@ void TestMenuTree::invalidLaunchAddress()
     envelope.mutable_launchurl()->set_internal(true);
     QVERIFY(Protocol::serialize(envelope, data));
     connection.processMessage(data.constData(), data.size());
-    QVERIFY(second.answered());
+    QTRY_VERIFY(second.answered());
     QCOMPARE(browsers.count(), 0);
 }
 
 void TestMenuTree::sessionGoesWhileTheInvalidAddressBoxIsOpen()
 {
-    // The box runs its own event loop inside the dispatch of the envelope; what happens
-    // there may end the session. The rest of the envelope must then not reach it.
+    // The box opens from the event loop once the whole envelope has been handled; what
+    // happens in its own event loop may end the session, and nothing of it is touched then.
     auto* connection = new MainConnection;
     SettingsManager::instance()->setMainConnection(nullptr);
     QPointer<MainConnection> alive(connection);
@@ -564,7 +566,9 @@ void TestMenuTree::sessionGoesWhileTheInvalidAddressBoxIsOpen()
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     bool parentless = false;
+    int countsWhenOpened = -1;
     vutest::ModalAnswerer answerer([&](QWidget* modal) {
+        countsWhenOpened = counts.count();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             text = box->text();
             informative = box->informativeText();
@@ -584,10 +588,10 @@ void TestMenuTree::sessionGoesWhileTheInvalidAddressBoxIsOpen()
     QVERIFY(Protocol::serialize(envelope, data));
     connection->processMessage(data.constData(), data.size());
 
-    QVERIFY(answerer.answered());
+    QTRY_VERIFY(answerer.answered());
     QVERIFY(!alive);
-    QCOMPARE(counts.count(), 0);
-    QCOMPARE(log.countContaining(QStringLiteral("Received SchedProcCount message.")), 0);
+    QCOMPARE(countsWhenOpened, 1);
+    QCOMPARE(log.countContaining(QStringLiteral("Received SchedProcCount message.")), 1);
     QCOMPARE(text, QStringLiteral("Invalid URL"));
     QCOMPARE(informative,
              QStringLiteral("VU attempted to launch an invalid URL.\nPlease contact your system administrator."));

@@ -10,6 +10,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
@@ -68,10 +69,12 @@ private slots:
     void classifiesFirstMessage();
     void reportsHandshakeBufferedBeforeWiring();
     void givesUpAfterFiveSilentSeconds();
+    void handshakeLimitIsNeverCutShort();
     void laterMessagesPassOnUnread();
     void fragmentsAreReassembledAndLogged();
     void coalescedMessagesAreDeliveredInOrder();
     void nestedEventLoopDoesNotReorderMessages();
+    void heldReaderHoldsTheApplicationBack();
     void oversizedLengthFailsTheChannel();
     void sendsLengthPrefixedMessages();
     void reportsEndOfSocket();
@@ -182,6 +185,29 @@ void TestTransceivers::givesUpAfterFiveSilentSeconds()
     QCOMPARE(transceiver.m_appType, AppTranceiver::InvalidApp);
 }
 
+void TestTransceivers::handshakeLimitIsNeverCutShort()
+{
+    // A server is given its full five seconds: the limit is timed as set, not as a coarse
+    // timer rounds it (which may end it up to 5% early). A coarse timer whose end would fall
+    // just after a whole second of the monotonic clock is moved back onto that second; the
+    // channel opens at such a moment.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QTest::qWaitFor(
+        [&clock] {
+            clock.start();
+            const qint64 phase = clock.msecsSinceReference() % 1000;
+            return phase >= 100 && phase <= 200;
+        },
+        3000));
+    ChannelTranceiver transceiver(7, nullptr);
+    QSignalSpy types(&transceiver, &AppTranceiver::appTypeChanged);
+    QVERIFY(types.wait(10000));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(types.at(0).at(0).value<AppTranceiver::AppType>(), AppTranceiver::InvalidApp);
+    QVERIFY2(elapsed >= 5000, qPrintable(QString::number(elapsed)));
+}
+
 void TestTransceivers::laterMessagesPassOnUnread()
 {
     DebugLink link;
@@ -271,6 +297,42 @@ void TestTransceivers::nestedEventLoopDoesNotReorderMessages()
     QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 3000);
     QCOMPARE(deepest, 1);
     QCOMPARE(delivered, (QList<QByteArray> { "first", "second", "third" }));
+}
+
+void TestTransceivers::heldReaderHoldsTheApplicationBack()
+{
+    DebugLink link;
+    QVERIFY(link.open());
+    SocketTranceiver transceiver(link.accepted);
+    auto* socket = transceiver.findChild<QTcpSocket*>();
+    QVERIFY(socket);
+    // While a receiver runs a nested event loop, the application goes on sending; the
+    // client takes no more from the network than its read buffer.
+    constexpr int Messages = 32;
+    constexpr int MessageSize = 1024 * 1024;
+    bool tookItAll = true;
+    qint64 held = -1;
+    QList<QByteArray> delivered;
+    connect(&transceiver, &AppTranceiver::rawMessageRcvd, this, [&](const char* data, int length) {
+        delivered << QByteArray(data, qMin(length, 8));
+        if (delivered.size() != 1)
+            return;
+        for (int i = 0; i < Messages; ++i) {
+            QByteArray message(MessageSize, 'm');
+            message.replace(0, 8, QByteArray::number(i).rightJustified(8, '0'));
+            link.app.sendMessage(message);
+        }
+        tookItAll
+            = QTest::qWaitFor([&] { return socket->bytesAvailable() > 4 * FrameReader::DeviceBufferLimit; }, 3000);
+        held = socket->bytesAvailable();
+    });
+    link.app.sendMessage(PeerDebugApp::handshakeMessage(0));
+    link.app.sendMessage("first");
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1 + Messages, 30000);
+    QVERIFY2(!tookItAll, qPrintable(QString::number(held)));
+    QVERIFY2(held <= FrameReader::DeviceBufferLimit, qPrintable(QString::number(held)));
+    for (int i = 0; i < Messages; ++i)
+        QCOMPARE(delivered.at(1 + i), QByteArray::number(i).rightJustified(8, '0'));
 }
 
 void TestTransceivers::oversizedLengthFailsTheChannel()

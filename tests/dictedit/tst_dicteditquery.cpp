@@ -252,7 +252,9 @@ void DictEditQueryTest::answers()
         box->accept();
     });
     rig.receive(envelope);
-    QVERIFY(answer.answered());
+    // Not inside the channel message's handling: the box opens from the event loop.
+    QVERIFY(!answer.answered());
+    QTRY_VERIFY(answer.answered());
     QCOMPARE(informative, success == 1 ? QStringLiteral("42 rows") : QStringLiteral("no such table"));
     QCOMPARE(log.countContaining(QtInfoMsg, logged), 1);
 }

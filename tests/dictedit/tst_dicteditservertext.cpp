@@ -59,7 +59,8 @@ void DictEditServerTextTest::serverWordsShowAsText()
             vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
         });
         rig.receive(envelope);
-        QVERIFY(answer.answered());
+        // The answer opens from the event loop once the message has been handled.
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 5000);
     }
     QVERIFY2(shown.contains(hostile.text(markup)), qPrintable(shown));
     QVERIFY(answered);

@@ -2,6 +2,7 @@
 #include "ModalScript.h"
 #include "ViewerFixtures.h"
 
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
@@ -111,8 +112,14 @@ private slots:
     void skippedUploadErrorCountsItsSize();
     void uploadKeepsItsFolderWhileTheUserMoves();
     void uploadWithoutAFolderDoesNothing();
+    void uploadAbortedTooLateIsReportedDone();
+
+    void transferCutByTheLinkIsReportedByName_data();
+    void transferCutByTheLinkIsReportedByName();
 
 private:
+    // The shown box with this window title (the browser's own may be gone), or null.
+    static QMessageBox* shownBox(const QString& title);
     // Lists "/" again and waits for these names.
     bool relist(const QStringList& names);
     bool batchEnded() const { return rig->browser && !rig->browser->findChild<QProgressDialog*>(); }
@@ -145,6 +152,21 @@ void TestFileTransfers::cleanup()
 {
     rig.reset();
     local.reset();
+    // A report that outlives its browser (the link went under a transfer) is closed.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+            widget->close();
+    }
+}
+
+QMessageBox* TestFileTransfers::shownBox(const QString& title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->windowTitle() == title)
+            return box;
+    }
+    return nullptr;
 }
 
 bool TestFileTransfers::relist(const QStringList& names)
@@ -947,6 +969,79 @@ void TestFileTransfers::uploadWithoutAFolderDoesNothing()
     ModalScript script({ ModalScript::close() });
     rig->button("buttonUpload")->click();
     QVERIFY(script.seen().isEmpty());
+}
+
+void TestFileTransfers::uploadAbortedTooLateIsReportedDone()
+{
+    QVERIFY(writeFile(local->filePath("first.txt"), "one"));
+    QVERIFY(writeFile(local->filePath("second.txt"), "two"));
+    rig->server->setHoldFileAnswers(true);
+    ModalScript script({ ModalScript::chooseMany({ local->filePath("first.txt"), local->filePath("second.txt") }) });
+    upload();
+    // The first file is on its way (the server has it) when the user aborts.
+    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QVERIFY(rig->server->hasFile(QStringLiteral("/first.txt")));
+    QVERIFY(vutest::ModalAnswerer::pressButton(progress(), QStringLiteral("Abort")));
+    rig->server->setHoldFileAnswers(false);
+    rig->server->releaseHeld(false);
+    QTRY_VERIFY(batchEnded());
+    QVERIFY(script.finished());
+
+    // The abort came too late for it: it is reported as done, by name; the next never went.
+    QTRY_VERIFY(shownBox(QStringLiteral("Upload Completed")));
+    QMessageBox* box = shownBox(QStringLiteral("Upload Completed"));
+    QCOMPARE(box->text(), QStringLiteral("'first.txt' was uploaded before the abort took effect."));
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QVERIFY2(!box->isModal(), "the report does not hold the browser up");
+    QCOMPARE(rig->server->receivedWith(5).size(), 1);
+    QVERIFY(!rig->server->hasFile(QStringLiteral("/second.txt")));
+    box->close();
+}
+
+void TestFileTransfers::transferCutByTheLinkIsReportedByName_data()
+{
+    QTest::addColumn<bool>("uploading");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("a download batch") << false << "Could not download file '/grades.csv'";
+    QTest::newRow("an upload") << true << "Could not upload to file 'grades.csv'";
+}
+
+void TestFileTransfers::transferCutByTheLinkIsReportedByName()
+{
+    QFETCH(bool, uploading);
+    QFETCH(QString, reported);
+    // The answer to the transfer never comes: the link goes while it is awaited.
+    rig->server->setHoldFileAnswers(true);
+    std::unique_ptr<ModalScript> script;
+    if (uploading) {
+        QVERIFY(writeFile(local->filePath("grades.csv"), "a,b"));
+        script
+            = std::make_unique<ModalScript>(QList<Step> { ModalScript::chooseMany({ local->filePath("grades.csv") }) });
+        upload();
+    } else {
+        rig->server->addFile(QStringLiteral("/grades.csv"), "a,b");
+        rig->server->addFile(QStringLiteral("/other.csv"), "c,d");
+        rig->server->setHoldFileAnswers(false);
+        QVERIFY(relist({ "grades.csv", "other.csv" }));
+        rig->server->setHoldFileAnswers(true);
+        script = std::make_unique<ModalScript>(QList<Step> { ModalScript::choose(local->path()) });
+        download({ "grades.csv", "other.csv" });
+    }
+    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QVERIFY(script->finished());
+    rig->peer->dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->browser, 10000);
+
+    QTRY_VERIFY(shownBox(QStringLiteral("Transfer Failed")));
+    QMessageBox* box = shownBox(QStringLiteral("Transfer Failed"));
+    QCOMPARE(box->text(), reported);
+    QCOMPARE(box->informativeText(), QStringLiteral("The connection to the server was lost."));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    // The names are the server's: what the user reads is them as they are.
+    QCOMPARE(vutest::shownBoxText(box), reported + QStringLiteral("\nThe connection to the server was lost."));
+    QVERIFY2(!box->isModal(), "the report does not wait inside the link's handling");
+    box->close();
+    QVERIFY(entriesOf(local->path()) == (uploading ? QStringList { "grades.csv" } : QStringList {}));
 }
 
 VU_TEST_MAIN(TestFileTransfers)

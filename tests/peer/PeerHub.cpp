@@ -104,9 +104,20 @@ QByteArray PeerHub::compressedFrameBytes(quint16 type, const QByteArray& payload
     return frameBytes(type | CompressedFlag, qCompress(payload));
 }
 
+void PeerHub::setSilent(bool silent)
+{
+    m_silent = silent;
+    if (m_connection) {
+        // Bytes already taken in stay unread too.
+        m_connection->setReadBufferSize(silent ? 1 : 0);
+        if (!silent)
+            QTimer::singleShot(0, this, &PeerHub::readClient);
+    }
+}
+
 void PeerHub::sendRaw(const QByteArray& bytes)
 {
-    if (!m_connection)
+    if (!m_connection || m_silent)
         return;
     m_connection->write(bytes);
     m_connection->flush();
@@ -254,7 +265,7 @@ void PeerHub::clearRecord()
 void PeerHub::readClient()
 {
     QSslSocket* socket = m_connection;
-    if (!socket || sender() != socket)
+    if (!socket || m_silent || (sender() && sender() != socket))
         return;
     const QByteArray bytes = socket->readAll();
     m_raw += bytes;
@@ -334,14 +345,14 @@ void PeerHub::handleControl(const VuHubProto::Envelope& envelope)
         emit menuControlReceived(connect);
         if (connect && m_answerMenuControl && m_connection)
             sendMenuStatus(m_menuAccept, m_menuAccept ? QString() : m_menuError);
-        else if (!connect && m_connection)
+        else if (!connect && m_connection && m_confirmMenuClose)
             sendMenuStatus(false, m_menuCloseReason);
     }
     if (envelope.has_password_change()) {
         const VuHubProto::PasswordChange& change = envelope.password_change();
         emit passwordChangeReceived(fromLatin1(change.username()), fromLatin1(change.old_password()),
                                     fromLatin1(change.new_password()));
-        if (m_connection)
+        if (m_connection && m_answerPasswordChange)
             sendPasswordChangeResult(m_passwordSuccess, m_passwordMessage);
     }
     if (envelope.has_username_update())

@@ -57,7 +57,16 @@ public:
     // A request to close the menu connection is confirmed, as a hub does, with a status
     // "not connected" carrying this reason (none when empty).
     void setMenuCloseReason(const QString& reason) { m_menuCloseReason = reason; }
+    // A request to close the menu connection is confirmed (by default), or never.
+    void setConfirmMenuClose(bool confirm) { m_confirmMenuClose = confirm; }
     void setPasswordChangeAnswer(bool success, const QString& message);
+    // A password change is answered (by default), or never.
+    void setAnswerPasswordChange(bool answer) { m_answerPasswordChange = answer; }
+    // The hub falls silent: it reads nothing more from the client (what the client sends
+    // stays in the network) and sends nothing, answers and scripted sends alike, until
+    // told otherwise. The link stays open.
+    void setSilent(bool silent);
+    bool isSilent() const { return m_silent; }
     // Accepts the TCP connection and drops it before the TLS handshake.
     void setDropBeforeEncryption(bool drop) { m_dropBeforeEncryption = drop; }
     // Accepts the TCP connection and never starts the TLS handshake.
@@ -142,6 +151,9 @@ private:
     bool m_menuAccept = true;
     QString m_menuError;
     bool m_passwordSuccess = true;
+    bool m_answerPasswordChange = true;
+    bool m_confirmMenuClose = true;
+    bool m_silent = false;
     QString m_passwordMessage = QStringLiteral("Password changed.");
     int m_compressAtLeast = 0;
     int m_cutMenuFrameAt = -1;

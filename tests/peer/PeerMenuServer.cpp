@@ -358,6 +358,8 @@ void PeerMenuServer::handle(const Menu::Envelope& envelope, int field)
     case FReleaseDataRequest: {
         if (m_session != Session::Authenticated && m_session != Session::PasswordMustChange)
             violation(QStringLiteral("release list requested before log-in"));
+        if (!m_answerReleaseRequests)
+            break;
         Menu::Envelope answer;
         Menu::ReleaseList* list = answer.mutable_releaselist();
         for (const auto& release : qAsConst(m_releases)) {

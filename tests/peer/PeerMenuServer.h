@@ -77,6 +77,8 @@ public:
     // One answer per authenticate, in order; the last one repeats.
     void setAuthAnswers(const QList<AuthAnswer>& answers) { m_authAnswers = answers; }
     void setReleases(const QList<QPair<QString, QString>>& releases) { m_releases = releases; }
+    // A request for the release list is answered (by default), or never.
+    void setAnswerReleaseRequests(bool answer) { m_answerReleaseRequests = answer; }
     void setMenu(const Menu::MenuData& menu) { m_menu = menu; }
     void setPrinters(const Menu::PrinterData& printers) { m_printers = printers; }
     void setSchedProcs(const QList<Menu::SchedProcData_SchedProc>& procs) { m_schedProcs = procs; }
@@ -207,6 +209,7 @@ private:
 
     QList<AuthAnswer> m_authAnswers;
     QList<QPair<QString, QString>> m_releases;
+    bool m_answerReleaseRequests = true;
     Menu::MenuData m_menu;
     Menu::PrinterData m_printers;
     QList<Menu::SchedProcData_SchedProc> m_schedProcs;

@@ -10,7 +10,9 @@
 #include "shell/MenuItemModel.h"
 #include "shell/PasswordFlyout.h"
 #include "shell/aboutDialog.h"
+#include "support/AllocationMeter.h"
 #include "support/LogCapture.h"
+#include "support/MenuTrees.h"
 #include "support/TestMain.h"
 
 #include <QDragMoveEvent>
@@ -71,6 +73,7 @@ private slots:
     void pinButtonsOnlyBelowTwentyFivePinned();
     void pinAndUnpinFromTheirOwnClicks();
     void invalidPathsAreRemovedOnce();
+    void recentProgramsOfAHostileMenuAreFoundWithoutComposingEveryKey();
     void pinnedTargetRow_data();
     void pinnedTargetRow();
     void pinnedDragPreviewAndStore();
@@ -453,6 +456,31 @@ void TestHomePageWidget::invalidPathsAreRemovedOnce()
     QCOMPARE(settings->pinnedLaunches().size(), 1);
     settle();
     QCOMPARE(tableTitles("pinnedFrame"), QStringList { "Calendar" });
+}
+
+void TestHomePageWidget::recentProgramsOfAHostileMenuAreFoundWithoutComposingEveryKey()
+{
+    if (!vutest::AllocationMeter::available())
+        QSKIP("counting allocations needs the sanitizer build");
+    // A menu a server may send: a deep chain of long keys with many programs at its foot.
+    // Each program's launch key repeats the whole chain, a megabyte; composing every one
+    // to find a recent program costs a gigabyte each time the tables are built.
+    constexpr int Programs = 800;
+    MenuItem* foot = nullptr;
+    MenuItem* root = vutest::menutrees::deepChain(60, 20000, Programs, &foot);
+    SettingsManager* settings = SettingsManager::instance();
+    settings->addRecentLaunch(foot->child(Programs - 1)->launchKey());
+    settings->setPinnedLaunches({ { foot->child(Programs - 2)->launchKey(), QDateTime::currentDateTime() } });
+
+    vutest::AllocationMeter meter;
+    meter.start();
+    m_model->setRootItem(root);
+    const qint64 allocated = meter.allocated();
+    settle();
+    QCOMPARE(tableTitles("recentFrame"), QStringList { QStringLiteral("Program 799") });
+    QCOMPARE(tableTitles("pinnedFrame"), QStringList { QStringLiteral("Program 798") });
+    // Well below what composing the keys of the programs alone would take.
+    QVERIFY2(allocated < 64 * 1024 * 1024, qPrintable(QString::number(allocated)));
 }
 
 void TestHomePageWidget::pinnedTargetRow_data()

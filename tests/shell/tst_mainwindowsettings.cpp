@@ -75,7 +75,9 @@ private slots:
             ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
         });
         rig.window->changePasswordResult(true, QString());
-        QVERIFY(answer.answered());
+        // Not inside the hub message's handling: the box opens from the event loop.
+        QVERIFY(!answer.answered());
+        QTRY_VERIFY(answer.answered());
         QCOMPARE(answer.seenTitle(), QStringLiteral("Password Change Successful"));
         QCOMPARE(boxParent, dialog.data());
         delete dialog;
@@ -89,12 +91,17 @@ private slots:
         ApplicationConnection* session = rig.open(5);
         QVERIFY(session);
         emit session->viewData(QStringLiteral("notes.txt"), QByteArray("term grades"));
-        QWidget* viewer = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->inherits("FileViewer") && widget->isVisible())
-                viewer = widget;
-        }
-        QVERIFY(viewer);
+        // The viewer, and any box it may need, come once the session's message is handled.
+        const auto shownViewer = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("FileViewer") && widget->isVisible())
+                    return widget;
+            }
+            return static_cast<QWidget*>(nullptr);
+        };
+        QVERIFY(!shownViewer());
+        QTRY_VERIFY(shownViewer());
+        QWidget* viewer = shownViewer();
         delete viewer;
     }
 

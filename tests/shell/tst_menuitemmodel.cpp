@@ -3,6 +3,7 @@
 
 #include "CampusMenu.h"
 #include "resources/VuResources.h"
+#include "support/MenuTrees.h"
 #include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
@@ -60,6 +61,8 @@ private slots:
     void roles();
     void lockIconFollowsUnlocking();
     void matchFindsTheFirstDepthFirstHit();
+    void launchKeyLookUpAgreesWithTheTreeSearch_data();
+    void launchKeyLookUpAgreesWithTheTreeSearch();
     void breadthFirstIndexes();
     void filterShows_data();
     void filterShows();
@@ -179,6 +182,74 @@ void TestMenuItemModel::matchFindsTheFirstDepthFirstHit()
              model.index(1, 0));
     // A valid start takes the standard search.
     QCOMPARE(model.match(model.index(0, 0), Qt::DisplayRole, "Fac", 1).value(0), model.index(3, 0));
+}
+
+namespace {
+
+using vutest::menutrees::node;
+
+// Keys that only a character-exact comparison tells apart: own keys holding "|", the same
+// launch key reached along two paths, titles standing in for missing paths.
+MenuItem* trickyTree()
+{
+    MenuItem* root = node(nullptr, "Root", "R");
+    MenuItem* a = node(root, "A", "A");
+    node(a, "B|C under A", "B|C");
+    node(a, "Titled", QString());
+    MenuItem* ab = node(root, "A|B", "A|B");
+    node(ab, "C under A|B", "C");
+    MenuItem* x = node(root, "X", "X");
+    node(x, "Shared under X", "S.opt");
+    node(root, "Shared at the top", "S.opt");
+    return root;
+}
+
+} // namespace
+
+void TestMenuItemModel::launchKeyLookUpAgreesWithTheTreeSearch_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("a top-level entry") << "R|A"
+                                       << "A";
+    // "R|A|B|C" is also the key of "C under A|B": the first one depth first is found.
+    QTest::newRow("a key reached along two paths, own keys holding the separator") << "R|A|B|C"
+                                                                                   << "B|C under A";
+    QTest::newRow("a title where the path is missing") << "R|A|Titled"
+                                                       << "Titled";
+    QTest::newRow("a path used twice, each by its own key") << "R|X|S.opt"
+                                                            << "Shared under X";
+    QTest::newRow("the other use of that path") << "R|S.opt"
+                                                << "Shared at the top";
+    QTest::newRow("the root's own key is no entry") << "R" << QString();
+    QTest::newRow("an own key holding the separator") << "R|A|B"
+                                                      << "A|B";
+    QTest::newRow("a key cut short") << "R|X|S" << QString();
+    QTest::newRow("a key running on") << "R|A|" << QString();
+    QTest::newRow("another case") << "r|a" << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("absent") << "R|Z" << QString();
+}
+
+void TestMenuItemModel::launchKeyLookUpAgreesWithTheTreeSearch()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, found);
+    MenuItemModel model;
+    model.setRootItem(trickyTree());
+    const QModelIndex hit = model.indexOfLaunchKey(key);
+    QCOMPARE(hit.data().toString(), found);
+    QCOMPARE(hit,
+             model.match(QModelIndex(), MenuItemModel::LaunchKeyRole, key, 1, Qt::MatchExactly | Qt::MatchRecursive)
+                 .value(0));
+    if (hit.isValid())
+        QCOMPARE(hit.data(MenuItemModel::LaunchKeyRole).toString(), key);
+
+    // A new tree is looked up in, not the old one.
+    model.setRootItem(campus::tree());
+    QVERIFY(!model.indexOfLaunchKey(key).isValid());
+    QCOMPARE(model.indexOfLaunchKey(campus::key("SHARED/CLASS.opt")).parent().data().toString(),
+             QStringLiteral("Reports"));
 }
 
 void TestMenuItemModel::breadthFirstIndexes()

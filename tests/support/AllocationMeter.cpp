@@ -14,9 +14,11 @@ namespace {
 
 std::atomic<qint64> liveBytes { 0 };
 std::atomic<qint64> peakBytes { 0 };
+std::atomic<qint64> allocatedBytes { 0 };
 
 void onMalloc(const volatile void*, size_t size)
 {
+    allocatedBytes.fetch_add(static_cast<qint64>(size));
     const qint64 now = liveBytes.fetch_add(static_cast<qint64>(size)) + static_cast<qint64>(size);
     qint64 peak = peakBytes.load();
     while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) { }
@@ -50,6 +52,7 @@ void AllocationMeter::start()
     installHooks();
     m_base = liveBytes.load();
     peakBytes.store(m_base);
+    m_allocatedBase = allocatedBytes.load();
 }
 
 qint64 AllocationMeter::peak() const
@@ -60,6 +63,11 @@ qint64 AllocationMeter::peak() const
 qint64 AllocationMeter::live() const
 {
     return liveBytes.load() - m_base;
+}
+
+qint64 AllocationMeter::allocated() const
+{
+    return allocatedBytes.load() - m_allocatedBase;
 }
 
 } // namespace vutest

@@ -18,9 +18,12 @@ public:
     qint64 peak() const;
     // What is live now above what was live at start().
     qint64 live() const;
+    // Every byte allocated since start(), freed or not: the work of building and dropping.
+    qint64 allocated() const;
 
 private:
     qint64 m_base = 0;
+    qint64 m_allocatedBase = 0;
 };
 
 } // namespace vutest
