@@ -1,14 +1,16 @@
 // Form descriptions built from the fuzzer's bytes (grid items with positions and spans
 // near and past the grid's limits, extents, page breaks, nested grids, now and then bytes
 // that are no document) rendered onto a real form page that already shows a screen.
-// A description the bounds check accepts must place no cell outside rows 0 to MaxRow and
-// columns 0 to MaxColumn; one it refuses must leave the page as it was.
+// A description the checked reading and the bounds check accept must place no cell
+// outside rows 0 to MaxRow and columns 0 to MaxColumn; one they refuse must leave the
+// page as it was.
 
 #include "FuzzSupport.h"
 
 #include "FormDescription.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
 
 #include <QGridLayout>
@@ -123,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QByteArray description = someDescription(in);
     const QVector<Placement> before = placements(page);
     const QList<int> breaksBefore = page.pageBreaks();
-    const bool refused = !FormGridBounds::check(description, popup, row).isEmpty();
+    const FormDocument document = FormDocument::read(description);
+    const bool refused = !document.isValid() || !FormGridBounds::check(document, popup, row).isEmpty();
     page.renderUi(description, 1, popup, row, 0);
 
     if (refused) {
