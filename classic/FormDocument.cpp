@@ -1,5 +1,6 @@
 #include "classic/FormDocument.h"
 
+#include "classic/FormGridBounds.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuGroup.h"
 #include "classic/VuGroupContainer.h"
@@ -25,6 +26,9 @@ constexpr qint64 kWidgetSizeMax = 16777215;
 // The highest Qt::CursorShape of a plain cursor.
 constexpr qint64 kLastCursorShape = 21;
 const QString kVisibleContainer = QStringLiteral("visible_widgets");
+// The rows and columns a grid of a screen may have.
+constexpr int kRows = FormGridBounds::MaxRow + 1;
+constexpr int kColumns = FormGridBounds::MaxColumn + 1;
 
 // How a property's value is read, bounded and written back.
 enum class Kind
@@ -345,6 +349,20 @@ private:
 
     bool ok() const { return !m_xml.hasError(); }
 
+    // Hands each child element of the current element to child, which reads it whole
+    // (false: refused), then closes element in the document written.
+    template<typename Child> bool readChildren(const char* element, Child child)
+    {
+        while (m_xml.readNextStartElement()) {
+            if (!child(m_xml.name()))
+                return false;
+        }
+        if (!ok())
+            return false;
+        m_out += QByteArray("</") + element + '>';
+        return true;
+    }
+
     void readDocument()
     {
         while (!m_xml.atEnd()) {
@@ -375,29 +393,23 @@ private:
     {
         m_out += "<ui version=\"4.0\">";
         bool widgetSeen = false;
-        while (m_xml.readNextStartElement()) {
-            const QStringRef name = m_xml.name();
+        const bool read = readChildren("ui", [this, &widgetSeen](const QStringRef& name) {
             if (name == QLatin1String("widget")) {
                 if (widgetSeen)
                     return fail(QStringLiteral("a second widget at the top of the document"));
                 widgetSeen = true;
-                if (!readWidget(1, true))
-                    return false;
-            } else if (name == QLatin1String("layoutdefault")) {
-                if (!readLayoutDefault())
-                    return false;
-            } else if (isIgnoredUiElement(name)) {
-                m_xml.skipCurrentElement();
-            } else {
-                return unexpected(QStringLiteral("ui"));
+                return readWidget(1, true);
             }
-        }
-        if (!ok())
-            return false;
-        if (!widgetSeen)
+            if (name == QLatin1String("layoutdefault"))
+                return readLayoutDefault();
+            if (!isIgnoredUiElement(name))
+                return unexpected(QStringLiteral("ui"));
+            m_xml.skipCurrentElement();
+            return ok();
+        });
+        if (read && !widgetSeen)
             return fail(QStringLiteral("the document has no widget"));
-        m_out += "</ui>";
-        return true;
+        return read;
     }
 
     bool readLayoutDefault()
@@ -439,30 +451,22 @@ private:
         appendEscaped(m_out, name, true);
         m_out += "\">";
         bool layoutSeen = false;
-        while (m_xml.readNextStartElement()) {
-            const QStringRef tag = m_xml.name();
-            bool read = true;
-            if (tag == QLatin1String("property")) {
-                read = readProperty(found.value(), root);
-            } else if (tag == QLatin1String("widget")) {
-                read = readWidget(depth + 1, false);
-            } else if (tag == QLatin1String("layout")) {
+        return readChildren("widget", [&](const QStringRef& tag) {
+            if (tag == QLatin1String("property"))
+                return readProperty(found.value(), root);
+            if (tag == QLatin1String("widget"))
+                return readWidget(depth + 1, false);
+            if (tag == QLatin1String("layout")) {
                 if (layoutSeen)
                     return fail(QStringLiteral("a second layout in widget \"%1\"").arg(name));
                 layoutSeen = true;
-                read = readLayout(depth + 1, visibleContainer);
-            } else if (tag == QLatin1String("attribute") || tag == QLatin1String("zorder")) {
-                m_xml.skipCurrentElement();
-            } else {
-                return unexpected(QStringLiteral("widget"));
+                return readLayout(depth + 1, visibleContainer);
             }
-            if (!read)
-                return false;
-        }
-        if (!ok())
-            return false;
-        m_out += "</widget>";
-        return true;
+            if (tag != QLatin1String("attribute") && tag != QLatin1String("zorder"))
+                return unexpected(QStringLiteral("widget"));
+            m_xml.skipCurrentElement();
+            return ok();
+        });
     }
 
     bool readLayout(int depth, bool ofVisibleContainer)
@@ -486,11 +490,11 @@ private:
             int count;
         };
         const ListAttribute lists[] = {
-            { "stretch", FormDocument::MaxStretch, 10000 },
-            { "rowstretch", FormDocument::MaxStretch, 10000 },
-            { "columnstretch", FormDocument::MaxStretch, 999 },
-            { "rowminimumheight", FormDocument::MaxPixels, 10000 },
-            { "columnminimumwidth", FormDocument::MaxPixels, 999 },
+            { "stretch", FormDocument::MaxStretch, kRows },
+            { "rowstretch", FormDocument::MaxStretch, kRows },
+            { "columnstretch", FormDocument::MaxStretch, kColumns },
+            { "rowminimumheight", FormDocument::MaxPixels, kRows },
+            { "columnminimumwidth", FormDocument::MaxPixels, kColumns },
         };
         for (const ListAttribute& list : lists) {
             const QStringRef text = attributes.value(QLatin1String(list.name));
@@ -498,25 +502,16 @@ private:
                 return false;
         }
         m_out += '>';
-
-        while (m_xml.readNextStartElement()) {
-            const QStringRef tag = m_xml.name();
-            bool read = true;
+        return readChildren("layout", [&](const QStringRef& tag) {
             if (tag == QLatin1String("property"))
-                read = readProperty(layoutRules(), false);
-            else if (tag == QLatin1String("item"))
-                read = readItem(depth + 1, ofVisibleContainer);
-            else if (tag == QLatin1String("attribute"))
-                m_xml.skipCurrentElement();
-            else
+                return readProperty(layoutRules(), false);
+            if (tag == QLatin1String("item"))
+                return readItem(depth + 1, ofVisibleContainer);
+            if (tag != QLatin1String("attribute"))
                 return unexpected(QStringLiteral("layout"));
-            if (!read)
-                return false;
-        }
-        if (!ok())
-            return false;
-        m_out += "</layout>";
-        return true;
+            m_xml.skipCurrentElement();
+            return ok();
+        });
     }
 
     bool readNumberList(const QStringRef& text, const char* name, qint64 high, int count)
@@ -578,27 +573,18 @@ private:
         m_document->m_cells.append(cell);
 
         bool contentSeen = false;
-        while (m_xml.readNextStartElement()) {
-            const QStringRef tag = m_xml.name();
+        return readChildren("item", [&](const QStringRef& tag) {
             if (contentSeen)
                 return fail(QStringLiteral("an item holding more than one element"));
             contentSeen = true;
-            bool read = true;
             if (tag == QLatin1String("widget"))
-                read = readWidget(depth + 1, false);
-            else if (tag == QLatin1String("layout"))
-                read = readLayout(depth + 1, false);
-            else if (tag == QLatin1String("spacer"))
-                read = readSpacer(depth + 1);
-            else
-                return unexpected(QStringLiteral("item"));
-            if (!read)
-                return false;
-        }
-        if (!ok())
-            return false;
-        m_out += "</item>";
-        return true;
+                return readWidget(depth + 1, false);
+            if (tag == QLatin1String("layout"))
+                return readLayout(depth + 1, false);
+            if (tag == QLatin1String("spacer"))
+                return readSpacer(depth + 1);
+            return unexpected(QStringLiteral("item"));
+        });
     }
 
     bool readSpacer(int depth)
@@ -608,16 +594,11 @@ private:
         m_out += "<spacer name=\"";
         appendEscaped(m_out, m_xml.attributes().value(QLatin1String("name")).toString(), true);
         m_out += "\">";
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("property"))
+        return readChildren("spacer", [this](const QStringRef& tag) {
+            if (tag != QLatin1String("property"))
                 return unexpected(QStringLiteral("spacer"));
-            if (!readProperty(spacerRules(), false))
-                return false;
-        }
-        if (!ok())
-            return false;
-        m_out += "</spacer>";
-        return true;
+            return readProperty(spacerRules(), false);
+        });
     }
 
     // ---- Values ----
@@ -829,22 +810,17 @@ private:
         if (m_xml.name() != QLatin1String("stringlist"))
             return wrongType(property);
         m_out += "<stringlist>";
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("string"))
+        return readChildren("stringlist", [&](const QStringRef& tag) {
+            if (tag != QLatin1String("string"))
                 return unexpected(QStringLiteral("stringlist"));
-            if (!countElement(0))
-                return false;
             QString text;
-            if (!readText(property, &text))
+            if (!countElement(0) || !readText(property, &text))
                 return false;
             m_out += "<string>";
             appendEscaped(m_out, text, false);
             m_out += "</string>";
-        }
-        if (!ok())
-            return false;
-        m_out += "</stringlist>";
-        return true;
+            return true;
+        });
     }
 
     bool readSizePolicy(const QString& property)
