@@ -2,10 +2,10 @@
 
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/EnvelopeDispatcher.h"
+#include "classic/EnvelopeTables.h"
 #include "classic/GridLookupDecoder.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/AppTranceiver.h"
-#include "connection/EnvelopeScan.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/UiHelpers.h"
@@ -18,9 +18,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QElapsedTimer>
-
-#include <algorithm>
-#include <vector>
 
 #include <google/protobuf/descriptor.h>
 
@@ -67,157 +64,6 @@ std::function<qint64()>& handOverClock()
 {
     static std::function<qint64()> now = steadyNow;
     return now;
-}
-
-// A table, lookup or list of an envelope that is past its bound: what it is (for the log
-// and for the user) and why; empty when there is none.
-struct OversizedTable
-{
-    QString what;
-    QString userWhat;
-    QString why;
-};
-
-// The entries at path on the wire and the bytes of their contents, counted until more
-// than max entries have been seen.
-struct WireList
-{
-    qint64 entries = 0;
-    qint64 bytes = 0;
-};
-
-WireList wireList(const char* data, int size, const std::vector<int>& path, qint64 max)
-{
-    WireList list;
-    EnvelopeScan::forEachEntry(data, size, path, [&list, max](const char*, int entrySize) {
-        ++list.entries;
-        list.bytes += entrySize;
-        return list.entries <= max;
-    });
-    return list;
-}
-
-QString moreThan(qint64 bound, const char* unit)
-{
-    return QStringLiteral("more than %1 %2").arg(bound).arg(QLatin1String(unit));
-}
-
-OversizedTable checkTable(const QString& what, const QString& userWhat, qint64 cells, qint64 textBytes,
-                          const ApplicationConnection::TableBound& bound)
-{
-    if (cells > bound.cells)
-        return { what, userWhat, moreThan(bound.cells, "cells") };
-    if (textBytes > bound.textBytes)
-        return { what, userWhat, moreThan(bound.textBytes, "bytes of text") };
-    return {};
-}
-
-OversizedTable gridLookupSize(const char* data, int size)
-{
-    const int lookup = Pb::UIEnvelope::kGridLookupFieldNumber;
-    const qint64 max = ApplicationConnection::MaxGridLookup.cells;
-    const WireList rows = wireList(data, size, { lookup, Pb::GridLookup::kRowFieldNumber }, max);
-    const WireList items = wireList(
-        data, size, { lookup, Pb::GridLookup::kRowFieldNumber, Pb::GridLookup::GridRow::kItemFieldNumber }, max);
-    const WireList columns = wireList(data, size, { lookup, Pb::GridLookup::kColumnFieldNumber }, max);
-    const WireList headers = wireList(data, size, { lookup, Pb::GridLookup::kHeaderFieldNumber }, max);
-    // Without column entries the first row gives the columns.
-    qint64 columnCount = columns.entries;
-    if (columnCount == 0) {
-        EnvelopeScan::forEachEntry(
-            data, size, { lookup, Pb::GridLookup::kRowFieldNumber }, [&columnCount, max](const char* row, int rowSize) {
-                columnCount
-                    = EnvelopeScan::countEntries(row, rowSize, { { Pb::GridLookup::GridRow::kItemFieldNumber } }, max);
-                return false;
-            });
-    }
-    // Every entry is an object of its own once parsed, and every row at least one cell.
-    const qint64 entries = qMax(qMax(rows.entries, items.entries), qMax(columns.entries, headers.entries));
-    const qint64 cells = columnCount < 0 ? max + 1 : qMax(entries, rows.entries * qMax<qint64>(columnCount, 1));
-    return checkTable(QStringLiteral("grid lookup"), ApplicationConnection::tr("lookup"), cells,
-                      rows.bytes + columns.bytes + headers.bytes, ApplicationConnection::MaxGridLookup);
-}
-
-OversizedTable tableLookupSize(const char* data, int size)
-{
-    const qint64 max = ApplicationConnection::MaxTableLookup.cells;
-    qint64 rows = 0;
-    qint64 bytes = 0;
-    qint64 columns = 1;
-    EnvelopeScan::forEachEntry(data, size,
-                               { Pb::UIEnvelope::kTableLookupFieldNumber, Pb::TableLookup::kItemFieldNumber },
-                               [&](const char* item, int itemSize) {
-                                   // A row's columns are its tab-separated parts without trailing tabs; the first
-                                   // row's count loses only one trailing tab.
-                                   int end = itemSize;
-                                   const int withOneTab = end > 0 && item[end - 1] == '\t' ? end - 1 : end;
-                                   while (end > 0 && item[end - 1] == '\t')
-                                       --end;
-                                   const qint64 parts = 1 + std::count(item, item + end, '\t');
-                                   columns = qMax(columns, parts);
-                                   if (rows == 0)
-                                       columns = qMax<qint64>(columns, 1 + std::count(item, item + withOneTab, '\t'));
-                                   ++rows;
-                                   bytes += itemSize;
-                                   return rows <= max && bytes <= ApplicationConnection::MaxTableLookup.textBytes;
-                               });
-    return checkTable(QStringLiteral("table lookup"), ApplicationConnection::tr("list"), rows * columns, bytes,
-                      ApplicationConnection::MaxTableLookup);
-}
-
-OversizedTable idSecTableSize(const char* data, int size)
-{
-    const int idSec = Pb::UIEnvelope::kIdSecFieldNumber;
-    const int person = Pb::IdSec::kPermittedPersonFieldNumber;
-    const int category = Pb::IdSec::PermittedPerson::kCategoryFieldNumber;
-    const qint64 max = ApplicationConnection::MaxIdSecTable.cells;
-    const WireList persons = wireList(data, size, { idSec, person }, max);
-    const WireList categories = wireList(data, size, { idSec, person, category }, max);
-    const WireList permissions = wireList(
-        data, size, { idSec, person, category, Pb::IdSec::PermittedPerson::PermitCategory::kPermissionFieldNumber },
-        max);
-    // A row per category, or one for a person without any, of three columns.
-    const qint64 cells = qMax(permissions.entries, (persons.entries + categories.entries) * 3);
-    return checkTable(QStringLiteral("identity table"), ApplicationConnection::tr("table of permissions"), cells,
-                      persons.bytes, ApplicationConnection::MaxIdSecTable);
-}
-
-OversizedTable listSize(const char* data, int size)
-{
-    struct List
-    {
-        const char* what;
-        const char* userWhat;
-        std::vector<int> path;
-    };
-    const List lists[] = {
-        { "ring menu",
-          QT_TRANSLATE_NOOP("ApplicationConnection", "menu"),
-          { Pb::UIEnvelope::kScreenMenuFieldNumber, Pb::ScreenMenu::kMenuItemFieldNumber } },
-        { "dialog",
-          QT_TRANSLATE_NOOP("ApplicationConnection", "dialog"),
-          { Pb::UIEnvelope::kDialogFieldNumber, Pb::Dialog::kOptionFieldNumber } },
-        { "table list",
-          QT_TRANSLATE_NOOP("ApplicationConnection", "list of tables"),
-          { Pb::UIEnvelope::kNavbarItemListFieldNumber, Pb::NavBarItemList::kBarItemFieldNumber } },
-    };
-    for (const List& list : lists) {
-        if (EnvelopeScan::countEntries(data, size, { list.path }, ApplicationConnection::MaxListEntries) < 0)
-            return { QLatin1String(list.what), ApplicationConnection::tr(list.userWhat),
-                     moreThan(ApplicationConnection::MaxListEntries, "entries") };
-    }
-    return {};
-}
-
-// The first table, lookup or list of the envelope that is past its bound.
-OversizedTable oversizedTable(const char* data, int size)
-{
-    for (OversizedTable (*size_of)(const char*, int) : { gridLookupSize, tableLookupSize, idSecTableSize, listSize }) {
-        OversizedTable refused = size_of(data, size);
-        if (!refused.what.isEmpty())
-            return refused;
-    }
-    return {};
 }
 
 QString latin1(const std::string& text)
@@ -311,7 +157,7 @@ void ApplicationConnection::processMessage(const char* data, int dataLength)
 
 bool ApplicationConnection::refuseOversized(const char* data, int dataLength)
 {
-    const OversizedTable refused = oversizedTable(data, dataLength);
+    const EnvelopeTables::Oversized refused = EnvelopeTables::firstOversized(data, dataLength);
     if (refused.what.isEmpty())
         return false;
     qWarning().noquote()
@@ -341,8 +187,7 @@ ClassicApplicationWidget* ApplicationConnection::getAppWidget(uint windowId)
     connect(page, &ClassicApplicationWidget::keyPressed, this, &ApplicationConnection::sendKeypress);
     connect(page, &ClassicApplicationWidget::buttonFieldClicked, this, &ApplicationConnection::buttonFieldClicked);
     connect(page, &ClassicApplicationWidget::charModeKeyPressed, this, &ApplicationConnection::charModeKeyPressed);
-    connect(page, &ClassicApplicationWidget::helpRequested, m_mainWindow,
-            QOverload<QString>::of(&MainWindow::displayHelpTopic));
+    connect(page, &ClassicApplicationWidget::helpRequested, m_mainWindow, QOverload<QString>::of(&MainWindow::displayHelpTopic));
     connect(page, &ClassicApplicationWidget::blobEditComplete, this, &ApplicationConnection::sendBlobEditFinished);
     connect(page, &ClassicApplicationWidget::gridLookupComplete, this, &ApplicationConnection::sendGridLookupFinished);
     m_forms.insert(windowId, page);
