@@ -116,6 +116,14 @@ const QHash<QString, Rules>& classRules()
         label.insert(QStringLiteral("margin"), rule(Kind::Int, 0, FormDocument::MaxPixels));
         all.insert(QStringLiteral("QLabel"), label);
 
+        // Text boxes; a browser's source (a place to load from) is not among them.
+        Rules textBox = frame;
+        for (const char* name : { "html", "plainText", "placeholderText" })
+            textBox.insert(QLatin1String(name), rule(Kind::String));
+        textBox.insert(QStringLiteral("readOnly"), rule(Kind::Bool));
+        all.insert(QStringLiteral("QTextEdit"), textBox);
+        all.insert(QStringLiteral("QTextBrowser"), textBox);
+
         const QMetaObject* own[] = { &VuFieldWidget::staticMetaObject,          &VuGroup::staticMetaObject,
                                      &VuGroupContainer::staticMetaObject,       &VuHiddenField::staticMetaObject,
                                      &VuHiddenFieldContainer::staticMetaObject, &VuScreen::staticMetaObject };
