@@ -2,6 +2,7 @@
 
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/EnvelopeDispatcher.h"
+#include "classic/EnvelopeTables.h"
 #include "classic/GridLookupDecoder.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/AppTranceiver.h"
@@ -143,6 +144,8 @@ void ApplicationConnection::messageRcvd(const char* data, int dataLength)
 
 void ApplicationConnection::processMessage(const char* data, int dataLength)
 {
+    if (refuseOversized(data, dataLength))
+        return;
     Pb::UIEnvelope envelope;
     if (!EnvelopeDispatcher::parse(envelope, data, dataLength, classicPolicy()))
         return;
@@ -153,6 +156,21 @@ void ApplicationConnection::processMessage(const char* data, int dataLength)
     m_dispatching = &envelope;
     EnvelopeDispatcher::dispatch(this, envelope, classicPolicy());
     m_dispatching = outer;
+}
+
+bool ApplicationConnection::refuseOversized(const char* data, int dataLength)
+{
+    const EnvelopeTables::Oversized refused = EnvelopeTables::firstOversized(data, dataLength);
+    if (refused.what.isEmpty())
+        return false;
+    qWarning().noquote()
+        << QStringLiteral("ApplicationConnection::processMessage() - %1 refused: %2").arg(refused.what, refused.why);
+    QDebug(classicPolicy().parseFailureLevel).noquote() << classicPolicy().parseFailureText;
+    // A lookup that is not coming ends the wait for it.
+    BusyMouse::instance()->p_clearBusy(kLookupStatusBusy);
+    getAppWidget(0)->setErrorText(
+        tr("The application sent a %1 too large to show (%2).").arg(refused.userWhat, refused.why));
+    return true;
 }
 
 ClassicApplicationWidget* ApplicationConnection::getAppWidget(uint windowId)

@@ -30,6 +30,25 @@ public:
     // A page hidden by the server and another shown within this time hands over its place.
     static constexpr qint64 HandOverMs = 750;
 
+    // The most a lookup or table from the server may hold: its cells (rows times columns,
+    // as its model will have them) and the bytes of its texts. They are counted on the
+    // wire before the envelope is parsed: a grid of 4000 rows by 4000 columns of empty
+    // texts is 16 KB and would be a model of 16 million cells, and compression lets a
+    // frame of a few kilobytes carry millions of entries. A college's largest lookup
+    // lists some tens of thousands of records of a few columns; a person has some
+    // permitted people with a few categories each.
+    struct TableBound
+    {
+        qint64 cells;
+        qint64 textBytes;
+    };
+    static constexpr TableBound MaxGridLookup { 250000, 16 * 1024 * 1024 };
+    static constexpr TableBound MaxTableLookup { 100000, 4 * 1024 * 1024 };
+    static constexpr TableBound MaxIdSecTable { 3000, 1024 * 1024 };
+    // The most entries of a list whose entries each become a button, an action or a list
+    // item: the ring menu's items, a dialog's options, the form bar's tables.
+    static constexpr qint64 MaxListEntries = 1000;
+
     // The session adopts the transceiver (it becomes the transceiver's parent).
     ApplicationConnection(AppTranceiver* tranceiver, MainWindow* mainWindow);
     ~ApplicationConnection() override;
@@ -115,6 +134,9 @@ private slots:
 
 private:
     void processMessage(const char* data, int dataLength);
+    // True, after the parse failure's log line and a message to the user, when a lookup,
+    // table or list in the envelope is past its bound; nothing of it is then handled.
+    bool refuseOversized(const char* data, int dataLength);
     // The page that sent the running response slot's signal, null for any other sender.
     ClassicApplicationWidget* senderPage() const;
     void sendFromPage(ClassicApplicationWidget* page, Pb::UIEnvelope& envelope);

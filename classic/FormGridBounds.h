@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
+
+class FormDocument;
 
 // The limits that server-given grid values of a form description must keep before the
 // description is loaded: the loader builds every grid of the description at the size its
@@ -17,8 +18,8 @@ public:
     static constexpr int MaxColumn = 998;
     static constexpr int MaxBreaks = 100;
 
-    // Empty when the description keeps within the limits, else a text naming the first
-    // value that does not. row is the rendering's row override (-1 for none). A document
-    // that cannot be read is left to the loader, which reports it.
-    static QString check(const QByteArray& description, bool popup, int row);
+    // Empty when the checked reading of a description keeps within the limits, else a
+    // text naming the first value that does not. row is the rendering's row override
+    // (-1 for none).
+    static QString check(const FormDocument& document, bool popup, int row);
 };

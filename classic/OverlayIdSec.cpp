@@ -1,6 +1,7 @@
 #include "classic/OverlayIdSec.h"
 
 #include "connection/ProtocolUtil.h"
+#include "settings/BoundedImageReader.h"
 #include "settings/ServerText.h"
 #include "ui_OverlayIdSec.h"
 
@@ -44,12 +45,17 @@ OverlayIdSec::OverlayIdSec(const Pb::IdSec& message, QWidget* parent)
     setTitleText(title.isEmpty() ? tr("Unknown User") : title);
 
     if (message.has_image()) {
-        QPixmap picture;
-        if (picture.loadFromData(QByteArray::fromStdString(message.image()))) {
-            m_form->image->setPixmap(picture);
+        const BoundedImageReader::Result picture
+            = BoundedImageReader::read(QByteArray::fromStdString(message.image()), MaxPicturePixels);
+        if (picture.outcome == BoundedImageReader::Outcome::Read) {
+            m_form->image->setPixmap(QPixmap::fromImage(picture.image));
         } else {
             m_form->imageContainer->hide();
-            qWarning() << "ClassicApplicationWidget::showImage() - invalid image data.";
+            if (picture.outcome == BoundedImageReader::Outcome::TooLarge)
+                qWarning() << "ClassicApplicationWidget::showImage() - invalid image data." << picture.declaredSize
+                           << "is more than" << MaxPicturePixels << "pixels";
+            else
+                qWarning() << "ClassicApplicationWidget::showImage() - invalid image data.";
         }
     }
 

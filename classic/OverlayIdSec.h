@@ -18,6 +18,10 @@ class OverlayIdSec : public AbstractDraggableOverlay
     Q_OBJECT
 
 public:
+    // The most pixels the photograph may declare (16 million: the largest camera picture
+    // is some 4000 x 4000); a larger one is not decoded.
+    static constexpr qint64 MaxPicturePixels = 16 * 1024 * 1024;
+
     OverlayIdSec(const Pb::IdSec& message, QWidget* parent);
     ~OverlayIdSec() override;
 

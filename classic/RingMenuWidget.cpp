@@ -109,9 +109,18 @@ void RingMenuWidget::buildRingMenu(const Pb::ScreenMenu& menu, bool force)
     if (focusOnBar)
         setFocus(Qt::OtherFocusReason);
 
-    // The last object made at each level, and the menu that items of the next level go into.
+    // Where each labelled item goes, and so which items open a sub-menu: only an item that
+    // receives items of its own does.
+    const QVector<int> parents = itemParents(m_menu);
+    QVector<bool> opensMenu(parents.size(), false);
+    for (const int parent : parents) {
+        if (parent >= 0)
+            opensMenu[parent] = true;
+    }
+
+    // The last object made at each level, and the sub-menu each item opened.
     QHash<int, QObject*> lastAtLevel;
-    QHash<int, QMenu*> openMenus;
+    QHash<int, QMenu*> subMenus;
     const int itemCount = m_menu.menu_item_size();
     for (int i = 0; i < itemCount; ++i) {
         const Pb::ScreenMenu::MenuItem& item = m_menu.menu_item(i);
@@ -129,18 +138,17 @@ void RingMenuWidget::buildRingMenu(const Pb::ScreenMenu& menu, bool force)
 
         if (!item.label().empty()) {
             const QString label = Protocol::fromLatin1(item.label()).trimmed();
-            const bool opensMenu = i + 1 < itemCount && m_menu.menu_item(i + 1).level() > level;
             if (level == 0) {
-                makeButton(item, label, opensMenu, key, accelerator, &lastAtLevel, &openMenus);
+                makeButton(item, i, label, opensMenu.at(i), key, accelerator, &lastAtLevel, &subMenus);
                 continue;
             }
-            QMenu* parentMenu = openMenus.value(level - 1);
+            QMenu* parentMenu = subMenus.value(parents.at(i));
             if (!parentMenu) {
                 qWarning() << "RingMenuWidget::buildRingMenu() - menu item without a menu above it skipped:" << label
                            << "Level:" << level;
                 continue;
             }
-            makeAction(item, i, label, opensMenu, key, accelerator, parentMenu, &lastAtLevel, &openMenus);
+            makeAction(item, i, label, opensMenu.at(i), key, accelerator, parentMenu, &lastAtLevel, &subMenus);
             continue;
         }
 
@@ -150,15 +158,39 @@ void RingMenuWidget::buildRingMenu(const Pb::ScreenMenu& menu, bool force)
     }
 }
 
+QVector<int> RingMenuWidget::itemParents(const Pb::ScreenMenu& menu)
+{
+    // The labelled items along the path to the item last placed, one per level: an item
+    // of level L goes into the one of level L - 1, and ends every deeper path. An item
+    // with no such item above it, whatever levels it jumps, goes nowhere.
+    QVector<int> parents(menu.menu_item_size(), NoParent);
+    QVector<int> path;
+    for (int i = 0; i < menu.menu_item_size(); ++i) {
+        const Pb::ScreenMenu::MenuItem& item = menu.menu_item(i);
+        const int level = item.level();
+        if (item.shortcut_key() == 0 || level < 0 || item.label().empty())
+            continue;
+        if (level == 0) {
+            parents[i] = OnTheBar;
+            path = { i };
+        } else if (level <= path.size()) {
+            parents[i] = path.at(level - 1);
+            path.resize(level);
+            path.append(i);
+        }
+    }
+    return parents;
+}
+
 void RingMenuWidget::addAccelerator(int accelerator, QObject* target)
 {
     m_shortcuts.insert(QKeySequence(accelerator), target);
     m_shortcuts.insert(QKeySequence(accelerator | int(Qt::SHIFT)), target);
 }
 
-void RingMenuWidget::makeButton(const Pb::ScreenMenu::MenuItem& item, const QString& label, bool opensMenu,
+void RingMenuWidget::makeButton(const Pb::ScreenMenu::MenuItem& item, int index, const QString& label, bool opensMenu,
                                 const QKeySequence& key, int accelerator, QHash<int, QObject*>* lastAtLevel,
-                                QHash<int, QMenu*>* openMenus)
+                                QHash<int, QMenu*>* subMenus)
 {
     auto* button = new RingMenuButton(label, this);
     button->setObjectName(QStringLiteral("ringButton"));
@@ -168,7 +200,7 @@ void RingMenuWidget::makeButton(const Pb::ScreenMenu::MenuItem& item, const QStr
         menu->setObjectName(QStringLiteral("ringButtonMenu"));
         button->setMenu(menu);
         connect(menu, &QMenu::triggered, this, &RingMenuWidget::actionTriggeredPriv);
-        openMenus->insert(0, menu);
+        subMenus->insert(index, menu);
     } else {
         connect(button, &QAbstractButton::clicked, this, &RingMenuWidget::buttonClickedPriv);
     }
@@ -202,14 +234,14 @@ void RingMenuWidget::makeButton(const Pb::ScreenMenu::MenuItem& item, const QStr
 
 void RingMenuWidget::makeAction(const Pb::ScreenMenu::MenuItem& item, int index, const QString& label, bool opensMenu,
                                 const QKeySequence& key, int accelerator, QMenu* parentMenu,
-                                QHash<int, QObject*>* lastAtLevel, QHash<int, QMenu*>* openMenus)
+                                QHash<int, QObject*>* lastAtLevel, QHash<int, QMenu*>* subMenus)
 {
     const int level = item.level();
     QAction* action = nullptr;
     if (opensMenu) {
         auto* menu = new QMenu(label, parentMenu);
         action = parentMenu->addMenu(menu);
-        openMenus->insert(level, menu);
+        subMenus->insert(index, menu);
     } else {
         action = parentMenu->addAction(label);
     }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QString>
+#include <QVector>
 
 class QAction;
 class QMenu;
@@ -71,12 +72,22 @@ private slots:
     void themeChanged();
 
 private:
+    enum
+    {
+        OnTheBar = -1,
+        NoParent = -2,
+    };
+    // For each item: the index of the labelled item whose sub-menu takes it, OnTheBar for
+    // a bar button, NoParent for an item that is not placed as a labelled item.
+    static QVector<int> itemParents(const Pb::ScreenMenu& menu);
     void clearBar();
-    void makeButton(const Pb::ScreenMenu::MenuItem& item, const QString& label, bool opensMenu, const QKeySequence& key,
-                    int accelerator, QHash<int, QObject*>* lastAtLevel, QHash<int, QMenu*>* openMenus);
+    // subMenus holds, by item index, the menu that an item opening a sub-menu made.
+    void makeButton(const Pb::ScreenMenu::MenuItem& item, int index, const QString& label, bool opensMenu,
+                    const QKeySequence& key, int accelerator, QHash<int, QObject*>* lastAtLevel,
+                    QHash<int, QMenu*>* subMenus);
     void makeAction(const Pb::ScreenMenu::MenuItem& item, int index, const QString& label, bool opensMenu,
                     const QKeySequence& key, int accelerator, QMenu* parentMenu, QHash<int, QObject*>* lastAtLevel,
-                    QHash<int, QMenu*>* openMenus);
+                    QHash<int, QMenu*>* subMenus);
     void addKeyToPrevious(const Pb::ScreenMenu::MenuItem& item, const QKeySequence& key, int accelerator,
                           QObject* previous);
     void addAccelerator(int accelerator, QObject* target);

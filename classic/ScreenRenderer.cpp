@@ -1,6 +1,7 @@
 #include "classic/ScreenRenderer.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
 #include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
@@ -12,6 +13,7 @@
 #include "ui_ClassicApplicationWidget.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
@@ -40,22 +42,26 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
     }
     m_page->m_form->formBar->hide();
 
-    const QString outOfBounds = FormGridBounds::check(description, popup, row);
-    if (!outOfBounds.isEmpty()) {
-        qWarning().noquote() << "ClassicApplicationWidget::renderUi - Grid value out of bounds:" << outOfBounds;
-        return false;
+    // Read once and checked; the loader builds from that reading, never from the bytes.
+    const FormDocument document = FormDocument::read(description);
+    QString refusal = document.error();
+    if (refusal.isEmpty())
+        refusal = FormGridBounds::check(document, popup, row);
+    if (!refusal.isEmpty()) {
+        qWarning() << "ClassicApplicationWidget::renderUi - Failed to load UI:" << refusal;
+        return refuse(refusal);
     }
 
     QScopedPointer<QWidget> root;
     {
         QBuffer buffer;
-        buffer.setData(description);
+        buffer.setData(document.normalised());
         buffer.open(QIODevice::ReadOnly);
         VuUiLoader loader;
         root.reset(loader.load(&buffer));
         if (!root) {
             qWarning() << "ClassicApplicationWidget::renderUi - Failed to load UI:" << loader.errorString();
-            return false;
+            return refuse(loader.errorString());
         }
     }
     // Before anything is laid out or shown: a label lays its markup out only then.
@@ -64,20 +70,21 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
     if (!screen) {
         qWarning() << "ClassicApplicationWidget::renderUi - Root widget" << root->objectName()
                    << "is not a VuScreen. It is a:" << root->metaObject()->className();
-        return false;
+        return refuse(QStringLiteral("the form is not a screen"));
     }
     // Refused before anything on the page changes, so that a screen that cannot be placed
     // leaves the page as it was.
     if (!popup && !qobject_cast<QGridLayout*>(screen->getVisibleFieldsContainer()->layout())) {
         qWarning() << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
-        return false;
+        return refuse(QStringLiteral("the screen has no grid of fields"));
     }
 
     screen->setScreenId(screenId);
     QRect rect = screen->extents();
+    // Checked: every break lands on a row of the grid.
     QList<int> breaks;
-    for (int relative : screen->relativeBreaks())
-        breaks.append(relative + rect.top());
+    for (const qint64 relative : document.relativeBreaks())
+        breaks.append(int(relative + rect.top()));
     m_page->setPageBreaks(breaks);
 
     qDebug() << "loading screen ID:" << screenId << "extents:" << rect << "position(x,y)" << column << "," << row;
@@ -98,12 +105,24 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
         placeScreen(screen, rect, screenId);
 
     root.reset();
+    // A screen shown after one that could not be: the user no longer needs to hear of it.
+    if (!m_refusalText.isEmpty() && m_page->m_form->errorLabel->text() == m_refusalText)
+        m_page->setErrorText(QString());
+    m_refusalText.clear();
     if (m_page->m_form->pageContainer->isHidden()) {
         m_page->m_form->pageContainer->show();
         BusyMouse::instance()->p_clearBusy(ClassicApplicationWidget::LoadingBusy);
     }
     m_page->m_form->pageStack->updateGeometry();
     return true;
+}
+
+bool ScreenRenderer::refuse(const QString& reason)
+{
+    m_refusalText
+        = QCoreApplication::translate("ClassicApplicationWidget", "This screen could not be shown: %1.").arg(reason);
+    m_page->setErrorText(m_refusalText);
+    return false;
 }
 
 void ScreenRenderer::connectField(VuFieldWidget* field, int screenId, bool followHighlight)

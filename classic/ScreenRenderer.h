@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QString>
 
 class ClassicApplicationWidget;
 class QWidget;
@@ -19,10 +20,14 @@ public:
     bool renderUi(const QByteArray& description, int screenId, bool popup, int row, int column);
 
 private:
+    // Tells the user that the screen the application sent could not be shown, and why.
+    bool refuse(const QString& reason);
     void placeScreen(VuScreen* screen, const QRect& rect, int screenId);
     void placePopup(VuScreen* screen, QRect rect, int screenId);
     // Makes a rendered field report to the page.
     void connectField(VuFieldWidget* field, int screenId, bool followHighlight);
 
     ClassicApplicationWidget* m_page;
+    // The text of the last refusal while the error line may still show it.
+    QString m_refusalText;
 };

@@ -463,8 +463,11 @@ void VuFieldWidget::calculateMinimumWidth()
     case 7:
         if (m_lineEdit) {
             m_lineEdit->ensurePolished();
-            const int contentWidth
-                = QFontMetrics(m_lineEdit->font()).horizontalAdvance(QLatin1Char('G')) * propLength();
+            // The length comes from the server: the field is never wider than the longest
+            // text a line edit takes, and the width is taken in 64 bits.
+            const qint64 advance = QFontMetrics(m_lineEdit->font()).horizontalAdvance(QLatin1Char('G'));
+            const qint64 characters = qBound<qint64>(0, propLength(), MaxLength);
+            const int contentWidth = int(qMin<qint64>(advance * characters, QWIDGETSIZE_MAX / 2));
             QStyleOptionFrame option;
             option.initFrom(m_lineEdit);
             const QSize size = m_lineEdit->style()->sizeFromContents(QStyle::CT_LineEdit, &option,

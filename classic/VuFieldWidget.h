@@ -58,6 +58,10 @@ public:
     static constexpr VuDisplayAttributes AttrHighlight = 0x40000;
     static constexpr VuDisplayAttributes AttrRequired = 0x80000;
 
+    // The longest text a field takes (a line edit's own limit); a longer propLength makes
+    // the field no wider.
+    static constexpr int MaxLength = 32767;
+
     // Appended to the label of a required field.
     static const QString RequiredSuffix;
 

@@ -94,6 +94,29 @@ struct VarintReader
     }
 };
 
+struct EntryVisitor
+{
+    const std::function<bool(const char*, int)>& visit;
+
+    Walk operator()(CodedInputStream& in, quint32 tag, int)
+    {
+        if (!lengthDelimited(tag))
+            return WireFormatLite::SkipField(&in, tag) ? Walk::On : Walk::Stop;
+        quint32 size = 0;
+        if (!in.ReadVarint32(&size) || size > static_cast<quint32>(INT_MAX))
+            return Walk::Stop;
+        if (size == 0)
+            return visit("", 0) ? Walk::On : Walk::Stop;
+        const void* bytes = nullptr;
+        int available = 0;
+        if (!in.GetDirectBufferPointer(&bytes, &available) || available < static_cast<int>(size))
+            return Walk::Stop;
+        if (!visit(static_cast<const char*>(bytes), static_cast<int>(size)))
+            return Walk::Stop;
+        return in.Skip(static_cast<int>(size)) ? Walk::On : Walk::Stop;
+    }
+};
+
 } // namespace
 
 qint64 EnvelopeScan::countEntries(const char* data, int size, const RepeatedField& field, qint64 max)
@@ -114,4 +137,14 @@ std::optional<quint64> EnvelopeScan::lastVarint(const char* data, int size, cons
     VarintReader reader;
     walk(in, path.data(), static_cast<int>(path.size()), 0, reader);
     return reader.value;
+}
+
+void EnvelopeScan::forEachEntry(const char* data, int size, const std::vector<int>& path,
+                                const std::function<bool(const char* entry, int size)>& visit)
+{
+    if (!data || size <= 0 || path.empty())
+        return;
+    CodedInputStream in(reinterpret_cast<const quint8*>(data), size);
+    EntryVisitor visitor { visit };
+    walk(in, path.data(), static_cast<int>(path.size()), 0, visitor);
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,5 +33,11 @@ qint64 countEntries(const char* data, int size, const RepeatedField& field, qint
 // The value of the varint field at path as the parser would read it (its last
 // occurrence), read as far as the bytes are well-formed; none when it is absent.
 std::optional<quint64> lastVarint(const char* data, int size, const std::vector<int>& path);
+
+// Hands the contents of every length-delimited entry at path (a string's bytes, a
+// message's encoding) to visit, in wire order, until visit returns false. Bytes that are
+// not a well-formed envelope are visited as far as they go.
+void forEachEntry(const char* data, int size, const std::vector<int>& path,
+                  const std::function<bool(const char* entry, int size)>& visit);
 
 } // namespace EnvelopeScan

@@ -3,8 +3,9 @@
 // that are no document), often reshaped (names in other letter cases, wrapping elements,
 // properties of other types, unknown classes and properties, broken markup), rendered
 // onto a real form page that already shows a screen.
-// A description the bounds check accepts must place no cell outside rows 0 to MaxRow and
-// columns 0 to MaxColumn; one it refuses must leave the page as it was.
+// A description the checked reading and the bounds check accept must place no cell
+// outside rows 0 to MaxRow and columns 0 to MaxColumn; one they refuse must leave the
+// page as it was.
 
 #include "FormPlacements.h"
 #include "FuzzSupport.h"
@@ -12,6 +13,7 @@
 #include "FormDescription.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -191,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QByteArray description = someDescription(in);
     const QVector<vufuzz::FormPlacements::Placement> before = vufuzz::FormPlacements::of(page);
     const QList<int> breaksBefore = page.pageBreaks();
-    const bool refused = !FormGridBounds::check(description, popup, row).isEmpty();
+    const FormDocument document = FormDocument::read(description);
+    const bool refused = !document.isValid() || !FormGridBounds::check(document, popup, row).isEmpty();
     page.renderUi(description, 1, popup, row, 0);
 
     if (refused) {

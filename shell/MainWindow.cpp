@@ -18,6 +18,7 @@
 #include "files/PdfFileViewer.h"
 #include "files/WebContext.h"
 #include "platform/Desktop.h"
+#include "settings/BoundedImageReader.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
 #include "settings/SettingsDialog.h"
@@ -31,7 +32,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
@@ -41,7 +41,6 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPixmap>
@@ -482,27 +481,20 @@ void MainWindow::viewData(QString title, QByteArray data)
 
 void MainWindow::viewImage(const QString& fileName, const QByteArray& data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize declared = reader.size();
-    if (!declared.isValid()) {
-        showUnableToView(QStringLiteral("The image cannot be read: %1").arg(reader.errorString()));
+    const BoundedImageReader::Result read = BoundedImageReader::read(data, maxImagePixels);
+    switch (read.outcome) {
+    case BoundedImageReader::Outcome::Unreadable:
+        showUnableToView(QStringLiteral("The image cannot be read: %1").arg(read.error));
         return;
-    }
-    if (qint64(declared.width()) * declared.height() > maxImagePixels) {
+    case BoundedImageReader::Outcome::TooLarge:
         showUnableToView(QStringLiteral("The image is too large to show (%1 x %2 pixels).")
-                             .arg(declared.width())
-                             .arg(declared.height()));
+                             .arg(read.declaredSize.width())
+                             .arg(read.declaredSize.height()));
         return;
+    case BoundedImageReader::Outcome::Read:
+        break;
     }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        showUnableToView(QStringLiteral("The image cannot be read: %1").arg(reader.errorString()));
-        return;
-    }
-    auto* viewer = new ImageFileViewer(fileName, data, QPixmap::fromImage(image));
+    auto* viewer = new ImageFileViewer(fileName, data, QPixmap::fromImage(read.image));
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->show();
 }

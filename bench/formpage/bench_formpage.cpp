@@ -3,11 +3,13 @@
 // envelopes that fill the fields, applied as the application's session applies them, to
 // the page painted; and beside it the stock form loader loading, showing and painting the
 // same description with standard widgets (a line edit per field). Prints the median of
-// each after a warm-up and their ratio. Then, each side in a fresh process of its own, the
+// each after a warm-up and their ratio, and the part of the client's road that the checked
+// reading of the description takes. Then, each side in a fresh process of its own, the
 // growth of resident memory with 20 such pages (or stock forms) open.
 
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormDocument.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/StyleManager.h"
@@ -158,6 +160,25 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The checked reading alone, repeated to be measurable: milliseconds per reading.
+double timeReading(const QByteArray& text)
+{
+    constexpr int Readings = 20;
+    std::vector<double> times;
+    for (int i = 0; i < WarmUps + Runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 written = 0;
+        for (int k = 0; k < Readings; ++k)
+            written += FormDocument::read(text).normalised().size();
+        if (written == 0)
+            std::fprintf(stderr, "the description was refused\n");
+        if (i >= WarmUps)
+            times.push_back(clock.nsecsElapsed() / 1e6 / Readings);
+    }
+    return median(times);
+}
+
 template<typename Make> double timeRuns(Make make)
 {
     std::vector<double> times;
@@ -252,6 +273,9 @@ int main(int argc, char** argv)
     std::printf("  client road (envelopes to painted page): %8.2f ms\n", client);
     std::printf("  stock loader (load, show, paint):        %8.2f ms\n", stock);
     std::printf("  ratio client/stock: %.2f (goal at most 1.3)\n", client / stock);
+    const double reading = timeReading(description());
+    std::printf("  of which the checked reading of the description: %6.2f ms (%.1f%%)\n", reading,
+                100.0 * reading / client);
 
     const long clientKb = memoryInChild("client");
     const long stockKb = memoryInChild("stock");

@@ -1,3 +1,4 @@
+#include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
 
 #include "FormDescription.h"
@@ -38,12 +39,13 @@ void TestFormGridBounds::check_data()
         << screen(extents(0, 0, 999, 10000), item("row=\"9999\" column=\"998\"")) << false << -1 << QString();
     QTest::newRow("a negative cell counts as clamped to 0")
         << screen(extents(0, 0, 80, 24), item("row=\"-3\" column=\"-2\" colspan=\"999\"")) << false << -1 << QString();
-    QTest::newRow("a document that is not XML is left to the loader")
-        << QByteArray("<ui><widget") << false << -1 << QString();
 
     QTest::newRow("an item at row 10^9 is refused")
         << screen(extents(0, 0, 80, 24), item("row=\"1000000000\" column=\"0\"")) << false << -1
         << "item row 1000000000 (allowed 0 to 9999)";
+    QTest::newRow("an item at row 10^9 after one within the grid is refused")
+        << screen(extents(0, 0, 80, 24), item("row=\"0\" column=\"0\"") + item("row=\"1000000000\" column=\"0\""))
+        << false << -1 << "item row 1000000000 (allowed 0 to 9999)";
     QTest::newRow("an item at column 999 is refused") << screen(extents(0, 0, 80, 24), item("row=\"0\" column=\"999\""))
                                                       << false << -1 << "item column 999 (allowed 0 to 998)";
     QTest::newRow("a span past the right edge is refused")
@@ -79,6 +81,14 @@ void TestFormGridBounds::check_data()
     QTest::newRow("a form layout's row is bounded too") << screen(extents(0, 0, 80, 24), QByteArray(), form) << false
                                                         << -1 << "item row 1000000000 (allowed 0 to 9999)";
 
+    QTest::newRow("extents near the integer limit moved by the message's row are refused")
+        << screen(extents(0, 2147483600, 80, 100), item("row=\"1\" column=\"0\"")) << false << 2
+        << "extents y 2147483600 (allowed 0 to 9999)";
+    QTest::newRow("a popup's own extents near the integer limit are refused whatever its row")
+        << screen(extents(0, 2147483600, 8, 100), QByteArray()) << true << 5
+        << "extents y 2147483600 (allowed 0 to 9999)";
+    QTest::newRow("a cell spanning to the last row is accepted")
+        << screen(extents(0, 0, 80, 24), item("row=\"9950\" column=\"0\" rowspan=\"50\"")) << false << -1 << QString();
     QTest::newRow("a popup at column 0 is accepted")
         << screen(extents(0, 0, 40, 10), item("row=\"0\" column=\"0\"")) << true << -1 << QString();
     QTest::newRow("a popup frame past the right edge is refused")
@@ -95,7 +105,9 @@ void TestFormGridBounds::check()
     QFETCH(bool, popup);
     QFETCH(int, row);
     QFETCH(QString, fault);
-    QCOMPARE(FormGridBounds::check(description, popup, row), fault);
+    const FormDocument document = FormDocument::read(description);
+    QCOMPARE(document.error(), QString());
+    QCOMPARE(FormGridBounds::check(document, popup, row), fault);
 }
 
 VU_TEST_MAIN(TestFormGridBounds)

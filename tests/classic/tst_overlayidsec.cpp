@@ -80,6 +80,8 @@ private slots:
     void personsFillRowsWithSpannedNames();
     void personWithoutCategoriesKeepsItsRow();
     void pictureIsShownOrHidden();
+    void pictureIsBoundedByTheSizeItDeclares_data();
+    void pictureIsBoundedByTheSizeItDeclares();
     void closeButtonAndEscAnswer();
     void minimumSizeIsNeverNegative();
     void labelMarginsKeepTheAspectRatio_data();
@@ -172,6 +174,51 @@ void TestOverlayIdSec::pictureIsShownOrHidden()
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("ClassicApplicationWidget::showImage() - invalid image data.")));
     QVERIFY(shown.overlay->findChild<QWidget*>(QStringLiteral("imageContainer"))->isHidden());
     QVERIFY(shown.table->isVisible());
+}
+
+void TestOverlayIdSec::pictureIsBoundedByTheSizeItDeclares_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shown");
+    // One bit per pixel: a few kilobytes of file for millions of pixels.
+    QTest::newRow("a camera picture") << QSize(2000, 1500) << true;
+    QTest::newRow("one column past the bound") << QSize(4097, 4096) << false;
+    QTest::newRow("a square of 8000 pixels a side") << QSize(8000, 8000) << false;
+}
+
+void TestOverlayIdSec::pictureIsBoundedByTheSizeItDeclares()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, shown);
+    QImage image(size, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    image = QImage();
+    QVERIFY(bytes.size() < 512 * 1024);
+
+    Pb::IdSec message;
+    message.set_image(bytes.toStdString());
+    vutest::LogCapture log;
+    Shown overlay(message);
+    auto* picture = overlay.overlay->findChild<AspectRatioPixmapLabel*>(QStringLiteral("image"));
+    auto* container = overlay.overlay->findChild<QWidget*>(QStringLiteral("imageContainer"));
+    if (shown) {
+        QCOMPARE(picture->pixmap(Qt::ReturnByValue).size(), size);
+        QVERIFY(container->isVisible());
+        QVERIFY(log.texts(QtWarningMsg).isEmpty());
+        return;
+    }
+    QVERIFY(picture->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(container->isHidden());
+    QCOMPARE(
+        log.texts(QtWarningMsg),
+        QStringList { QStringLiteral("ClassicApplicationWidget::showImage() - invalid image data. QSize(%1, %2) is "
+                                     "more than 16777216 pixels")
+                          .arg(size.width())
+                          .arg(size.height()) });
 }
 
 void TestOverlayIdSec::closeButtonAndEscAnswer()

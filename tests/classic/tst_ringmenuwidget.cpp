@@ -33,6 +33,8 @@ private slots:
     void itemWithoutKeyIsSkipped();
     void itemsWithoutAMenuAboveAreSkipped_data();
     void itemsWithoutAMenuAboveAreSkipped();
+    void onlyAnItemThatReceivesItemsOpensAMenu_data();
+    void onlyAnItemThatReceivesItemsOpensAMenu();
     void shortcutOverrideClaimsOnlyTableKeys();
     void setFocusByKeyFocusesOnlyButtons();
     void focusSurvivesARebuildAndShowsTheComment();
@@ -268,6 +270,68 @@ void TestRingMenuWidget::itemsWithoutAMenuAboveAreSkipped()
     for (QAction* action : bar.first()->menu()->actions())
         texts << action->text();
     QCOMPARE(texts, fileActions);
+}
+
+void TestRingMenuWidget::onlyAnItemThatReceivesItemsOpensAMenu_data()
+{
+    QTest::addColumn<Pb::ScreenMenu>("menu");
+    QTest::addColumn<QString>("warning"); // empty: none
+    QTest::addColumn<QStringList>("fileActions");
+    QTest::addColumn<QStringList>("subActions");
+
+    QTest::newRow("an item two levels below the button before it")
+        << ringMenu(
+               { { 0, "File", 'F' }, { 1, "Sub", 'S' }, { 2, "Leaf", 'L' }, { 0, "Exit", 'E' }, { 2, "Deep", 'D' } })
+        << QStringLiteral("menu item without a menu above it skipped: \"Deep\" Level: 2")
+        << QStringList { QStringLiteral("&Sub") } << QStringList { QStringLiteral("&Leaf") };
+    QTest::newRow("an item three levels below the button before it")
+        << ringMenu(
+               { { 0, "File", 'F' }, { 1, "Sub", 'S' }, { 2, "Leaf", 'L' }, { 0, "Exit", 'E' }, { 3, "Deeper", 'D' } })
+        << QStringLiteral("menu item without a menu above it skipped: \"Deeper\" Level: 3")
+        << QStringList { QStringLiteral("&Sub") } << QStringList { QStringLiteral("&Leaf") };
+    QTest::newRow("a deeper item without a key")
+        << ringMenu({ { 0, "File", 'F' }, { 1, "Sub", 'S' }, { 2, "Leaf", 'L' }, { 0, "Exit", 'E' }, { 1, "None", 0 } })
+        << QString() << QStringList { QStringLiteral("&Sub") } << QStringList { QStringLiteral("&Leaf") };
+}
+
+void TestRingMenuWidget::onlyAnItemThatReceivesItemsOpensAMenu()
+{
+    QFETCH(Pb::ScreenMenu, menu);
+    QFETCH(QString, warning);
+    QFETCH(QStringList, fileActions);
+    QFETCH(QStringList, subActions);
+
+    RingMenuWidget ring;
+    vutest::LogCapture log;
+    ring.buildRingMenu(menu, false);
+    QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("RingMenuWidget::buildRingMenu() - ")),
+             warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("RingMenuWidget::buildRingMenu() - ") + warning), 1);
+
+    const QList<RingMenuButton*> bar = buttons(ring);
+    QCOMPARE(bar.size(), 2);
+    QStringList texts;
+    QMenu* sub = nullptr;
+    for (QAction* action : bar.at(0)->menu()->actions()) {
+        texts << action->text();
+        sub = action->menu();
+    }
+    QCOMPARE(texts, fileActions);
+    QVERIFY(sub);
+    texts.clear();
+    for (QAction* action : sub->actions())
+        texts << action->text();
+    QCOMPARE(texts, subActions);
+
+    // The button after them is a plain button that sends its key.
+    RingMenuButton* exit = bar.at(1);
+    QCOMPARE(exit->text(), QStringLiteral("Exit"));
+    QVERIFY(!exit->menu());
+    QSignalSpy triggered(&ring, &RingMenuWidget::itemTriggered);
+    exit->click();
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(triggered.at(0), (QVariantList { false, int('E') }));
 }
 
 void TestRingMenuWidget::shortcutOverrideClaimsOnlyTableKeys()

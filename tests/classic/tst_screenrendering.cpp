@@ -47,6 +47,7 @@ private slots:
     void clearedFocusedFieldHandsTheFocusToTheRingMenu();
     void refusedDescriptionLeavesThePage_data();
     void refusedDescriptionLeavesThePage();
+    void aScreenShownAfterARefusedOneClearsItsMessage();
     void getFieldTellsScreensApart();
     void highlightFlipsThePageOnceAfterABurst();
     void popupLeavesTheScreenInPlace_data();
@@ -323,44 +324,92 @@ void TestScreenRendering::refusedDescriptionLeavesThePage_data()
 {
     QTest::addColumn<QByteArray>("description");
     QTest::addColumn<bool>("popup");
+    QTest::addColumn<int>("row");
     QTest::addColumn<QString>("warning");
 
-    const QString bounds = QStringLiteral("ClassicApplicationWidget::renderUi - Grid value out of bounds: ");
+    const auto refused = [](const QString& reason) {
+        return QStringLiteral("ClassicApplicationWidget::renderUi - Failed to load UI: \"%1\"").arg(reason);
+    };
     const QByteArray within = extents(0, 0, 80, 24);
+    const QByteArray huge = field("row=\"1000000000\" column=\"0\"", "x");
+    const auto property = [](const QByteArray& name, const QByteArray& value) {
+        return "<property name=\"" + name + "\">" + value + "</property>";
+    };
 
     QTest::newRow("a root that is not a screen")
-        << QByteArray("<ui version=\"4.0\"><widget class=\"QWidget\" name=\"plain\"/></ui>") << false
+        << QByteArray("<ui version=\"4.0\"><widget class=\"QWidget\" name=\"plain\"/></ui>") << false << -1
         << "ClassicApplicationWidget::renderUi - Root widget \"plain\" is not a VuScreen. It is a: QWidget";
     QTest::newRow("an unreadable description")
-        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">") << false
-        << "ClassicApplicationWidget::renderUi - Failed to load UI:";
+        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">") << false << -1
+        << "ClassicApplicationWidget::renderUi - Failed to load UI: \"unreadable XML at line 1, column";
     QTest::newRow("a container with a box layout")
         << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">" + extents(0, 0, 80, 5)
                       + "<widget class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QVBoxLayout\" "
                         "name=\"v\"/></widget></widget></ui>")
-        << false << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
+        << false << -1
+        << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
     QTest::newRow("a screen without a container")
         << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">" + extents(0, 0, 80, 5)
                       + stringProperty("windowTitle", "Other") + "</widget></ui>")
-        << false << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
-    QTest::newRow("a cell at row 10^9") << screen(within, field("row=\"1000000000\" column=\"0\"", "x")) << false
-                                        << bounds + "item row 1000000000 (allowed 0 to 9999)";
-    QTest::newRow("a cell at column 999") << screen(within, field("row=\"0\" column=\"999\"", "x")) << false
-                                          << bounds + "item column 999 (allowed 0 to 998)";
+        << false << -1
+        << "ClassicApplicationWidget::renderUi - Loaded screen's visible widget does not have grid layout";
+    QTest::newRow("a cell at row 10^9") << screen(within, huge) << false << -1
+                                        << refused("item row 1000000000 (allowed 0 to 9999)");
+    QTest::newRow("a cell at column 999") << screen(within, field("row=\"0\" column=\"999\"", "x")) << false << -1
+                                          << refused("item column 999 (allowed 0 to 998)");
     QTest::newRow("a span past the edge") << screen(within, field("row=\"0\" column=\"990\" colspan=\"20\"", "x"))
-                                          << false << bounds + "item column span 20 (allowed 1 to 9)";
-    QTest::newRow("101 page breaks") << screen(within + breaks(vutest::manyBreaks(101)), QByteArray()) << false
-                                     << bounds + "page break count 101 (allowed 0 to 100)";
+                                          << false << -1 << refused("item column span 20 (allowed 1 to 9)");
+    QTest::newRow("101 page breaks") << screen(within + breaks(vutest::manyBreaks(101)), QByteArray()) << false << -1
+                                     << refused("page break count 101 (allowed 0 to 100)");
     QTest::newRow("extents near the integer limit") << screen(extents(0, 2147483000, 80, 24), QByteArray()) << false
-                                                    << bounds + "extents y 2147483000 (allowed 0 to 9999)";
-    QTest::newRow("a popup frame past the last column")
-        << screen(extents(980, 5, 40, 4), QByteArray()) << true << bounds + "popup column span 42 (allowed 1 to 20)";
+                                                    << -1 << refused("extents y 2147483000 (allowed 0 to 9999)");
+    QTest::newRow("a popup frame past the last column") << screen(extents(980, 5, 40, 4), QByteArray()) << true << -1
+                                                        << refused("popup column span 42 (allowed 1 to 20)");
+
+    // Descriptions that a separate bounds check read otherwise than the loader.
+    QTest::newRow("a layout item in capitals at row 10^9")
+        << screen(within, "<Item row=\"1000000000\" column=\"0\"><widget class=\"QLabel\" name=\"x\"/></Item>") << false
+        << -1 << refused("unexpected element <Item> in <layout>");
+    QTest::newRow("the form wrapped in another element") << "<form>" + screen(within, huge).mid(21) + "</form>" << false
+                                                         << -1 << refused("the document's element is <form>, not <ui>");
+    QTest::newRow("extents at row 10^9 written as a floating-point rectangle")
+        << screen(property("extents", "<rectf><x>0</x><y>1000000000</y><width>80</width><height>24</height></rectf>"),
+                  field("row=\"1\" column=\"0\"", "x"))
+        << false << -1 << refused("property extents cannot be read from a <rectf> value");
+    QTest::newRow("a screen within the grid followed by one at row 10^9")
+        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"a\">" + within
+                      + "<widget class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QGridLayout\"/></widget>"
+                        "</widget><widget class=\"VuScreen\" name=\"b\">"
+                      + within + "<widget class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QGridLayout\">"
+                      + huge + "</layout></widget></widget></ui>")
+        << false << -1 << refused("a second widget at the top of the document");
+    // Any standard widget with any property.
+    QTest::newRow("a table widget of 2147483647 rows")
+        << screen(within,
+                  "<item row=\"0\" column=\"0\"><widget class=\"QTableWidget\" name=\"t\">"
+                      + property("rowCount", "<number>2147483647</number>") + "</widget></item>")
+        << false << -1 << refused("class QTableWidget is not allowed");
+    // Page breaks written as another value type.
+    QTest::newRow("300 page breaks written as a byte string")
+        << screen(within + property("breaks", "<cstring>" + vutest::manyBreaks(300) + "</cstring>"), QByteArray())
+        << false << -1 << refused("page break count 300 (allowed 0 to 100)");
+    QTest::newRow("a page break past the integer limit written as a byte string")
+        << screen(extents(0, 30, 80, 24) + property("breaks", "<cstring>2147483647</cstring>"), QByteArray()) << false
+        << -1 << refused("page break 2147483677 (allowed 0 to 9999)");
+    // Found by the description fuzzer.
+    QTest::newRow("extents near the integer limit moved by the message's row")
+        << screen(extents(0, 2147483600, 80, 100), field("row=\"1\" column=\"0\"", "x")) << false << 2
+        << refused("extents y 2147483600 (allowed 0 to 9999)");
+    QTest::newRow("a cell of no rows on the last row")
+        << screen(extents(0, 0, 80, 24), field("row=\"9999\" column=\"0\" rowspan=\"0\"", "x")) << false << -1
+        << refused("item row span 0 (allowed 1 to 2147483647)");
 }
 
 void TestScreenRendering::refusedDescriptionLeavesThePage()
 {
     QFETCH(QByteArray, description);
     QFETCH(bool, popup);
+    QFETCH(int, row);
     QFETCH(QString, warning);
 
     ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
@@ -372,9 +421,10 @@ void TestScreenRendering::refusedDescriptionLeavesThePage()
                           1, false, -1, -1));
     const QList<QWidget*> before = probe.gridWidgets();
     QVERIFY(!probe.named(QStringLiteral("formBar"))->isHidden());
+    QVERIFY(probe.named(QStringLiteral("errorPanel"))->isHidden());
 
     vutest::LogCapture log;
-    QVERIFY(!page.renderUi(description, 2, popup, -1, -1));
+    QVERIFY(!page.renderUi(description, 2, popup, row, -1));
     QCOMPARE(log.countContaining(QtWarningMsg, warning), 1);
 
     QCOMPARE(probe.gridWidgets(), before);
@@ -383,6 +433,29 @@ void TestScreenRendering::refusedDescriptionLeavesThePage()
     QCOMPARE(page.screenTitle(), QStringLiteral("Base"));
     QCOMPARE(page.helpUrl(), QStringLiteral("https://help.example.edu/base"));
     QVERIFY(probe.named(QStringLiteral("formBar"))->isHidden());
+    // The user is told that the screen could not be shown.
+    QVERIFY(!probe.named(QStringLiteral("errorPanel"))->isHidden());
+    QVERIFY(probe.named<QLabel>(QStringLiteral("errorLabel"))
+                ->text()
+                .startsWith(QStringLiteral("This screen could not be shown: ")));
+}
+
+void TestScreenRendering::aScreenShownAfterARefusedOneClearsItsMessage()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    auto* errorLabel = probe.named<QLabel>(QStringLiteral("errorLabel"));
+    QVERIFY(!page.renderUi(screen(extents(0, 0, 80, 24), field("row=\"0\" column=\"999\"", "x")), 1, false, -1, -1));
+    QCOMPARE(errorLabel->text(), QStringLiteral("This screen could not be shown: item column 999 (allowed 0 to 998)."));
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 24), field("row=\"0\" column=\"0\"", "x")), 1, false, -1, -1));
+    QVERIFY(errorLabel->text().isEmpty());
+    QVERIFY(probe.named(QStringLiteral("errorPanel"))->isHidden());
+
+    // An error the application itself shows stays.
+    QVERIFY(!page.renderUi(QByteArray("<ui/>"), 2, false, -1, -1));
+    page.setErrorText(QStringLiteral("Student not found."));
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 24), field("row=\"1\" column=\"0\"", "y")), 1, false, -1, -1));
+    QCOMPARE(errorLabel->text(), QStringLiteral("Student not found."));
 }
 
 void TestScreenRendering::getFieldTellsScreensApart()

@@ -95,6 +95,57 @@ struct Session
     QWidget* content() const { return page->overlayLayout()->widget(0); }
 };
 
+// A grid lookup of rows rows of items empty items, with columns column entries.
+QByteArray gridLookup(int rows, int items, int columns, int itemSize = 0)
+{
+    Pb::UIEnvelope envelope;
+    Pb::GridLookup* grid = envelope.mutable_grid_lookup();
+    for (int c = 0; c < columns; ++c)
+        grid->add_column();
+    const std::string text(static_cast<size_t>(itemSize), 'x');
+    for (int r = 0; r < rows; ++r) {
+        Pb::GridLookup::GridRow* row = grid->add_row();
+        for (int i = 0; i < items; ++i)
+            row->add_item(text);
+    }
+    return QByteArray::fromStdString(envelope.SerializeAsString());
+}
+
+// A table lookup whose first item has parts tab-separated parts, followed by rows - 1
+// empty items.
+QByteArray tableLookup(int rows, int parts, int firstSize = 0)
+{
+    Pb::UIEnvelope envelope;
+    std::string first(static_cast<size_t>(parts - 1), '\t');
+    first += std::string(static_cast<size_t>(qMax(firstSize, 1)), 'x');
+    envelope.mutable_table_lookup()->add_item(first);
+    for (int r = 1; r < rows; ++r)
+        envelope.mutable_table_lookup()->add_item("");
+    return QByteArray::fromStdString(envelope.SerializeAsString());
+}
+
+QByteArray manyEntries(int count, int kind)
+{
+    Pb::UIEnvelope envelope;
+    for (int i = 0; i < count; ++i) {
+        switch (kind) {
+        case 0:
+            envelope.mutable_screen_menu()->add_menu_item()->set_shortcut_key('A');
+            break;
+        case 1:
+            envelope.mutable_dialog()->add_option();
+            break;
+        case 2:
+            envelope.mutable_navbar_item_list()->add_bar_item();
+            break;
+        default:
+            envelope.mutable_id_sec()->add_permitted_person()->add_category();
+            break;
+        }
+    }
+    return QByteArray::fromStdString(envelope.SerializeAsString());
+}
+
 } // namespace
 
 class TestSessionOverlays : public QObject
@@ -120,6 +171,8 @@ private slots:
     void gridLookupAnswers();
     void gridLookupRefusedUnderADialog();
     void sessionEndsWithAnOverlayUp();
+    void listsPastTheirBoundsAreRefusedBeforeAnythingIsBuilt_data();
+    void listsPastTheirBoundsAreRefusedBeforeAnythingIsBuilt();
 };
 
 void TestSessionOverlays::dialogButtonsAnswerUntilTheDialogEnds()
@@ -528,6 +581,79 @@ void TestSessionOverlays::gridLookupRefusedUnderADialog()
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("ClassicApplicationWidget::gridLookup() - invalid mode: 3")));
     QVERIFY(qobject_cast<OverlayDialog*>(s.overlay()));
     QVERIFY(s.responses().isEmpty());
+}
+
+void TestSessionOverlays::listsPastTheirBoundsAreRefusedBeforeAnythingIsBuilt_data()
+{
+    QTest::addColumn<QByteArray>("envelope");
+    QTest::addColumn<QString>("refused"); // the log's what and why; empty: shown
+    QTest::addColumn<QString>("told"); // what the user reads
+
+    const auto sent = [](const char* what, const QString& why) {
+        return QStringLiteral("The application sent a %1 too large to show (%2).").arg(QLatin1String(what), why);
+    };
+    const QString cells = QStringLiteral("more than 250000 cells");
+
+    QTest::newRow("the 16 KB grid lookup of 16 million cells")
+        << gridLookup(4000, 0, 4000) << "grid lookup refused: " + cells << sent("lookup", cells);
+    QTest::newRow("a grid lookup one row past its bound")
+        << gridLookup(501, 0, 500) << "grid lookup refused: " + cells << sent("lookup", cells);
+    QTest::newRow("a grid lookup whose first row gives its columns")
+        << gridLookup(2, 125001, 0) << "grid lookup refused: " + cells << sent("lookup", cells);
+    QTest::newRow("a grid lookup of many rows without columns")
+        << gridLookup(250001, 0, 0) << "grid lookup refused: " + cells << sent("lookup", cells);
+    QTest::newRow("a grid lookup past its text")
+        << gridLookup(2, 1, 1, 9 * 1024 * 1024) << "grid lookup refused: more than 16777216 bytes of text"
+        << sent("lookup", QStringLiteral("more than 16777216 bytes of text"));
+    QTest::newRow("a grid lookup at its bound is shown") << gridLookup(500, 0, 500) << QString() << QString();
+
+    const QString listCells = QStringLiteral("more than 100000 cells");
+    QTest::newRow("the 4.5 KB table lookup of 2.25 million cells")
+        << tableLookup(1500, 1500) << "table lookup refused: " + listCells << sent("list", listCells);
+    QTest::newRow("a table lookup one cell row past its bound")
+        << tableLookup(317, 316) << "table lookup refused: " + listCells << sent("list", listCells);
+    QTest::newRow("a table lookup past its text")
+        << tableLookup(1, 1, 4 * 1024 * 1024 + 1) << "table lookup refused: more than 4194304 bytes of text"
+        << sent("list", QStringLiteral("more than 4194304 bytes of text"));
+    QTest::newRow("a table lookup at its bound is shown") << tableLookup(316, 316) << QString() << QString();
+
+    QTest::newRow("an identity table past its bound")
+        << manyEntries(501, 3) << QStringLiteral("identity table refused: more than 3000 cells")
+        << sent("table of permissions", QStringLiteral("more than 3000 cells"));
+    const QString entries = QStringLiteral("more than 1000 entries");
+    QTest::newRow("a ring menu past its bound")
+        << manyEntries(1001, 0) << "ring menu refused: " + entries << sent("menu", entries);
+    QTest::newRow("a dialog past its bound")
+        << manyEntries(1001, 1) << "dialog refused: " + entries << sent("dialog", entries);
+    QTest::newRow("a list of tables past its bound")
+        << manyEntries(1001, 2) << "table list refused: " + entries << sent("list of tables", entries);
+}
+
+void TestSessionOverlays::listsPastTheirBoundsAreRefusedBeforeAnythingIsBuilt()
+{
+    QFETCH(QByteArray, envelope);
+    QFETCH(QString, refused);
+    QFETCH(QString, told);
+    Session s;
+    auto* errorLabel = s.page->findChild<QLabel*>(QStringLiteral("errorLabel"));
+    LogCapture log;
+    s.rig.receive(kChannel, envelope);
+
+    if (refused.isEmpty()) {
+        QVERIFY(s.page->overlayMode() != 0);
+        QVERIFY(s.page->findChild<QWidget*>(QStringLiteral("errorPanel"))->isHidden());
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral(" refused: ")), 0);
+        return;
+    }
+    QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral(" refused: ")), 1);
+    QCOMPARE(log.countContaining(QtWarningMsg, "ApplicationConnection::processMessage() - " + refused), 1);
+    QCOMPARE(log.texts(QtCriticalMsg), QStringList { QStringLiteral("Unable to parse Envelope") });
+    QCOMPARE(s.page->overlayMode(), 0);
+    QVERIFY(!s.overlay());
+    QVERIFY(!s.page->findChild<TableLookupDialog*>());
+    QVERIFY(s.responses().isEmpty());
+    QCOMPARE(errorLabel->text(), told);
+    QVERIFY(!s.page->findChild<QWidget*>(QStringLiteral("errorPanel"))->isHidden());
 }
 
 void TestSessionOverlays::sessionEndsWithAnOverlayUp()

@@ -113,6 +113,8 @@ private slots:
     void dataAndModificationByMode_data();
     void dataAndModificationByMode();
     void lengthSetsMaximumAndWidth();
+    void widthOfAnyLengthIsBounded_data();
+    void widthOfAnyLengthIsBounded();
     void requiredAsterisk();
     void requiredLabelNotFound();
     void multiElementRow_data();
@@ -388,6 +390,33 @@ void TestVuFieldWidget::lengthSetsMaximumAndWidth()
     // The identifier takes eleven characters.
     field.setDisplayAttributes(Field::AttrIdentifier, Field::VUGUI_CHAR);
     QCOMPARE(field.findChild<QLineEdit*>(QStringLiteral("fieldIdLineEdit"))->maxLength(), 11);
+}
+
+void TestVuFieldWidget::widthOfAnyLengthIsBounded_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("sameWidthAs");
+
+    QTest::newRow("the largest length is as wide as the longest text") << 2147483647 << int(Field::MaxLength);
+    QTest::newRow("a length past the widest widget") << 16777215 << int(Field::MaxLength);
+    QTest::newRow("a negative length is no wider than none") << -2147483647 << 0;
+}
+
+void TestVuFieldWidget::widthOfAnyLengthIsBounded()
+{
+    QFETCH(int, length);
+    QFETCH(int, sameWidthAs);
+    vutest::LogCapture log;
+    Field field;
+    field.setDisplayAttributes(0, Field::VUGUI_CHAR);
+    QLineEdit* lineEdit = field.findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    field.setPropLength(sameWidthAs);
+    const int expected = lineEdit->minimumWidth();
+    QVERIFY(expected > 0);
+
+    field.setPropLength(length);
+    QCOMPARE(lineEdit->minimumWidth(), expected);
+    QCOMPARE(log.texts(QtWarningMsg), QStringList());
 }
 
 void TestVuFieldWidget::requiredAsterisk()
