@@ -53,7 +53,7 @@ public:
 public slots:
     // To the device; with local echo, also shown.
     void writeData(const QByteArray& data);
-    // The clipboard's text in Latin-1, through writeData.
+    // The clipboard's text in Latin-1, through writeData (see writeText).
     void paste();
 
 protected slots:
@@ -75,6 +75,9 @@ protected:
 
 private:
     void updatePasteAction();
+    // Typed or pasted text in Latin-1, through writeData; text holding a character that
+    // Latin-1 lacks is not sent, and the bell rings instead.
+    void writeText(const QString& text);
     void bell() override;
     void bufferScrolled() override;
     void measureCells();
