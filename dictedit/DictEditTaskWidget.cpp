@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStyle>
 
@@ -201,6 +202,12 @@ void DictEditTaskWidget::sourceSelected(int index)
     dictedit::DataSource* found = m_sources.value(m_ui->dataSourceName->itemText(index));
     if (!found)
         return;
+    if (found != m_currentSource && !editsSendable(false)) {
+        // The edits stay on screen with their source until the user has changed them.
+        const QSignalBlocker blocker(m_ui->dataSourceName);
+        m_ui->dataSourceName->setCurrentText(Protocol::fromLatin1(m_currentSource->name()));
+        return;
+    }
     updateDisplay(m_currentSource, found);
     m_currentSource = found;
 }
@@ -259,8 +266,33 @@ void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::Da
     m_ui->dataDefinitionEdit->setEnabled(editable);
 }
 
+bool DictEditTaskWidget::editsSendable(bool withDictionary)
+{
+    QList<QPair<QString, QString>> texts;
+    if (withDictionary)
+        texts.append(
+            { tr("The dictionary description cannot be sent to the server."), m_ui->dictDescEdit->toPlainText() });
+    if (m_currentSource && m_currentSource->is_mutable()) {
+        const QString name = Protocol::fromLatin1(m_currentSource->name());
+        texts.append({ tr("The description of data source '%1' cannot be sent to the server.").arg(name),
+                       m_ui->descriptionEdit->toPlainText() });
+        texts.append({ tr("The data definition of data source '%1' cannot be sent to the server.").arg(name),
+                       m_ui->dataDefinitionEdit->toPlainText() });
+    }
+    for (const auto& [refusal, text] : qAsConst(texts)) {
+        if (!Protocol::isLatin1(text)) {
+            showLatin1Refusal(this, refusal, text);
+            return false;
+        }
+    }
+    return true;
+}
+
 void DictEditTaskWidget::addClicked()
 {
+    // The new source is shown at once, which stores the edits of the one left.
+    if (!editsSendable(false))
+        return;
     // The channel can close while the question is open, deleting the page and the dialog
     // with it; nothing is added then.
     QPointer<DictEditTaskWidget> self(this);
@@ -303,6 +335,8 @@ void DictEditTaskWidget::removeClicked()
 
 void DictEditTaskWidget::saveClicked()
 {
+    if (!editsSendable(true))
+        return;
     updateDisplay(m_currentSource, m_currentSource);
     dictedit::Envelope envelope;
     dictedit::EditComplete* complete = envelope.mutable_edit_complete();
@@ -327,6 +361,10 @@ void DictEditTaskWidget::testClicked()
     QSettings settings;
     settings.beginGroup(QLatin1String(TestDataGroup));
     const QString query = m_ui->dataDefinitionEdit->toPlainText();
+    if (!Protocol::isLatin1(query)) {
+        showLatin1Refusal(this, tr("The query cannot be sent to the server."), query);
+        return;
+    }
 
     QStringList names;
     QHash<QString, QString> defaults;

@@ -64,6 +64,10 @@ private:
     void sourceTypeChanged(int index);
     void showDatabaseControls(bool query);
     void refreshHighlighterKeys();
+    // Whether the texts that would be stored into the shown source (and, with
+    // withDictionary, the dictionary's description) can be written in Latin-1; the first
+    // that cannot is named to the user.
+    bool editsSendable(bool withDictionary);
 
     QStackedLayout* m_stackLayout;
     Ui::DictEditTaskWidget* m_ui;

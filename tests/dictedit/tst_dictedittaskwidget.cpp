@@ -4,6 +4,7 @@
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerDictEditApp.h"
 #include "peer/PeerDictEditDemo.h"
+#include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+#include <functional>
 
 using vutest::DictEditRig;
 using Source = dictedit::DataSource;
@@ -65,6 +68,8 @@ private slots:
     void beginEditWithoutSources();
     void editsAreStoredOnlyIntoMutableSources();
     void saveSendsMutableSourcesOnly();
+    void textsOutsideLatin1AreRefused_data();
+    void textsOutsideLatin1AreRefused();
     void cancelFromBothButtons();
     void removingTheOnlySource();
     void adding_data();
@@ -165,6 +170,97 @@ void DictEditTaskWidgetTest::saveSendsMutableSourcesOnly()
     QCOMPARE(saved.dict_desc(), std::string("New description"));
     QCOMPARE(names(saved.mutable_sources()), QStringList({ "two" }));
     QCOMPARE(saved.mutable_sources(0).source_string(), std::string("run now"));
+}
+
+void DictEditTaskWidgetTest::textsOutsideLatin1AreRefused_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    // The bytes saved for it; none when it is refused.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+
+    const QString dictionary = QStringLiteral("The dictionary description cannot be sent to the server.");
+    const QString description = QStringLiteral("The description of data source 'grades' cannot be sent to the server.");
+    const QString definition
+        = QStringLiteral("The data definition of data source 'grades' cannot be sent to the server.");
+    QTest::newRow("dictionary description, Latin-1")
+        << "dictDescEdit" << QStringLiteral("R\u00e9sum\u00e9") << QByteArray("R\xe9sum\xe9") << dictionary;
+    QTest::newRow("dictionary description, Greek")
+        << "dictDescEdit" << QStringLiteral("\u03a9mega") << QByteArray() << dictionary;
+    QTest::newRow("source description, Latin-1") << "descriptionEdit" << QStringLiteral("Gr\u00f6\u00dfe")
+                                                 << QByteArray("Gr\xf6\xdf"
+                                                               "e")
+                                                 << description;
+    QTest::newRow("source description, mixed")
+        << "descriptionEdit" << QStringLiteral("Gr\u00f6\u00dfe \u20ac") << QByteArray() << description;
+    QTest::newRow("data definition, Latin-1")
+        << "dataDefinitionEdit" << QStringLiteral("select '\u00e9'") << QByteArray("select '\xe9'") << definition;
+    QTest::newRow("data definition, Cyrillic")
+        << "dataDefinitionEdit" << QStringLiteral("select '\u0416'") << QByteArray() << definition;
+}
+
+void DictEditTaskWidgetTest::textsOutsideLatin1AreRefused()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    DictEditRig rig;
+    rig.beginEdit(
+        edit({ source("grades", Source::QUERY, true, "select 1", "main"), source("locked", Source::STRING, false) }));
+    auto* editor = rig.page->findChild<QPlainTextEdit*>(where);
+    editor->selectAll();
+    editor->insertPlainText(text);
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+
+    if (!bytes.isEmpty()) {
+        // Stored on leaving the source, sent on saving.
+        selector->setCurrentText(QStringLiteral("locked"));
+        rig.sent.clear();
+        QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QCOMPARE(rig.sent.size(), 1);
+        const dictedit::EditComplete saved = rig.lastSent().edit_complete();
+        const std::string sent = where == QLatin1String("dictDescEdit") ? saved.dict_desc()
+            : where == QLatin1String("descriptionEdit")                 ? saved.mutable_sources(0).description()
+                                                                        : saved.mutable_sources(0).source_string();
+        QCOMPARE(QByteArray::fromStdString(sent), bytes);
+        return;
+    }
+
+    // Saving sends nothing and says why.
+    const QString why = QStringLiteral("The server takes Latin-1 characters only: '%1' cannot be sent.")
+                            .arg(Protocol::outsideLatin1(text));
+    const auto expectRefusal = [&](const std::function<void()>& act) {
+        QString informative;
+        vutest::ModalAnswerer box([&informative](QWidget* modal) {
+            informative = qobject_cast<QMessageBox*>(modal)->informativeText();
+            vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+        });
+        rig.sent.clear();
+        act();
+        QTRY_VERIFY(box.answered());
+        QCOMPARE(box.seenText(), refusal);
+        QCOMPARE(informative, why);
+        QVERIFY(rig.sent.isEmpty());
+        QCOMPARE(editor->toPlainText(), text);
+    };
+    expectRefusal([&rig] { QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton); });
+    if (QTest::currentTestFailed())
+        return;
+    if (where == QLatin1String("dictDescEdit"))
+        return;
+    // The source cannot be left with them: the edits stay on screen with it.
+    expectRefusal([selector] { selector->setCurrentText(QStringLiteral("locked")); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(selector->currentText(), QStringLiteral("grades"));
+    QVERIFY(editor->isEnabled());
+    // Nor can a source be added, which would leave it.
+    expectRefusal([&rig] { QTest::mouseClick(rig.find<QPushButton>("addButton"), Qt::LeftButton); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(rig.items("dataSourceName"), QStringList({ "grades", "locked" }));
 }
 
 void DictEditTaskWidgetTest::cancelFromBothButtons()
