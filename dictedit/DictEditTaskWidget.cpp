@@ -236,10 +236,12 @@ void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::Da
         const int type = m_ui->sourceType->currentIndex();
         if (dictedit::DataSource::Type_IsValid(type))
             store->set_type(dictedit::DataSource::Type(type));
-        if (type == dictedit::DataSource::QUERY)
-            store->set_database(Protocol::toLatin1(m_ui->database->currentText()));
-        else
+        // A database the list lacks is shown as no item: it stays the source's own
+        // until the user picks one.
+        if (type != dictedit::DataSource::QUERY)
             store->clear_database();
+        else if (m_ui->database->currentIndex() >= 0)
+            store->set_database(Protocol::toLatin1(m_ui->database->currentText()));
         store->set_source_string(Protocol::toLatin1(m_ui->dataDefinitionEdit->toPlainText()));
     }
     if (!show)
@@ -255,15 +257,22 @@ void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::Da
     if (show->type() == dictedit::DataSource::QUERY) {
         m_ui->testButton->show();
         m_ui->databaseLabel->setEnabled(true);
-        const int database = m_ui->database->findText(Protocol::fromLatin1(show->database()));
-        if (database >= 0)
-            m_ui->database->setCurrentIndex(database);
+        const QString name = Protocol::fromLatin1(show->database());
+        const int database = m_ui->database->findText(name);
+        m_ui->database->setCurrentIndex(database);
+        m_ui->database->setPlaceholderText(name);
         m_ui->database->setEnabled(editable);
     } else {
         showDatabaseControls(false);
     }
     m_ui->dataDefinitionEdit->setPlainText(Protocol::fromLatin1(show->source_string()));
     m_ui->dataDefinitionEdit->setEnabled(editable);
+}
+
+QString DictEditTaskWidget::shownDatabase() const
+{
+    // Without an item the box shows the source's own database as its placeholder.
+    return m_ui->database->currentIndex() >= 0 ? m_ui->database->currentText() : m_ui->database->placeholderText();
 }
 
 bool DictEditTaskWidget::editsSendable(bool withDictionary)
@@ -392,7 +401,7 @@ void DictEditTaskWidget::testClicked()
         store.beginGroup(QLatin1String(TestDataGroup));
         dictedit::Envelope envelope;
         dictedit::TestQuery* test = envelope.mutable_test_query();
-        test->set_database(Protocol::toLatin1(m_ui->database->currentText()));
+        test->set_database(Protocol::toLatin1(shownDatabase()));
         test->set_query(Protocol::toLatin1(query));
         for (const QString& name : names) {
             const QString value = dialog->value(name);

@@ -68,6 +68,9 @@ private:
     // withDictionary, the dictionary's description) can be written in Latin-1; the first
     // that cannot is named to the user.
     bool editsSendable(bool withDictionary);
+    // The database the box shows: its current item, or the shown source's own database
+    // when the list lacks it.
+    QString shownDatabase() const;
 
     QStackedLayout* m_stackLayout;
     Ui::DictEditTaskWidget* m_ui;

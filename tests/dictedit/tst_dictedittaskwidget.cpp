@@ -68,6 +68,7 @@ private slots:
     void beginEditWithoutSources();
     void editsAreStoredOnlyIntoMutableSources();
     void saveSendsMutableSourcesOnly();
+    void unlistedDatabaseIsKeptUntilChanged();
     void textsOutsideLatin1AreRefused_data();
     void textsOutsideLatin1AreRefused();
     void cancelFromBothButtons();
@@ -170,6 +171,48 @@ void DictEditTaskWidgetTest::saveSendsMutableSourcesOnly()
     QCOMPARE(saved.dict_desc(), std::string("New description"));
     QCOMPARE(names(saved.mutable_sources()), QStringList({ "two" }));
     QCOMPARE(saved.mutable_sources(0).source_string(), std::string("run now"));
+}
+
+void DictEditTaskWidgetTest::unlistedDatabaseIsKeptUntilChanged()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("grades", Source::QUERY, true, "select 1", "legacy"),
+                         source("terms", Source::QUERY, true, "select 2", "archive") }));
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+    auto* database = rig.find<QComboBox>("database");
+    const auto savedDatabases = [&rig] {
+        rig.sent.clear();
+        QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QStringList databases;
+        const dictedit::Envelope envelope = rig.lastSent();
+        for (const Source& saved : envelope.edit_complete().mutable_sources())
+            databases << QString::fromStdString(saved.database());
+        return databases;
+    };
+
+    // Shown without an item, its own name standing in the box.
+    QCOMPARE(selector->currentText(), QStringLiteral("grades"));
+    QCOMPARE(database->currentIndex(), -1);
+    QCOMPARE(database->placeholderText(), QStringLiteral("legacy"));
+    QCOMPARE(savedDatabases(), QStringList({ "legacy", "archive" }));
+
+    // Left for another source and back: still its own.
+    selector->setCurrentText(QStringLiteral("terms"));
+    QCOMPARE(database->currentText(), QStringLiteral("archive"));
+    selector->setCurrentText(QStringLiteral("grades"));
+    QCOMPARE(database->currentIndex(), -1);
+    QCOMPARE(savedDatabases(), QStringList({ "legacy", "archive" }));
+
+    // A test query runs against it too.
+    vutest::ModalAnswerer accept([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+    QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+    QTRY_VERIFY(accept.answered());
+    QTRY_VERIFY(rig.lastSent().has_test_query());
+    QCOMPARE(rig.lastSent().test_query().database(), std::string("legacy"));
+
+    // The user's own choice replaces it.
+    database->setCurrentText(QStringLiteral("main"));
+    QCOMPARE(savedDatabases(), QStringList({ "main", "archive" }));
 }
 
 void DictEditTaskWidgetTest::textsOutsideLatin1AreRefused_data()
