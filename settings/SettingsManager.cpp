@@ -385,24 +385,42 @@ void SettingsManager::fileRespDownload(const QVariant& cookie, const QByteArray&
         return;
     const QVariantMap map = cookie.toMap();
     const quint16 version = quint16(map.value(CookieFileVersion).toUInt());
-    // Only a missing file stands for an empty one. Empty bytes for a real version are a
-    // broken transfer or file: merged, they would wipe the user's lists on the server.
-    const QString reason
-        = !error.isEmpty() ? error : (data.isEmpty() && version != 0 ? tr("The file is empty.") : QString());
-    if (!reason.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("SettingsManager: Could not fetch settings file. ") + reason;
+    const QString warning = QStringLiteral("SettingsManager: Could not fetch settings file. ");
+    if (!error.isEmpty()) {
+        qWarning().noquote() << warning + error;
         m_syncState = Failed;
         return;
     }
+    // Only a missing file (version 0) stands for an empty one. An empty, cut or garbled
+    // file merged as empty would wipe the user's settings here and, uploaded, on the server.
+    QJsonObject file;
+    const QString problem = version == 0 ? QString() : SettingsFile::parse(data, &file);
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << warning + problem;
+        // As with a file that lacks this release's lists, lists held here before the first
+        // download (migrated from older local keys) are to be sent.
+        if (!m_downloadedOnce && !m_recentLaunches.isEmpty())
+            m_settingDirtyRecents = true;
+        // Seen the first time, it may be a file still being written: the cycle fails, and
+        // the version is not asked for again while nothing is to be sent. Seen again with
+        // something to send, it is replaced by everything held here.
+        const bool replace = version == m_fileVersion && isAnyDirty();
+        m_fileVersion = version;
+        if (!replace) {
+            m_syncState = Failed;
+            return;
+        }
+        m_settingDirtyThemeName = true;
+        m_settingDirtyKeyMapper = true;
+        m_settingDirtyRecents = true;
+    }
     m_syncState = Idle;
     m_fileVersion = version;
-    mergeAndUpload(data);
+    mergeAndUpload(file);
 }
 
-void SettingsManager::mergeAndUpload(const QByteArray& data)
+void SettingsManager::mergeAndUpload(const QJsonObject& file)
 {
-    const QJsonObject file = QJsonDocument::fromJson(data).object();
-
     if (!m_settingDirtyKeyMapper) {
         const QString text = file.value(FileKeyMapper).toObject().value(FileDone).toString();
         const QKeySequence done(text, QKeySequence::NativeText);

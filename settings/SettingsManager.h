@@ -117,7 +117,7 @@ private:
     // (one sent before a reconnection, say) must not drive the current one.
     QVariantMap cycleCookie() const;
     bool isCurrentCycle(const QVariant& cookie, const char* reply) const;
-    void mergeAndUpload(const QByteArray& data);
+    void mergeAndUpload(const QJsonObject& file);
     // Ends the cycle in flight when the connection goes: its answers are no longer awaited.
     void abandonCycle();
     // Marks again what an upload that did not arrive carried (its dirty flags).

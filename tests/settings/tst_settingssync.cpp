@@ -98,6 +98,8 @@ private slots:
     void answersFromBeforeAReconnectionAreDropped();
     void uploadCutOffByADroppedLinkGoesOutAgain_data();
     void uploadCutOffByADroppedLinkGoesOutAgain();
+    void unreadableFileChangesNothingHere_data();
+    void unreadableFileChangesNothingHere();
 
     void pollingFollowsTheApplicationState();
     void activationWhileFailedOnlySetsTheInterval();
@@ -727,6 +729,78 @@ void TestSettingsSync::uploadCutOffByADroppedLinkGoesOutAgain()
     QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Mine"));
     QCOMPARE(themes.count(), 0);
     QCOMPARE(paths(m_manager->recentLaunches()), QStringList { "|R|later" });
+}
+
+void TestSettingsSync::unreadableFileChangesNothingHere_data()
+{
+    const QByteArray whole = json({ { "keyMapper", QJsonObject { { "done", "F2" } } },
+                                    { "pinnedLaunches", perRelease(release(), items({ "|P|server" })) },
+                                    { "recentLaunches", perRelease(release(), items({ "|R|server" })) },
+                                    { "themeName", "Server" } });
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("cut short") << whole.left(whole.size() / 2) << "The file is not valid JSON: ";
+    QTest::newRow("not JSON") << QByteArray("themeName=Server\n") << "The file is not valid JSON: ";
+    QTest::newRow("JSON, but no object") << QByteArray("[\"themeName\", \"Server\"]")
+                                         << "The file holds no JSON object.";
+    QTest::newRow("empty") << QByteArray() << "The file is empty.";
+}
+
+void TestSettingsSync::unreadableFileChangesNothingHere()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, problem);
+    // What this machine holds locally, unchanged by the user since it was stored.
+    stopClient();
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("settings/themeName"), QStringLiteral("Local"));
+        settings.setValue(QStringLiteral("KeyMapper/done"), QKeySequence(Qt::Key_F5));
+    }
+    startClient();
+    QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Local"));
+    m_server->addFile(QStringLiteral("/.vudesktop_0004"), contents);
+
+    QSignalSpy themes(m_manager, &SettingsManager::themeNameUpdated);
+    QSignalSpy recents(m_manager, &SettingsManager::recentsUpdated);
+    vutest::LogCapture log;
+    QVERIFY(logIn());
+    QVERIFY(settled(SettingsManager::Failed));
+    QVERIFY2(
+        log.countContaining(QtWarningMsg, QStringLiteral("SettingsManager: Could not fetch settings file. ") + problem)
+            == 1,
+        qPrintable(log.texts(QtWarningMsg).join('\n')));
+    const auto localValuesStay = [this] {
+        QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Local"));
+        QCOMPARE(SettingsManager::currentSettings().done, QKeySequence(Qt::Key_F5));
+        QCOMPARE(QSettings().value(QStringLiteral("settings/themeName")).toString(), QStringLiteral("Local"));
+        QCOMPARE(QSettings().value(QStringLiteral("KeyMapper/done")).toString(), QStringLiteral("F5"));
+    };
+    localValuesStay();
+    QCOMPARE(themes.count(), 0);
+    QCOMPARE(recents.count(), 0);
+    QCOMPARE(settingsUploads().size(), 0);
+
+    // Polling neither fetches it again nor writes over it while nothing changes here.
+    poll();
+    QVERIFY(settled());
+    poll();
+    QVERIFY(settled());
+    QCOMPARE(m_server->countReceived(FDownload), 1);
+    QCOMPARE(settingsUploads().size(), 0);
+    QCOMPARE(m_server->fileContents(QStringLiteral("/.vudesktop_0004")), contents);
+    localValuesStay();
+
+    // A change here replaces it with everything this machine holds.
+    m_manager->addRecentLaunch(QStringLiteral("|R|here"));
+    QVERIFY(settled());
+    QCOMPARE(requested(FUpload), QStringList { "/.vudesktop_0005" });
+    const QJsonObject uploaded = parse(m_server->fileContents(QStringLiteral("/.vudesktop_0005")));
+    QCOMPARE(uploaded.value("themeName").toString(), QStringLiteral("Local"));
+    QCOMPARE(uploaded.value("keyMapper").toObject().value("done").toString(), QStringLiteral("F5"));
+    QCOMPARE(uploaded.value("recentLaunches").toObject().value(release()).toArray().size(), 1);
+    QCOMPARE(themes.count(), 0);
+    localValuesStay();
 }
 
 void TestSettingsSync::pollingFollowsTheApplicationState()
