@@ -25,6 +25,8 @@ QPushButton* makeZoomButton(const QString& objectName, QWidget* parent)
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setIconSize(QSize(24, 24));
+    // Never the window's default button, which Return in the page box would press.
+    button->setAutoDefault(false);
     return button;
 }
 
