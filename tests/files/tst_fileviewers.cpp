@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfPageNavigation>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QScreen>
 #include <QPixmap>
@@ -354,6 +355,50 @@ private slots:
                                 .arg(top + height)
                                 .arg(shownTop)
                                 .arg(shownBottom)));
+    }
+
+    void fitWidthStaysWithinTheCap_data()
+    {
+        QTest::addColumn<QSizeF>("inches");
+        QTest::addColumn<bool>("fittedByTheView");
+        QTest::newRow("a letter page is fitted as it is") << QSizeF(8.5, 11) << true;
+        QTest::newRow("a tall, narrow page is lowered to the cap") << QSizeF(1, 200) << false;
+    }
+    void fitWidthStaysWithinTheCap()
+    {
+        QFETCH(QSizeF, inches);
+        QFETCH(bool, fittedByTheView);
+        PdfFileViewer viewer(QStringLiteral("strip.pdf"), vutest::makePdf(1, QString(), inches));
+        QPdfView* view = pdfViewOf(&viewer);
+        auto* renderer = view->findChild<QPdfPageRenderer*>();
+        QVERIFY(renderer);
+        QSignalSpy rendered(renderer, &QPdfPageRenderer::pageRendered);
+        zoomOf(&viewer)->setCurrentText(QStringLiteral("Fit Width"));
+        viewer.resize(900, 700);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTRY_VERIFY(!rendered.isEmpty());
+
+        for (const QList<QVariant>& page : qAsConst(rendered)) {
+            const QSize size = page.at(1).toSize();
+            QVERIFY2(qint64(size.width()) * size.height() <= PdfFileViewer::maxPagePixels,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+            // As wide as the view lets it be, within the cap.
+            const int width = view->viewport()->width() - 12;
+            QVERIFY(size.width() <= width);
+            if (fittedByTheView)
+                QVERIFY(size.width() >= width - 1);
+        }
+        QCOMPARE(zoomOf(&viewer)->currentText(), QStringLiteral("Fit Width"));
+        QCOMPARE(view->zoomMode(), fittedByTheView ? QPdfView::FitToWidth : QPdfView::CustomZoom);
+
+        // A narrower window fits again: the cap is checked at every width.
+        rendered.clear();
+        viewer.resize(500, 700);
+        QTRY_VERIFY(!rendered.isEmpty());
+        const QSize size = rendered.last().at(1).toSize();
+        QVERIFY(qint64(size.width()) * size.height() <= PdfFileViewer::maxPagePixels);
+        QVERIFY(size.width() <= view->viewport()->width() - 12);
     }
 
     void save_data()
