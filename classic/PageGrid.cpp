@@ -1,6 +1,7 @@
 #include "classic/PageGrid.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormBar.h"
 #include "classic/VuFieldWidget.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -13,10 +14,23 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
+namespace {
+
+// The row whose stretch takes up the page's spare height; the column ruler lies in it.
+constexpr int kStretchRow = 50;
+const char* const kColumnRulerProperty = "_column_ruler";
+
+} // namespace
+
 PageGrid::PageGrid(ClassicApplicationWidget* page)
     : m_page(page)
 {
     m_buttons.setExclusive(true);
+}
+
+bool PageGrid::isColumnRuler(const QWidget* widget)
+{
+    return widget->property(kColumnRulerProperty).isValid();
 }
 
 QWidget* PageGrid::page(int index) const
@@ -76,7 +90,16 @@ void PageGrid::setPageBreaks(QList<int> breaks)
         auto* page = new QWidget(stack);
         page->setObjectName(QStringLiteral("pageContents"));
         auto* grid = new QGridLayout(page);
-        grid->setRowStretch(50, 1);
+        grid->setRowStretch(kStretchRow, 1);
+        // A grid puts its spacing only between columns that hold something: a ruler of no
+        // height across the fitted columns makes every one of them count, so a column
+        // stands at one place whichever columns a screen or a popup fills.
+        auto* ruler = new QWidget(page);
+        ruler->setProperty(kColumnRulerProperty, true);
+        ruler->setFixedHeight(0);
+        ruler->setAttribute(Qt::WA_TransparentForMouseEvents);
+        grid->addWidget(ruler, kStretchRow, 0, 1, FittedColumns);
+        m_page->m_formBar->fitNewPage(grid);
         stack->addWidget(page);
     }
     m_breaks = breaks;
@@ -179,7 +202,7 @@ void PageGrid::clearRect(const QRect& rect)
         QList<QPointer<QWidget>> doomed;
         for (int k = 0; k < grid->count(); ++k) {
             QWidget* widget = grid->itemAt(k)->widget();
-            if (!widget || VuFieldWidget::isMultiElement(widget))
+            if (!widget || VuFieldWidget::isMultiElement(widget) || isColumnRuler(widget))
                 continue;
             int row = 0;
             int column = 0;
