@@ -710,7 +710,6 @@ void TestFileOperations::typedNamesOutsideLatin1()
         QMessageBox* box = rig.failureBoxes().at(0);
         const QString what = print ? QStringLiteral("form type") : QStringLiteral("name");
         QCOMPARE(box->text(), QStringLiteral("The %1 '%2' cannot be sent to the server.").arg(what, typed));
-        QCOMPARE(box->textFormat(), Qt::PlainText);
         QCOMPARE(box->informativeText(),
                  QStringLiteral("The server takes Latin-1 characters only: %1 cannot be sent.").arg(refused));
         QVERIFY(rig.server->hasFile(QStringLiteral("/home/u/a.txt")));

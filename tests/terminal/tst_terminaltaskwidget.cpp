@@ -383,7 +383,7 @@ void TestTerminalTaskWidget::textOutsideLatin1IsNotSent()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     SocketRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.open());
     QVTerminal* terminal = rig.page->terminal();
     terminal->setFocus();
 
@@ -400,7 +400,7 @@ void TestTerminalTaskWidget::textOutsideLatin1IsNotSent()
     }
     // A marker typed last: once it arrives, everything before it has.
     QTest::keyClick(terminal, Qt::Key_Return);
-    QTRY_COMPARE(rig.peer->receivedData(), bytes + "\n");
+    QTRY_COMPARE(rig.app->receivedData(), bytes + "\n");
 }
 
 void TestTerminalTaskWidget::closeQuestion_data()
