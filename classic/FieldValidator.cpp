@@ -1,5 +1,7 @@
 #include "classic/FieldValidator.h"
 
+#include "connection/ProtocolUtil.h"
+
 FieldValidator::FieldValidator(QObject* parent)
     : QValidator(parent)
 {
@@ -8,7 +10,10 @@ FieldValidator::FieldValidator(QObject* parent)
 QValidator::State FieldValidator::validate(QString& input, int& pos) const
 {
     Q_UNUSED(pos)
-    QString result = QString::fromLatin1(input.toLatin1());
+    m_refused = Protocol::outsideLatin1(input);
+    if (!m_refused.isEmpty())
+        return Invalid;
+    QString result = input;
     if (m_upshift) {
         // Character by character, so that the length stays and the cursor stays in place;
         // a letter whose capital lies outside Latin-1 (y with diaeresis, micro sign) is kept
@@ -22,4 +27,11 @@ QValidator::State FieldValidator::validate(QString& input, int& pos) const
     if (result != input)
         input = result;
     return Acceptable;
+}
+
+QString FieldValidator::takeRefused() const
+{
+    QString refused;
+    refused.swap(m_refused);
+    return refused;
 }

@@ -2,6 +2,9 @@
 
 #include "ui_OverlayBlobEdit.h"
 
+#include "connection/ProtocolUtil.h"
+#include "settings/UiHelpers.h"
+
 #include <QDebug>
 #include <QKeyEvent>
 
@@ -58,6 +61,11 @@ void OverlayBlobEdit::p_saveClicked()
         return;
     }
     QString text = m_form->textEdit->toPlainText();
+    // The editor stays open with the text, so that nothing typed is lost.
+    if (!Protocol::isLatin1(text)) {
+        showLatin1Refusal(this, tr("The text cannot be saved on the server."), text);
+        return;
+    }
     // A null string stands for a cancel further on; an emptied text is a real answer.
     if (text.isNull())
         text = QString::fromLatin1("");

@@ -21,6 +21,7 @@
 #include <QSizePolicy>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 namespace {
 
@@ -244,6 +245,7 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         m_dateEdit->setObjectName(QStringLiteral("fieldDate"));
         m_dateEdit->setText(m_data);
         m_dateEdit->setReadOnly(m_readOnly);
+        m_dateEdit->setValidator(&m_validator);
         m_dateEdit->installEventFilter(this);
         grid->addWidget(m_dateEdit, 0, 0);
         setFocusProxy(m_dateEdit);
@@ -275,6 +277,8 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         break;
     }
 
+    if (QLineEdit* entry = m_dateEdit ? m_dateEdit : m_lineEdit)
+        connect(entry, &QLineEdit::inputRejected, this, &VuFieldWidget::inputRefused);
     if (m_lineEdit) {
         connect(m_lineEdit, &QLineEdit::textEdited, this, &VuFieldWidget::textEdited);
         if (mode == 4)
@@ -495,6 +499,15 @@ void VuFieldWidget::textEdited(const QString& text)
         return;
     qDebug() << "autonext! ==>";
     QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier));
+}
+
+void VuFieldWidget::inputRefused()
+{
+    const QString refused = m_validator.takeRefused();
+    auto* entry = qobject_cast<QLineEdit*>(sender());
+    if (refused.isEmpty() || !entry)
+        return;
+    QToolTip::showText(entry->mapToGlobal(QPoint(0, entry->height())), latin1Refusal(refused), entry);
 }
 
 bool VuFieldWidget::isMultiElement(const QWidget* widget)

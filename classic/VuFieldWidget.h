@@ -143,6 +143,8 @@ protected:
 private slots:
     void adjustFieldLength(int length);
     void textEdited(const QString& text);
+    // Tells the user which typed or pasted characters the server cannot take.
+    void inputRefused();
 
 private:
     QLineEdit* makeLineEdit(const QString& objectName);

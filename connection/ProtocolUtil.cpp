@@ -19,6 +19,31 @@ std::string toLatin1(const QString& text)
     return std::string(latin1.constData(), static_cast<size_t>(latin1.size()));
 }
 
+bool isLatin1(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+QString outsideLatin1(const QString& text)
+{
+    QString found;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() <= 0xFF)
+            continue;
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const QString character = text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+        if (!found.contains(character))
+            found += character;
+    }
+    return found;
+}
+
 bool fitsInMessage(const google::protobuf::Message& message, size_t* size)
 {
     const size_t bytes = message.ByteSizeLong();

@@ -20,8 +20,17 @@ extern const char* const ClientVersion;
 
 // One byte per character; embedded NUL bytes survive.
 QString fromLatin1(const std::string& bytes);
-// A character outside Latin-1 becomes a question mark.
+// A character outside Latin-1 becomes a question mark: callers that send a name or text
+// the user chose or typed check it with isLatin1 first and refuse it when that fails, since
+// a '?' in its place names another file or reads as a wildcard.
 std::string toLatin1(const QString& text);
+
+// Whether every character of text can be written in Latin-1, one byte each.
+bool isLatin1(const QString& text);
+// The characters of text that Latin-1 cannot hold, each once, in the order they first
+// appear; a character outside the Basic Multilingual Plane stays whole. Empty when
+// isLatin1(text).
+QString outsideLatin1(const QString& text);
 
 // The largest encoding the protobuf runtime can serialise.
 constexpr qint64 MaxMessageSize = 2147483647;

@@ -271,6 +271,12 @@ void DictEditTaskWidget::sourceSelected(int index)
     dictedit::DataSource* found = m_sources.value(m_ui->dataSourceName->itemText(index));
     if (!found)
         return;
+    if (found != m_currentSource && !editsSendable(false)) {
+        // The edits stay on screen with their source until the user has changed them.
+        const QSignalBlocker blocker(m_ui->dataSourceName);
+        m_ui->dataSourceName->setCurrentText(Protocol::fromLatin1(m_currentSource->name()));
+        return;
+    }
     updateDisplay(m_currentSource, found);
     m_currentSource = found;
 }
@@ -299,10 +305,12 @@ void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::Da
         const int type = m_ui->sourceType->currentIndex();
         if (dictedit::DataSource::Type_IsValid(type))
             store->set_type(dictedit::DataSource::Type(type));
-        if (type == dictedit::DataSource::QUERY)
-            store->set_database(Protocol::toLatin1(m_ui->database->currentText()));
-        else
+        // A database the list lacks is shown as no item: it stays the source's own
+        // until the user picks one.
+        if (type != dictedit::DataSource::QUERY)
             store->clear_database();
+        else if (m_ui->database->currentIndex() >= 0)
+            store->set_database(Protocol::toLatin1(m_ui->database->currentText()));
         store->set_source_string(Protocol::toLatin1(m_ui->dataDefinitionEdit->toPlainText()));
     }
     if (!show)
@@ -318,9 +326,10 @@ void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::Da
     if (show->type() == dictedit::DataSource::QUERY) {
         m_ui->testButton->show();
         m_ui->databaseLabel->setEnabled(true);
-        const int database = m_ui->database->findText(Protocol::fromLatin1(show->database()));
-        if (database >= 0)
-            m_ui->database->setCurrentIndex(database);
+        const QString name = Protocol::fromLatin1(show->database());
+        const int database = m_ui->database->findText(name);
+        m_ui->database->setCurrentIndex(database);
+        m_ui->database->setPlaceholderText(name);
         m_ui->database->setEnabled(editable);
     } else {
         showDatabaseControls(false);
@@ -329,8 +338,39 @@ void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::Da
     m_ui->dataDefinitionEdit->setEnabled(editable);
 }
 
+QString DictEditTaskWidget::shownDatabase() const
+{
+    // Without an item the box shows the source's own database as its placeholder.
+    return m_ui->database->currentIndex() >= 0 ? m_ui->database->currentText() : m_ui->database->placeholderText();
+}
+
+bool DictEditTaskWidget::editsSendable(bool withDictionary)
+{
+    QList<QPair<QString, QString>> texts;
+    if (withDictionary)
+        texts.append(
+            { tr("The dictionary description cannot be sent to the server."), m_ui->dictDescEdit->toPlainText() });
+    if (m_currentSource && m_currentSource->is_mutable()) {
+        const QString name = Protocol::fromLatin1(m_currentSource->name());
+        texts.append({ tr("The description of data source '%1' cannot be sent to the server.").arg(name),
+                       m_ui->descriptionEdit->toPlainText() });
+        texts.append({ tr("The data definition of data source '%1' cannot be sent to the server.").arg(name),
+                       m_ui->dataDefinitionEdit->toPlainText() });
+    }
+    for (const auto& [refusal, text] : qAsConst(texts)) {
+        if (!Protocol::isLatin1(text)) {
+            showLatin1Refusal(this, refusal, text);
+            return false;
+        }
+    }
+    return true;
+}
+
 void DictEditTaskWidget::addClicked()
 {
+    // The new source is shown at once, which stores the edits of the one left.
+    if (!editsSendable(false))
+        return;
     // The channel can close while the question is open, deleting the page and the dialog
     // with it; nothing is added then.
     QPointer<DictEditTaskWidget> self(this);
@@ -374,6 +414,8 @@ void DictEditTaskWidget::removeClicked()
 
 void DictEditTaskWidget::saveClicked()
 {
+    if (!editsSendable(true))
+        return;
     updateDisplay(m_currentSource, m_currentSource);
     dictedit::Envelope envelope;
     dictedit::EditComplete* complete = envelope.mutable_edit_complete();
@@ -398,6 +440,10 @@ void DictEditTaskWidget::testClicked()
     QSettings settings;
     settings.beginGroup(QLatin1String(TestDataGroup));
     const QString query = m_ui->dataDefinitionEdit->toPlainText();
+    if (!Protocol::isLatin1(query)) {
+        showLatin1Refusal(this, tr("The query cannot be sent to the server."), query);
+        return;
+    }
 
     QStringList names;
     QHash<QString, QString> defaults;
@@ -425,7 +471,7 @@ void DictEditTaskWidget::testClicked()
         store.beginGroup(QLatin1String(TestDataGroup));
         dictedit::Envelope envelope;
         dictedit::TestQuery* test = envelope.mutable_test_query();
-        test->set_database(Protocol::toLatin1(m_ui->database->currentText()));
+        test->set_database(Protocol::toLatin1(shownDatabase()));
         test->set_query(Protocol::toLatin1(query));
         for (const QString& name : names) {
             const QString value = dialog->value(name);

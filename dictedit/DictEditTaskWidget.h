@@ -79,6 +79,13 @@ private:
     void sourceTypeChanged(int index);
     void showDatabaseControls(bool query);
     void refreshHighlighterKeys();
+    // Whether the texts that would be stored into the shown source (and, with
+    // withDictionary, the dictionary's description) can be written in Latin-1; the first
+    // that cannot is named to the user.
+    bool editsSendable(bool withDictionary);
+    // The database the box shows: its current item, or the shown source's own database
+    // when the list lacks it.
+    QString shownDatabase() const;
     // Lists the map's names in the selector at once, the current source's name current,
     // without running the selection handler.
     void listSources();

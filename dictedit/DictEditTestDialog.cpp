@@ -3,6 +3,9 @@
 
 #include "ui_DictEditTestDialog.h"
 
+#include "connection/ProtocolUtil.h"
+#include "settings/UiHelpers.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,4 +36,17 @@ QString DictEditTestDialog::value(const QString& name) const
 {
     const QLineEdit* edit = m_edits.value(name);
     return edit ? edit->text() : QString();
+}
+
+void DictEditTestDialog::accept()
+{
+    for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
+        const QString text = it.value()->text();
+        if (!Protocol::isLatin1(text)) {
+            it.value()->setFocus();
+            showLatin1Refusal(this, tr("The value of '%1' cannot be sent to the server.").arg(it.key()), text);
+            return;
+        }
+    }
+    QDialog::accept();
 }

@@ -24,6 +24,10 @@ public:
     // The text entered for a name; empty for a name without a row.
     QString value(const QString& name) const;
 
+public slots:
+    // Closes only when every value can be sent; otherwise the user is told which cannot.
+    void accept() override;
+
 private:
     QScopedPointer<Ui::DictEditTestDialog> m_ui;
     QHash<QString, QLineEdit*> m_edits;

@@ -640,6 +640,17 @@ void FileBrowser::clickedUpload()
 
     for (int i = 0; i < files.size();) {
         const QFileInfo local(files.at(i));
+        // Sent as it would travel, the name could replace another file ("?" in place of
+        // each character the server cannot take), and the clash question would not come.
+        if (!Protocol::isLatin1(local.fileName())) {
+            const TransferQuestions::Answer answer = TransferQuestions::nameRefused(
+                this, tr("Filename '%1' cannot be sent to the server.").arg(local.fileName()),
+                latin1Refusal(local.fileName()), files.size() >= 2);
+            if (answer != TransferQuestions::Answer::Skip)
+                return;
+            files.removeAt(i);
+            continue;
+        }
         const qint64 size = local.size();
         if (size > MaxTransferSize) {
             qInfo() << "User trying to upload file too large:" << files.at(i) << size;
@@ -783,9 +794,14 @@ template<class Dialog> void FileBrowser::askAndSend(const QString& path, const Q
     const int result = dialog.exec();
     if (!dialog.ownerAlive() || result != QDialog::Accepted || !mainConnection)
         return;
+    const QString destination = dialog->destination();
+    if (!Protocol::isLatin1(destination)) {
+        showFailure(tr("The name '%1' cannot be sent to the server.").arg(destination), latin1Refusal(destination));
+        return;
+    }
     // The cookie is the file's full path, which a failure names.
     const QString sourcePath = path + source;
-    (mainConnection.data()->*request)(this, sourcePath, sourcePath, path + dialog->destination());
+    (mainConnection.data()->*request)(this, sourcePath, sourcePath, path + destination);
     // The listing follows the request on the same connection, so it shows the result.
     refreshData();
 }
@@ -849,6 +865,10 @@ void FileBrowser::printFiles(const QStringList& files)
         return;
     const QString printer = dialog->printer();
     const QString formType = dialog->formType();
+    if (!Protocol::isLatin1(formType)) {
+        showFailure(tr("The form type '%1' cannot be sent to the server.").arg(formType), latin1Refusal(formType));
+        return;
+    }
     QPointer<FileBrowser> self(this);
     emit batchPrintInProgress(true);
     if (!self)

@@ -16,6 +16,9 @@ QPushButton* makePageButton(const QString& objectName, QWidget* parent)
     button->setIconSize(QSize(24, 24));
     button->setCursor(Qt::PointingHandCursor);
     button->setEnabled(false);
+    // In a dialog, an auto-default button becomes the default one, which Return in the
+    // page box presses too: the previous-page button took the typed page back by one.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -75,5 +78,11 @@ void PageSelector::pageNumberEdited()
         return;
     }
     const int last = pageNavigation->pageCount() - 1;
-    pageNavigation->setCurrentPage(qBound(0, typed - 1, qMax(0, last)));
+    const int page = qBound(0, typed - 1, qMax(0, last));
+    pageNavigation->setCurrentPage(page);
+    // Near the end of a document the view cannot bring the page to its top, and takes the
+    // page in its upper part for the current one. The page asked for is in view, in full:
+    // it is the current one.
+    if (pageNavigation->currentPage() != page)
+        pageNavigation->setCurrentPage(page);
 }

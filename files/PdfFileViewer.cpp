@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPdfDocument>
@@ -26,6 +27,8 @@ QPushButton* makeZoomButton(const QString& objectName, QWidget* parent)
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setIconSize(QSize(24, 24));
+    // Never the window's default button, which Return in the page box would press.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -48,6 +51,19 @@ QString documentErrorText(QPdfDocument::DocumentError error)
         break;
     }
     return QStringLiteral("The document could not be read.");
+}
+
+// The view renders a page at its size in points, scaled to the screen and the factor.
+QSize pagePixels(const QPdfDocument* document, int page, qreal factor)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
+    return QSizeF(document->pageSize(page) * pixelsPerPoint * factor).toSize();
+}
+
+qint64 areaOf(const QSize& size)
+{
+    return qint64(size.width()) * size.height();
 }
 
 } // namespace
@@ -76,8 +92,10 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
     pageSelector->setMaximumWidth(150);
     ui->actionsLayout->addWidget(pageSelector);
 
-    connect(zoomSelector, &ZoomSelector::zoomModeChanged, ui->pdfView, &QPdfView::setZoomMode);
+    connect(zoomSelector, &ZoomSelector::zoomModeChanged, this, &PdfFileViewer::setZoomMode);
     connect(zoomSelector, &ZoomSelector::zoomFactorChanged, this, &PdfFileViewer::setZoomFactor);
+    // A fit to the width depends on the width the view has.
+    ui->pdfView->viewport()->installEventFilter(this);
     zoomSelector->reset();
 
     setWindowTitle(name);
@@ -104,6 +122,7 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
 
 PdfFileViewer::~PdfFileViewer()
 {
+    ui->pdfView->viewport()->removeEventFilter(this);
     delete ui;
 }
 
@@ -118,19 +137,72 @@ void PdfFileViewer::clickedSave()
     SaveFileHelper::saveAs(this, name, data);
 }
 
+bool PdfFileViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->pdfView->viewport() && event->type() == QEvent::Resize && zoomMode == QPdfView::FitToWidth)
+        applyZoom();
+    return QDialog::eventFilter(watched, event);
+}
+
+void PdfFileViewer::setZoomMode(QPdfView::ZoomMode mode)
+{
+    zoomMode = mode;
+    applyZoom();
+}
+
 void PdfFileViewer::setZoomFactor(double factor)
 {
-    // The view renders a page at its size in points, scaled to the screen and the zoom.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
+    zoomFactor = factor;
+    applyZoom();
+}
+
+qreal PdfFileViewer::cappedFactor(qreal factor) const
+{
     qreal largestArea = 0;
     for (int page = 0; page < document->pageCount(); ++page) {
-        const QSizeF size = document->pageSize(page) * pixelsPerPoint;
+        const QSizeF size = pagePixels(document, page, 1.0);
         largestArea = qMax(largestArea, size.width() * size.height());
     }
-    if (largestArea > 0 && factor * factor * largestArea > maxPagePixels)
-        factor = std::sqrt(maxPagePixels / largestArea);
-    ui->pdfView->setZoomFactor(factor);
+    if (largestArea <= 0 || factor * factor * largestArea <= maxPagePixels)
+        return factor;
+    factor = std::sqrt(maxPagePixels / largestArea);
+    // Sizes are rounded to whole pixels: a page whose rounded size still exceeds the cap
+    // takes the factor a little lower.
+    for (int page = 0; page < document->pageCount(); ++page) {
+        while (areaOf(pagePixels(document, page, factor)) > maxPagePixels)
+            factor *= 0.999;
+    }
+    return factor;
+}
+
+void PdfFileViewer::applyZoom()
+{
+    QPdfView* view = ui->pdfView;
+    if (zoomMode != QPdfView::FitToWidth) {
+        view->setZoomMode(zoomMode);
+        if (zoomMode == QPdfView::CustomZoom)
+            view->setZoomFactor(cappedFactor(zoomFactor));
+        return;
+    }
+    // Fitted to the width, each page is scaled on its own to the view's width inside the
+    // margins: a tall, narrow page is scaled the most.
+    const QMargins margins = view->documentMargins();
+    const int width = view->viewport()->width() - margins.left() - margins.right();
+    bool pastTheCap = false;
+    int widest = 0;
+    for (int page = 0; page < document->pageCount() && width > 0; ++page) {
+        const QSize size = pagePixels(document, page, 1.0);
+        if (size.width() <= 0)
+            continue;
+        widest = qMax(widest, size.width());
+        pastTheCap = pastTheCap || areaOf(size * (qreal(width) / size.width())) > maxPagePixels;
+    }
+    if (!pastTheCap) {
+        view->setZoomMode(QPdfView::FitToWidth);
+        return;
+    }
+    view->setZoomMode(QPdfView::CustomZoom);
+    view->setZoomFactor(cappedFactor(qreal(width) / widest));
 }
 
 void PdfFileViewer::documentLoaded()
@@ -138,9 +210,8 @@ void PdfFileViewer::documentLoaded()
     const QString title = document->metaData(QPdfDocument::Title).toString();
     if (!title.isEmpty())
         setWindowTitle(QStringLiteral("%1 (%2)").arg(title, name));
-    // The factor chosen before the pages were known is checked against them now.
-    if (ui->pdfView->zoomMode() == QPdfView::CustomZoom)
-        setZoomFactor(ui->pdfView->zoomFactor());
+    // The zoom chosen before the pages were known is checked against them now.
+    applyZoom();
 }
 
 void PdfFileViewer::showLoadError()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QPdfView>
 #include <QString>
 
 class PageSelector;
@@ -29,12 +30,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void clickedSave();
 
 private:
+    void setZoomMode(QPdfView::ZoomMode mode);
     void setZoomFactor(double factor);
+    // Sets the chosen zoom on the view, within the cap: a factor that would render a page
+    // past it is lowered, and a fit to the width that would is shown at the factor that
+    // fits the widest page, lowered alike.
+    void applyZoom();
+    // The largest factor up to factor at which no page is rendered past the cap.
+    qreal cappedFactor(qreal factor) const;
     void documentLoaded();
     void showLoadError();
 
@@ -45,4 +54,6 @@ private:
     QString name;
     QByteArray data;
     QLabel* errorLabel = nullptr;
+    QPdfView::ZoomMode zoomMode = QPdfView::CustomZoom;
+    qreal zoomFactor = 1.0;
 };

@@ -44,16 +44,27 @@ TransferQuestions::Answer ask(QObject* owner, QWidget* parent, const QString& te
     return index < 0 ? TransferQuestions::Answer::Abort : choices.at(index).answer;
 }
 
+QList<Choice> skipOrAbort(bool offerSkip)
+{
+    QList<Choice> choices;
+    if (offerSkip)
+        choices.append(Choice { tr("Skip"), QMessageBox::DestructiveRole, TransferQuestions::Answer::Skip });
+    choices.append(Choice { tr("Abort"), QMessageBox::RejectRole, TransferQuestions::Answer::Abort });
+    return choices;
+}
+
 } // namespace
 
 TransferQuestions::Answer TransferQuestions::tooLarge(QObject* owner, QWidget* parent, const QString& title,
                                                       const QString& text, bool offerSkip)
 {
-    QList<Choice> choices;
-    if (offerSkip)
-        choices.append(Choice { tr("Skip"), QMessageBox::DestructiveRole, Answer::Skip });
-    choices.append(Choice { tr("Abort"), QMessageBox::RejectRole, Answer::Abort });
-    return ask(owner, parent, title, text, choices);
+    return ask(owner, parent, title, text, skipOrAbort(offerSkip));
+}
+
+TransferQuestions::Answer TransferQuestions::nameRefused(QObject* owner, const QString& text, const QString& why,
+                                                         bool offerSkip)
+{
+    return ask(owner, nullptr, text, why, skipOrAbort(offerSkip));
 }
 
 TransferQuestions::Answer TransferQuestions::clash(QObject* owner, const QString& text, bool offerSkip)

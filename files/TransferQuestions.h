@@ -23,6 +23,9 @@ public:
 
     // A file over the size limit: "Skip" (when offered), then "Abort".
     static Answer tooLarge(QObject* owner, QWidget* parent, const QString& title, const QString& text, bool offerSkip);
+    // A local file whose name the server cannot take (text names it, why says why): "Skip"
+    // (when offered), then "Abort".
+    static Answer nameRefused(QObject* owner, const QString& text, const QString& why, bool offerSkip);
     // A file of the same name exists: "Overwrite", "Skip" (when offered), "Abort".
     static Answer clash(QObject* owner, const QString& text, bool offerSkip);
     // Tells that a file of a download batch is not written, and why; false when the owner

@@ -1,6 +1,9 @@
 #include "settings/SettingsFile.h"
 
+#include <QCoreApplication>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 
 namespace {
@@ -67,6 +70,22 @@ quint16 SettingsFile::next(quint16 version)
 {
     const quint16 following = quint16(version + 1);
     return following == 0 ? 1 : following;
+}
+
+QString SettingsFile::parse(const QByteArray& bytes, QJsonObject* object)
+{
+    if (bytes.isEmpty())
+        return QCoreApplication::translate("SettingsManager", "The file is empty.");
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QCoreApplication::translate("SettingsManager", "The file is not valid JSON: %1 at byte %2.")
+            .arg(error.errorString())
+            .arg(error.offset);
+    if (!document.isObject())
+        return QCoreApplication::translate("SettingsManager", "The file holds no JSON object.");
+    *object = document.object();
+    return QString();
 }
 
 QJsonArray SettingsFile::toJson(const SettingsManager::LaunchList& list)

@@ -3,6 +3,7 @@
 #include "settings/SettingsManager.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -34,6 +35,10 @@ public:
     static bool isNewer(quint16 candidate, quint16 held);
     // The version that follows: one more, and 1 after 0xFFFF.
     static quint16 next(quint16 version);
+
+    // Reads the bytes of a version into object. Returns why they are no settings file
+    // (empty, cut short or otherwise not JSON, or not a JSON object), else an empty string.
+    static QString parse(const QByteArray& bytes, QJsonObject* object);
 
     // Launch items: {"path", "time"}, the time as local ISO 8601 without zone or fraction; a
     // zone designator is accepted when read.

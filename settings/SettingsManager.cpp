@@ -108,10 +108,7 @@ void SettingsManager::setMainConnection(MainConnection* connection)
     if (m_mainConnection)
         disconnect(m_mainConnection, nullptr, this, nullptr);
     m_mainConnection = connection;
-    // Whatever the old connection still answers belongs to no cycle of the new one.
-    ++m_cycle;
-    m_syncState = NoConnection;
-    m_pollTimer.stop();
+    abandonCycle();
     if (!connection)
         return;
     connect(connection, &MainConnection::connected, this, &SettingsManager::mainConnectionConnected);
@@ -269,9 +266,32 @@ void SettingsManager::mainConnectionConnected()
 
 void SettingsManager::mainConnectionDisconnected()
 {
+    abandonCycle();
+}
+
+void SettingsManager::abandonCycle()
+{
+    // Whatever the old connection still answers belongs to no later cycle.
     ++m_cycle;
+    // An upload the server has not confirmed may never have arrived: what it carried goes
+    // out again with the next connection.
+    markUnsent(m_upload);
+    m_upload.clear();
     m_syncState = NoConnection;
     m_pollTimer.stop();
+}
+
+void SettingsManager::markUnsent(const QVariantMap& upload)
+{
+    // A change made meanwhile stays marked too.
+    m_settingDirtyThemeName = m_settingDirtyThemeName || upload.value(CookieDirtyThemeName).toBool();
+    m_settingDirtyKeyMapper = m_settingDirtyKeyMapper || upload.value(CookieDirtyKeyMapper).toBool();
+    m_settingDirtyRecents = m_settingDirtyRecents || upload.value(CookieDirtyRecents).toBool();
+}
+
+bool SettingsManager::isAnyDirty() const
+{
+    return m_settingDirtyThemeName || m_settingDirtyKeyMapper || m_settingDirtyRecents;
 }
 
 void SettingsManager::startFetchSequence()
@@ -345,8 +365,7 @@ void SettingsManager::fileRespInfoData(const QVariant& cookie, const Menu::FileI
         m_mainConnection->fileReqDelete(this, cookie, QLatin1Char('/') + it.value());
     }
 
-    if (m_fileVersion == 0 || SettingsFile::isNewer(newest, m_fileVersion) || m_settingDirtyThemeName
-        || m_settingDirtyKeyMapper || m_settingDirtyRecents)
+    if (m_fileVersion == 0 || SettingsFile::isNewer(newest, m_fileVersion) || isAnyDirty())
         fetchSettingsFile(newest);
 }
 
@@ -366,24 +385,42 @@ void SettingsManager::fileRespDownload(const QVariant& cookie, const QByteArray&
         return;
     const QVariantMap map = cookie.toMap();
     const quint16 version = quint16(map.value(CookieFileVersion).toUInt());
-    // Only a missing file stands for an empty one. Empty bytes for a real version are a
-    // broken transfer or file: merged, they would wipe the user's lists on the server.
-    const QString reason
-        = !error.isEmpty() ? error : (data.isEmpty() && version != 0 ? tr("The file is empty.") : QString());
-    if (!reason.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("SettingsManager: Could not fetch settings file. ") + reason;
+    const QString warning = QStringLiteral("SettingsManager: Could not fetch settings file. ");
+    if (!error.isEmpty()) {
+        qWarning().noquote() << warning + error;
         m_syncState = Failed;
         return;
     }
+    // Only a missing file (version 0) stands for an empty one. An empty, cut or garbled
+    // file merged as empty would wipe the user's settings here and, uploaded, on the server.
+    QJsonObject file;
+    const QString problem = version == 0 ? QString() : SettingsFile::parse(data, &file);
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << warning + problem;
+        // As with a file that lacks this release's lists, lists held here before the first
+        // download (migrated from older local keys) are to be sent.
+        if (!m_downloadedOnce && !m_recentLaunches.isEmpty())
+            m_settingDirtyRecents = true;
+        // Seen the first time, it may be a file still being written: the cycle fails, and
+        // the version is not asked for again while nothing is to be sent. Seen again with
+        // something to send, it is replaced by everything held here.
+        const bool replace = version == m_fileVersion && isAnyDirty();
+        m_fileVersion = version;
+        if (!replace) {
+            m_syncState = Failed;
+            return;
+        }
+        m_settingDirtyThemeName = true;
+        m_settingDirtyKeyMapper = true;
+        m_settingDirtyRecents = true;
+    }
     m_syncState = Idle;
     m_fileVersion = version;
-    mergeAndUpload(data);
+    mergeAndUpload(file);
 }
 
-void SettingsManager::mergeAndUpload(const QByteArray& data)
+void SettingsManager::mergeAndUpload(const QJsonObject& file)
 {
-    const QJsonObject file = QJsonDocument::fromJson(data).object();
-
     if (!m_settingDirtyKeyMapper) {
         const QString text = file.value(FileKeyMapper).toObject().value(FileDone).toString();
         const QKeySequence done(text, QKeySequence::NativeText);
@@ -414,11 +451,13 @@ void SettingsManager::mergeAndUpload(const QByteArray& data)
     }
     m_downloadedOnce = true;
 
-    if (!m_settingDirtyThemeName && !m_settingDirtyKeyMapper && !m_settingDirtyRecents)
+    if (!isAnyDirty())
         return;
 
+    // The version counts from the one the server holds; it is this client's only once the
+    // server confirms it.
     m_syncState = Uploading;
-    m_fileVersion = SettingsFile::next(m_fileVersion);
+    const quint16 version = SettingsFile::next(m_fileVersion);
 
     QJsonObject upload;
     if (m_settingDirtyThemeName)
@@ -442,15 +481,19 @@ void SettingsManager::mergeAndUpload(const QByteArray& data)
     upload.insert(FilePinned, pinned);
     upload.insert(FileRecents, recents);
 
+    m_upload = QVariantMap {
+        { CookieDirtyThemeName, m_settingDirtyThemeName },
+        { CookieDirtyKeyMapper, m_settingDirtyKeyMapper },
+        { CookieDirtyRecents, m_settingDirtyRecents },
+    };
     QVariantMap cookie = cycleCookie();
-    cookie.insert(CookieDirtyThemeName, m_settingDirtyThemeName);
-    cookie.insert(CookieDirtyKeyMapper, m_settingDirtyKeyMapper);
-    cookie.insert(CookieDirtyRecents, m_settingDirtyRecents);
+    cookie.insert(m_upload);
+    cookie.insert(CookieFileVersion, version);
     m_settingDirtyThemeName = false;
     m_settingDirtyKeyMapper = false;
     m_settingDirtyRecents = false;
 
-    m_mainConnection->fileReqUpload(this, cookie, SettingsFile::requestPath(m_fileVersion),
+    m_mainConnection->fileReqUpload(this, cookie, SettingsFile::requestPath(version),
                                     QJsonDocument(upload).toJson(QJsonDocument::Indented), false, true);
 }
 
@@ -458,16 +501,15 @@ void SettingsManager::fileRespUpload(const QVariant& cookie, const QString& erro
 {
     if (!isCurrentCycle(cookie, "upload"))
         return;
+    const QVariantMap map = cookie.toMap();
+    m_upload.clear();
     if (error.isEmpty()) {
+        m_fileVersion = quint16(map.value(CookieFileVersion).toUInt());
         m_syncState = Idle;
         return;
     }
     qWarning().noquote() << QStringLiteral("SettingsManager: Could not send settings file. ") + error;
-    // What was being sent is marked again; a change made during the upload stays marked.
-    const QVariantMap map = cookie.toMap();
-    m_settingDirtyThemeName = m_settingDirtyThemeName || map.value(CookieDirtyThemeName).toBool();
-    m_settingDirtyKeyMapper = m_settingDirtyKeyMapper || map.value(CookieDirtyKeyMapper).toBool();
-    m_settingDirtyRecents = m_settingDirtyRecents || map.value(CookieDirtyRecents).toBool();
+    markUnsent(map);
     m_syncState = Failed;
 }
 

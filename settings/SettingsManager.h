@@ -3,6 +3,7 @@
 #include "connection/AbstractRemoteFileWorker.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
@@ -80,7 +81,8 @@ public:
     void removeInvalidPaths(const QStringList& paths);
 
     SyncState syncState() const { return m_syncState; }
-    // The version of the server file last downloaded (0 before the first download).
+    // The version of the server file last downloaded, or last uploaded as the server
+    // confirmed (0 before the first download).
     quint16 fileVersion() const { return m_fileVersion; }
     // Repeats while the application is in use; each timeout asks for a cycle.
     QTimer* pollTimer() { return &m_pollTimer; }
@@ -115,7 +117,12 @@ private:
     // (one sent before a reconnection, say) must not drive the current one.
     QVariantMap cycleCookie() const;
     bool isCurrentCycle(const QVariant& cookie, const char* reply) const;
-    void mergeAndUpload(const QByteArray& data);
+    void mergeAndUpload(const QJsonObject& file);
+    // Ends the cycle in flight when the connection goes: its answers are no longer awaited.
+    void abandonCycle();
+    // Marks again what an upload that did not arrive carried (its dirty flags).
+    void markUnsent(const QVariantMap& upload);
+    bool isAnyDirty() const;
     // A fresh random interval: about 10 s while active, about 45 s while inactive.
     void setPollInterval(bool active);
     void writeLocalDone();
@@ -137,6 +144,8 @@ private:
     bool m_settingDirtyRecents = false;
     bool m_downloadedOnce = false;
     quint16 m_fileVersion = 0;
+    // The dirty flags the upload in flight carries; empty while none is.
+    QVariantMap m_upload;
     quint32 m_cycle = 0;
     QTimer m_pollTimer;
     Qt::ApplicationState m_applicationState = Qt::ApplicationInactive;

@@ -1,5 +1,7 @@
 #include "terminal/QVTerminal.h"
 
+#include "connection/ProtocolUtil.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -162,7 +164,18 @@ void QVTerminal::writeData(const QByteArray& data)
 
 void QVTerminal::paste()
 {
-    writeData(QApplication::clipboard()->text().toLatin1());
+    writeText(QApplication::clipboard()->text());
+}
+
+void QVTerminal::writeText(const QString& text)
+{
+    // A '?' in place of a character the session cannot take would read as a wildcard to a
+    // shell ("rm ?*"): such text is not sent at all, not even in part.
+    if (!Protocol::isLatin1(text)) {
+        bell();
+        return;
+    }
+    writeData(text.toLatin1());
 }
 
 qint64 QVTerminal::waitingBytes() const
@@ -291,7 +304,7 @@ void QVTerminal::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!text.isEmpty()) {
-        writeData(text.toLatin1());
+        writeText(text);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -301,7 +314,7 @@ void QVTerminal::mousePressEvent(QMouseEvent* event)
 {
     QClipboard* clipboard = QApplication::clipboard();
     if (event->button() == Qt::MiddleButton && clipboard->supportsSelection())
-        writeData(clipboard->text(QClipboard::Selection).toLatin1());
+        writeText(clipboard->text(QClipboard::Selection));
     QAbstractScrollArea::mousePressEvent(event);
 }
 

@@ -68,7 +68,7 @@ public:
 public slots:
     // To the device; with local echo, also shown.
     void writeData(const QByteArray& data);
-    // The clipboard's text in Latin-1, through writeData.
+    // The clipboard's text in Latin-1, through writeData (see writeText).
     void paste();
 
 protected slots:
@@ -94,6 +94,9 @@ private:
     void interpret(const QByteArray& data);
     qint64 waitingBytes() const;
     void updatePasteAction();
+    // Typed or pasted text in Latin-1, through writeData; text holding a character that
+    // Latin-1 lacks is not sent, and the bell rings instead.
+    void writeText(const QString& text);
     void bell() override;
     void bufferScrolled() override;
     void measureCells();

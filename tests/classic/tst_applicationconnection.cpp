@@ -14,7 +14,9 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,6 +51,25 @@ Pb::UIEnvelope putData(const char* name, const std::string& data, int dataType =
     return envelope;
 }
 
+// Shows screen 1 of process 99 on the shown window with "code" and "city" editable, and
+// "name" focused with the cursor after its value "Ada".
+bool typingIntoName(SessionRig& rig, ClassicApplicationWidget** page)
+{
+    rig.window->show();
+    if (!QTest::qWaitForWindowActive(rig.window.get()))
+        return false;
+    ApplicationConnection* session = rig.open(5);
+    rig.showScreen(5, 99);
+    rig.receive(5, activate(1, "code"));
+    rig.receive(5, activate(1, "city"));
+    *page = rig.page(session);
+    QLineEdit* name = editorOf((*page)->getField(1, "name"));
+    if (!QTest::qWaitFor([name] { return name->hasFocus(); }))
+        return false;
+    QTest::keyClick(name, Qt::Key_End);
+    return true;
+}
+
 } // namespace
 
 class TestApplicationConnection : public QObject
@@ -65,6 +86,8 @@ private slots:
     void putField_data();
     void putField();
     void focusChangeCarriesTheLeftFieldsValue();
+    void typedTextOutsideLatin1IsRefused_data();
+    void typedTextOutsideLatin1IsRefused();
     void fieldModeKeysCarryTheField_data();
     void fieldModeKeysCarryTheField();
     void keyWithoutCurrentFieldSendsOnlyTheKey();
@@ -260,21 +283,14 @@ void TestApplicationConnection::putField()
 void TestApplicationConnection::focusChangeCarriesTheLeftFieldsValue()
 {
     SessionRig rig;
-    rig.window->show();
-    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
-    ApplicationConnection* session = rig.open(5);
-    rig.showScreen(5, 99);
-    rig.receive(5, activate(1, "code"));
-    rig.receive(5, activate(1, "city"));
-    ClassicApplicationWidget* page = rig.page(session);
+    ClassicApplicationWidget* page = nullptr;
+    QVERIFY(typingIntoName(rig, &page));
     QLineEdit* name = editorOf(page->getField(1, "name"));
     QLineEdit* code = editorOf(page->getField(1, "code"));
     QLineEdit* city = editorOf(page->getField(1, "city"));
-    QTRY_VERIFY(name->hasFocus());
-    QTest::keyClick(name, Qt::Key_End);
 
-    // A changed value outside Latin-1 arrives as its Latin-1 conversion.
-    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("\u00eb\u20ac"), Qt::NoModifier);
+    // A changed value arrives as its Latin-1 bytes.
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("\u00eb"), Qt::NoModifier);
     QTest::mouseClick(code, Qt::LeftButton);
     QTRY_COMPARE(rig.responses(5).size(), 1);
     Pb::UIEnvelope sent = rig.last(5);
@@ -286,7 +302,7 @@ void TestApplicationConnection::focusChangeCarriesTheLeftFieldsValue()
     QCOMPARE(response.field_id().screen_id(), 1);
     QCOMPARE(QByteArray::fromStdString(response.field_id().field_name()), QByteArray("code"));
     QVERIFY(response.has_data());
-    QCOMPARE(QByteArray::fromStdString(response.data()), QByteArray("Ada\xeb?"));
+    QCOMPARE(QByteArray::fromStdString(response.data()), QByteArray("Ada\xeb"));
     QVERIFY(!response.has_key_code());
 
     // Leaving an unchanged field sends no data.
@@ -294,6 +310,62 @@ void TestApplicationConnection::focusChangeCarriesTheLeftFieldsValue()
     QTRY_COMPARE(rig.responses(5).size(), 2);
     QVERIFY(!rig.last(5).generic_response().has_data());
     QCOMPARE(QByteArray::fromStdString(rig.last(5).generic_response().field_id().field_name()), QByteArray("city"));
+}
+
+void TestApplicationConnection::typedTextOutsideLatin1IsRefused_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("text");
+    // The field's value as it reaches the server; none when nothing was changed.
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("typed Latin-1") << false << QStringLiteral("\u00e9\u00df") << QByteArray("Ada\xe9\xdf") << QString();
+    QTest::newRow("typed euro sign") << false << QStringLiteral("\u20ac") << QByteArray() << QStringLiteral("'\u20ac'");
+    QTest::newRow("typed, mixed: the Latin-1 keys go in, the others not")
+        << false << QStringLiteral("a\u0436b\u0416") << QByteArray("Adaab") << QStringLiteral("'\u0416'");
+    QTest::newRow("pasted Latin-1") << true << QStringLiteral("caf\u00e9") << QByteArray("Adacaf\xe9") << QString();
+    QTest::newRow("pasted, mixed: refused whole")
+        << true << QStringLiteral("% \u0416*") << QByteArray() << QStringLiteral("'\u0416'");
+}
+
+void TestApplicationConnection::typedTextOutsideLatin1IsRefused()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, refused);
+    SessionRig rig;
+    ClassicApplicationWidget* page = nullptr;
+    QVERIFY(typingIntoName(rig, &page));
+    QLineEdit* name = editorOf(page->getField(1, "name"));
+    QLineEdit* code = editorOf(page->getField(1, "code"));
+    QToolTip::hideText();
+
+    if (pasted) {
+        QApplication::clipboard()->setText(text);
+        name->paste();
+    } else {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    if (refused.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QStringLiteral("The server takes Latin-1 characters only: %1 cannot be sent.").arg(refused));
+    }
+
+    QTest::mouseClick(code, Qt::LeftButton);
+    QTRY_COMPARE(rig.responses(5).size(), 1);
+    const Pb::UIEnvelope sent = rig.last(5);
+    const Pb::GenericResponse& response = sent.generic_response();
+    // The field entered, with the left field's value when it changed.
+    QCOMPARE(QByteArray::fromStdString(response.field_id().field_name()), QByteArray("code"));
+    QCOMPARE(response.has_data(), !data.isEmpty());
+    QCOMPARE(QByteArray::fromStdString(response.data()), data);
+    QCOMPARE(name->text(), QString::fromLatin1(data.isEmpty() ? QByteArray("Ada") : data));
 }
 
 void TestApplicationConnection::fieldModeKeysCarryTheField_data()

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -164,6 +165,8 @@ private slots:
     void dialogsAnswerOnTheWire();
     void identityAndPause();
     void blobAnswersOnTheWire();
+    void blobTextOutsideLatin1IsRefused_data();
+    void blobTextOutsideLatin1IsRefused();
     void tableLookupAnswersOnTheWire();
     void gridLookupAnswersOnTheWire();
     void gridLookupPrintsItsRows();
@@ -360,6 +363,64 @@ void TestOverlaysEndToEnd::blobAnswersOnTheWire()
         QCOMPARE(QByteArray::fromStdString(lastSent().edit_blob_response().blob()), c.blob);
         QTRY_VERIFY(!overlay());
     }
+}
+
+void TestOverlaysEndToEnd::blobTextOutsideLatin1IsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    // The blob that reaches the server; empty when the text is refused.
+    QTest::addColumn<QByteArray>("blob");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("Latin-1") << QStringLiteral(" \u00e9t\u00e9") << QByteArray("notes \xe9t\xe9") << QString();
+    QTest::newRow("outside Latin-1") << QStringLiteral(" \u20ac") << QByteArray() << QStringLiteral("'\u20ac'");
+    QTest::newRow("mixed") << QStringLiteral(" \u00e9t\u00e9 \u0416\u20ac") << QByteArray()
+                           << QStringLiteral("'\u0416', '\u20ac'");
+}
+
+void TestOverlaysEndToEnd::blobTextOutsideLatin1IsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, blob);
+    QFETCH(QString, refused);
+    QVERIFY(openApplication());
+    Pb::UIEnvelope envelope;
+    *envelope.mutable_edit_blob()->mutable_field_id() = PeerClassicApp::fieldId(1, QStringLiteral("notes"));
+    envelope.mutable_edit_blob()->set_blob("notes");
+    m_app->sendEnvelope(envelope);
+    QTRY_VERIFY(qobject_cast<OverlayBlobEdit*>(overlay()));
+    QPointer<QWidget> editor = overlay();
+    auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("textEdit"));
+    QTRY_VERIFY(text->isVisible());
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    for (const QChar c : typed)
+        QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(c), Qt::NoModifier);
+
+    if (refused.isEmpty()) {
+        vutest::finishBlobEdit(editor, QStringLiteral("save"));
+        QTRY_COMPARE(sentCount(), 1);
+        QVERIFY(lastSent().edit_blob_response().has_blob());
+        QCOMPARE(QByteArray::fromStdString(lastSent().edit_blob_response().blob()), blob);
+        QTRY_VERIFY(!overlay());
+        return;
+    }
+    QString why;
+    vutest::ModalAnswerer box([&why](QWidget* modal) {
+        if (auto* message = qobject_cast<QMessageBox*>(modal))
+            why = message->informativeText();
+        vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+    });
+    vutest::finishBlobEdit(editor, QStringLiteral("save"));
+    QTRY_VERIFY(box.answered());
+    QCOMPARE(box.seenText(), QStringLiteral("The text cannot be saved on the server."));
+    QCOMPARE(why, QStringLiteral("The server takes Latin-1 characters only: %1 cannot be sent.").arg(refused));
+    // Nothing went, and the editor still holds what was typed.
+    QVERIFY(sendsNothing());
+    QVERIFY(editor);
+    QCOMPARE(text->toPlainText(), QStringLiteral("notes") + typed);
+    vutest::finishBlobEdit(editor, QStringLiteral("cancelButton"));
+    QTRY_COMPARE(sentCount(), 1);
+    QVERIFY(!lastSent().edit_blob_response().has_blob());
 }
 
 void TestOverlaysEndToEnd::tableLookupAnswersOnTheWire()

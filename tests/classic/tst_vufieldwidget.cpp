@@ -1,4 +1,5 @@
 #include "classic/VuFieldWidget.h"
+#include "connection/ProtocolUtil.h"
 
 #include "classic/VuDateEdit.h"
 
@@ -589,8 +590,8 @@ void TestVuFieldWidget::validator_data()
 
     QTest::newRow("Latin-1 stays") << QStringLiteral("na\u00efve caf\u00e9") << false
                                    << QStringLiteral("na\u00efve caf\u00e9");
-    QTest::newRow("outside Latin-1 becomes ?")
-        << QStringLiteral("a\u65e5\u672cb\u20ac") << false << QStringLiteral("a??b?");
+    QTest::newRow("outside Latin-1 is refused whole") << QStringLiteral("a\u65e5\u672cb\u20ac") << false << QString();
+    QTest::newRow("outside Latin-1 is refused before upshift") << QStringLiteral("ab\u0416") << true << QString();
     QTest::newRow("upshift turns letters to capitals") << "smith, j." << true << "SMITH, J.";
     QTest::newRow("upshift keeps Latin-1 accents")
         << QStringLiteral("\u00e9t\u00e9") << true << QStringLiteral("\u00c9T\u00c9");
@@ -608,10 +609,13 @@ void TestVuFieldWidget::validator()
     FieldValidator validator;
     validator.setUpshift(upshift);
     int pos = 2;
-    QCOMPARE(validator.validate(input, pos), QValidator::Acceptable);
-    QCOMPARE(input, result);
+    const QString typed = input;
+    // An empty result stands for a refusal: the input stays as typed.
+    QCOMPARE(validator.validate(input, pos), result.isEmpty() ? QValidator::Invalid : QValidator::Acceptable);
+    QCOMPARE(input, result.isEmpty() ? typed : result);
     QCOMPARE(pos, 2);
-    QVERIFY(input.toLatin1() == result.toLatin1());
+    QCOMPARE(validator.takeRefused(), Protocol::outsideLatin1(typed));
+    QCOMPARE(validator.takeRefused(), QString());
 }
 
 void TestVuFieldWidget::typedTextIsLatin1AndUpshifted()
@@ -622,11 +626,21 @@ void TestVuFieldWidget::typedTextIsLatin1AndUpshifted()
     QTest::keyClicks(lineEdit, QStringLiteral("ab"));
     QKeyEvent wide(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u65e5"));
     QApplication::sendEvent(lineEdit, &wide);
-    QCOMPARE(lineEdit->text(), QStringLiteral("AB?"));
+    QCOMPARE(lineEdit->text(), QStringLiteral("AB"));
 
     field.setDisplayAttributes(0, Field::VUGUI_CHAR);
     QTest::keyClicks(lineEdit, QStringLiteral("c"));
-    QCOMPARE(lineEdit->text(), QStringLiteral("AB?c"));
+    QCOMPARE(lineEdit->text(), QStringLiteral("ABc"));
+
+    // A date entry takes only what the server can take too.
+    Field date;
+    date.setDisplayAttributes(0, Field::VUGUI_DATE);
+    QLineEdit* dateEdit = date.findChild<QLineEdit*>(QStringLiteral("fieldDate"));
+    QVERIFY(dateEdit);
+    QTest::keyClicks(dateEdit, QStringLiteral("1/2"));
+    QKeyEvent cyrillic(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u0416"));
+    QApplication::sendEvent(dateEdit, &cyrillic);
+    QCOMPARE(dateEdit->text(), QStringLiteral("1/2"));
 }
 
 void TestVuFieldWidget::autonext_data()

@@ -12,6 +12,8 @@ private slots:
     void latin1RoundTrip_data();
     void latin1RoundTrip();
     void outsideLatin1BecomesQuestionMark();
+    void whatLatin1CannotHold_data();
+    void whatLatin1CannotHold();
     void serializeWritesExactSize();
     void oversizedMessageIsRefused();
     void versionConstant();
@@ -40,6 +42,29 @@ void TestProtocolUtil::latin1RoundTrip()
 void TestProtocolUtil::outsideLatin1BecomesQuestionMark()
 {
     QCOMPARE(Protocol::toLatin1(QStringLiteral("a\u20ACb")), std::string("a?b"));
+}
+
+void TestProtocolUtil::whatLatin1CannotHold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("outside");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("ASCII") << QStringLiteral("rm -rf *.txt") << QString();
+    QTest::newRow("Latin-1 up to y with diaeresis") << QStringLiteral("caf\u00e9 \u00ff\u00a0") << QString();
+    QTest::newRow("Cyrillic") << QStringLiteral("\u0416.txt") << QStringLiteral("\u0416");
+    QTest::newRow("mixed, each once, in order")
+        << QStringLiteral("\u20ac caf\u00e9 \u0416\u20ac\u03a9") << QStringLiteral("\u20ac\u0416\u03a9");
+    QTest::newRow("first character past Latin-1") << QStringLiteral("\u0100") << QStringLiteral("\u0100");
+    QTest::newRow("a character beyond 16 bits stays whole")
+        << QStringLiteral("a\U0001F600b\U0001F600") << QStringLiteral("\U0001F600");
+}
+
+void TestProtocolUtil::whatLatin1CannotHold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, outside);
+    QCOMPARE(Protocol::isLatin1(text), outside.isEmpty());
+    QCOMPARE(Protocol::outsideLatin1(text), outside);
 }
 
 void TestProtocolUtil::serializeWritesExactSize()

@@ -1,5 +1,6 @@
 #include "DictEditRig.h"
 
+#include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"
 #include "peer/PeerDictEditApp.h"
@@ -17,6 +18,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <memory>
 
 using vutest::DictEditRig;
 using Source = dictedit::DataSource;
@@ -77,6 +80,8 @@ private slots:
     void badPlaceholders();
     void queryWithoutPlaceholders();
     void nonAsciiLetterBelongsToTheName();
+    void textsOutsideLatin1AreNotTested_data();
+    void textsOutsideLatin1AreNotTested();
     void answers_data();
     void answers();
 };
@@ -214,6 +219,86 @@ void DictEditQueryTest::nonAsciiLetterBelongsToTheName()
     QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("N\u00e4me"));
     dialog->accept();
     QCOMPARE(rig.lastSent().test_query().values(0).key(), std::string("N\xe4me"));
+}
+
+void DictEditQueryTest::textsOutsideLatin1AreNotTested_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("value");
+    // The query and the value as they reach the server; none when refused.
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("sentValue");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("Latin-1 query and value")
+        << QStringLiteral("select '\u00e9' @@Term") << QStringLiteral("\u00c9t\u00e9")
+        << QByteArray("select '\xe9' @@Term") << QByteArray("\xc9t\xe9") << QString();
+    QTest::newRow("a query outside Latin-1 opens no dialog")
+        << QStringLiteral("select '\u0416' @@Term") << QString() << QByteArray() << QByteArray()
+        << QStringLiteral("The query cannot be sent to the server.");
+    QTest::newRow("a value outside Latin-1 keeps the dialog open")
+        << QStringLiteral("select @@Term") << QStringLiteral("20\u20ac") << QByteArray() << QByteArray()
+        << QStringLiteral("The value of 'Term' cannot be sent to the server.");
+}
+
+void DictEditQueryTest::textsOutsideLatin1AreNotTested()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, sentValue);
+    QFETCH(QString, refusal);
+    DictEditRig rig;
+    openQuery(rig, QStringLiteral("select 1"));
+    // Typed: the server's own texts are Latin-1.
+    rig.find<QPlainTextEdit>("dataDefinitionEdit")->setPlainText(definition);
+    rig.sent.clear();
+    QString informative;
+    // Made just before the box is expected: the test dialog is modal too.
+    std::unique_ptr<vutest::ModalAnswerer> box;
+    const auto expectBox = [&] {
+        box = std::make_unique<vutest::ModalAnswerer>([&informative](QWidget* modal) {
+            if (auto* message = qobject_cast<QMessageBox*>(modal))
+                informative = message->informativeText();
+            vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+        });
+    };
+    const bool queryRefused = !Protocol::isLatin1(definition);
+    if (queryRefused)
+        expectBox();
+    QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+    DictEditTestDialog* dialog = rig.page->findChild<DictEditTestDialog*>();
+    QCOMPARE(!dialog, queryRefused);
+    if (queryRefused) {
+        QTRY_VERIFY(box->answered());
+        QCOMPARE(box->seenText(), refusal);
+        QCOMPARE(informative, QStringLiteral("The server takes Latin-1 characters only: '\u0416' cannot be sent."));
+        QVERIFY(rig.sent.isEmpty());
+        return;
+    }
+    dialog->findChild<QLineEdit*>()->setText(value);
+    if (!refusal.isEmpty())
+        expectBox();
+    dialog->accept();
+    if (refusal.isEmpty()) {
+        QCOMPARE(rig.sent.size(), 1);
+        const dictedit::TestQuery test = rig.lastSent().test_query();
+        QCOMPARE(QByteArray::fromStdString(test.query()), query);
+        QCOMPARE(QByteArray::fromStdString(test.values(0).val()), sentValue);
+        return;
+    }
+    QTRY_VERIFY(box->answered());
+    QCOMPARE(box->seenText(), refusal);
+    QCOMPARE(informative, QStringLiteral("The server takes Latin-1 characters only: '\u20ac' cannot be sent."));
+    QVERIFY(rig.sent.isEmpty());
+    // Still open, with the value as typed, and nothing remembered.
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->value(QStringLiteral("Term")), value);
+    QVERIFY(!QSettings().contains(QStringLiteral("dicteditTestData/Term")));
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("2024"));
+    dialog->accept();
+    QCOMPARE(rig.sent.size(), 1);
+    QCOMPARE(rig.lastSent().test_query().values(0).val(), std::string("2024"));
 }
 
 void DictEditQueryTest::answers_data()

@@ -2,6 +2,7 @@
 #include "DictEditRig.h"
 
 #include "peer/PeerDictEditDemo.h"
+#include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <functional>
 
 using vutest::DictEditPeerRig;
 using vutest::DictEditRig;
@@ -78,6 +81,9 @@ private slots:
     void beginEditWithoutSources();
     void editsAreStoredOnlyIntoMutableSources();
     void saveSendsMutableSourcesOnly();
+    void unlistedDatabaseIsKeptUntilChanged();
+    void textsOutsideLatin1AreRefused_data();
+    void textsOutsideLatin1AreRefused();
     void cancelFromBothButtons();
     void removingTheOnlySource();
     void adding_data();
@@ -182,6 +188,139 @@ void DictEditTaskWidgetTest::saveSendsMutableSourcesOnly()
     QCOMPARE(saved.dict_desc(), std::string("New description"));
     QCOMPARE(names(saved.mutable_sources()), QStringList({ "two" }));
     QCOMPARE(saved.mutable_sources(0).source_string(), std::string("run now"));
+}
+
+void DictEditTaskWidgetTest::unlistedDatabaseIsKeptUntilChanged()
+{
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("grades", Source::QUERY, true, "select 1", "legacy"),
+                         source("terms", Source::QUERY, true, "select 2", "archive") }));
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+    auto* database = rig.find<QComboBox>("database");
+    const auto savedDatabases = [&rig] {
+        rig.sent.clear();
+        QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QStringList databases;
+        const dictedit::Envelope envelope = rig.lastSent();
+        for (const Source& saved : envelope.edit_complete().mutable_sources())
+            databases << QString::fromStdString(saved.database());
+        return databases;
+    };
+
+    // Shown without an item, its own name standing in the box.
+    QCOMPARE(selector->currentText(), QStringLiteral("grades"));
+    QCOMPARE(database->currentIndex(), -1);
+    QCOMPARE(database->placeholderText(), QStringLiteral("legacy"));
+    QCOMPARE(savedDatabases(), QStringList({ "legacy", "archive" }));
+
+    // Left for another source and back: still its own.
+    selector->setCurrentText(QStringLiteral("terms"));
+    QCOMPARE(database->currentText(), QStringLiteral("archive"));
+    selector->setCurrentText(QStringLiteral("grades"));
+    QCOMPARE(database->currentIndex(), -1);
+    QCOMPARE(savedDatabases(), QStringList({ "legacy", "archive" }));
+
+    // A test query runs against it too.
+    vutest::ModalAnswerer accept([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+    QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+    QTRY_VERIFY(accept.answered());
+    QTRY_VERIFY(rig.lastSent().has_test_query());
+    QCOMPARE(rig.lastSent().test_query().database(), std::string("legacy"));
+
+    // The user's own choice replaces it.
+    database->setCurrentText(QStringLiteral("main"));
+    QCOMPARE(savedDatabases(), QStringList({ "main", "archive" }));
+}
+
+void DictEditTaskWidgetTest::textsOutsideLatin1AreRefused_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    // The bytes saved for it; none when it is refused.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+
+    const QString dictionary = QStringLiteral("The dictionary description cannot be sent to the server.");
+    const QString description = QStringLiteral("The description of data source 'grades' cannot be sent to the server.");
+    const QString definition
+        = QStringLiteral("The data definition of data source 'grades' cannot be sent to the server.");
+    QTest::newRow("dictionary description, Latin-1")
+        << "dictDescEdit" << QStringLiteral("R\u00e9sum\u00e9") << QByteArray("R\xe9sum\xe9") << dictionary;
+    QTest::newRow("dictionary description, Greek")
+        << "dictDescEdit" << QStringLiteral("\u03a9mega") << QByteArray() << dictionary;
+    QTest::newRow("source description, Latin-1") << "descriptionEdit" << QStringLiteral("Gr\u00f6\u00dfe")
+                                                 << QByteArray("Gr\xf6\xdf"
+                                                               "e")
+                                                 << description;
+    QTest::newRow("source description, mixed")
+        << "descriptionEdit" << QStringLiteral("Gr\u00f6\u00dfe \u20ac") << QByteArray() << description;
+    QTest::newRow("data definition, Latin-1")
+        << "dataDefinitionEdit" << QStringLiteral("select '\u00e9'") << QByteArray("select '\xe9'") << definition;
+    QTest::newRow("data definition, Cyrillic")
+        << "dataDefinitionEdit" << QStringLiteral("select '\u0416'") << QByteArray() << definition;
+}
+
+void DictEditTaskWidgetTest::textsOutsideLatin1AreRefused()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    DictEditRig rig;
+    rig.beginEdit(
+        edit({ source("grades", Source::QUERY, true, "select 1", "main"), source("locked", Source::STRING, false) }));
+    auto* editor = rig.page->findChild<QPlainTextEdit*>(where);
+    editor->selectAll();
+    editor->insertPlainText(text);
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+
+    if (!bytes.isEmpty()) {
+        // Stored on leaving the source, sent on saving.
+        selector->setCurrentText(QStringLiteral("locked"));
+        rig.sent.clear();
+        QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QCOMPARE(rig.sent.size(), 1);
+        const dictedit::EditComplete saved = rig.lastSent().edit_complete();
+        const std::string sent = where == QLatin1String("dictDescEdit") ? saved.dict_desc()
+            : where == QLatin1String("descriptionEdit")                 ? saved.mutable_sources(0).description()
+                                                                        : saved.mutable_sources(0).source_string();
+        QCOMPARE(QByteArray::fromStdString(sent), bytes);
+        return;
+    }
+
+    // Saving sends nothing and says why.
+    const QString why = QStringLiteral("The server takes Latin-1 characters only: '%1' cannot be sent.")
+                            .arg(Protocol::outsideLatin1(text));
+    const auto expectRefusal = [&](const std::function<void()>& act) {
+        QString informative;
+        vutest::ModalAnswerer box([&informative](QWidget* modal) {
+            informative = qobject_cast<QMessageBox*>(modal)->informativeText();
+            vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+        });
+        rig.sent.clear();
+        act();
+        QTRY_VERIFY(box.answered());
+        QCOMPARE(box.seenText(), refusal);
+        QCOMPARE(informative, why);
+        QVERIFY(rig.sent.isEmpty());
+        QCOMPARE(editor->toPlainText(), text);
+    };
+    expectRefusal([&rig] { QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton); });
+    if (QTest::currentTestFailed())
+        return;
+    if (where == QLatin1String("dictDescEdit"))
+        return;
+    // The source cannot be left with them: the edits stay on screen with it.
+    expectRefusal([selector] { selector->setCurrentText(QStringLiteral("locked")); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(selector->currentText(), QStringLiteral("grades"));
+    QVERIFY(editor->isEnabled());
+    // Nor can a source be added, which would leave it.
+    expectRefusal([&rig] { QTest::mouseClick(rig.find<QPushButton>("addButton"), Qt::LeftButton); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(rig.items("dataSourceName"), QStringList({ "grades", "locked" }));
 }
 
 void DictEditTaskWidgetTest::cancelFromBothButtons()

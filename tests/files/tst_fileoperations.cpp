@@ -100,6 +100,8 @@ private slots:
     void printBatch_data();
     void printBatch();
     void cancelledPrintDialogDoesNothing();
+    void typedNamesOutsideLatin1_data();
+    void typedNamesOutsideLatin1();
     void connectionDropsWhileAsking_data();
     void connectionDropsWhileAsking();
 
@@ -648,6 +650,79 @@ void TestFileOperations::cancelledPrintDialogDoesNothing()
     QCOMPARE(rig.server->countReceived(BrowserRig::Print), 0);
     QCOMPARE(progress.count(), 0);
     QCOMPARE(rig.browser->findChildren<QProgressDialog*>().size(), 0);
+}
+
+void TestFileOperations::typedNamesOutsideLatin1_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("typed");
+    // The bytes of the new name or form type that reach the server; none when refused.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("rename to a Latin-1 name")
+        << "rename" << QStringLiteral("caf\u00e9.txt") << QByteArray("/home/u/caf\xe9.txt") << QString();
+    QTest::newRow("rename to a Greek name is refused")
+        << "rename" << QStringLiteral("\u03a9.txt") << QByteArray() << QStringLiteral("'\u03a9'");
+    QTest::newRow("copy to a Latin-1 name")
+        << "copy" << QStringLiteral("na\u00efve.txt") << QByteArray("/home/u/na\xefve.txt") << QString();
+    QTest::newRow("copy to a mixed name is refused, each character named once")
+        << "copy" << QStringLiteral("caf\u00e9 \u0416\u20ac\u0416.txt") << QByteArray()
+        << QStringLiteral("'\u0416', '\u20ac'");
+    QTest::newRow("print with a Latin-1 form type")
+        << "print" << QStringLiteral("\u00c4rzte") << QByteArray("\xc4rzte") << QString();
+    QTest::newRow("print with a form type outside Latin-1 is refused")
+        << "print" << QStringLiteral("A4\u2009wide") << QByteArray() << QStringLiteral("'\u2009'");
+}
+
+void TestFileOperations::typedNamesOutsideLatin1()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, refused);
+    BrowserRig& rig = *m_rig;
+    // "?.txt" is what a refused name would have become.
+    QVERIFY(openHome({ "a.txt", "?.txt" }));
+    QTRY_COMPARE(rig.menu()->printers().size(), 2);
+    rig.select({ "a.txt" });
+    rig.server->clearReceived();
+    QSignalSpy printing(rig.browser.data(), &FileBrowser::batchPrintInProgress);
+
+    const bool print = operation == QLatin1String("print");
+    vutest::ModalAnswerer answer(
+        typeAndPress(print ? "formEdit" : "destinationEdit", typed, QStringLiteral("okButton")));
+    rig.button(print ? "buttonPrint" : operation == QLatin1String("copy") ? "buttonCopy" : "buttonRename")->click();
+    QVERIFY(answer.answered());
+    QVERIFY(flush());
+    if (print)
+        QTRY_COMPARE(printing.count(), sent.isEmpty() ? 0 : 2);
+
+    const int field = print                  ? BrowserRig::Print
+        : operation == QLatin1String("copy") ? BrowserRig::Copy
+                                             : BrowserRig::Rename;
+    const QList<Menu::Envelope> requests = rig.server->receivedWith(field);
+    if (sent.isEmpty()) {
+        QCOMPARE(requests.size(), 0);
+        // Only the Refresh of flush() was listed: a refused rename or copy asks for nothing.
+        QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 1);
+        QTRY_COMPARE(rig.failureBoxes().size(), 1);
+        QMessageBox* box = rig.failureBoxes().at(0);
+        const QString what = print ? QStringLiteral("form type") : QStringLiteral("name");
+        QCOMPARE(box->text(), QStringLiteral("The %1 '%2' cannot be sent to the server.").arg(what, typed));
+        QCOMPARE(box->informativeText(),
+                 QStringLiteral("The server takes Latin-1 characters only: %1 cannot be sent.").arg(refused));
+        QVERIFY(rig.server->hasFile(QStringLiteral("/home/u/a.txt")));
+        QCOMPARE(rig.server->fileContents(QStringLiteral("/home/u/?.txt")), QByteArray("?.txt"));
+        return;
+    }
+    QCOMPARE(requests.size(), 1);
+    const Menu::Envelope& request = requests.at(0);
+    const std::string bytes = print          ? request.printfile().formtype()
+        : operation == QLatin1String("copy") ? request.copyfile().destname()
+                                             : request.renamefile().newname();
+    QCOMPARE(QByteArray::fromStdString(bytes), sent);
+    QCOMPARE(rig.failureBoxes().size(), 0);
 }
 
 void TestFileOperations::connectionDropsWhileAsking_data()

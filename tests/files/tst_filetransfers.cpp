@@ -107,6 +107,8 @@ private slots:
     void uploadSendsTheFileIntoItsFolder();
     void uploadChecks_data();
     void uploadChecks();
+    void uploadNamesOutsideLatin1_data();
+    void uploadNamesOutsideLatin1();
     void uploadRefusesWhatIsNotARegularFile_data();
     void uploadRefusesWhatIsNotARegularFile();
     void skippedUploadErrorCountsItsSize();
@@ -128,6 +130,10 @@ private:
     // Selects the rows and presses Download; the script answers what follows.
     void download(const QStringList& rows);
     void upload();
+    // Chooses these local files for an upload and answers the questions that follow in
+    // order; each question must show its text, its explanation and its buttons (the first
+    // of them the default), with a warning icon and no parent.
+    void uploadAnswering(const QStringList& paths, const QStringList& answers, const QList<QStringList>& boxes);
 
     std::unique_ptr<BrowserRig> rig;
     std::unique_ptr<QTemporaryDir> local;
@@ -194,6 +200,27 @@ void TestFileTransfers::upload()
 {
     rig->server->clearReceived();
     rig->button("buttonUpload")->click();
+}
+
+void TestFileTransfers::uploadAnswering(const QStringList& paths, const QStringList& answers,
+                                        const QList<QStringList>& boxes)
+{
+    QList<Step> steps { ModalScript::chooseMany(paths) };
+    for (const QString& answer : answers)
+        steps.append(ModalScript::press(answer));
+    ModalScript script(steps);
+    upload();
+    QVERIFY(script.finished());
+    QCOMPARE(script.seen().size(), boxes.size() + 1);
+    for (int i = 0; i < boxes.size(); ++i) {
+        const ModalScript::Seen& box = script.seen().at(i + 1);
+        QCOMPARE(box.text, boxes.at(i).at(0));
+        QCOMPARE(box.informativeText, boxes.at(i).at(1));
+        QCOMPARE(box.buttons, boxes.at(i).mid(2));
+        QCOMPARE(box.defaultButton, boxes.at(i).at(2));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY(!box.hasParent);
+    }
 }
 
 // ---- Download batch ----
@@ -796,22 +823,10 @@ void TestFileTransfers::uploadChecks()
         paths.append(local->filePath(QStringLiteral("u%1").arg(i)));
         QVERIFY(writeFile(paths.last(), QByteArray(sizes.at(i), 'z')));
     }
-    QList<Step> steps { ModalScript::chooseMany(paths) };
-    for (const QString& answer : answers)
-        steps.append(ModalScript::press(answer));
     vutest::LogCapture log;
-    ModalScript script(steps);
-    upload();
-    QVERIFY(script.finished());
-    QCOMPARE(script.seen().size(), boxes.size() + 1);
-    for (int i = 0; i < boxes.size(); ++i) {
-        const ModalScript::Seen& box = script.seen().at(i + 1);
-        QCOMPARE(box.text, boxes.at(i).at(0));
-        QCOMPARE(box.informativeText, boxes.at(i).at(1));
-        QCOMPARE(box.buttons, boxes.at(i).mid(2));
-        QCOMPARE(box.defaultButton, boxes.at(i).at(2));
-        QVERIFY(!box.hasParent);
-    }
+    uploadAnswering(paths, answers, boxes);
+    if (QTest::currentTestFailed())
+        return;
     // The folder is stored before any check.
     QCOMPARE(setting("uploadLocation"), local->path());
     if (sent.isEmpty()) {
@@ -824,6 +839,73 @@ void TestFileTransfers::uploadChecks()
     for (const Menu::Envelope& envelope : rig->server->receivedWith(5))
         names.append(QString::fromStdString(envelope.file().filename()));
     QCOMPARE(names, sent);
+}
+
+void TestFileTransfers::uploadNamesOutsideLatin1_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("answers");
+    // Per box: its text, its explanation, its buttons.
+    QTest::addColumn<QList<QStringList>>("boxes");
+    // The server names that reach the peer, as bytes.
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    const auto refusal = [](const QString& name, const QString& characters) {
+        return QStringList {
+            QStringLiteral("Filename '%1' cannot be sent to the server.").arg(name),
+            QStringLiteral("The server takes Latin-1 characters only: %1 cannot be sent.").arg(characters)
+        };
+    };
+    QTest::newRow("a Latin-1 name goes as its Latin-1 bytes")
+        << QStringList { QStringLiteral("caf\u00e9.txt") } << QStringList {} << QList<QStringList> {}
+        << QList<QByteArray> { "/caf\xe9.txt" };
+    QTest::newRow("a Greek name alone is refused; only Abort")
+        << QStringList { QStringLiteral("\u03a9.txt") } << QStringList { "Abort" }
+        << QList<QStringList> { refusal(QStringLiteral("\u03a9.txt"), QStringLiteral("'\u03a9'")) << "Abort" }
+        << QList<QByteArray> {};
+    QTest::newRow("two names that both read /?.txt are both refused")
+        << QStringList { QStringLiteral("\u03a9.txt"), QStringLiteral("\u0416.txt") } << QStringList { "Skip", "Abort" }
+        << QList<QStringList> { refusal(QStringLiteral("\u03a9.txt"), QStringLiteral("'\u03a9'")) << "Skip"
+                                                                                                  << "Abort",
+                                refusal(QStringLiteral("\u0416.txt"), QStringLiteral("'\u0416'")) << "Abort" }
+        << QList<QByteArray> {};
+    QTest::newRow("a mixed name skipped, the Latin-1 one sent")
+        << QStringList { QStringLiteral("\u0416\u20ac caf\u00e9.txt"), QStringLiteral("na\u00efve.txt") }
+        << QStringList { "Skip" }
+        << QList<QStringList> { refusal(QStringLiteral("\u0416\u20ac caf\u00e9.txt"),
+                                        QStringLiteral("'\u0416', '\u20ac'"))
+                                << "Skip"
+                                << "Abort" }
+        << QList<QByteArray> { "/na\xefve.txt" };
+}
+
+void TestFileTransfers::uploadNamesOutsideLatin1()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, answers);
+    QFETCH(QList<QStringList>, boxes);
+    QFETCH(QList<QByteArray>, sent);
+
+    // What a refused name would have become, and replaced without the clash question.
+    rig->server->addFile(QStringLiteral("/?.txt"), "kept");
+    QVERIFY(relist({ "?.txt" }));
+    QStringList paths;
+    for (const QString& name : files) {
+        paths.append(local->filePath(name));
+        QVERIFY(writeFile(paths.last(), "local"));
+    }
+    uploadAnswering(paths, answers, boxes);
+    if (QTest::currentTestFailed())
+        return;
+    if (sent.isEmpty())
+        QVERIFY(!progress());
+    else
+        QTRY_VERIFY(batchEnded());
+    QList<QByteArray> names;
+    for (const Menu::Envelope& envelope : rig->server->receivedWith(5))
+        names.append(QByteArray::fromStdString(envelope.file().filename()));
+    QCOMPARE(names, sent);
+    QCOMPARE(rig->server->fileContents(QStringLiteral("/?.txt")), QByteArray("kept"));
 }
 
 void TestFileTransfers::uploadRefusesWhatIsNotARegularFile_data()

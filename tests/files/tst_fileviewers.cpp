@@ -7,11 +7,13 @@
 #include "ViewerFixtures.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfPageNavigation>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QScreen>
 #include <QPixmap>
@@ -298,6 +300,100 @@ private slots:
         PdfFileViewer small(QStringLiteral("s.pdf"), vutest::makePdf(1));
         zoomOf(&small)->setCurrentIndex(12);
         QCOMPARE(pdfViewOf(&small)->zoomFactor(), 4.0);
+    }
+
+    void typedPageIsTheOneShown_data()
+    {
+        QTest::addColumn<QString>("zoom");
+        QTest::addColumn<int>("typed");
+        for (const char* zoom : { "100%", "25%", "Fit Page" }) {
+            // A page the view can bring to its top, and the last, which it cannot at 25%.
+            for (int page : { 3, 5 })
+                QTest::newRow(qPrintable(QStringLiteral("%1, page %2").arg(QLatin1String(zoom)).arg(page)))
+                    << QString::fromLatin1(zoom) << page;
+        }
+    }
+    void typedPageIsTheOneShown()
+    {
+        QFETCH(QString, zoom);
+        QFETCH(int, typed);
+        PdfFileViewer viewer(QStringLiteral("p.pdf"), vutest::makePdf(5));
+        viewer.resize(700, 700);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        zoomOf(&viewer)->setCurrentText(zoom);
+        QPdfView* view = pdfViewOf(&viewer);
+        // The view lays itself out anew (its scroll bars come and go) from the event loop.
+        QCoreApplication::processEvents();
+        // Type the page, as the user does, and press Return.
+        QLineEdit* edit = pageEditOf(&viewer);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::number(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(edit->text(), QString::number(typed));
+        QCOMPARE(view->pageNavigation()->currentPage(), typed - 1);
+        // The page's top is at the top of the view (below the document's margin for the
+        // first page), or, at the end of the document, the whole page is in view.
+        const int shownTop = view->verticalScrollBar()->value();
+        const int shownBottom = shownTop + view->viewport()->height();
+        const qreal pixelsPerPoint = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
+        const QSizeF points = view->document()->pageSize(0);
+        const int height = view->zoomMode() == QPdfView::FitInView
+            ? QSizeF(points * pixelsPerPoint)
+                  .toSize()
+                  .scaled(view->viewport()->size() - QSize(12, view->pageSpacing()), Qt::KeepAspectRatio)
+                  .height()
+            : QSizeF(points * pixelsPerPoint * view->zoomFactor()).toSize().height();
+        const int top = view->documentMargins().top() + (typed - 1) * (height + view->pageSpacing());
+        const bool atTheTop = shownTop <= top && top <= shownTop + view->documentMargins().top();
+        QVERIFY2(atTheTop || (shownTop <= top && top + height <= shownBottom),
+                 qPrintable(QStringLiteral("page %1 at %2..%3, view %4..%5")
+                                .arg(typed)
+                                .arg(top)
+                                .arg(top + height)
+                                .arg(shownTop)
+                                .arg(shownBottom)));
+    }
+
+    void fitWidthStaysWithinTheCap_data()
+    {
+        QTest::addColumn<QSizeF>("inches");
+        QTest::addColumn<bool>("fittedByTheView");
+        QTest::newRow("a letter page is fitted as it is") << QSizeF(8.5, 11) << true;
+        QTest::newRow("a tall, narrow page is lowered to the cap") << QSizeF(1, 200) << false;
+    }
+    void fitWidthStaysWithinTheCap()
+    {
+        QFETCH(QSizeF, inches);
+        QFETCH(bool, fittedByTheView);
+        PdfFileViewer viewer(QStringLiteral("strip.pdf"), vutest::makePdf(1, QString(), inches));
+        // Chosen while the window is still small, the fit is checked again at the width the
+        // window is shown with.
+        QPdfView* view = pdfViewOf(&viewer);
+        auto* renderer = view->findChild<QPdfPageRenderer*>();
+        QVERIFY(renderer);
+        QSignalSpy rendered(renderer, &QPdfPageRenderer::pageRendered);
+        zoomOf(&viewer)->setCurrentText(QStringLiteral("Fit Width"));
+        viewer.resize(900, 700);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTRY_VERIFY(!rendered.isEmpty());
+
+        for (const QList<QVariant>& page : qAsConst(rendered)) {
+            const QSize size = page.at(1).toSize();
+            QVERIFY2(qint64(size.width()) * size.height() <= PdfFileViewer::maxPagePixels,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+            // As wide as the view lets it be, within the cap.
+            const int width = view->viewport()->width() - 12;
+            QVERIFY(size.width() <= width);
+            if (fittedByTheView)
+                QVERIFY(size.width() >= width - 1);
+        }
+        QCOMPARE(zoomOf(&viewer)->currentText(), QStringLiteral("Fit Width"));
+        QCOMPARE(view->zoomMode(), fittedByTheView ? QPdfView::FitToWidth : QPdfView::CustomZoom);
     }
 
     void save_data()

@@ -4,11 +4,13 @@
 #include "peer/PeerCertificates.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsManager.h"
 #include "shell/BusyMouse.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The settings file kept in the user's server directory, synchronised through the
@@ -93,6 +96,10 @@ private slots:
     void failures();
     void failedDeleteOnlyLogs();
     void answersFromBeforeAReconnectionAreDropped();
+    void uploadCutOffByADroppedLinkGoesOutAgain_data();
+    void uploadCutOffByADroppedLinkGoesOutAgain();
+    void unreadableFileChangesNothingHere_data();
+    void unreadableFileChangesNothingHere();
 
     void pollingFollowsTheApplicationState();
     void activationWhileFailedOnlySetsTheInterval();
@@ -110,6 +117,9 @@ private:
     void poll();
     void setApplicationState(Qt::ApplicationState state);
     QStringList requested(int field) const;
+    // Another machine of the same user, with a local store of its own, logs in, makes its
+    // change and leaves.
+    void otherMachineChanges(const std::function<void(SettingsManager*)>& change);
     QList<Menu::File> settingsUploads() const;
     QString release() const { return Release.arg(m_host.port); }
     MainConnection* menu() const { return m_hub->mainConnection(); }
@@ -607,6 +617,190 @@ void TestSettingsSync::answersFromBeforeAReconnectionAreDropped()
     QCOMPARE(paths(m_manager->recentLaunches()), QStringList { "|R|before" });
     QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("SettingsManager")), 0);
     QCOMPARE(m_server->violations(), QStringList());
+}
+
+void TestSettingsSync::otherMachineChanges(const std::function<void(SettingsManager*)>& change)
+{
+    // Its own local store, in place of this process's while it runs.
+    const QString ownStore = QFileInfo(QFileInfo(QSettings().fileName()).path()).path();
+    QTemporaryDir otherStore;
+    QVERIFY(otherStore.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, otherStore.path());
+    SettingsManager* here = SettingsManager::m_instance;
+    auto* other = new SettingsManager;
+    // Its menu connection attaches itself to the manager of its process.
+    SettingsManager::m_instance = other;
+    {
+        other->setReleaseKey(release());
+        HubConnection hub;
+        hub.m_hostInfo = &m_host;
+        MainConnection* menu = hub.mainConnection();
+        QCOMPARE(other->mainConnection(), menu);
+        menu->setCredentials(QStringLiteral("tester"), QStringLiteral("secret"));
+        connect(menu, &MainConnection::releaseListRcvd, menu, [menu](const MainConnection::ReleaseList& list) {
+            for (const auto& entry : list) {
+                if (entry.key == QLatin1String("r2"))
+                    menu->setRelease(entry);
+            }
+        });
+        hub.startConnection(true);
+        const auto idle = [other, menu] {
+            return other->syncState() == SettingsManager::Idle && menu->pendingRequests().isEmpty();
+        };
+        QVERIFY(QTest::qWaitFor([&] { return menu->state() == MainConnection::Connected && idle(); }, 15000));
+        change(other);
+        QVERIFY(
+            QTest::qWaitFor([&] { return !other->isRecentsDirty() && !other->isThemeNameDirty() && idle(); }, 10000));
+    }
+    SettingsManager::m_instance = here;
+    delete other;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ownStore);
+}
+
+void TestSettingsSync::uploadCutOffByADroppedLinkGoesOutAgain_data()
+{
+    QTest::addColumn<bool>("arrived");
+    QTest::addColumn<quint16>("otherWrites");
+    QTest::addColumn<quint16>("finalVersion");
+    QTest::newRow("the upload never reached the server") << false << quint16(2) << quint16(3);
+    QTest::newRow("the upload was stored, its answer lost") << true << quint16(3) << quint16(4);
+}
+
+void TestSettingsSync::uploadCutOffByADroppedLinkGoesOutAgain()
+{
+    QFETCH(bool, arrived);
+    QFETCH(quint16, otherWrites);
+    QFETCH(quint16, finalVersion);
+    m_server->addFile(
+        QStringLiteral("/.vudesktop_0001"),
+        json({ { "themeName", "Old" }, { "recentLaunches", perRelease(release(), items({ "|R|old" })) } }));
+    QVERIFY(logIn());
+    QVERIFY(settled());
+    QCOMPARE(m_manager->fileVersion(), quint16(1));
+
+    // The change goes up; the link drops before the server's answer comes.
+    m_server->setHoldFileAnswers(true);
+    if (!arrived)
+        m_server->dropNext(PeerMenuServer::Kind::Upload);
+    m_manager->updateCurrentSettings({ QStringLiteral("Mine"), SettingsManager::currentSettings().done });
+    // Listing, download: let them through one by one until the upload is out.
+    for (int step = 0; step < 2; ++step) {
+        QTRY_COMPARE(m_server->heldCount(), 1);
+        m_server->releaseHeld(false);
+    }
+    QTRY_COMPARE(settingsUploads().size(), 1);
+    QCOMPARE(m_manager->syncState(), SettingsManager::Uploading);
+    QCOMPARE(m_server->hasFile(QStringLiteral("/.vudesktop_0002")), arrived);
+    m_server->setHoldFileAnswers(false);
+    m_peerHub->dropConnection();
+    QTRY_COMPARE(m_manager->syncState(), SettingsManager::NoConnection);
+    // Unconfirmed, the change is still to be sent, and the version held is the server's.
+    QVERIFY(m_manager->isThemeNameDirty());
+    QCOMPARE(m_manager->fileVersion(), quint16(1));
+
+    // Meanwhile another machine launches a program, which writes the next version.
+    otherMachineChanges([](SettingsManager* other) { other->addRecentLaunch(QStringLiteral("|R|elsewhere")); });
+    QVERIFY(m_server->hasFile(SettingsFile::requestPath(otherWrites)));
+
+    // The next connection sends the change on top of the other machine's version.
+    m_server->clearReceived();
+    QVERIFY(logIn());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_manager->syncState() == SettingsManager::Idle && m_manager->fileVersion() == finalVersion, 10000);
+    QCOMPARE(requested(FDownload), QStringList { SettingsFile::requestPath(otherWrites) });
+    QCOMPARE(requested(FUpload), QStringList { SettingsFile::requestPath(finalVersion) });
+    const QJsonObject newest = parse(m_server->fileContents(SettingsFile::requestPath(finalVersion)));
+    QCOMPARE(newest.value("themeName").toString(), QStringLiteral("Mine"));
+    QCOMPARE(newest.value("recentLaunches").toObject().value(release()).toArray().at(0).toObject().value("path"),
+             QJsonValue(QStringLiteral("|R|elsewhere")));
+    QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Mine"));
+    QCOMPARE(paths(m_manager->recentLaunches()), (QStringList { "|R|elsewhere", "|R|old" }));
+    QVERIFY(!m_manager->isThemeNameDirty() && !m_manager->isRecentsDirty());
+
+    // The version after that, written elsewhere from this one, keeps the change here too.
+    QJsonObject later = newest;
+    later.insert(QStringLiteral("recentLaunches"), perRelease(release(), items({ "|R|later" })));
+    m_server->addFile(SettingsFile::requestPath(SettingsFile::next(finalVersion)), json(later));
+    QSignalSpy themes(m_manager, &SettingsManager::themeNameUpdated);
+    poll();
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->syncState() == SettingsManager::Idle
+                                 && m_manager->fileVersion() == SettingsFile::next(finalVersion),
+                             10000);
+    QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Mine"));
+    QCOMPARE(themes.count(), 0);
+    QCOMPARE(paths(m_manager->recentLaunches()), QStringList { "|R|later" });
+}
+
+void TestSettingsSync::unreadableFileChangesNothingHere_data()
+{
+    const QByteArray whole = json({ { "keyMapper", QJsonObject { { "done", "F2" } } },
+                                    { "pinnedLaunches", perRelease(release(), items({ "|P|server" })) },
+                                    { "recentLaunches", perRelease(release(), items({ "|R|server" })) },
+                                    { "themeName", "Server" } });
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("cut short") << whole.left(whole.size() / 2) << "The file is not valid JSON: ";
+    QTest::newRow("not JSON") << QByteArray("themeName=Server\n") << "The file is not valid JSON: ";
+    QTest::newRow("JSON, but no object") << QByteArray("[\"themeName\", \"Server\"]")
+                                         << "The file holds no JSON object.";
+    QTest::newRow("empty") << QByteArray() << "The file is empty.";
+}
+
+void TestSettingsSync::unreadableFileChangesNothingHere()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, problem);
+    // What this machine holds locally, unchanged by the user since it was stored.
+    stopClient();
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("settings/themeName"), QStringLiteral("Local"));
+        settings.setValue(QStringLiteral("KeyMapper/done"), QKeySequence(Qt::Key_F5));
+    }
+    startClient();
+    QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Local"));
+    m_server->addFile(QStringLiteral("/.vudesktop_0004"), contents);
+
+    QSignalSpy themes(m_manager, &SettingsManager::themeNameUpdated);
+    QSignalSpy recents(m_manager, &SettingsManager::recentsUpdated);
+    vutest::LogCapture log;
+    QVERIFY(logIn());
+    QVERIFY(settled(SettingsManager::Failed));
+    QVERIFY2(
+        log.countContaining(QtWarningMsg, QStringLiteral("SettingsManager: Could not fetch settings file. ") + problem)
+            == 1,
+        qPrintable(log.texts(QtWarningMsg).join('\n')));
+    const auto localValuesStay = [this] {
+        QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Local"));
+        QCOMPARE(SettingsManager::currentSettings().done, QKeySequence(Qt::Key_F5));
+        QCOMPARE(QSettings().value(QStringLiteral("settings/themeName")).toString(), QStringLiteral("Local"));
+        QCOMPARE(QSettings().value(QStringLiteral("KeyMapper/done")).toString(), QStringLiteral("F5"));
+    };
+    localValuesStay();
+    QCOMPARE(themes.count(), 0);
+    QCOMPARE(recents.count(), 0);
+    QCOMPARE(settingsUploads().size(), 0);
+
+    // Polling neither fetches it again nor writes over it while nothing changes here.
+    poll();
+    QVERIFY(settled());
+    poll();
+    QVERIFY(settled());
+    QCOMPARE(m_server->countReceived(FDownload), 1);
+    QCOMPARE(settingsUploads().size(), 0);
+    QCOMPARE(m_server->fileContents(QStringLiteral("/.vudesktop_0004")), contents);
+    localValuesStay();
+
+    // A change here replaces it with everything this machine holds.
+    m_manager->addRecentLaunch(QStringLiteral("|R|here"));
+    QVERIFY(settled());
+    QCOMPARE(requested(FUpload), QStringList { "/.vudesktop_0005" });
+    const QJsonObject uploaded = parse(m_server->fileContents(QStringLiteral("/.vudesktop_0005")));
+    QCOMPARE(uploaded.value("themeName").toString(), QStringLiteral("Local"));
+    QCOMPARE(uploaded.value("keyMapper").toObject().value("done").toString(), QStringLiteral("F5"));
+    QCOMPARE(uploaded.value("recentLaunches").toObject().value(release()).toArray().size(), 1);
+    QCOMPARE(themes.count(), 0);
+    localValuesStay();
 }
 
 void TestSettingsSync::pollingFollowsTheApplicationState()

@@ -118,8 +118,8 @@ void TestQVTerminal::keys_data()
     QTest::newRow("Enter 0a") << int(Qt::Key_Enter) << QStringLiteral("\r") << false << false << QByteArray("\n");
     QTest::newRow("e acute is Latin-1 e9")
         << int(Qt::Key_Eacute) << QStringLiteral("\u00e9") << false << false << QByteArray("\xe9");
-    QTest::newRow("euro sign is a question mark")
-        << int(Qt::Key_unknown) << QStringLiteral("\u20ac") << false << false << QByteArray("?");
+    QTest::newRow("euro sign sends nothing")
+        << int(Qt::Key_unknown) << QStringLiteral("\u20ac") << false << false << QByteArray();
     QTest::newRow("Ctrl+C 03") << int(Qt::Key_C) << QStringLiteral("\x03") << false << false << QByteArray("\x03");
     QTest::newRow("F1 without text sends nothing") << int(Qt::Key_F1) << QString() << false << false << QByteArray();
 }
@@ -255,10 +255,10 @@ void TestQVTerminal::pasteMenuFollowsTheClipboard()
     QVERIFY(!menu->actions().at(0)->isEnabled());
     menu->close();
 
-    clipboard->setText(QStringLiteral("h\u00e9llo \u20ac"));
+    clipboard->setText(QStringLiteral("h\u00e9llo"));
     QVERIFY(paste->isEnabled());
     paste->trigger();
-    QCOMPARE(rig.written, (QList<QByteArray> { "h\xe9llo ?" }));
+    QCOMPARE(rig.written, (QList<QByteArray> { "h\xe9llo" }));
     clipboard->clear();
     QVERIFY(!paste->isEnabled());
 }

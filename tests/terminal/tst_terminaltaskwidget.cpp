@@ -20,6 +20,8 @@
 
 #include <google/protobuf/descriptor.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPointer>
@@ -116,6 +118,8 @@ private slots:
     void configSetsEchoOnlyWhenPresent_data();
     void configSetsEchoOnlyWhenPresent();
     void keysWithoutBytesSendNothing();
+    void textOutsideLatin1IsNotSent_data();
+    void textOutsideLatin1IsNotSent();
     void closeQuestion_data();
     void closeQuestion();
     void channelClosingUnderTheQuestionDeletesThePage();
@@ -355,6 +359,48 @@ void TestTerminalTaskWidget::keysWithoutBytesSendNothing()
     const dorave::Envelope envelope = parsed(rig.sent.at(0));
     QCOMPARE(fieldsOf(envelope), QStringList { "data_packet" });
     QCOMPARE(QByteArray::fromStdString(envelope.data_packet().data()), QByteArray("\t"));
+}
+
+void TestTerminalTaskWidget::textOutsideLatin1IsNotSent_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("text");
+    // What reaches the application; nothing when the text holds a character Latin-1 lacks.
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("typed Latin-1") << false << QStringLiteral("\u00e9\u00df") << QByteArray("\xe9\xdf");
+    QTest::newRow("typed euro sign") << false << QStringLiteral("\u20ac") << QByteArray();
+    QTest::newRow("typed Cyrillic") << false << QStringLiteral("\u0436") << QByteArray();
+    QTest::newRow("typed, mixed: only the Latin-1 keys") << false << QStringLiteral("rm \u0416*") << QByteArray("rm *");
+    QTest::newRow("pasted Latin-1") << true << QStringLiteral("ls caf\u00e9") << QByteArray("ls caf\xe9");
+    QTest::newRow("pasted, mixed: nothing at all") << true << QStringLiteral("rm \u0416*") << QByteArray();
+    QTest::newRow("pasted character beyond 16 bits") << true << QStringLiteral("echo \U0001F600") << QByteArray();
+}
+
+void TestTerminalTaskWidget::textOutsideLatin1IsNotSent()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    SocketRig rig;
+    QVERIFY(rig.open());
+    QVTerminal* terminal = rig.page->terminal();
+    terminal->setFocus();
+
+    if (pasted) {
+        QApplication::clipboard()->setText(text);
+        terminal->paste();
+    } else {
+        // One key at a time, as typed.
+        for (int i = 0; i < text.size(); ++i) {
+            const int length = text.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, terminal, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+            i += length - 1;
+        }
+    }
+    // A marker typed last: once it arrives, everything before it has.
+    QTest::keyClick(terminal, Qt::Key_Return);
+    QTRY_COMPARE(rig.app->receivedData(), bytes + "\n");
 }
 
 void TestTerminalTaskWidget::closeQuestion_data()
