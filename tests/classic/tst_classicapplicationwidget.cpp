@@ -1,4 +1,5 @@
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/PaintedDropShadow.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 
@@ -19,6 +20,8 @@
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 using vutest::extents;
 using vutest::field;
@@ -73,6 +76,8 @@ private slots:
     void fieldSignalsReachThePage();
     void errorCloseHidesTheErrorLine();
     void pageDeletedWhileFocusingIsLeftAlone();
+    void shadowLooksAsTheEffectDid();
+    void repaintInsideThePageLeavesTheRestAlone();
 };
 
 void TestClassicApplicationWidget::cleanup()
@@ -117,12 +122,13 @@ void TestClassicApplicationWidget::constructionBuildsTheTree()
 
     for (const char* hidden : { "pageContainer", "formBar", "statusPanel", "errorPanel", "helpButton" })
         QVERIFY2(probe.named(QString::fromLatin1(hidden))->isHidden(), hidden);
-    auto* shadow
-        = qobject_cast<QGraphicsDropShadowEffect*>(probe.named(QStringLiteral("pageContainer"))->graphicsEffect());
+    QVERIFY(!probe.named(QStringLiteral("pageContainer"))->graphicsEffect());
+    auto* shadow = probe.named<PaintedDropShadow>(QStringLiteral("pageContainerShadow"));
     QVERIFY(shadow);
     QCOMPARE(shadow->blurRadius(), 4.0);
     QCOMPARE(shadow->color(), QColor(0, 0, 0, 50));
-    QCOMPARE(shadow->offset(), QPointF(2, 2));
+    QCOMPARE(shadow->offset(), QPoint(2, 2));
+    QVERIFY(shadow->isHidden());
 
     // One page and its button from the start.
     QCOMPARE(page->pageBreaks(), QList<int> { 0 });
@@ -422,4 +428,92 @@ void TestClassicApplicationWidget::pageDeletedWhileFocusingIsLeftAlone()
 }
 
 VU_TEST_MAIN(TestClassicApplicationWidget)
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage& one, const QImage& other)
+{
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({ largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                 qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q)) });
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+void TestClassicApplicationWidget::shadowLooksAsTheEffectDid()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    page.resize(900, 400);
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, -1, -1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget* area = probe.named(QStringLiteral("scrollLayout"));
+    QWidget* container = probe.named(QStringLiteral("pageContainer"));
+    auto* painted = probe.named<PaintedDropShadow>(QStringLiteral("pageContainerShadow"));
+    QVERIFY(painted->isVisible());
+    const QImage withPainted = area->grab().toImage();
+
+    painted->hide();
+    const QImage without = area->grab().toImage();
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(4);
+    effect->setColor(QColor(0, 0, 0, 50));
+    effect->setOffset(2, 2);
+    container->setGraphicsEffect(effect);
+    const QImage withEffect = area->grab().toImage();
+
+    QCOMPARE(withPainted.size(), withEffect.size());
+    // The shadow is there to be compared...
+    QVERIFY(largestDifference(withEffect, without) >= 20);
+    // ...and the painted one matches the effect's.
+    QVERIFY2(largestDifference(withPainted, withEffect) <= 2,
+             qPrintable(QString::number(largestDifference(withPainted, withEffect))));
+}
+
+void TestClassicApplicationWidget::repaintInsideThePageLeavesTheRestAlone()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    page.resize(700, 300);
+    QVERIFY(page.renderUi(inputScreen("Enrol", QByteArray()), 1, false, -1, -1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    VuFieldWidget* name = page.getField(1, QStringLiteral("name"));
+    VuFieldWidget* code = page.getField(1, QStringLiteral("code"));
+    PaintCounter painted;
+    code->installEventFilter(&painted);
+    PaintCounter changed;
+    name->installEventFilter(&changed);
+
+    // A repaint of one field, as a caret blink or a keystroke asks for, paints that field...
+    name->update();
+    QTRY_VERIFY(changed.count > 0);
+    // ...and not the rest of the page.
+    QCoreApplication::processEvents();
+    QCOMPARE(painted.count, 0);
+}
+
 #include "tst_classicapplicationwidget.moc"
