@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
+#include <vector>
+
 PageGrid::PageGrid(ClassicApplicationWidget* page)
     : m_page(page)
 {
@@ -175,41 +177,64 @@ void PageGrid::clearRect(const QRect& rect)
         area.translate(0, -m_breaks.at(i));
 
         QGridLayout* grid = pageGrid(i);
-        QList<QPointer<QWidget>> kept;
-        QList<QPointer<QWidget>> doomed;
+        struct Cell
+        {
+            QLayoutItem* item;
+            int row;
+            int column;
+            int rowSpan;
+            int columnSpan;
+            bool leaves;
+        };
+        std::vector<Cell> cells;
+        cells.reserve(size_t(grid->count()));
+        bool anyLeaves = false;
         for (int k = 0; k < grid->count(); ++k) {
-            QWidget* widget = grid->itemAt(k)->widget();
-            if (!widget || VuFieldWidget::isMultiElement(widget))
+            Cell cell { grid->itemAt(k), 0, 0, 0, 0, false };
+            grid->getItemPosition(k, &cell.row, &cell.column, &cell.rowSpan, &cell.columnSpan);
+            QWidget* widget = cell.item->widget();
+            const QRect place(QPoint(cell.column, cell.row),
+                              QPoint(cell.column + cell.columnSpan - 1, cell.row + cell.rowSpan - 1));
+            cell.leaves = widget && !VuFieldWidget::isMultiElement(widget) && area.contains(place);
+            anyLeaves = anyLeaves || cell.leaves;
+            cells.push_back(cell);
+        }
+        if (!anyLeaves)
+            continue;
+
+        // Every item comes out (from the end, each in constant time) before any widget
+        // goes: a widget leaving a parent with a layout has the whole layout searched for
+        // it, which made clearing a page grow with the square of its cells. The cells that
+        // stay go back in their order afterwards.
+        for (int k = grid->count() - 1; k >= 0; --k)
+            grid->takeAt(k);
+
+        QList<QPointer<QWidget>> doomed;
+        for (const Cell& cell : cells) {
+            if (!cell.leaves)
                 continue;
-            int row = 0;
-            int column = 0;
-            int rowSpan = 0;
-            int columnSpan = 0;
-            grid->getItemPosition(k, &row, &column, &rowSpan, &columnSpan);
-            const QRect cell(QPoint(column, row), QPoint(column + columnSpan - 1, row + rowSpan - 1));
-            if (!area.contains(cell))
-                continue;
+            QWidget* widget = cell.item->widget();
             if (state.holds(widget)) {
-                kept.append(widget);
-                state.coveredWidgets.append({ widget, row + m_breaks.at(i), column, rowSpan, columnSpan });
+                state.coveredWidgets.append(
+                    { widget, cell.row + m_breaks.at(i), cell.column, cell.rowSpan, cell.columnSpan });
+                releaseWidget(widget);
+                widget->hide();
+                widget->setParent(nullptr);
             } else {
                 doomed.append(widget);
             }
-        }
-
-        for (const QPointer<QWidget>& widget : qAsConst(kept)) {
-            if (!widget)
-                continue;
-            releaseWidget(widget);
-            widget->hide();
-            grid->removeWidget(widget);
-            widget->setParent(nullptr);
         }
         for (const QPointer<QWidget>& widget : qAsConst(doomed)) {
             if (!widget)
                 continue;
             releaseWidget(widget);
             delete widget.data();
+        }
+        for (const Cell& cell : cells) {
+            if (cell.leaves)
+                delete cell.item;
+            else
+                grid->addItem(cell.item, cell.row, cell.column, cell.rowSpan, cell.columnSpan, cell.item->alignment());
         }
     }
 }

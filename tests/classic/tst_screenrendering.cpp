@@ -25,6 +25,7 @@ using vutest::Cell;
 using vutest::extents;
 using vutest::field;
 using vutest::fixture;
+using vutest::item;
 using vutest::PageProbe;
 using vutest::screen;
 using vutest::stringProperty;
@@ -50,6 +51,8 @@ private slots:
     void aScreenShownAfterARefusedOneClearsItsMessage();
     void getFieldTellsScreensApart();
     void highlightFlipsThePageOnceAfterABurst();
+    void focusChainFollowsTheScreensOrder();
+    void clearingKeepsTheCellsItDoesNotCover();
 };
 
 void TestScreenRendering::twoPageScreen_data()
@@ -509,6 +512,81 @@ void TestScreenRendering::highlightFlipsThePageOnceAfterABurst()
     QVERIFY(!page.highlightTimer()->isActive());
     QCOMPARE(probe.pageStack()->currentIndex(), 1);
     QVERIFY(page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).at(1)->isChecked());
+}
+
+namespace {
+
+// The names of the page's fields in the order of its focus chain.
+QStringList focusChainFields(QWidget* page)
+{
+    QStringList names;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (auto* field = qobject_cast<VuFieldWidget*>(w))
+            names << field->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
+void TestScreenRendering::focusChainFollowsTheScreensOrder()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    // The description's order, not the grid's, is the tab order.
+    QVERIFY(
+        page.renderUi(screen(extents(0, 0, 80, 4),
+                             field("row=\"2\" column=\"10\"", "third") + field("row=\"0\" column=\"40\"", "first")
+                                 + field("row=\"0\" column=\"2\"", "second") + item("row=\"1\" column=\"2\"", "caption")
+                                 + field("row=\"3\" column=\"2\"", "fourth")),
+                      1, false, -1, -1));
+    QCOMPARE(focusChainFields(&page), (QStringList { "third", "first", "second", "fourth" }));
+
+    // A second screen's fields follow the first one's; fields it replaces leave the chain.
+    QVERIFY(page.renderUi(screen(extents(0, 2, 80, 2),
+                                 field("row=\"1\" column=\"5\"", "later") + field("row=\"0\" column=\"5\"", "sooner")),
+                          2, false, -1, -1));
+    QCOMPARE(focusChainFields(&page), (QStringList { "first", "second", "later", "sooner" }));
+}
+
+void TestScreenRendering::clearingKeepsTheCellsItDoesNotCover()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
+    QByteArray items;
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            items
+                += field(QStringLiteral("row=\"%1\" column=\"%2\" colspan=\"10\"").arg(row).arg(column * 20).toLatin1(),
+                         QStringLiteral("f%1_%2").arg(row).arg(column).toLatin1());
+        }
+    }
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 6), items), 1, false, -1, -1));
+    QWidget* firstPage = probe.pageStack()->widget(0);
+    const int before = firstPage->layout()->count();
+
+    // Rows 2 and 3, columns 20 to 39: the middle field of each.
+    QVERIFY(page.renderUi(screen(extents(20, 2, 20, 2), QByteArray()), 2, false, -1, -1));
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            VuFieldWidget* kept = page.getField(1, QStringLiteral("f%1_%2").arg(row).arg(column), true);
+            const bool cleared = (row == 2 || row == 3) && column == 1;
+            QCOMPARE(kept == nullptr, cleared);
+            if (kept)
+                QCOMPARE(probe.cellOf(kept), (Cell { 0, row, column * 20, 1, 10 }));
+        }
+    }
+    QCOMPARE(firstPage->layout()->count(), before - 2);
+
+    // What is left is laid out in its cells, the order of the cells unchanged.
+    auto* grid = static_cast<QGridLayout*>(firstPage->layout());
+    QStringList order;
+    for (int k = 0; k < grid->count(); ++k) {
+        if (QWidget* widget = grid->itemAt(k)->widget())
+            order << widget->objectName();
+    }
+    QCOMPARE(order.first(), QStringLiteral("f0_0"));
+    QCOMPARE(order.indexOf(QStringLiteral("f2_0")) + 1, order.indexOf(QStringLiteral("f2_2")));
+    QCOMPARE(order.last(), QStringLiteral("f5_2"));
 }
 
 VU_TEST_MAIN(TestScreenRendering)
