@@ -1,6 +1,7 @@
 #include "classic/PageGrid.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/GridCells.h"
 #include "classic/VuFieldWidget.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -177,42 +178,29 @@ void PageGrid::clearRect(const QRect& rect)
         area.translate(0, -m_breaks.at(i));
 
         QGridLayout* grid = pageGrid(i);
-        struct Cell
-        {
-            QLayoutItem* item;
-            int row;
-            int column;
-            int rowSpan;
-            int columnSpan;
-            bool leaves;
-        };
-        std::vector<Cell> cells;
-        cells.reserve(size_t(grid->count()));
+        const std::vector<GridCells::Cell> cells = GridCells::read(grid);
+        std::vector<bool> leaves(cells.size(), false);
         bool anyLeaves = false;
-        for (int k = 0; k < grid->count(); ++k) {
-            Cell cell { grid->itemAt(k), 0, 0, 0, 0, false };
-            grid->getItemPosition(k, &cell.row, &cell.column, &cell.rowSpan, &cell.columnSpan);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const GridCells::Cell& cell = cells[k];
             QWidget* widget = cell.item->widget();
             const QRect place(QPoint(cell.column, cell.row),
                               QPoint(cell.column + cell.columnSpan - 1, cell.row + cell.rowSpan - 1));
-            cell.leaves = widget && !VuFieldWidget::isMultiElement(widget) && area.contains(place);
-            anyLeaves = anyLeaves || cell.leaves;
-            cells.push_back(cell);
+            leaves[k] = widget && !VuFieldWidget::isMultiElement(widget) && area.contains(place);
+            anyLeaves = anyLeaves || leaves[k];
         }
         if (!anyLeaves)
             continue;
 
-        // Every item comes out (from the end, each in constant time) before any widget
-        // goes: a widget leaving a parent with a layout has the whole layout searched for
-        // it, which made clearing a page grow with the square of its cells. The cells that
-        // stay go back in their order afterwards.
-        for (int k = grid->count() - 1; k >= 0; --k)
-            grid->takeAt(k);
+        // Every item comes out before any widget goes, which made clearing a page grow with
+        // the square of its cells; the cells that stay go back in their order afterwards.
+        GridCells::takeAll(grid);
 
         QList<QPointer<QWidget>> doomed;
-        for (const Cell& cell : cells) {
-            if (!cell.leaves)
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (!leaves[k])
                 continue;
+            const GridCells::Cell& cell = cells[k];
             QWidget* widget = cell.item->widget();
             if (state.holds(widget)) {
                 state.coveredWidgets.append(
@@ -230,8 +218,9 @@ void PageGrid::clearRect(const QRect& rect)
             releaseWidget(widget);
             delete widget.data();
         }
-        for (const Cell& cell : cells) {
-            if (cell.leaves)
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const GridCells::Cell& cell = cells[k];
+            if (leaves[k])
                 delete cell.item;
             else
                 grid->addItem(cell.item, cell.row, cell.column, cell.rowSpan, cell.columnSpan, cell.item->alignment());

@@ -3,6 +3,7 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
+#include "classic/GridCells.h"
 #include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuScreen.h"
@@ -150,20 +151,9 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
     screen->setParent(m_page);
     screen->hide();
 
-    struct Cell
-    {
-        QLayoutItem* item;
-        int row;
-        int column;
-        int rowSpan;
-        int columnSpan;
-    };
     auto* grid = static_cast<QGridLayout*>(screen->getVisibleFieldsContainer()->layout());
-    std::vector<Cell> cells;
-    cells.reserve(size_t(grid->count()));
-    for (int k = 0; k < grid->count(); ++k) {
-        Cell cell { grid->itemAt(k), 0, 0, 1, 1 };
-        grid->getItemPosition(k, &cell.row, &cell.column, &cell.rowSpan, &cell.columnSpan);
+    std::vector<GridCells::Cell> cells = GridCells::read(grid);
+    for (GridCells::Cell& cell : cells) {
         // A cell ending before row or column 0 reads back as reaching the grid's far end
         // (the layout's convention for a negative end); its own span is lost, so it takes
         // one cell, rather than thousands of rows past what the bounds check allowed.
@@ -171,15 +161,12 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
             cell.rowSpan = 1;
         if (cell.column < 0 && cell.column + cell.columnSpan == grid->columnCount())
             cell.columnSpan = 1;
-        cells.push_back(cell);
     }
-    // Taken out from the end, and the layout gone, before any widget leaves: a widget
-    // leaving a parent that has a layout has that layout searched for it.
-    for (int k = grid->count() - 1; k >= 0; --k)
-        grid->takeAt(k);
+    // Out of the layout, and the layout gone, before any widget leaves.
+    GridCells::takeAll(grid);
     delete grid;
 
-    for (const Cell& cell : cells) {
+    for (const GridCells::Cell& cell : cells) {
         QScopedPointer<QLayoutItem> item(cell.item);
         int row = cell.row + rect.top();
         int column = cell.column + rect.left();
