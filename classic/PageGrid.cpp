@@ -202,6 +202,8 @@ void PageGrid::clearRect(const QRect& rect)
                 continue;
             const GridCells::Cell& cell = cells[k];
             QWidget* widget = cell.item->widget();
+            // The item goes while its widget is still there to let go of it.
+            delete cell.item;
             if (state.holds(widget)) {
                 state.coveredWidgets.append(
                     { widget, cell.row + m_breaks.at(i), cell.column, cell.rowSpan, cell.columnSpan });
@@ -220,9 +222,7 @@ void PageGrid::clearRect(const QRect& rect)
         }
         for (size_t k = 0; k < cells.size(); ++k) {
             const GridCells::Cell& cell = cells[k];
-            if (leaves[k])
-                delete cell.item;
-            else
+            if (!leaves[k])
                 grid->addItem(cell.item, cell.row, cell.column, cell.rowSpan, cell.columnSpan, cell.item->alignment());
         }
     }

@@ -178,6 +178,8 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
 
         if (QWidget* widget = item->widget()) {
             if (widget->objectName() == kScreenInfo) {
+                // The item goes while its widget is still there to let go of it.
+                item.reset();
                 delete widget;
                 continue;
             }
