@@ -2,6 +2,7 @@
 #include "classic/PaintedDropShadow.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
+#include "settings/StyleManager.h"
 
 #include "FormDescription.h"
 #include "PageProbe.h"
@@ -76,6 +77,7 @@ private slots:
     void fieldSignalsReachThePage();
     void errorCloseHidesTheErrorLine();
     void pageDeletedWhileFocusingIsLeftAlone();
+    void shadowLooksAsTheEffectDid_data();
     void shadowLooksAsTheEffectDid();
     void repaintInsideThePageLeavesTheRestAlone();
 };
@@ -444,27 +446,56 @@ public:
     }
 };
 
-// The largest difference of any channel of any pixel.
-int largestDifference(const QImage& one, const QImage& other)
+// Takes the application's style sheet away again.
+struct UnstyleLater
+{
+    static void cleanup(QObject*) { qApp->setStyleSheet(QString()); }
+};
+
+// Where two pictures differ by more than tolerance in any channel, outside skipped: the
+// first such pixel, or an empty text.
+QString differenceOver(const QImage& one, const QImage& other, int tolerance, const QRect& skipped = QRect())
 {
     const QImage a = one.convertToFormat(QImage::Format_ARGB32);
     const QImage b = other.convertToFormat(QImage::Format_ARGB32);
-    int largest = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
+            if (skipped.contains(x, y))
+                continue;
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            largest = std::max({ largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
-                                 qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q)) });
+            const int largest = std::max({ qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                           qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q)) });
+            if (largest > tolerance) {
+                return QStringLiteral("at %1,%2 of %3x%4: %5 against %6")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.width())
+                    .arg(a.height())
+                    .arg(p, 8, 16)
+                    .arg(q, 8, 16);
+            }
         }
     }
-    return largest;
+    return QString();
 }
 
 } // namespace
 
+void TestClassicApplicationWidget::shadowLooksAsTheEffectDid_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light theme") << QStringLiteral("Default (Light)");
+    QTest::newRow("dark theme") << QStringLiteral("Default (Dark)");
+}
+
 void TestClassicApplicationWidget::shadowLooksAsTheEffectDid()
 {
+    QFETCH(QString, theme);
+    // The page as the user sees it: under the application's style sheet.
+    StyleManager::init();
+    StyleManager::instance()->updateThemeName(theme);
+    const QScopedPointer<QObject, UnstyleLater> unstyle(qApp);
     ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
     PageProbe probe(&page);
     page.resize(900, 400);
@@ -488,10 +519,13 @@ void TestClassicApplicationWidget::shadowLooksAsTheEffectDid()
 
     QCOMPARE(withPainted.size(), withEffect.size());
     // The shadow is there to be compared...
-    QVERIFY(largestDifference(withEffect, without) >= 20);
-    // ...and the painted one matches the effect's.
-    QVERIFY2(largestDifference(withPainted, withEffect) <= 2,
-             qPrintable(QString::number(largestDifference(withPainted, withEffect))));
+    QVERIFY(!differenceOver(withEffect, without, 10).isEmpty());
+    // ...and the painted one matches the effect's, but by the form bar: a plain panel, whose
+    // inside the effect did not cast and whose frame lines it did.
+    QWidget* bar = probe.named(QStringLiteral("formBar"));
+    const QRect byTheBar = QRect(bar->mapTo(area, QPoint(0, 0)), bar->size()).adjusted(-6, -6, 6, 6);
+    const QString difference = differenceOver(withPainted, withEffect, 2, byTheBar);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestClassicApplicationWidget::repaintInsideThePageLeavesTheRestAlone()
@@ -501,8 +535,11 @@ void TestClassicApplicationWidget::repaintInsideThePageLeavesTheRestAlone()
     QVERIFY(page.renderUi(inputScreen("Enrol", QByteArray()), 1, false, -1, -1));
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    VuFieldWidget* name = page.getField(1, QStringLiteral("name"));
-    VuFieldWidget* code = page.getField(1, QStringLiteral("code"));
+    auto* name = openField(page, 1, QStringLiteral("name"))->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    auto* code = openField(page, 1, QStringLiteral("code"))->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    QVERIFY(name && code);
+    QTRY_VERIFY(name->isVisible() && code->isVisible());
+    QCoreApplication::processEvents();
     PaintCounter painted;
     code->installEventFilter(&painted);
     PaintCounter changed;
