@@ -11,15 +11,24 @@
 #include <QAbstractItemModel>
 #include <QStandardItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The thread's CPU time in milliseconds: on a machine shared with other work the wall clock
+// counts the waits for a core too.
+double cpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 constexpr int Runs = 5;
 const int RowCounts[] = { 25000, 50000, 100000 };
@@ -60,12 +69,11 @@ std::string lookupBytes(int rows)
 // Milliseconds from the bytes to the decoded model.
 double decodeOnce(const std::string& bytes)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const double start = cpuMs();
     Pb::GridLookup message;
     message.ParseFromString(bytes);
     std::unique_ptr<QAbstractItemModel> model(GridLookupDecoder::decode(message).model);
-    const double elapsed = clock.nsecsElapsed() / 1e6;
+    const double elapsed = cpuMs() - start;
     if (!model || model->rowCount() != message.row_size())
         std::fprintf(stderr, "the lookup was not decoded whole\n");
     return elapsed;
@@ -96,7 +104,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
 
-    std::printf("grid lookup, five columns, bytes to model; median of %d runs after one warm-up\n", Runs);
+    std::printf("grid lookup, five columns, bytes to model (CPU time); median of %d runs after one warm-up\n", Runs);
     double firstPerMiB = 0;
     double firstPerByte = 0;
     for (const int rows : RowCounts) {
