@@ -152,7 +152,10 @@ void ApplicationConnection::processMessage(const char* data, int dataLength)
     tracedWindowId = envelope.window_id();
     if (envelope.has_pid())
         m_processId = envelope.pid();
+    const Pb::UIEnvelope* outer = m_dispatching;
+    m_dispatching = &envelope;
     EnvelopeDispatcher::dispatch(this, envelope, classicPolicy());
+    m_dispatching = outer;
 }
 
 bool ApplicationConnection::refuseOversized(const char* data, int dataLength)
@@ -620,8 +623,14 @@ void ApplicationConnection::mh_push_window(quint32 windowId, const google::proto
 
 void ApplicationConnection::mh_pop_window(quint32 windowId, const google::protobuf::Message&)
 {
-    FlagGuard guard(m_serverUpdate);
-    getAppWidget(windowId)->popScreen();
+    {
+        FlagGuard guard(m_serverUpdate);
+        getAppWidget(windowId)->popScreen();
+    }
+    // The status of the same envelope was handled before the pop (by field order) and the
+    // pop restored the one saved with the screen: the server's newer word is shown.
+    if (m_dispatching && m_dispatching->has_set_status())
+        mh_set_status(windowId, m_dispatching->set_status());
 }
 
 void ApplicationConnection::mh_file_message(quint32, const google::protobuf::Message& message)

@@ -153,6 +153,8 @@ private:
     QHash<unsigned int, QPointer<ClassicApplicationWidget>> m_forms;
     bool m_isMenuOpt = false;
     bool m_serverUpdate = false;
+    // The envelope whose payloads are being handled, null between envelopes.
+    const Pb::UIEnvelope* m_dispatching = nullptr;
     AppTranceiver* m_tranceiver;
 
     static QPointer<ClassicApplicationWidget> m_hiddenApp;

@@ -10,6 +10,7 @@
 #include "classic/ScreenStack.h"
 #include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
@@ -129,7 +130,7 @@ void ClassicApplicationWidget::setTitle(int screenId, const QString& text)
                 = m_form->pageStack->widget(i)->findChildren<QLabel*>(QStringLiteral("popupTitleLabel"));
             for (QLabel* label : labels) {
                 if (label->property("sid").toInt() == screenId) {
-                    label->setText(text);
+                    ServerText::setPlain(label, text);
                     return;
                 }
             }
@@ -150,7 +151,7 @@ void ClassicApplicationWidget::updateTitleDisplay()
         screenPart = m_screenTitle;
     if (!screenPart.isEmpty())
         shown += QStringLiteral(" - ") + screenPart;
-    m_form->formTitle->setText(shown);
+    ServerText::setPlain(m_form->formTitle, shown);
 
     const QString displayName = QGuiApplication::applicationDisplayName();
     if (!displayName.isEmpty())

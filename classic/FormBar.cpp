@@ -1,9 +1,11 @@
 #include "classic/FormBar.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/PageGrid.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -24,7 +26,6 @@ namespace {
 constexpr int kResultSetKey = 83; // S
 constexpr int kPreviousKey = 80; // P
 constexpr int kNextKey = 78; // N
-constexpr int kGridColumns = 80;
 
 } // namespace
 
@@ -102,7 +103,7 @@ void FormBar::setNavEnabled(bool enabled)
 
 void FormBar::setErrorText(const QString& error)
 {
-    m_page->m_form->errorLabel->setText(error);
+    ServerText::setPlain(m_page->m_form->errorLabel, error);
     m_page->m_form->errorPanel->setVisible(!error.isEmpty());
 }
 
@@ -121,7 +122,8 @@ void FormBar::setRingMenuPrompt(const QString& prompt)
 void FormBar::updateStatusDisplay()
 {
     Ui::ClassicApplicationWidget* form = m_page->m_form.data();
-    form->statusLabel->setText(m_page->m_ringMenuPrompt.isEmpty() ? m_page->m_statusText : m_page->m_ringMenuPrompt);
+    ServerText::setPlain(form->statusLabel,
+                         m_page->m_ringMenuPrompt.isEmpty() ? m_page->m_statusText : m_page->m_ringMenuPrompt);
     form->statusPanel->setVisible(!form->statusLabel->text().isEmpty());
 }
 
@@ -141,21 +143,42 @@ void FormBar::renderMenu(const Pb::ScreenMenu& menu)
     m_page->m_currentField = nullptr;
 }
 
+// Every page of the screen gets the same column width, so that a column of the character
+// grid is drawn at one place whichever page shows it; the widest page decides.
 void FormBar::fitColumns(int width)
 {
-    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    QStackedWidget* stack = m_page->m_form->pageStack;
     const int advance = QFontMetrics(m_page->font()).horizontalAdvance(QLatin1Char('M'));
     int column = std::min(advance * StyleManager::currentFontScale() / 100, std::max((width - 200) / 80, 7) - 5);
-    QWidget* current = form->pageStack->currentWidget();
-    auto* grid = current ? qobject_cast<QGridLayout*>(current->layout()) : nullptr;
-    if (grid && column >= 2) {
+    QList<QGridLayout*> grids;
+    for (int i = 0; i < stack->count(); ++i) {
+        if (auto* grid = qobject_cast<QGridLayout*>(stack->widget(i)->layout()))
+            grids.append(grid);
+    }
+    if (!grids.isEmpty() && column >= 2) {
         for (;;) {
-            for (int i = 0; i < kGridColumns; ++i)
-                grid->setColumnMinimumWidth(i, column);
-            if (grid->minimumSize().width() + 60 < width || column < 3)
+            int widest = 0;
+            for (QGridLayout* grid : qAsConst(grids)) {
+                setColumnWidth(grid, column);
+                widest = std::max(widest, grid->minimumSize().width());
+            }
+            m_columnWidth = column;
+            if (widest + 60 < width || column < 3)
                 break;
             --column;
         }
     }
-    qDebug() << "Set minimum column width to" << (grid ? grid->columnMinimumWidth(0) : 0);
+    qDebug() << "Set minimum column width to" << (grids.isEmpty() ? 0 : grids.first()->columnMinimumWidth(0));
+}
+
+void FormBar::setColumnWidth(QGridLayout* grid, int width)
+{
+    for (int i = 0; i < PageGrid::FittedColumns; ++i)
+        grid->setColumnMinimumWidth(i, width);
+}
+
+void FormBar::fitNewPage(QGridLayout* grid)
+{
+    if (m_columnWidth > 0)
+        setColumnWidth(grid, m_columnWidth);
 }

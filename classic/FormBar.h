@@ -5,6 +5,7 @@
 #include <QString>
 
 class ClassicApplicationWidget;
+class QGridLayout;
 class QResizeEvent;
 
 // What surrounds the rendered screen of a form page: the form bar (table chooser,
@@ -32,8 +33,11 @@ public:
     void renderMenu(const Pb::ScreenMenu& menu);
     // Fits the grid's column width to a page of that width.
     void fitColumns(int width);
+    // Gives a page made after the last fitting the column width of the others.
+    void fitNewPage(QGridLayout* grid);
 
 private:
+    static void setColumnWidth(QGridLayout* grid, int width);
     // Reports a form-bar key as a ring-menu key; focusKey > 0 also moves the ring menu's
     // focus to the item of that shortcut.
     void sendKey(int key, bool moveFocus);
@@ -41,4 +45,6 @@ private:
     ClassicApplicationWidget* m_page;
     int m_current = 0;
     int m_maximum = 0;
+    // The column width of the last fitting; 0 before the first.
+    int m_columnWidth = 0;
 };

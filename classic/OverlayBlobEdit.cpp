@@ -19,6 +19,8 @@ OverlayBlobEdit::OverlayBlobEdit(const QString& blob, bool readOnly, QPoint fiel
 
     m_form->textEdit->setReadOnly(m_readOnly);
     m_form->textEdit->setPlainText(blob);
+    // The page focuses the overlay when it opens it: typing goes into the text.
+    setFocusProxy(m_form->textEdit);
 
     connect(m_form->textEdit, &QPlainTextEdit::modificationChanged, this, &OverlayBlobEdit::p_modificationChanged);
     connect(m_form->wideCheckbox, &QCheckBox::toggled, this, &OverlayBlobEdit::p_wideToggled);

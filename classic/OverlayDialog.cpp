@@ -1,6 +1,7 @@
 #include "classic/OverlayDialog.h"
 
 #include "connection/ProtocolUtil.h"
+#include "settings/ServerText.h"
 #include "ui_OverlayDialog.h"
 
 #include <QBoxLayout>
@@ -46,7 +47,7 @@ OverlayDialog::OverlayDialog(const Pb::Dialog& message, QWidget* parent)
 
     connect(this, &AbstractOverlay::titleTextChanged, this, &OverlayDialog::p_titleTextChanged);
     setTitleText(Protocol::fromLatin1(message.title()));
-    m_form->dialogText->setText(Protocol::fromLatin1(message.prompt()));
+    ServerText::setPlain(m_form->dialogText, Protocol::fromLatin1(message.prompt()));
 
     if (focusButton) {
         setFocusProxy(focusButton);
@@ -88,6 +89,6 @@ void OverlayDialog::p_buttonPushed()
 
 void OverlayDialog::p_titleTextChanged(const QString& text)
 {
-    m_form->formTitle->setText(text);
+    ServerText::setPlain(m_form->formTitle, text);
     setWindowTitle(text);
 }

@@ -1,6 +1,7 @@
 #include "classic/OverlayGridLookup.h"
 
 #include "classic/PrintTableDialog.h"
+#include "settings/ServerText.h"
 #include "ui_OverlayGridLookup.h"
 
 #include <QHeaderView>
@@ -28,7 +29,7 @@ OverlayGridLookup::OverlayGridLookup(const QString& title, QAbstractItemModel* m
     m_form->setupUi(this);
     TableViewNoSearch* view = m_form->tableView;
     setFocusProxy(view);
-    m_form->formTitle->setText(title);
+    ServerText::setPlain(m_form->formTitle, title);
 
     // A model's own numbering of its columns is no header.
     if (m_model->headerData(0, Qt::Horizontal).userType() != QMetaType::QString)
@@ -98,8 +99,10 @@ void OverlayGridLookup::printClicked()
     }
     if (!self)
         return;
-    // The click left the focus on the print button; the table takes it back so that the
-    // answering keys work again.
+    // The dialog had no parent window to hand the keyboard back to: the lookup's window
+    // takes it again. The click left the focus on the print button; the table takes it
+    // back so that the answering keys work again.
+    window()->activateWindow();
     m_form->tableView->setFocus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "connection/ProtocolUtil.h"
 #include "settings/BoundedImageReader.h"
+#include "settings/ServerText.h"
 #include "ui_OverlayIdSec.h"
 
 #include <QByteArray>
@@ -37,7 +38,8 @@ OverlayIdSec::OverlayIdSec(const Pb::IdSec& message, QWidget* parent)
     m_form->setupUi(this);
     setWidget(m_form->idSecBox);
     connect(m_form->closeButton, &QPushButton::clicked, this, &OverlayIdSec::okayButtonPressed);
-    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle, &QLabel::setText);
+    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle,
+            [label = m_form->formTitle](const QString& text) { ServerText::setPlain(label, text); });
 
     const QString title = Protocol::fromLatin1(message.title());
     setTitleText(title.isEmpty() ? tr("Unknown User") : title);
@@ -96,7 +98,7 @@ void OverlayIdSec::fillTable(const Pb::IdSec& message)
             table->setItem(row, 1, tableItemFactory(Protocol::fromLatin1(category.name())));
             QStringList permissions;
             for (const std::string& permission : category.permission())
-                permissions << Protocol::fromLatin1(permission);
+                permissions << ServerText::escaped(Protocol::fromLatin1(permission));
             table->setCellWidget(row, 2, richLabel(permissions.join(QStringLiteral("<br>"))));
             if (category.permission_size() >= 2)
                 table->resizeRowToContents(row);
@@ -107,9 +109,10 @@ void OverlayIdSec::fillTable(const Pb::IdSec& message)
         const int rowsUsed = cursor - firstRow;
         if (rowsUsed > 1)
             table->setSpan(firstRow, 0, rowsUsed, 1);
-        const QString name = Protocol::fromLatin1(person.name());
+        const QString name = ServerText::escaped(Protocol::fromLatin1(person.name()));
         const QString text = person.has_relation()
-            ? QStringLiteral("<b>%1</b><br><i>%2</i>").arg(name, Protocol::fromLatin1(person.relation()))
+            ? QStringLiteral("<b>%1</b><br><i>%2</i>")
+                  .arg(name, ServerText::escaped(Protocol::fromLatin1(person.relation())))
             : QStringLiteral("<b>%1</b>").arg(name);
         table->setCellWidget(firstRow, 0, richLabel(text));
         if (rowsUsed == 1)

@@ -1,6 +1,7 @@
 #include "classic/OverlayPause.h"
 
 #include "classic/KeyMapper.h"
+#include "settings/ServerText.h"
 #include "ui_OverlayPause.h"
 
 #include <QDebug>
@@ -11,7 +12,7 @@ OverlayPause::OverlayPause(const QString& message, QWidget* parent)
     , m_form(new Ui::OverlayPause)
 {
     m_form->setupUi(this);
-    m_form->messageLabel->setText(message);
+    ServerText::setPlain(m_form->messageLabel, message);
     m_form->pauseBox->adjustSize();
     setWidget(m_form->pauseBox);
 }

@@ -2,10 +2,10 @@
 
 #include "classic/OverlayDialog.h"
 #include "connection/ProtocolUtil.h"
+#include "settings/ServerText.h"
 #include "ui_OverlaySelectorDialog.h"
 
 #include <QFont>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -61,17 +61,13 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
         focusButton->setFocus(Qt::OtherFocusReason);
     }
 
-    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle, &QLabel::setText);
+    connect(this, &AbstractOverlay::titleTextChanged, m_form->formTitle,
+            [label = m_form->formTitle](const QString& text) { ServerText::setPlain(label, text); });
     setTitleText(Protocol::fromLatin1(message.title()));
-    m_form->formPrompt->setText(Protocol::fromLatin1(message.prompt()));
+    ServerText::setPlain(m_form->formPrompt, Protocol::fromLatin1(message.prompt()));
 }
 
 OverlaySelectorDialog::~OverlaySelectorDialog() = default;
-
-void OverlaySelectorDialog::keyPressEvent(QKeyEvent* event)
-{
-    event->accept();
-}
 
 void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
 {

@@ -11,7 +11,8 @@ class OverlaySelectorDialog;
 
 // A titled list of choices of a classic application, one button per line, optionally
 // cancellable (the abort key 2000). The list grows with its options until it would leave
-// less than 232 pixels of the page, and scrolls beyond.
+// less than 232 pixels of the page, and scrolls beyond. Keys its buttons and shortcuts do
+// not take go on to the page, which routes them to the application.
 class OverlaySelectorDialog : public AbstractDraggableOverlay
 {
     Q_OBJECT
@@ -24,9 +25,6 @@ signals:
     void selectionClicked(int key);
 
 protected:
-    // Keys the buttons and shortcuts leave stop here: the page beneath is disabled, and a
-    // selector without cancel offers no other answer than its options.
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:

@@ -1,6 +1,7 @@
 #include "classic/PageGrid.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormBar.h"
 #include "classic/GridCells.h"
 #include "classic/VuFieldWidget.h"
 #include "ui_ClassicApplicationWidget.h"
@@ -16,10 +17,23 @@
 
 #include <vector>
 
+namespace {
+
+// The row whose stretch takes up the page's spare height; the column ruler lies in it.
+constexpr int kStretchRow = 50;
+const char* const kColumnRulerProperty = "_column_ruler";
+
+} // namespace
+
 PageGrid::PageGrid(ClassicApplicationWidget* page)
     : m_page(page)
 {
     m_buttons.setExclusive(true);
+}
+
+bool PageGrid::isColumnRuler(const QWidget* widget)
+{
+    return widget->property(kColumnRulerProperty).isValid();
 }
 
 QWidget* PageGrid::page(int index) const
@@ -79,7 +93,16 @@ void PageGrid::setPageBreaks(QList<int> breaks)
         auto* page = new QWidget(stack);
         page->setObjectName(QStringLiteral("pageContents"));
         auto* grid = new QGridLayout(page);
-        grid->setRowStretch(50, 1);
+        grid->setRowStretch(kStretchRow, 1);
+        // A grid puts its spacing only between columns that hold something: a ruler of no
+        // height across the fitted columns makes every one of them count, so a column
+        // stands at one place whichever columns a screen or a popup fills.
+        auto* ruler = new QWidget(page);
+        ruler->setProperty(kColumnRulerProperty, true);
+        ruler->setFixedHeight(0);
+        ruler->setAttribute(Qt::WA_TransparentForMouseEvents);
+        grid->addWidget(ruler, kStretchRow, 0, 1, FittedColumns);
+        m_page->m_formBar->fitNewPage(grid);
         stack->addWidget(page);
     }
     m_breaks = breaks;
@@ -186,7 +209,8 @@ void PageGrid::clearRect(const QRect& rect)
             QWidget* widget = cell.item->widget();
             const QRect place(QPoint(cell.column, cell.row),
                               QPoint(cell.column + cell.columnSpan - 1, cell.row + cell.rowSpan - 1));
-            leaves[k] = widget && !VuFieldWidget::isMultiElement(widget) && area.contains(place);
+            leaves[k]
+                = widget && !VuFieldWidget::isMultiElement(widget) && !isColumnRuler(widget) && area.contains(place);
             anyLeaves = anyLeaves || leaves[k];
         }
         if (!anyLeaves)

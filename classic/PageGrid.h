@@ -23,6 +23,12 @@ public:
     static constexpr int LastColumn = 998;
     // Rows a last page covers beyond its break.
     static constexpr int LastPageRows = 999;
+    // The columns the page's width is fitted to (a screen's 80 character columns).
+    static constexpr int FittedColumns = 80;
+
+    // True for the ruler that every page keeps across its fitted columns: it belongs to the
+    // page, not to a screen, so grid clearing and the screen stack pass it by.
+    static bool isColumnRuler(const QWidget* widget);
 
     explicit PageGrid(ClassicApplicationWidget* page);
 

@@ -1,6 +1,7 @@
 #include "classic/RingMenuButton.h"
 
 #include "settings/IconLoader.h"
+#include "settings/ServerText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,7 @@ RingMenuButton::RingMenuButton(const QString& text, QWidget* parent)
     m_textLabel = new QLabel(this);
     m_textLabel->setObjectName(QStringLiteral("ringMenuText"));
     m_textLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_textLabel->setTextFormat(Qt::RichText);
     m_layout->addWidget(m_textLabel);
 
     updateLabel();
@@ -60,7 +62,14 @@ QString RingMenuButton::markAccelerator(const QString& text, int acceleratorKey,
 
 void RingMenuButton::updateLabel()
 {
-    m_textLabel->setText(markAccelerator(m_labelText, m_acceleratorKey, QStringLiteral("<u>"), QStringLiteral("</u>")));
+    // The label text is the server's; only the underline is markup. While the text is
+    // escaped, two private-use characters stand for the underline (a Latin-1 text from the
+    // server cannot hold them).
+    const QString before(QChar(0xE000));
+    const QString after(QChar(0xE001));
+    QString shown = ServerText::escaped(markAccelerator(m_labelText, m_acceleratorKey, before, after));
+    shown.replace(before, QLatin1String("<u>")).replace(after, QLatin1String("</u>"));
+    m_textLabel->setText(shown);
 }
 
 void RingMenuButton::setIcon(const QIcon& icon)

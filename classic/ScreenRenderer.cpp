@@ -9,6 +9,7 @@
 #include "classic/VuScreen.h"
 #include "classic/VuUiLoader.h"
 #include "connection/LogFile.h"
+#include "settings/ServerText.h"
 #include "shell/BusyMouse.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -66,6 +67,8 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
             return refuse(loader.errorString());
         }
     }
+    // Before anything is laid out or shown: a label lays its markup out only then.
+    ServerText::containMarkup(root.data());
     auto* screen = qobject_cast<VuScreen*>(root.data());
     if (!screen) {
         qWarning() << "ClassicApplicationWidget::renderUi - Root widget" << root->objectName()
@@ -244,6 +247,9 @@ void ScreenRenderer::placePopup(VuScreen* screen, QRect rect, int screenId)
 
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("popupFrame"));
+    // The frame takes the width of the columns it covers and asks for none of its own, so
+    // that the screen underneath keeps its place; its rows still grow to show its content.
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frame->setAutoFillBackground(true);
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Plain);

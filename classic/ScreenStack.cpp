@@ -18,14 +18,16 @@ namespace {
 // The last row any screen can reach: the highest page break plus the rows of a last page.
 constexpr qint64 kLastGridRow = 9999 + PageGrid::LastPageRows;
 
-// Every widget placed directly in a grid of the page stack.
+// Every widget placed directly in a grid of the page stack by a screen: the pages' own
+// column rulers are not among them.
 QList<QWidget*> gridWidgets(QStackedWidget* stack)
 {
     QList<QWidget*> widgets;
     for (int i = 0; i < stack->count(); ++i) {
         auto* grid = qobject_cast<QGridLayout*>(stack->widget(i)->layout());
         for (int k = 0; grid && k < grid->count(); ++k) {
-            if (QWidget* widget = grid->itemAt(k)->widget())
+            QWidget* widget = grid->itemAt(k)->widget();
+            if (widget && !PageGrid::isColumnRuler(widget))
                 widgets.append(widget);
         }
     }
@@ -59,7 +61,9 @@ void ScreenStack::push()
     Ui::ClassicApplicationWidget* form = m_page->m_form.data();
     ScreenState state;
     state.title = m_page->m_title;
-    state.errorText = form->errorLabel->text();
+    // The error line keeps its form's placeholder text while no error is shown: a hidden
+    // error is saved as none, so that the pop does not bring up an error nobody sent.
+    state.errorText = form->errorPanel->isHidden() ? QString() : form->errorLabel->text();
     state.statusText = m_page->m_statusText;
     state.menu = form->ringMenu->menu();
     state.helpUrl = m_page->m_helpUrl;

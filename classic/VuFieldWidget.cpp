@@ -2,6 +2,7 @@
 
 #include "classic/VuDateEdit.h"
 #include "connection/LogFile.h"
+#include "settings/ServerText.h"
 #include "settings/UiHelpers.h"
 
 #include <QCoreApplication>
@@ -399,7 +400,8 @@ void VuFieldWidget::getState(VuFieldState& state) const
     state.attributes = m_attributes;
     state.columnType = m_columnType;
     state.color = m_color;
-    state.data = data();
+    // A button field reports no value, but its label is what it shows and must come back.
+    state.data = m_displayMode == 3 ? m_data : data();
     state.readOnly = m_readOnly;
 }
 
@@ -585,7 +587,7 @@ void VuFieldWidget::rebuildMultiElement(const QString& data)
             rule->setLineWidth(2);
             element = rule;
         } else {
-            auto* label = new QLabel(text, parent);
+            QLabel* label = ServerText::newPlainLabel(text, parent);
             label->setAlignment((alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             element = label;
         }

@@ -6,9 +6,12 @@
 #include "classic/VuHiddenField.h"
 #include "classic/VuHiddenFieldContainer.h"
 #include "classic/VuScreen.h"
+#include "settings/SafeTextDocument.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTextBrowser>
+#include <QTextEdit>
 
 namespace {
 
@@ -60,7 +63,26 @@ QWidget* VuUiLoader::createWidget(const QString& className, QWidget* parent, con
     else if (className == QLatin1String("VuScreen"))
         widget = new VuScreen(parent);
     else
-        return QUiLoader::createWidget(className, parent, name);
+        return withSelfContainedText(QUiLoader::createWidget(className, parent, name));
     widget->setObjectName(name);
     return widget;
+}
+
+QWidget* VuUiLoader::withSelfContainedText(QWidget* widget)
+{
+    // A text box parses its markup as soon as the description sets it, so its document
+    // must load nothing from the start; a browser also reads its "source" itself, which a
+    // read-only box never does.
+    auto* edit = qobject_cast<QTextEdit*>(widget);
+    if (!edit)
+        return widget;
+    if (qobject_cast<QTextBrowser*>(edit)) {
+        auto* box = new QTextEdit(edit->parentWidget());
+        box->setObjectName(edit->objectName());
+        box->setReadOnly(true);
+        delete edit;
+        edit = box;
+    }
+    edit->setDocument(new SafeTextDocument(edit));
+    return edit;
 }

@@ -15,4 +15,7 @@ public:
 
     QWidget* createWidget(const QString& className, QWidget* parent = nullptr,
                           const QString& name = QString()) override;
+
+private:
+    static QWidget* withSelfContainedText(QWidget* widget);
 };

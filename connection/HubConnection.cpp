@@ -9,6 +9,7 @@
 #include "connection/LogFile.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "shell/BusyMouse.h"
 
@@ -699,7 +700,7 @@ void HubConnection::mh_notify(const google::protobuf::Message& message)
     box.setStyleSheet(StyleManager::unthemedStylesheet());
     box.setIcon(QMessageBox::Warning);
     box.setText(tr("The Vu system sent the following notification:"));
-    box.setInformativeText(latin1(notify.message()));
+    box.setInformativeText(ServerText::forAutoText(latin1(notify.message())));
     box.setStandardButtons(QMessageBox::Ok);
     box.raise();
     box.exec();
@@ -778,7 +779,7 @@ bool HubConnection::promptForUpdate(const QString& version, bool required)
         ui.buttonBox->addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
         ui.label1->setText(QStringLiteral("An update is available."));
     }
-    ui.label2->setText(QStringLiteral("Do you want to install client version %1 now?").arg(version));
+    ServerText::setPlain(ui.label2, QStringLiteral("Do you want to install client version %1 now?").arg(version));
     BusyMouse::instance()->p_clearBusy(QString::fromLatin1(BusyReason));
 
     // A link that drops while the question is open closes it as refused.

@@ -3,6 +3,7 @@
 
 #include "connection/ProtocolUtil.h"
 #include "platform/CapsLock.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 
 #include <QTimer>
@@ -147,7 +148,7 @@ void LoginDialog::setStatusText(const QString& text)
 void LoginDialog::setErrorText(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    ui->errorLabelLogin->setText(trimmed);
+    ServerText::setPlain(ui->errorLabelLogin, trimmed);
     ui->statusStack->setCurrentIndex(trimmed.isEmpty() ? BlankPage : ErrorPage);
     updateGeometryLimits();
 }

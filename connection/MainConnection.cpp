@@ -621,7 +621,7 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
         return;
     }
     if (!launch.internal()) {
-        Desktop::openUrl(url);
+        Desktop::openNetworkUrl(url);
         return;
     }
     QPointer<BrowserWidget> page = emit launchWeb(latin1(launch.menupath()));

@@ -9,6 +9,7 @@
 #include "connection/UpdateDownload.h"
 #include "connection/UpdateFolder.h"
 #include "platform/Desktop.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "shell/MainWindow.h"
 
@@ -53,14 +54,14 @@ quint16 portValue(const QVariant& value)
 }
 
 // A box of the log-in road: like every dialog of the connection layer it keeps the
-// unthemed look, whatever theme the user chose.
+// unthemed look, whatever theme the user chose. Its texts may be the server's.
 QMessageBox* newBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& informativeText)
 {
     auto* box = new QMessageBox(parent);
     box->setStyleSheet(StyleManager::unthemedStylesheet());
     box->setIcon(icon);
-    box->setText(text);
-    box->setInformativeText(informativeText);
+    box->setText(ServerText::forAutoText(text));
+    box->setInformativeText(ServerText::forAutoText(informativeText));
     box->setStandardButtons(QMessageBox::Ok);
     return box;
 }

@@ -4,9 +4,11 @@
 
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
+#include "connection/EnvelopeScan.h"
 #include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"
+#include "settings/ServerText.h"
 #include "settings/UiHelpers.h"
 
 #include "dictedit.pb.h"
@@ -16,9 +18,12 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTimer>
 
 #include <google/protobuf/descriptor.h>
 
@@ -117,6 +122,13 @@ void DictEditTaskWidget::setAttached(bool attached)
 
 void DictEditTaskWidget::processRawMessage(const char* data, int dataLength)
 {
+    // Counted before parsing: the parser alone would make an object of every source.
+    const EnvelopeScan::RepeatedField sources { { dictedit::Envelope::kBeginEditFieldNumber,
+                                                  dictedit::BeginDictionaryEdit::kDictionarySourcesFieldNumber } };
+    if (EnvelopeScan::countEntries(data, dataLength, sources, MaxSources) < 0) {
+        refuseEdit();
+        return;
+    }
     dictedit::Envelope envelope;
     EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dictEditPolicy());
 }
@@ -132,6 +144,21 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
 {
     const auto& edit = dynamic_cast<const dictedit::BeginDictionaryEdit&>(msgBase);
     printMessage(edit);
+    if (m_refused) {
+        qWarning() << "DictEditTaskWidget::mh_begin_edit() - edit ignored: an earlier edit was refused";
+        return;
+    }
+    // A later edit adds to what the page holds; names it holds already are replaced.
+    QSet<QString> added;
+    for (const dictedit::DataSource& source : edit.dictionary_sources()) {
+        const QString name = Protocol::fromLatin1(source.name());
+        if (!m_sources.contains(name))
+            added.insert(name);
+    }
+    if (m_sources.size() + added.size() > MaxSources) {
+        refuseEdit();
+        return;
+    }
 
     m_ui->database->addItem(QString());
     for (const std::string& name : edit.databases())
@@ -140,11 +167,14 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
     if (defaultIndex >= 0)
         m_ui->database->setCurrentIndex(defaultIndex);
 
-    m_ui->dictName->setText(Protocol::fromLatin1(edit.dict_name()));
+    ServerText::setPlain(m_ui->dictName, Protocol::fromLatin1(edit.dict_name()));
     m_ui->dictDescEdit->setPlainText(Protocol::fromLatin1(edit.dict_desc()));
 
+    QList<dictedit::DataSource*> sources;
+    sources.reserve(edit.dictionary_sources_size());
     for (const dictedit::DataSource& source : edit.dictionary_sources())
-        insertDataSource(new dictedit::DataSource(source));
+        sources.append(new dictedit::DataSource(source));
+    insertDataSources(sources);
 
     if (!m_sources.isEmpty()) {
         m_ui->dataSourceName->setCurrentText(m_sources.firstKey());
@@ -162,33 +192,71 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
 
 void DictEditTaskWidget::insertDataSource(dictedit::DataSource* source)
 {
-    const QString name = Protocol::fromLatin1(source->name());
-    // A name already held (twice in one edit, or in a later one): the held record takes
-    // the newer contents in place, so pointers to it stay valid and the selector lists
-    // the name once. It is then shown without storing the editor over the new contents.
-    if (dictedit::DataSource* held = m_sources.value(name)) {
-        held->CopyFrom(*source);
-        delete source;
-        refreshHighlighterKeys();
-        if (held == m_currentSource)
-            updateDisplay(nullptr, held);
-        else
-            m_ui->dataSourceName->setCurrentText(name);
-        return;
-    }
+    insertDataSources({ source });
+}
 
-    m_sources.insert(name, source);
-    refreshHighlighterKeys();
-    QComboBox* selector = m_ui->dataSourceName;
-    for (int i = 0; i < m_sources.size(); ++i) {
-        if (selector->itemText(i) > name) {
-            selector->insertItem(i, name);
-            selector->setCurrentIndex(i);
-            return;
+void DictEditTaskWidget::insertDataSources(const QList<dictedit::DataSource*>& sources)
+{
+    // Every name is known before any definition is shown, so the one left on screen is
+    // marked against all of them.
+    QStringList names = m_sources.keys();
+    for (const dictedit::DataSource* source : sources)
+        names << Protocol::fromLatin1(source->name());
+    m_highlighter->setKeys(names);
+
+    // Each source is shown and the one before it left (its edits stored), in the order
+    // they came, as selecting each in turn would.
+    for (dictedit::DataSource* source : sources) {
+        dictedit::DataSource*& held = m_sources[Protocol::fromLatin1(source->name())];
+        if (!held) {
+            held = source;
+        } else {
+            // A name already held (twice in one edit, or in a later one): the held record
+            // takes the newer contents in place, so pointers to it stay valid and the
+            // selector lists the name once. On screen, it is shown again without storing
+            // the editor over the new contents.
+            held->CopyFrom(*source);
+            delete source;
+            if (held == m_currentSource) {
+                updateDisplay(nullptr, held);
+                continue;
+            }
         }
+        updateDisplay(m_currentSource, held);
+        m_currentSource = held;
     }
-    selector->addItem(name);
-    selector->setCurrentText(name);
+    listSources();
+}
+
+void DictEditTaskWidget::listSources()
+{
+    QComboBox* selector = m_ui->dataSourceName;
+    const QSignalBlocker quiet(selector);
+    selector->clear();
+    selector->addItems(m_sources.keys());
+    selector->setCurrentIndex(m_currentSource ? selector->findText(Protocol::fromLatin1(m_currentSource->name())) : -1);
+}
+
+void DictEditTaskWidget::refuseEdit()
+{
+    qWarning() << "DictEditTaskWidget::mh_begin_edit() - edit refused: more than" << MaxSources << "data sources";
+    if (m_refused)
+        return;
+    m_refused = true;
+    for (QWidget* w : { static_cast<QWidget*>(m_ui->pageContainer), static_cast<QWidget*>(m_ui->saveButton),
+                        static_cast<QWidget*>(m_ui->addButton), static_cast<QWidget*>(m_ui->removeButton),
+                        static_cast<QWidget*>(m_ui->testButton) })
+        w->setEnabled(false);
+    // Not from inside the message handler: the box opens once the handler has returned.
+    QTimer::singleShot(0, this, [this] {
+        auto* box
+            = new QMessageBox(QMessageBox::Critical, QString(), tr("Dictionary Too Large"), QMessageBox::Ok, this);
+        box->setInformativeText(tr("The dictionary holds more than %L1 data sources, more than the editor takes, "
+                                   "so it was not opened. Cancel ends the edit.")
+                                    .arg(MaxSources));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 void DictEditTaskWidget::refreshHighlighterKeys()
@@ -277,7 +345,8 @@ void DictEditTaskWidget::addClicked()
     delete dialog;
     if (!accepted || name.isEmpty())
         return;
-    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]+$"));
+    // The whole name: "$" alone would also match before a final line break.
+    static const QRegularExpression letters(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z]+")));
     if (!letters.match(name).hasMatch())
         return;
     if (m_sources.contains(name)) {
@@ -377,13 +446,13 @@ void DictEditTaskWidget::mh_test_query_response(const google::protobuf::Message&
         const QString result = Protocol::fromLatin1(response.result());
         qInfo() << "Test result:" << result;
         QMessageBox box(QMessageBox::Information, QString(), tr("Query Test Result"));
-        box.setInformativeText(result);
+        box.setInformativeText(ServerText::forAutoText(result));
         box.exec();
     } else {
         const QString error = Protocol::fromLatin1(response.error());
         qInfo() << "Test failed:" << error;
         QMessageBox box(QMessageBox::Critical, QString(), tr("Query Test Failed"));
-        box.setInformativeText(error);
+        box.setInformativeText(ServerText::forAutoText(error));
         box.exec();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "shell/TaskPageWidget.h"
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -36,6 +37,12 @@ public:
     QString title() const override;
     QString acronym() const override;
 
+    // The most data sources one page holds. A college's dictionaries hold some thousands;
+    // an edit that would take the page past this is refused, since filling the page holds
+    // the GUI thread, and a compressed frame of a few kilobytes can carry millions of
+    // empty sources.
+    static constexpr int MaxSources = 10000;
+
 signals:
     // The channel closed.
     void disconnected();
@@ -59,11 +66,21 @@ private:
     void updateDisplay(dictedit::DataSource* store, dictedit::DataSource* show);
     // Takes ownership of source and makes it the one shown.
     void insertDataSource(dictedit::DataSource* source);
+    // Takes ownership of the sources and inserts them in order, each shown and left in
+    // turn; the selector and the highlighter's names are rebuilt once, not per source.
+    void insertDataSources(const QList<dictedit::DataSource*>& sources);
+    // Refuses a begin_edit past MaxSources: logged, and the user told from the event loop.
+    // Nothing can be saved afterwards (the server would take the page's few sources for the
+    // whole dictionary); cancelling still ends the edit.
+    void refuseEdit();
     void sendEnvelope(const dictedit::Envelope& envelope);
     void sourceSelected(int index);
     void sourceTypeChanged(int index);
     void showDatabaseControls(bool query);
     void refreshHighlighterKeys();
+    // Lists the map's names in the selector at once, the current source's name current,
+    // without running the selection handler.
+    void listSources();
 
     QStackedLayout* m_stackLayout;
     Ui::DictEditTaskWidget* m_ui;
@@ -72,4 +89,5 @@ private:
     QMap<QString, dictedit::DataSource*> m_sources;
     dictedit::DataSource* m_currentSource = nullptr;
     Highlighter* m_highlighter;
+    bool m_refused = false;
 };

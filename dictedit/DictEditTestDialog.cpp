@@ -1,4 +1,5 @@
 #include "dictedit/DictEditTestDialog.h"
+#include "settings/ServerText.h"
 
 #include "ui_DictEditTestDialog.h"
 
@@ -18,7 +19,7 @@ DictEditTestDialog::DictEditTestDialog(const QStringList& names, const QHash<QSt
         if (m_edits.contains(name))
             continue;
         auto* edit = new QLineEdit(defaults.value(name), this);
-        grid->addWidget(new QLabel(name, this), row, 0);
+        grid->addWidget(ServerText::newPlainLabel(name, this), row, 0);
         grid->addWidget(edit, row, 1);
         m_edits.insert(name, edit);
         ++row;

@@ -1,7 +1,9 @@
 #include "files/BrowserWidget.h"
 #include "files/ModalDialog.h"
+#include "files/WebContext.h"
 #include "files/WebView.h"
 #include "platform/Desktop.h"
+#include "settings/ServerText.h"
 #include "settings/UiHelpers.h"
 
 #include "ui_BrowserWidget.h"
@@ -9,25 +11,33 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-BrowserWidget::BrowserWidget(const QString& menuTitle, QWebEngineProfile* profile, QWidget* parent)
+BrowserWidget::BrowserWidget(const QString& menuTitle, QSharedPointer<WebContext> context, QWidget* parent)
     : TaskPageWidget(parent)
     , ui(new Ui::BrowserWidget)
     , webView(nullptr)
     , menuTitle(menuTitle)
+    , context(std::move(context))
 {
     ui->setupUi(this);
 
     connect(ui->detachButton, &QPushButton::clicked, this, &TaskPageWidget::detachClicked);
     connect(ui->closeButton, &QPushButton::clicked, this, &BrowserWidget::closePage);
 
+    QWebEngineProfile* profile = this->context->profile();
+    if (!profile) {
+        showEngineMissing(this->context->missingRequirement());
+        return;
+    }
     webView = new WebView(profile, ui->contentWidget);
     qDebug() << "webengine cachePath:" << profile->cachePath()
              << " persistent storage:" << profile->persistentStoragePath();
@@ -43,10 +53,7 @@ BrowserWidget::BrowserWidget(const QString& menuTitle, QWebEngineProfile* profil
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 renderProcessEnded(status, exitCode);
             });
-    connect(webView, &WebView::needNew, this, [this]() -> WebView* {
-        BrowserWidget* opened = emit needNew(this->menuTitle);
-        return opened ? opened->webView : nullptr;
-    });
+    connect(webView, &WebView::needNew, this, &BrowserWidget::openPage);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &BrowserWidget::downloadRequested);
 
     ui->contentLayout->addWidget(webView);
@@ -61,12 +68,31 @@ BrowserWidget::~BrowserWidget()
     delete ui;
 }
 
-void BrowserWidget::deleteProfile(QWebEngineProfile* profile)
+void BrowserWidget::showEngineMissing(const QString& missing)
 {
-    if (!profile)
-        return;
-    qDeleteAll(profile->findChildren<QWebEngineDownloadItem*>(QString(), Qt::FindDirectChildrenOnly));
-    delete profile;
+    auto* panel = new QWidget(ui->contentWidget);
+    panel->setObjectName(QStringLiteral("engineMissing"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(24, 8, 24, 24);
+    layout->setSpacing(16);
+    auto* heading = new QLabel(QStringLiteral("Web pages cannot be shown"), panel);
+    heading->setObjectName(QStringLiteral("engineMissingHeading"));
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    auto* text = new QLabel(missing, panel);
+    text->setObjectName(QStringLiteral("engineMissingText"));
+    missingAddress = new QLabel(panel);
+    missingAddress->setObjectName(QStringLiteral("engineMissingAddress"));
+    missingAddress->hide();
+    for (QLabel* label : { heading, text, missingAddress }) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+    }
+    layout->addStretch(1);
+    ui->contentLayout->addWidget(panel);
 }
 
 QString BrowserWidget::title() const
@@ -93,14 +119,35 @@ void BrowserWidget::setAttached(bool attached)
 
 void BrowserWidget::setTitle(QString title)
 {
-    ui->formTitle->setText(title);
+    ServerText::setPlain(ui->formTitle, title);
     emit titleChanged(title);
 }
 
 void BrowserWidget::setUrl(QUrl url)
 {
     qInfo() << "Setting URL:" << url;
-    webView->load(url);
+    if (webView) {
+        webView->load(url);
+        return;
+    }
+    missingAddress->setText(QStringLiteral("The page asked for: %1").arg(url.toDisplayString()));
+    missingAddress->show();
+}
+
+WebView* BrowserWidget::openPage()
+{
+    // A page's script may open pages without end, each a task page with a web page of its
+    // own: only so many at a time.
+    if (!context->mayOpenPage()) {
+        qWarning() << "BrowserWidget::openPage() - refused a page opened by a page:" << WebContext::MaxOpenedPages
+                   << "such pages are open";
+        return nullptr;
+    }
+    BrowserWidget* opened = emit needNew(menuTitle);
+    if (!opened || !opened->webView)
+        return nullptr;
+    context->addOpenedPage(opened);
+    return opened->webView;
 }
 
 void BrowserWidget::closePage()
@@ -143,6 +190,7 @@ void BrowserWidget::downloadFinished()
         if (!Desktop::startDetached(file)) {
             qDebug() << "Failed to open with native application. Open file browser.";
             Desktop::openUrl(QUrl::fromLocalFile(download->downloadDirectory()));
+            tellWhereSaved(file);
         }
     } else {
         // What is on disk is not the document: never hand it on as if it were.
@@ -150,13 +198,28 @@ void BrowserWidget::downloadFinished()
                    << download->interruptReasonString();
         auto* box = new QMessageBox(
             QMessageBox::Warning, QStringLiteral("Download failed"),
-            QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName()),
+            ServerText::forAutoText(
+                QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName())),
             QMessageBox::Ok);
         box->setInformativeText(download->interruptReasonString());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
     closePage();
+}
+
+void BrowserWidget::tellWhereSaved(const QString& file)
+{
+    // The page goes at once: the box stands on its own.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Download saved"),
+                                QStringLiteral("No application on this computer opened the downloaded file. It "
+                                               "was saved as:\n\n%1")
+                                    .arg(QDir::toNativeSeparators(file)),
+                                QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void BrowserWidget::renderProcessEnded(int status, int exitCode)

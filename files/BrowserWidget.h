@@ -2,11 +2,13 @@
 
 #include "shell/TaskPageWidget.h"
 
+#include <QSharedPointer>
 #include <QString>
 #include <QUrl>
 
+class QLabel;
 class QWebEngineDownloadItem;
-class QWebEngineProfile;
+class WebContext;
 class WebView;
 namespace Ui {
 class BrowserWidget;
@@ -16,11 +18,14 @@ class BrowserWidget;
 // page opens as tabs or dialogs become pages of their own (through needNew, with this
 // page's menu title). Documents the engine does not show inline are downloaded into the
 // reports folder and handed to the desktop, after which the page leaves the task bar.
+// Where the web engine cannot start, the page says what is missing instead.
 class BrowserWidget : public TaskPageWidget
 {
     Q_OBJECT
 public:
-    BrowserWidget(const QString& menuTitle, QWebEngineProfile* profile, QWidget* parent);
+    // Every page of the user shares the context, and with it the web profile, which the
+    // first page makes.
+    BrowserWidget(const QString& menuTitle, QSharedPointer<WebContext> context, QWidget* parent);
     ~BrowserWidget() override;
 
     QString title() const override;
@@ -28,9 +33,6 @@ public:
 
     // Documents + "/vu_reports".
     static QString reportsFolder();
-    // Deletes a web profile shared by browser pages. Its downloads go first: a download
-    // that outlives its profile's own destructor reads the freed profile as it cancels.
-    static void deleteProfile(QWebEngineProfile* profile);
 
 public slots:
     void setAttached(bool attached) override;
@@ -49,8 +51,17 @@ private slots:
 private:
     void closePage();
     void renderProcessEnded(int status, int exitCode);
+    WebView* openPage();
+    // Shows, in place of the web view, why web pages cannot be shown here.
+    void showEngineMissing(const QString& missing);
+    static void tellWhereSaved(const QString& file);
 
     Ui::BrowserWidget* ui;
+    // Null where the web engine cannot start.
     WebView* webView;
     QString menuTitle;
+    // Held until the web view has gone: the profile goes after the last page.
+    QSharedPointer<WebContext> context;
+    // The address asked for, below the message, where the engine cannot start.
+    QLabel* missingAddress = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "files/FileBatch.h"
 
 #include "files/ModalDialog.h"
+#include "settings/ServerText.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -91,8 +92,8 @@ FileBatch::Answer FileBatch::askAboutFailure(QObject* owner, QMessageBox::Icon i
 {
     ModalDialog<QMessageBox> box(owner);
     box->setIcon(icon);
-    box->setText(text);
-    box->setInformativeText(informativeText);
+    box->setText(ServerText::forAutoText(text));
+    box->setInformativeText(ServerText::forAutoText(informativeText));
     QPushButton* retry = box->addButton(QCoreApplication::translate("FileBrowser", "Retry"), QMessageBox::YesRole);
     QPushButton* skip = offerSkip
         ? box->addButton(QCoreApplication::translate("FileBrowser", "Skip"), QMessageBox::DestructiveRole)

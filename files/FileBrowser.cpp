@@ -13,6 +13,7 @@
 #include "files/SaveFileHelper.h"
 #include "files/TransferQuestions.h"
 #include "files/ModalDialog.h"
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
 
@@ -983,8 +984,8 @@ QString FileBrowser::rowText(int row, int column) const
 
 void FileBrowser::showFailure(const QString& text, const QString& error)
 {
-    auto* box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
-    box->setInformativeText(error);
+    auto* box = new QMessageBox(QMessageBox::Critical, QString(), ServerText::forAutoText(text), QMessageBox::Ok, this);
+    box->setInformativeText(ServerText::forAutoText(error));
     box->setModal(false);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();

@@ -1,4 +1,5 @@
 #include "files/FileDialogDelete.h"
+#include "settings/ServerText.h"
 #include "ui_FileDialogDelete.h"
 
 FileDialogDelete::FileDialogDelete(const QString& text, QWidget* parent)
@@ -6,7 +7,7 @@ FileDialogDelete::FileDialogDelete(const QString& text, QWidget* parent)
     , ui(new Ui::FileDialogDelete)
 {
     ui->setupUi(this);
-    ui->fileLabel->setText(text);
+    ServerText::setPlain(ui->fileLabel, text);
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,4 +1,5 @@
 #include "files/FileDialogRename.h"
+#include "settings/ServerText.h"
 #include "ui_FileDialogRename.h"
 
 FileDialogRename::FileDialogRename(const QString& fileName, QWidget* parent)
@@ -6,7 +7,7 @@ FileDialogRename::FileDialogRename(const QString& fileName, QWidget* parent)
     , ui(new Ui::FileDialogRename)
 {
     ui->setupUi(this);
-    ui->sourceLabel->setText(fileName);
+    ServerText::setPlain(ui->sourceLabel, fileName);
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

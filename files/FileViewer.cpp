@@ -1,5 +1,6 @@
 #include "files/FileViewer.h"
 #include "files/SaveFileHelper.h"
+#include "settings/SafeTextDocument.h"
 #include "settings/UiHelpers.h"
 
 #include "ui_FileViewer.h"
@@ -14,6 +15,9 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
     , ui(new Ui::FileViewer)
 {
     ui->setupUi(this);
+    // Before the font is set: a document takes the control's font when the font changes.
+    auto* document = new SafeTextDocument(ui->textEdit);
+    ui->textEdit->setDocument(document);
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("FileViewer"));
@@ -33,7 +37,12 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
                                     .arg(font.family())
                                     .arg(font.pointSizeF()));
 
-    ui->textEdit->setText(text);
+    // As the control's own automatic detection would, but through the document that loads
+    // nothing from outside.
+    if (Qt::mightBeRichText(text))
+        document->setMarkup(text);
+    else
+        ui->textEdit->setPlainText(text);
 
     connect(ui->buttonSave, &QPushButton::clicked, this, &FileViewer::clickedSave);
     connect(ui->buttonPrint, &QPushButton::clicked, this, &FileViewer::clickedPrint);
@@ -54,9 +63,16 @@ void FileViewer::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void FileViewer::setFileBytes(const QByteArray& bytes)
+{
+    m_fileBytes = bytes;
+    m_hasFileBytes = true;
+}
+
 void FileViewer::clickedSave()
 {
-    SaveFileHelper::saveAs(this, windowTitle(), ui->textEdit->toPlainText().toLocal8Bit());
+    SaveFileHelper::saveAs(this, windowTitle(),
+                           m_hasFileBytes ? m_fileBytes : ui->textEdit->toPlainText().toLocal8Bit());
 }
 
 void FileViewer::clickedPrint()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
@@ -9,14 +10,19 @@ class FileViewer;
 }
 
 // A read-only window on the text of a server file. Text that looks like markup is shown
-// formatted; Save and Print use the plain-text form of what is shown. The creator sets
-// the window title (the file's display name, also the name proposed by Save).
+// formatted, loading nothing from outside itself; Print uses the plain-text form of what is
+// shown. Save writes the file's own bytes when the creator handed them over, else the
+// plain-text form. The creator sets the window title (the file's display name, also the
+// name proposed by Save).
 class FileViewer : public QDialog
 {
     Q_OBJECT
 public:
     explicit FileViewer(const QString& text, QWidget* parent = nullptr);
     ~FileViewer() override;
+
+    // The bytes of the file as they were downloaded: what Save writes.
+    void setFileBytes(const QByteArray& bytes);
 
 signals:
     void printFile(QString text);
@@ -30,4 +36,6 @@ private slots:
 
 private:
     Ui::FileViewer* ui;
+    QByteArray m_fileBytes;
+    bool m_hasFileBytes = false;
 };

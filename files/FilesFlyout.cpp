@@ -4,6 +4,7 @@
 #include "files/FileBrowser.h"
 
 #include "menu.pb.h"
+#include "settings/ServerText.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -143,9 +144,9 @@ QWidget* FilesFlyout::makeRow(const QString& name, const QString& time, bool wit
     auto* textLayout = new QVBoxLayout(texts);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(0);
-    auto* title = new QLabel(name, texts);
+    QLabel* title = ServerText::newPlainLabel(name, texts);
     title->setObjectName(QStringLiteral("fileTitle"));
-    auto* timeLabel = new QLabel(time, texts);
+    QLabel* timeLabel = ServerText::newPlainLabel(time, texts);
     timeLabel->setObjectName(QStringLiteral("fileTime"));
     textLayout->addWidget(title);
     textLayout->addWidget(timeLabel);

@@ -2,6 +2,7 @@
 #include "files/PageSelector.h"
 #include "files/SaveFileHelper.h"
 #include "files/ZoomSelector.h"
+#include "settings/ServerText.h"
 
 #include "ui_PdfFileViewer.h"
 
@@ -151,6 +152,7 @@ void PdfFileViewer::showLoadError()
         errorLabel->setWordWrap(true);
         ui->verticalLayout->addWidget(errorLabel, 1);
     }
-    errorLabel->setText(QStringLiteral("Unable to show '%1': %2").arg(name, documentErrorText(document->error())));
+    ServerText::setPlain(errorLabel,
+                         QStringLiteral("Unable to show '%1': %2").arg(name, documentErrorText(document->error())));
     ui->pdfView->hide();
 }

@@ -2,6 +2,7 @@
 
 #include "files/LocalFileWrite.h"
 #include "files/ModalDialog.h"
+#include "settings/ServerText.h"
 
 #include <QDebug>
 #include <QDir>
@@ -44,9 +45,10 @@ QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
 
     const QFileInfo info(chosen);
     if (info.exists() && !info.isWritable()) {
-        ModalDialog<QMessageBox> box(parent, QMessageBox::Information, QStringLiteral("File not writable"),
-                                     QStringLiteral("Unable to write to file '%1'").arg(info.absoluteFilePath()),
-                                     QMessageBox::Ok, parent);
+        ModalDialog<QMessageBox> box(
+            parent, QMessageBox::Information, QStringLiteral("File not writable"),
+            ServerText::forAutoText(QStringLiteral("Unable to write to file '%1'").arg(info.absoluteFilePath())),
+            QMessageBox::Ok, parent);
         box.exec();
         return QString();
     }
@@ -62,8 +64,9 @@ bool SaveFileHelper::writeFile(QWidget* parent, const QString& fileName, const Q
     qWarning() << "Cannot open file for writing!" << fileName << failure;
 
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Save Failed"),
-                                QStringLiteral("Could not write file '%1'").arg(fileName), QMessageBox::Ok, parent);
-    box->setInformativeText(failure);
+                                ServerText::forAutoText(QStringLiteral("Could not write file '%1'").arg(fileName)),
+                                QMessageBox::Ok, parent);
+    box->setInformativeText(ServerText::forAutoText(failure));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     return false;

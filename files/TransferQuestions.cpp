@@ -1,6 +1,7 @@
 #include "files/TransferQuestions.h"
 
 #include "files/ModalDialog.h"
+#include "settings/ServerText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,8 +31,8 @@ TransferQuestions::Answer ask(QObject* owner, QWidget* parent, const QString& te
 {
     ModalDialog<QMessageBox> box(owner, parent);
     box->setIcon(QMessageBox::Warning);
-    box->setText(text);
-    box->setInformativeText(informativeText);
+    box->setText(ServerText::forAutoText(text));
+    box->setInformativeText(ServerText::forAutoText(informativeText));
     QList<QPushButton*> buttons;
     for (const Choice& choice : choices)
         buttons.append(box->addButton(choice.text, choice.role));
@@ -67,10 +68,11 @@ TransferQuestions::Answer TransferQuestions::clash(QObject* owner, const QString
 
 bool TransferQuestions::notWritten(QObject* owner, const QString& name, const QString& reason)
 {
-    ModalDialog<QMessageBox> box(owner, QMessageBox::Warning, tr("File Not Downloaded"),
-                                 tr("File '%1' is not written in the chosen folder.").arg(name), QMessageBox::Ok,
-                                 nullptr);
-    box->setInformativeText(reason);
+    ModalDialog<QMessageBox> box(
+        owner, QMessageBox::Warning, tr("File Not Downloaded"),
+        ServerText::forAutoText(tr("File '%1' is not written in the chosen folder.").arg(name)), QMessageBox::Ok,
+        nullptr);
+    box->setInformativeText(ServerText::forAutoText(reason));
     box.exec();
     return box.ownerAlive();
 }

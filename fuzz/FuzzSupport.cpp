@@ -48,8 +48,8 @@ void startApplication()
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
-    // The main window brings up the web engine, which needs these as root and without an
-    // X server, as in the tests; and, as in the client, shared OpenGL contexts.
+    // A web page brings up the web engine, which needs these as root and without an X
+    // server, as in the tests; and, as in the client, shared OpenGL contexts.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

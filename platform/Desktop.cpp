@@ -1,7 +1,9 @@
 #include "platform/Desktop.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -31,6 +33,24 @@ bool Desktop::startDetached(const QString& file, const QString& program, const Q
 bool Desktop::openUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool Desktop::isNetworkAddress(const QUrl& url)
+{
+    static const QStringList schemes { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                       QStringLiteral("sftp"), QStringLiteral("mailto") };
+    return url.isValid() && schemes.contains(url.scheme(), Qt::CaseInsensitive);
+}
+
+bool Desktop::openNetworkUrl(const QUrl& url)
+{
+    if (!isNetworkAddress(url)) {
+        qWarning() << "Desktop::openNetworkUrl() - refused to hand an address that is not on the network to the "
+                      "desktop:"
+                   << url.toString();
+        return false;
+    }
+    return openUrl(url);
 }
 
 void Desktop::setProgramStarter(ProgramStarter starter)

@@ -23,6 +23,16 @@ public:
     // Tests catch it with QDesktopServices::setUrlHandler.
     static bool openUrl(const QUrl& url);
 
+    // Whether the address names something on the network by one of the schemes http, https,
+    // ftp, sftp and mailto. A file: address, an address without a scheme (which the
+    // desktop's handler reads as a path) and any other scheme (a local program's own) are
+    // not.
+    static bool isNetworkAddress(const QUrl& url);
+    // Opens an address that came from a server, which goes to the desktop only when it is
+    // on the network: anything else would open, or run, a local file on the server's say,
+    // and is refused with a log line. Returns whether the address went.
+    static bool openNetworkUrl(const QUrl& url);
+
     // Takes the place of starting a named program while set: it receives the program, the
     // whole argument list and the working directory, and its result is returned. Tests
     // use it to see what would be started; an empty function restores the real start.

@@ -51,6 +51,13 @@ if ! start_peer "$fixed_port"; then
   fi
 fi
 
+# The web engine refuses to start as root while its sandbox is on, and would take the client
+# down with it when the first web page opens.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX="${QTWEBENGINE_DISABLE_SANDBOX-1}"
+  echo "Running as root: QTWEBENGINE_DISABLE_SANDBOX is set, which switches the web engine's sandbox off, since the engine does not start as root with it on."
+fi
+
 echo "Scripted hub and menu server on 127.0.0.1 port $port (any user name and password)."
 sed -n 's/^Access code of /Access code of the menu /p' "$peer_log"
 build/vuclient --host 127.0.0.1 --port "$port" "$@"

@@ -6,17 +6,20 @@
 ElidedLabel::ElidedLabel(QWidget* parent, Qt::WindowFlags f)
     : QLabel(parent, f)
 {
+    setTextFormat(Qt::PlainText);
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, Qt::WindowFlags f)
     : QLabel(text, parent, f)
 {
+    setTextFormat(Qt::PlainText);
 }
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent, Qt::WindowFlags f)
     : QLabel(text, parent, f)
     , m_elideMode(mode)
 {
+    setTextFormat(Qt::PlainText);
 }
 
 void ElidedLabel::setText(const QString& text)

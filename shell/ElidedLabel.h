@@ -6,6 +6,8 @@
 // A label that shortens its text with an ellipsis to fit its width. The shortened text is
 // worked out when the text is set and on every resize; a label given its text at
 // construction shows nothing until its first resize. Qt::ElideNone paints as a QLabel.
+// The text is plain text (Qt::PlainText), as it is painted when shortened: a text of the
+// server's shows as it came.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT

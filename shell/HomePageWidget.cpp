@@ -2,6 +2,7 @@
 
 #include "ui_HomePageWidget.h"
 
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
 #include "shell/ElidedLabel.h"
@@ -131,7 +132,7 @@ void HomePageWidget::menuModelReset()
     // prompt stands for one of its locks.
     m_pendingLaunch = QPersistentModelIndex();
     PasswordFlyout::hideFlyout();
-    ui->navLabel->setText(m_model->rootItem() ? m_model->rootItem()->title : QString());
+    ServerText::setPlain(ui->navLabel, m_model->rootItem() ? m_model->rootItem()->title : QString());
     buildRecentTable();
 }
 
@@ -278,13 +279,13 @@ MainMenuButton* HomePageWidget::addProgramRow(QGridLayout* grid, int row, const 
     auto* button = new MainMenuButton(ProgramButtonSize, index);
     connect(button, &QPushButton::clicked, this, &HomePageWidget::privHistoryActivated);
     grid->addWidget(button, 2 * row, 1);
-    auto* title = new QLabel(index.data(Qt::DisplayRole).toString());
+    QLabel* title = ServerText::newPlainLabel(index.data(Qt::DisplayRole).toString());
     title->setObjectName(QStringLiteral("recentTitle"));
     grid->addWidget(title, 2 * row, 2);
     const QString pathText = menuPathText(index);
     auto* path = new ElidedLabel(pathText);
     path->setObjectName(QStringLiteral("recentPath"));
-    path->setToolTip(pathText);
+    path->setToolTip(ServerText::forAutoText(pathText));
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(path, 2 * row, 3);
     return button;

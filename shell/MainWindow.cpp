@@ -16,8 +16,10 @@
 #include "files/ImageFileViewer.h"
 #include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
+#include "files/WebContext.h"
 #include "platform/Desktop.h"
 #include "settings/BoundedImageReader.h"
+#include "settings/ServerText.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
 #include "settings/SettingsDialog.h"
@@ -54,7 +56,6 @@
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QUrl>
-#include <QWebEngineProfile>
 
 const char* const MainWindow::defaultHelpUrl = "https://docs.quenmark.com/vu/manual/";
 
@@ -127,7 +128,8 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     focusShortcut->setContext(Qt::WindowShortcut);
     connect(focusShortcut, &QShortcut::activated, this, &MainWindow::logFocusChain);
 
-    m_webProfile = new QWebEngineProfile(m_mainConnection->username(), this);
+    // The web engine starts with the profile, when the first web page opens.
+    m_webContext.reset(new WebContext(m_mainConnection->username()));
 }
 
 namespace {
@@ -161,11 +163,13 @@ MainWindow::~MainWindow()
         if (page)
             disconnectTree(page, this);
     }
-    // Web pages must go before the profile they live on.
-    qDeleteAll(findChildren<BrowserWidget*>());
-    BrowserWidget::deleteProfile(m_webProfile);
     // The settings dialog has no parent: it goes with the window it speaks to.
     delete m_settingsDialog.data();
+}
+
+QWebEngineProfile* MainWindow::webProfile() const
+{
+    return m_webContext->madeProfile();
 }
 
 TaskManager* MainWindow::taskManager() const
@@ -362,7 +366,8 @@ void MainWindow::changePasswordResult(bool success, QString message)
     QWidget* parent = m_settingsDialog ? static_cast<QWidget*>(m_settingsDialog.data()) : this;
     QPointer<QMessageBox> box = new QMessageBox(
         QMessageBox::Information, success ? tr("Password Change Successful") : tr("Password Change Failed"),
-        success && message.isEmpty() ? tr("Password changed as requested") : message, QMessageBox::Ok, parent);
+        ServerText::forAutoText(success && message.isEmpty() ? tr("Password changed as requested") : message),
+        QMessageBox::Ok, parent);
     QPointer<MainWindow> self(this);
     box->exec();
     delete box;
@@ -379,7 +384,7 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuTitle)
                                  Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
         title = found.isEmpty() ? menuTitle : found.first().data(Qt::DisplayRole).toString();
     }
-    auto* page = new BrowserWidget(title, m_webProfile, this);
+    auto* page = new BrowserWidget(title, m_webContext, this);
     page->setAttached(true);
     QPointer<BrowserWidget> guard(page);
     connect(page, &BrowserWidget::removeFromTaskbar, this, [this, guard] {
@@ -496,6 +501,7 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
     if (!settings.value(QStringLiteral("useExternalTextViewer"), false).toBool()) {
         const QString text = QString::fromLatin1(data.constData(), int(qstrnlen(data.constData(), data.size())));
         auto* viewer = new FileViewer(text);
+        viewer->setFileBytes(data);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setWindowTitle(fileName);
         connect(viewer, &FileViewer::printFile, this, &MainWindow::printDocument);
@@ -587,7 +593,8 @@ void MainWindow::displayHelpTopic(QString url)
     if (url.isEmpty())
         url = QString::fromLatin1(defaultHelpUrl);
     qInfo() << "Launching external help documentation URL:" << url;
-    Desktop::openUrl(QUrl::fromUserInput(url));
+    // A classic application names its own help address.
+    Desktop::openNetworkUrl(QUrl::fromUserInput(url));
 }
 
 void MainWindow::displayHelpTopic()

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScopedPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
@@ -33,6 +34,7 @@ class SettingsDialog;
 class QTcpServer;
 class TaskManager;
 class TaskPageWidget;
+class WebContext;
 
 namespace Ui {
 class MainWindow;
@@ -75,7 +77,8 @@ public:
     FileBrowser* fileBrowser();
     // Plain texts are printed on this printer.
     QPrinter* printer() { return &m_printer; }
-    QWebEngineProfile* webProfile() const { return m_webProfile; }
+    // The web profile once the first web page has made it, else null.
+    QWebEngineProfile* webProfile() const;
 
     // The address help opens when a help request names none.
     static const char* const defaultHelpUrl;
@@ -160,5 +163,6 @@ private:
     bool m_batchPrintRunning = false;
     bool m_batchPrintDialogAccepted = false;
     QStringList m_printQueue;
-    QWebEngineProfile* m_webProfile = nullptr;
+    // Shared with every web page, so the web profile goes after the last of them.
+    QSharedPointer<WebContext> m_webContext;
 };

@@ -1,4 +1,5 @@
 #include "shell/ScheduledProcessFlyout.h"
+#include "settings/ServerText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -62,16 +63,16 @@ ScheduledProcessFlyout::ScheduledProcessFlyout(const MainConnection::SchedProcLi
         icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         icon->setIconSize(QSize(24, 24));
         icon->setFocusPolicy(Qt::NoFocus);
-        icon->setToolTip(proc.execLine);
+        icon->setToolTip(ServerText::forAutoText(proc.execLine));
         rowLayout->addWidget(icon, 0, Qt::AlignTop);
 
         auto* text = new QVBoxLayout;
         text->setContentsMargins(0, 0, 0, 0);
         text->setSpacing(0);
-        auto* title = new QLabel(proc.title, row);
+        QLabel* title = ServerText::newPlainLabel(proc.title, row);
         title->setObjectName(QStringLiteral("procTitle"));
-        title->setToolTip(proc.execLine);
-        auto* time = new QLabel(proc.datetime, row);
+        title->setToolTip(ServerText::forAutoText(proc.execLine));
+        QLabel* time = ServerText::newPlainLabel(proc.datetime, row);
         time->setObjectName(QStringLiteral("procTime"));
         text->addWidget(title);
         text->addWidget(time);

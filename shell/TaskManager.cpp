@@ -1,5 +1,6 @@
 #include "shell/TaskManager.h"
 
+#include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "shell/BusyMouse.h"
 #include "shell/CircleNumberWidget.h"
@@ -8,6 +9,7 @@
 #include "settings/UiHelpers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QButtonGroup>
 #include <QDebug>
 #include <QDrag>
@@ -232,7 +234,7 @@ void TaskManager::addApplication(TaskPageWidget* page)
     button->installEventFilter(this);
     button->setAutoFillBackground(true);
     button->setCheckable(true);
-    button->setToolTip(page->title());
+    button->setToolTip(ServerText::forAutoText(page->title()));
     button->setProperty("page", QVariant::fromValue<QObject*>(page));
     if (page->isSoloApp())
         button->setProperty("isSoloApp", true);
@@ -296,6 +298,7 @@ void TaskManager::removeApplication(TaskPageWidget* page, bool delayed)
         return;
     }
 
+    stopAnimatingBack(page);
     m_stack->removeWidget(page);
     page->hide();
     // A page off the bar is no longer heard, whoever keeps it.
@@ -437,7 +440,7 @@ void TaskManager::themeChanged()
 void TaskManager::applicationTitleChanged(QString title)
 {
     if (QAbstractButton* button = findButtonFor(qobject_cast<TaskPageWidget*>(sender())))
-        button->setToolTip(title);
+        button->setToolTip(ServerText::forAutoText(title));
 }
 
 void TaskManager::applicationIconChanged(QIcon icon) { }
@@ -539,12 +542,24 @@ void TaskManager::animateBack(TaskPageWidget* page)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void TaskManager::stopAnimatingBack(TaskPageWidget* page)
+{
+    for (QPropertyAnimation* animation : findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (animation->targetObject() != page)
+            continue;
+        disconnect(animation, nullptr, this, nullptr);
+        animation->stop();
+    }
+}
+
 void TaskManager::formReattachAnimationFinished()
 {
     auto* animation = qobject_cast<QPropertyAnimation*>(sender());
     if (!animation)
         return;
-    if (auto* page = qobject_cast<TaskPageWidget*>(animation->targetObject()))
+    auto* page = qobject_cast<TaskPageWidget*>(animation->targetObject());
+    // Only a page still on the bar comes back into the page area.
+    if (page && findButtonFor(page))
         reattachForm(page);
 }
 
@@ -552,6 +567,10 @@ void TaskManager::reattachForm(TaskPageWidget* aw)
 {
     if (!aw)
         return;
+    // The task bar's window takes the keyboard before the page's own window goes: once the
+    // window that has it is gone, the display hands it to no window at all.
+    window()->raise();
+    window()->activateWindow();
     if (m_stack->indexOf(aw) < 0) {
         aw->setParent(m_stack, Qt::Widget);
         aw->setAttached(true);
@@ -566,7 +585,15 @@ void TaskManager::reattachForm(TaskPageWidget* aw)
         m_stack->setCurrentWidget(solo);
     else
         m_stack->setCurrentWidget(aw);
-    window()->activateWindow();
+    // Qt drops its active window with the page's own; when the display has already handed
+    // the keyboard to the task bar's window, no new activation follows, and the window
+    // would take no keys until it was activated again some other way.
+    if (!QApplication::activeWindow() && QGuiApplication::focusWindow()
+        && QGuiApplication::focusWindow() == window()->windowHandle())
+        QApplication::setActiveWindow(window());
+    // The page shown takes the keys, as after a click on its button.
+    if (QWidget* shown = m_stack->currentWidget())
+        shown->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Dragging task buttons -----------------------------------------------------------

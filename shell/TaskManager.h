@@ -119,6 +119,8 @@ private:
     QAbstractButton* newestButton() const;
     void detach(TaskPageWidget* page);
     void animateBack(TaskPageWidget* page);
+    // Ends a page's re-attach animation, if one runs, without re-attaching it.
+    void stopAnimatingBack(TaskPageWidget* page);
     void dropButton(QAbstractButton* button);
     void showAfterRemoval();
     void select(QAbstractButton* button);

@@ -15,7 +15,7 @@ bool DataPump::isSequential() const
 
 qint64 DataPump::bytesAvailable() const
 {
-    return m_readBuffer.size();
+    return m_readBuffer.size() - m_readPos;
 }
 
 void DataPump::dataIn(const QByteArray& data)
@@ -26,11 +26,19 @@ void DataPump::dataIn(const QByteArray& data)
 
 qint64 DataPump::readData(char* data, qint64 maxlen)
 {
-    const int n = int(std::min<qint64>(maxlen, m_readBuffer.size()));
+    const int n = int(std::min<qint64>(maxlen, bytesAvailable()));
     if (n <= 0)
         return 0;
-    std::memcpy(data, m_readBuffer.constData(), size_t(n));
-    m_readBuffer.remove(0, n);
+    std::memcpy(data, m_readBuffer.constData() + m_readPos, size_t(n));
+    m_readPos += n;
+    if (m_readPos == m_readBuffer.size()) {
+        m_readBuffer.clear();
+        m_readPos = 0;
+    } else if (m_readPos > m_readBuffer.size() / 2) {
+        // Moving the rest forward only once half is read keeps the total work linear.
+        m_readBuffer.remove(0, m_readPos);
+        m_readPos = 0;
+    }
     return n;
 }
 

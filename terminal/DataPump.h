@@ -29,4 +29,7 @@ protected:
 
 private:
     QByteArray m_readBuffer;
+    // Where reading goes on in m_readBuffer: the bytes before it are read already. Reading
+    // a large packet in many pieces must not move the rest forward after every piece.
+    int m_readPos = 0;
 };

@@ -1,5 +1,6 @@
 #include "terminal/QVTParser.h"
 
+#include "connection/LogFile.h"
 #include "terminal/QVTLayout.h"
 
 #include <QDebug>
@@ -16,23 +17,36 @@ constexpr char Lf = 0x0a;
 constexpr char Cr = 0x0d;
 constexpr char Esc = 0x1b;
 
-// Bytes written as characters: ASCII's printable range and Latin-1's upper half.
-struct PrintableTable
+// What a byte is in text: written as a character (ASCII's printable range and Latin-1's
+// upper half), a control character the parser acts on, or one it drops.
+enum class TextByte : char
 {
-    bool printable[256] = {};
-    constexpr PrintableTable()
+    Printable,
+    Control,
+    Dropped,
+};
+
+struct TextByteTable
+{
+    TextByte kind[256] = {};
+    constexpr TextByteTable()
     {
-        for (int b = 0x20; b <= 0x7e; ++b)
-            printable[b] = true;
-        for (int b = 0xa0; b <= 0xff; ++b)
-            printable[b] = true;
+        for (int b = 0; b < 256; ++b)
+            kind[b] = (b >= 0x20 && b <= 0x7e) || b >= 0xa0 ? TextByte::Printable : TextByte::Dropped;
+        for (char c : { Bel, Bs, Ht, Lf, Cr, Esc })
+            kind[uchar(c)] = TextByte::Control;
     }
 };
-constexpr PrintableTable printableTable;
+constexpr TextByteTable textByteTable;
 
 inline bool isPrintable(char byte)
 {
-    return printableTable.printable[uchar(byte)];
+    return textByteTable.kind[uchar(byte)] == TextByte::Printable;
+}
+
+inline bool isDropped(char byte)
+{
+    return textByteTable.kind[uchar(byte)] == TextByte::Dropped;
 }
 
 inline QChar toQChar(char byte)
@@ -43,6 +57,14 @@ inline QChar toQChar(char byte)
 inline QChar toQChar(QChar c)
 {
     return c;
+}
+
+// The "unhandled" lines are debug lines: they are not even formatted when the log drops
+// them, so that a flood of bytes the parser does not handle costs no more than text.
+inline bool debugLogging()
+{
+    static const int debugLevel = LogFile::level(QtDebugMsg);
+    return debugLevel >= logLevel;
 }
 
 // The received chunk as the "unhandled" lines quote it: a hostile chunk full of
@@ -136,7 +158,12 @@ void QVTParser::feed(const QByteArray& data)
             m_state = Escape;
             break;
         default:
-            qDebug() << "******** QVTerm - unhandled TEXT character:" << toQChar(byte);
+            if (debugLogging()) {
+                qDebug() << "******** QVTerm - unhandled TEXT character:" << toQChar(byte);
+                break;
+            }
+            while (p < end && isDropped(*p))
+                ++p;
             break;
         }
     }
@@ -249,7 +276,8 @@ void QVTParser::escape(char byte)
     case '>':
         break;
     default:
-        qDebug() << "******** QVTerm - unhandled ESCAPE mode character:" << toQChar(byte);
+        if (debugLogging())
+            qDebug() << "******** QVTerm - unhandled ESCAPE mode character:" << toQChar(byte);
         break;
     }
     m_state = Text;
@@ -290,10 +318,8 @@ void QVTParser::finalByte(char byte, const QByteArray& chunk)
         const int lastRow = m_layout.lineCount() - 1;
         const int row = m_cursor.y() + count();
         if (row > lastRow) {
-            // Past MaxLines scrolls every line is a new empty one: more change nothing.
-            const int scrolls = std::min(row - lastRow, int(QVTLayout::MaxLines));
-            for (int i = 0; i < scrolls; ++i)
-                m_cursor = m_layout.scroll(m_cursor);
+            // One scroll of all the lines: its cost follows what changes, not the count.
+            m_cursor = m_layout.scroll(m_cursor, row - lastRow);
             m_cursor.setY(m_layout.lineCount() - 1);
             if (m_listener)
                 m_listener->bufferScrolled();
@@ -320,7 +346,7 @@ void QVTParser::finalByte(char byte, const QByteArray& chunk)
         if (m_params[m_paramCount - 1] == 2) {
             m_cursor = QPoint(0, 0);
             m_layout.clear();
-        } else {
+        } else if (debugLogging()) {
             qDebug() << "******** QVTerm - Unhandled 'J' option." << quotedChunk(chunk);
         }
         break;
@@ -329,7 +355,7 @@ void QVTParser::finalByte(char byte, const QByteArray& chunk)
             QVector<QVTChar>& cells = m_layout.lineAt(m_cursor.y()).chars();
             if (m_cursor.x() < cells.size())
                 cells.remove(m_cursor.x(), cells.size() - m_cursor.x());
-        } else {
+        } else if (debugLogging()) {
             qDebug() << "******** QVTerm - Unhandled 'K' option." << quotedChunk(chunk);
         }
         break;
@@ -348,7 +374,8 @@ void QVTParser::finalByte(char byte, const QByteArray& chunk)
         selectGraphicRendition(chunk);
         break;
     default:
-        qDebug() << "******** QVTerm - Unhandled 'format' option." << toQChar(byte) << "in" << quotedChunk(chunk);
+        if (debugLogging())
+            qDebug() << "******** QVTerm - Unhandled 'format' option." << toQChar(byte) << "in" << quotedChunk(chunk);
         break;
     }
 }
@@ -360,12 +387,12 @@ void QVTParser::setModes(bool on, const QByteArray& chunk)
         if (m_state == ControlSequence) {
             if (mode == 4)
                 m_insertMode = on;
-            else
+            else if (debugLogging())
                 qDebug() << "******** QVTerm - Unhandled mode." << mode << "in" << quotedChunk(chunk);
         } else {
             if (mode == 1)
                 m_cursorKeysMode = on;
-            else
+            else if (debugLogging())
                 qDebug() << "******** QVTerm - Unhandled 'private' mode." << mode << "in" << quotedChunk(chunk);
         }
     }
@@ -385,14 +412,36 @@ void QVTParser::selectGraphicRendition(const QByteArray& chunk)
             const QColor foreground = m_currentFormat.foreground();
             m_currentFormat.setForeground(m_currentFormat.background());
             m_currentFormat.setBackground(foreground);
-        } else if (option >= 30 && option <= 38) {
+        } else if (option == 38 || option == 48) {
+            i += skipExtendedColour(i, chunk) - 1;
+        } else if (option >= 30 && option <= 37) {
             m_currentFormat.setForeground(vt100color(char('0' + option % 10)));
         } else if (option == 39) {
             m_currentFormat.setForeground(m_format.foreground());
         } else if (option >= 40 && option <= 49) {
             m_currentFormat.setBackground(vt100color(char('0' + option % 10)));
-        } else {
+        } else if (debugLogging()) {
             qDebug() << "******** QVTerm - Unhandled 'm' option." << option << "in" << quotedChunk(chunk);
         }
     }
+}
+
+int QVTParser::skipExtendedColour(int at, const QByteArray& chunk) const
+{
+    // 38;5;n and 38;2;r;g;b (48 for the background); with another selector, the selector
+    // goes with it, and a list that ends early ends the colour.
+    int length = 2;
+    if (at + 1 < m_paramCount && m_params[at + 1] == 5)
+        length = 3;
+    else if (at + 1 < m_paramCount && m_params[at + 1] == 2)
+        length = 5;
+    length = std::min(length, m_paramCount - at);
+    if (debugLogging()) {
+        QByteArray numbers;
+        for (int k = at; k < at + length; ++k)
+            numbers += (k > at ? ";" : "") + QByteArray::number(m_params[k]);
+        qDebug() << "******** QVTerm - Unsupported extended colour." << numbers.constData() << "in"
+                 << quotedChunk(chunk);
+    }
+    return length;
 }

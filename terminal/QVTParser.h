@@ -12,7 +12,7 @@ class QVTLayout;
 // characters, a few control characters, and a small subset of VT100 escape and control
 // sequences (cursor movement, erasing, deleting characters, insert mode, cursor-key mode,
 // bold, underline, reverse and eight colours). Everything else is logged at debug level
-// and dropped.
+// and dropped; an extended (256-colour or direct) colour leaves the colours as they were.
 //
 // State and parameters survive between calls of feed(), so a sequence may be split
 // across chunks. Whatever the input, the parser keeps its memory bounded and its cursor
@@ -86,6 +86,10 @@ private:
     void controlSequence(char byte, const QByteArray& chunk);
     void finalByte(char byte, const QByteArray& chunk);
     void selectGraphicRendition(const QByteArray& chunk);
+    // Logs the extended colour whose 38 or 48 stands at m_params[at] as unsupported and
+    // returns how many parameters it takes, 38 or 48 included: none of its numbers may be
+    // read as an attribute of its own.
+    int skipExtendedColour(int at, const QByteArray& chunk) const;
     void setModes(bool on, const QByteArray& chunk);
     void resetParams();
     int count() const;

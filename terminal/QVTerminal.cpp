@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIODevice>
 #include <QKeyEvent>
@@ -23,6 +24,8 @@ const QColor CursorColour(0xbb, 0xbb, 0xbb);
 
 } // namespace
 
+const QString QVTerminal::ShippedMonospaceFamily = QStringLiteral("Source Code Pro");
+
 QVTerminal::QVTerminal(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_parser(m_layout, this)
@@ -31,7 +34,7 @@ QVTerminal::QVTerminal(QWidget* parent)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(13);
-    format.setFont(font);
+    format.setFont(fixedPitchFont(font));
     format.setForeground(TextColour);
     format.setBackground(BackgroundColour);
     m_parser.setFormat(format);
@@ -41,6 +44,10 @@ QVTerminal::QVTerminal(QWidget* parent)
     m_cursorTimer.setInterval(BlinkIntervalMs);
     connect(&m_cursorTimer, &QTimer::timeout, this, &QVTerminal::toggleCursor);
     m_cursorTimer.start();
+
+    m_readTimer.setSingleShot(true);
+    m_readTimer.setInterval(0);
+    connect(&m_readTimer, &QTimer::timeout, this, &QVTerminal::read);
 
     m_pasteAction = new QAction(tr("Paste"), this);
     m_pasteAction->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+V")));
@@ -59,6 +66,16 @@ QVTerminal::QVTerminal(QWidget* parent)
 }
 
 QVTerminal::~QVTerminal() = default;
+
+QFont QVTerminal::fixedPitchFont(const QFont& preferred)
+{
+    // A system without a monospace font answers with a proportional one.
+    if (QFontInfo(preferred).fixedPitch())
+        return preferred;
+    QFont shipped(preferred);
+    shipped.setFamily(ShippedMonospaceFamily);
+    return shipped;
+}
 
 void QVTerminal::setIODevice(QIODevice* device)
 {
@@ -148,13 +165,34 @@ void QVTerminal::paste()
     writeData(QApplication::clipboard()->text().toLatin1());
 }
 
+qint64 QVTerminal::waitingBytes() const
+{
+    return m_device && m_device->isReadable() ? m_device->bytesAvailable() : 0;
+}
+
 void QVTerminal::read()
 {
-    if (m_device && m_device->isReadable() && m_device->bytesAvailable() > 0)
-        appendData(m_device->readAll());
+    qint64 waiting = waitingBytes();
+    if (waiting <= 0)
+        return;
+    do {
+        interpret(m_device->read(std::min(waiting, SliceBytes)));
+        waiting = waitingBytes();
+    } while (waiting > m_backlogLimit);
+    if (waiting > 0)
+        m_readTimer.start();
 }
 
 void QVTerminal::appendData(const QByteArray& data)
+{
+    // Local echo comes after the output that arrived before it.
+    for (qint64 waiting = waitingBytes(); waiting > 0; waiting = waitingBytes())
+        interpret(m_device->read(std::min(waiting, SliceBytes)));
+    m_readTimer.stop();
+    interpret(data);
+}
+
+void QVTerminal::interpret(const QByteArray& data)
 {
     setUpdatesEnabled(false);
     m_parser.feed(data);
@@ -297,6 +335,8 @@ bool QVTerminal::viewportEvent(QEvent* event)
 
 void QVTerminal::paintEvent(QPaintEvent* event)
 {
+    // Reading through the modifiable lineAt would count every painted line as written.
+    const QVTLayout& layout = m_layout;
     QPainter painter(viewport());
     painter.setFont(m_parser.format().font());
     painter.fillRect(event->rect(), BackgroundColour);
@@ -305,13 +345,13 @@ void QVTerminal::paintEvent(QPaintEvent* event)
     const int firstLine = verticalScrollBar()->value();
     const int firstColumn = horizontalScrollBar()->value();
     const int shownLines = (viewport()->height() - 1 + m_cellHeight) / m_cellHeight;
-    const int lastLine = std::min(firstLine + shownLines, m_layout.lineCount() - 1);
+    const int lastLine = std::min(firstLine + shownLines, layout.lineCount() - 1);
     const int width = viewport()->width();
     for (int i = std::max(firstLine, 0); i <= lastLine; ++i) {
         const int top = Margin + (i - firstLine) * m_cellHeight;
         if (!region.intersects(QRect(0, top, width, m_cellHeight)))
             continue;
-        const QVector<QVTChar>& cells = m_layout.lineAt(i).chars();
+        const QVector<QVTChar>& cells = layout.lineAt(i).chars();
         for (int j = firstColumn; j < cells.size(); ++j) {
             const QVTChar& cell = cells.at(j);
             const QRect rect(Margin + (j - firstColumn + 1) * m_cellWidth, top - 1, m_cellWidth, m_cellHeight + 2);

@@ -21,12 +21,27 @@ class QVTerminal : public QAbstractScrollArea, private QVTParser::Listener
 public:
     static constexpr int Margin = 3;
     static constexpr int BlinkIntervalMs = 500;
+    // Output is read and interpreted at most this much per turn of the event loop, so that
+    // a large packet leaves the interface responsive while it is shown.
+    static constexpr qint64 SliceBytes = 1024 * 1024;
+    // As much as one packet of the largest size a link accepts.
+    static constexpr qint64 DefaultBacklogLimit = 256 * 1024 * 1024;
+    // The shipped monospace font, for a system whose fixed font is not fixed-pitch.
+    static const QString ShippedMonospaceFamily;
 
     explicit QVTerminal(QWidget* parent = nullptr);
     ~QVTerminal() override;
 
-    // Not owned. Output already waiting on it is shown at once.
+    // Not owned. Output already waiting on it is shown at once, a large amount in slices.
     void setIODevice(QIODevice* device);
+    // What may wait on the device between turns of the event loop: beyond it, output is
+    // interpreted at once, so that a session sending faster than it can be shown does not
+    // make the buffer grow without end.
+    void setBacklogLimit(qint64 bytes) { m_backlogLimit = bytes; }
+
+    // The font itself when it is fixed-pitch, otherwise the shipped monospace font of the
+    // same size: text stays on the grid whatever fonts the system has.
+    static QFont fixedPitchFont(const QFont& preferred);
 
     bool echo() const { return m_echo; }
     void setEcho(bool echo) { m_echo = echo; }
@@ -57,9 +72,11 @@ public slots:
     void paste();
 
 protected slots:
+    // Interprets one slice of what waits on the device (more while more than the backlog
+    // limit waits); the rest follows in later turns of the event loop.
     void read();
-    // Interprets one received chunk, then brings the cursor into view and schedules one
-    // repaint.
+    // Interprets one chunk after whatever output still waits on the device, then brings the
+    // cursor into view and schedules one repaint.
     void appendData(const QByteArray& data);
     void appendString(const QString& str);
     void toggleCursor();
@@ -74,6 +91,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void interpret(const QByteArray& data);
+    qint64 waitingBytes() const;
     void updatePasteAction();
     void bell() override;
     void bufferScrolled() override;
@@ -89,6 +108,8 @@ private:
     QVTLayout m_layout;
     QVTParser m_parser;
     QTimer m_cursorTimer;
+    QTimer m_readTimer;
+    qint64 m_backlogLimit = DefaultBacklogLimit;
     bool m_cursorVisible = true;
     bool m_echo = false;
     bool m_crlf = false;

@@ -4,18 +4,31 @@
 // once per chunk, scrolled-off lines pushed into an 800-line ring). Both are fed the same
 // 4 KiB chunks, each copied into a fresh byte array.
 //
-//   bench_terminal FOLDER        the four streams of make_streams.py: MB/s of each and of
-//                                all four together, for both, their ratio, and whether both
+//   bench_terminal FOLDER        the five streams of make_streams.py: MB/s of each and of
+//                                all five together, for both, their ratio, and whether both
 //                                ended with the same last 24 rows of text
+//   bench_terminal --packet FOLDER
+//                                one data packet of 32, 64 and 128 MiB (the first four
+//                                streams one after the other, cut), as the session page
+//                                receives it from its channel and shows it in slices
+//                                between turns of the event loop, against libvterm given
+//                                the same bytes in 4 KiB writes; the time of each size over
+//                                the time of the size before shows how the cost grows
 //   bench_terminal FILE          whole passes of one stream for at least 0.5 s: MBps=<n>
 //   bench_terminal --dump FILE   one pass; the last 24 rows, first 80 cells, trailing blanks cut
 
+#include "connection/ChannelTranceiver.h"
+#include "terminal/DataPump.h"
 #include "terminal/QVTerminal.h"
+#include "terminal/TerminalTaskWidget.h"
+
+#include "dorave.pb.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -156,7 +169,7 @@ bool readFile(const QString& path, QByteArray* bytes)
 
 int compareFolder(const QString& folder)
 {
-    const QStringList names { "plain.vt", "colour.vt", "fullscreen.vt", "wrapping.vt" };
+    const QStringList names { "plain.vt", "colour.vt", "fullscreen.vt", "wrapping.vt", "unhandled.vt" };
     double ourTotal = 0;
     double theirTotal = 0;
     double bytesTotal = 0;
@@ -181,6 +194,71 @@ int compareFolder(const QString& folder)
     }
     std::printf("%-14s %12.1f %12.1f %8.2f  %s\n", "mixed", bytesTotal / 1e6 / ourTotal, bytesTotal / 1e6 / theirTotal,
                 theirTotal / ourTotal, allSame ? "yes" : "NO");
+    return 0;
+}
+
+// One packet through a terminal session page on a channel, from the envelope's bytes to
+// the screen: the page hands it to its terminal, which shows it in slices; the time ends
+// when the last slice is shown.
+double feedOurPacket(const QByteArray& packet, QStringList* rows)
+{
+    auto* transceiver = new ChannelTranceiver(1);
+    dorave::Envelope handshake;
+    handshake.mutable_handshake()->set_type(dorave::Handshake::TERMINAL);
+    const std::string handshakeBytes = handshake.SerializeAsString();
+    transceiver->channelDataRcvd(handshakeBytes.data(), int(handshakeBytes.size()));
+    TerminalTaskWidget page(transceiver);
+    auto* pump = page.findChild<DataPump*>();
+    dorave::Envelope envelope;
+    envelope.mutable_data_packet()->set_data(packet.constData(), size_t(packet.size()));
+    const std::string bytes = envelope.SerializeAsString();
+    envelope.Clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    transceiver->channelDataRcvd(bytes.data(), int(bytes.size()));
+    while (pump->bytesAvailable() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (rows)
+        *rows = ourRows(*page.terminal());
+    return seconds;
+}
+
+int comparePacket(const QString& folder)
+{
+    QByteArray all;
+    for (const char* name : { "plain.vt", "colour.vt", "fullscreen.vt", "wrapping.vt" }) {
+        QByteArray stream;
+        if (!readFile(QDir(folder).filePath(QLatin1String(name)), &stream))
+            return 1;
+        all += stream;
+    }
+    std::printf("%-8s %10s %10s %13s %8s %12s %12s  %s\n", "packet", "ours s", "ours MB/s", "libvterm MB/s", "ratio",
+                "ours growth", "their growth", "same last 24 rows");
+    double ourBefore = 0;
+    double theirBefore = 0;
+    for (int mib : { 32, 64, 128 }) {
+        const QByteArray packet = all.left(mib * 1024 * 1024);
+        QStringList ours;
+        QStringList theirs;
+        const double ourSeconds = feedOurPacket(packet, &ours);
+        // In 4 KiB writes as the streams: one write of a whole packet overflows the
+        // library's stack.
+        const double theirSeconds = feedVTerm(packet, &theirs);
+        const double mb = packet.size() / 1e6;
+        char ourGrowth[32] = "";
+        char theirGrowth[32] = "";
+        if (ourBefore > 0) {
+            std::snprintf(ourGrowth, sizeof ourGrowth, "%.2f", ourSeconds / ourBefore);
+            std::snprintf(theirGrowth, sizeof theirGrowth, "%.2f", theirSeconds / theirBefore);
+        }
+        std::printf("%4d MiB %10.2f %10.1f %13.1f %8.2f %12s %12s  %s\n", mib, ourSeconds, mb / ourSeconds,
+                    mb / theirSeconds, theirSeconds / ourSeconds, ourGrowth, theirGrowth,
+                    ours == theirs ? "yes" : "NO");
+        ourBefore = ourSeconds;
+        theirBefore = theirSeconds;
+    }
     return 0;
 }
 
@@ -221,10 +299,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args.at(0) == QLatin1String("--dump"))
         return dumpFile(args.at(1));
+    if (args.size() == 2 && args.at(0) == QLatin1String("--packet"))
+        return comparePacket(args.at(1));
     if (args.size() == 1 && QFileInfo(args.at(0)).isDir())
         return compareFolder(args.at(0));
     if (args.size() == 1)
         return measureFile(args.at(0));
-    std::fprintf(stderr, "usage: bench_terminal FOLDER | FILE | --dump FILE\n");
+    std::fprintf(stderr, "usage: bench_terminal FOLDER | --packet FOLDER | FILE | --dump FILE\n");
     return 2;
 }

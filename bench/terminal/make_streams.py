@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the terminal benchmark's four deterministic streams into a folder:
+"""Writes the terminal benchmark's five deterministic streams into a folder:
 
   plain.vt       plain text lines
   colour.vt      lines with frequent colour and attribute changes
   fullscreen.vt  a full-screen program: cursor positioning, erasing, colours, no scrolling
   wrapping.vt    long lines that wrap at the 80th column and scroll
+  unhandled.vt   mostly bytes the client's terminal does not handle: control characters
+                 and escape and control sequences it drops, between a few words
 
 Each is exactly 32 MiB of printable ASCII, CR, LF and escape sequences that the client's
 terminal and the reference library read alike: no tabs, ESC [ 2 J always followed by
 ESC [ H, cursor movement kept inside the 80 x 24 screen, and in the full-screen stream no
-write that could wrap or scroll.
+write that could wrap or scroll. The unhandled stream holds only what leaves the text of
+the screen as it was in both (no control character that either reads as a line feed or
+a character set switch, no sequence that answers or moves the cursor for good).
 
 Usage: make_streams.py FOLDER
 """
@@ -88,6 +92,24 @@ def wrapping(rng):
     return words(rng, 100 + rng.next(300)) + b"\r\n"
 
 
+# Control characters that neither terminal shows or acts on.
+IGNORED_CONTROLS = bytes([0x00, 0x01, 0x02, 0x03, 0x04, 0x06, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+                          0x19, 0x1C, 0x1D, 0x1E, 0x1F, 0x7F])
+# Sequences the client's terminal drops: cursor visibility and blinking, bracketed paste,
+# italic, blink and intensity attributes, and a cursor saved and restored at once.
+DROPPED_SEQUENCES = [b"\x1b[?25l", b"\x1b[?25h", b"\x1b[?12l", b"\x1b[?2004h", b"\x1b[?2004l", b"\x1b[3m",
+                     b"\x1b[23m", b"\x1b[5m", b"\x1b[25m", b"\x1b[22m", b"\x1b7\x1b8"]
+
+
+def unhandled(rng):
+    line = b""
+    for _ in range(2 + rng.next(4)):
+        run = bytes(IGNORED_CONTROLS[rng.next(len(IGNORED_CONTROLS))] for _ in range(8 + rng.next(40)))
+        sequences = b"".join(DROPPED_SEQUENCES[rng.next(len(DROPPED_SEQUENCES))] for _ in range(1 + rng.next(6)))
+        line += run + sequences + words(rng, 2 + rng.next(12)) + b" "
+    return line + b"\r\n"
+
+
 def write(path, seed, piece, prefix=b""):
     rng = Random(seed)
     out = bytearray(prefix)
@@ -108,6 +130,7 @@ def main():
     write(os.path.join(folder, "colour.vt"), 2, colour)
     write(os.path.join(folder, "fullscreen.vt"), 3, fullscreen, b"\x1b[2J\x1b[H")
     write(os.path.join(folder, "wrapping.vt"), 4, wrapping)
+    write(os.path.join(folder, "unhandled.vt"), 5, unhandled)
 
 
 if __name__ == "__main__":

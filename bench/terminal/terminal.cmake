@@ -2,6 +2,7 @@
 # built, run by hand. Make the streams once, then run:
 #   cmake --build <build> --target bench_terminal_streams
 #   QT_QPA_PLATFORM=offscreen bench_terminal <build>/bench/terminal-streams
+#   bench_terminal --packet <build>/bench/terminal-streams   one packet of 32, 64, 128 MiB
 #   bench_terminal FILE          one stream file: a line with MBps=<number>
 #   bench_terminal --dump FILE   the last 24 rows after one pass
 find_package(PkgConfig QUIET)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/PageGrid.h"
 
 #include <QGridLayout>
 #include <QMetaType>
@@ -54,7 +55,8 @@ public:
         return cell;
     }
 
-    // Every widget placed directly in any page grid.
+    // Every widget placed directly in any page grid by a screen (the pages' own column
+    // rulers are left out).
     QList<QWidget*> gridWidgets() const
     {
         QList<QWidget*> widgets;
@@ -62,7 +64,8 @@ public:
         for (int i = 0; i < stack->count(); ++i) {
             QLayout* grid = stack->widget(i)->layout();
             for (int k = 0; k < grid->count(); ++k) {
-                if (QWidget* widget = grid->itemAt(k)->widget())
+                QWidget* widget = grid->itemAt(k)->widget();
+                if (widget && !PageGrid::isColumnRuler(widget))
                     widgets.append(widget);
             }
         }

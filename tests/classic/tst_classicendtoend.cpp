@@ -2,23 +2,34 @@
 
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/PageOverlays.h"
 #include "classic/RingMenuWidget.h"
+#include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
 #include "peer/PeerClassicApp.h"
 #include "peer/PeerClassicDemo.h"
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerDemoLauncher.h"
+#include "peer/PeerDemoMenu.h"
+#include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
 #include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTreeView>
+
+#include <memory>
 
 namespace {
 
@@ -61,6 +72,7 @@ private slots:
     void cleanup()
     {
         delete m_launcher;
+        m_launcher = nullptr;
         cleanupRig();
     }
 
@@ -70,9 +82,19 @@ private slots:
     void hubLossEndsEverySession();
     void demoRunsAgainstTheClient_data();
     void demoRunsAgainstTheClient();
+    void popupLeavesTheScreenAsTheServerSaysIt();
+    void demoByKeyboardAlone();
+    void pageHiddenWhileComingBackStaysAway();
 
 private:
     void logInWith(const QStringList& extraArguments = {});
+    // Logs in with the demo opened after the log-in; its page once the first screen is up.
+    ClassicApplicationWidget* openDemo();
+    // Logs in, then an application on the channel greets the client and shows its screen;
+    // null when no page comes up for it.
+    std::unique_ptr<PeerClassicApp> showScreen(quint16 channel, quint32 pid);
+    // Presses a key where the keyboard focus is, as a user's key press arrives.
+    bool type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     QList<ClassicApplicationWidget*> pages() const
     {
         return m_runner->mainWindow()->findChildren<ClassicApplicationWidget*>();
@@ -91,6 +113,38 @@ void TestClassicEndToEnd::logInWith(const QStringList& extraArguments)
     QTRY_VERIFY(m_runner->loginDialog() && m_runner->loginDialog()->isVisible());
     logIn();
     QVERIFY(waitForMainWindow());
+}
+
+ClassicApplicationWidget* TestClassicEndToEnd::openDemo()
+{
+    m_launcher = new PeerDemoLauncher(m_hub, m_menu);
+    PeerDemoMenu::addDemos(*m_launcher);
+    m_launcher->setOpenAfterLogin(PeerDemoMenu::ClassicDemoPath);
+    logInWith();
+    if (!QTest::qWaitFor([this] { return pages().size() == 1 && pages().first()->getField(1, "number"); }, 10000))
+        return nullptr;
+    return pages().first();
+}
+
+std::unique_ptr<PeerClassicApp> TestClassicEndToEnd::showScreen(quint16 channel, quint32 pid)
+{
+    logInWith();
+    // The channel opens on the hub at once: after the log-in.
+    std::unique_ptr<PeerClassicApp> app(new PeerClassicApp(m_hub, channel));
+    app->sendHandshake();
+    app->sendEnvelope(screenEnvelope(pid));
+    if (!QTest::qWaitFor([this] { return pages().size() == 1; }, 10000))
+        return nullptr;
+    return app;
+}
+
+bool TestClassicEndToEnd::type(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+    return true;
 }
 
 void TestClassicEndToEnd::sessionOverEitherTransport_data()
@@ -198,11 +252,8 @@ void TestClassicEndToEnd::twoScriptsRunAtOnce()
 
 void TestClassicEndToEnd::hubLossEndsEverySession()
 {
-    logInWith();
-    PeerClassicApp app(m_hub, 21);
-    app.sendHandshake();
-    app.sendEnvelope(screenEnvelope(5));
-    QTRY_COMPARE(pages().size(), 1);
+    const std::unique_ptr<PeerClassicApp> app = showScreen(21, 5);
+    QVERIFY(app);
     QPointer<ClassicApplicationWidget> page = pages().first();
     m_hub->dropConnection();
     QTRY_VERIFY(!page);
@@ -262,18 +313,175 @@ void TestClassicEndToEnd::demoRunsAgainstTheClient()
     QCOMPARE(page->pageBreaks(), QList<int>({ 0, 20 }));
     QVERIFY(press(PeerClassicDemo::BackKey));
     QTRY_VERIFY(page->getField(1, "number"));
-    QTRY_COMPARE(app->scriptStep(), int(PeerClassicDemo::MainAgain));
     QVERIFY(press(PeerClassicDemo::PopupKey));
     QTRY_VERIFY(page->findChild<QWidget*>("popupFrame"));
     QCOMPARE(page->screenStackDepth(), 1);
+    // The popup asks for a title bar, which the title of its screen id fills.
+    QTRY_COMPARE(page->findChild<QLabel*>("popupTitleLabel")->text(), QStringLiteral("Confirm the save"));
     QVERIFY(press(PeerClassicDemo::OkKey));
     QTRY_VERIFY(!page->findChild<QWidget*>("popupFrame"));
     QCOMPARE(page->screenStackDepth(), 0);
     QCOMPARE(page->getField(1, "program")->data(), QStringLiteral("MATH"));
+    // Back in the fields, the program field's drop-down asks for the list of programs.
+    QVERIFY(press(PeerClassicDemo::QueryKey));
+    QTRY_COMPARE(page->currentField(), page->getField(1, "number"));
     auto* dropDown = page->getField(1, "program")->findChild<QPushButton*>("fieldComboBoxButton");
     QVERIFY(dropDown);
+    QVERIFY(dropDown->isVisible());
     dropDown->click();
-    QTRY_COMPARE(app->scriptStep(), int(PeerClassicDemo::LookupShown));
+    QTRY_VERIFY(page->overlays()->tableLookup());
+    QCOMPARE(page->overlays()->tableLookup()->findChild<QTreeView*>()->model()->rowCount(), 6);
+}
+
+// The server hides a detached page while it moves back into the main window: the page
+// leaves the task bar and does not come back into the page area.
+void TestClassicEndToEnd::pageHiddenWhileComingBackStaysAway()
+{
+    const std::unique_ptr<PeerClassicApp> app = showScreen(31, 9);
+    QVERIFY(app);
+    QPointer<ClassicApplicationWidget> page = pages().first();
+    TaskManager* bar = m_runner->mainWindow()->taskManager();
+    QVERIFY(bar->findButtonFor(page));
+
+    emit page->detachClicked();
+    QTRY_VERIFY(!page->isAttached() && page->isVisible());
+    // Far from the page area, so that the way back takes its longest time.
+    page->move(page->pos() + QPoint(600, 400));
+    emit page->detachClicked();
+    QCOMPARE(bar->findChildren<QPropertyAnimation*>().size(), 1);
+    Pb::UIEnvelope hide;
+    hide.mutable_hide();
+    app->sendEnvelope(hide);
+    QTRY_VERIFY(!bar->findButtonFor(page));
+
+    QTRY_VERIFY(bar->findChildren<QPropertyAnimation*>().isEmpty());
+    QVERIFY(page);
+    QCOMPARE(bar->pageStack()->indexOf(page), -1);
+    QVERIFY(!page->isVisible());
+    QVERIFY(bar->homeButton()->isChecked());
+}
+
+// The demo closes its popup with one envelope that pops the screen and sets the status:
+// the screen comes back as it was, and the status line says what the server said last.
+void TestClassicEndToEnd::popupLeavesTheScreenAsTheServerSaysIt()
+{
+    QPointer<ClassicApplicationWidget> page = openDemo();
+    QVERIFY(page);
+    auto* ring = page->findChild<RingMenuWidget*>("ringMenu");
+    auto* save = page->getField(1, "save")->findChild<QPushButton*>("fieldButton");
+    QVERIFY(save);
+    QCOMPARE(save->text(), QStringLiteral("Save"));
+    auto* errorPanel = page->findChild<QWidget*>("errorPanel");
+    auto* status = page->findChild<QLabel*>("statusLabel");
+    QTRY_VERIFY(status->text().startsWith(QStringLiteral("Tab or Return moves on, [F6] lists the programs")));
+
+    // The Save button opens the popup; OK closes it.
+    save->click();
+    QTRY_VERIFY(page->findChild<QWidget*>("popupFrame"));
+    QTRY_VERIFY(ring->shortcutTarget(QKeySequence(PeerClassicDemo::OkKey)));
+    qobject_cast<QAbstractButton*>(ring->shortcutTarget(QKeySequence(PeerClassicDemo::OkKey)))->click();
+    QTRY_VERIFY(!page->findChild<QWidget*>("popupFrame"));
+
+    QTRY_COMPARE(page->currentField(), page->getField(1, "number"));
+    QTRY_COMPARE(status->text(), QStringLiteral("The record was saved by registrar."));
+    QVERIFY(errorPanel->isHidden());
+    QCOMPARE(page->getField(1, "save")->findChild<QPushButton*>("fieldButton")->text(), QStringLiteral("Save"));
+
+    // The standing label is sent reversed and drawn reversed: the theme's reverse colours
+    // behind its leading blanks.
+    auto* standing = page->getField(1, "standing")->findChild<QLineEdit*>("fieldLineEdit");
+    QVERIFY(standing);
+    const QImage drawn = standing->grab().toImage();
+    QCOMPARE(drawn.pixelColor(3, drawn.height() / 2).name(), StyleManager::varValue("color_reverse_bg").toLower());
+    QCOMPARE(standing->palette().color(QPalette::Text).name(), StyleManager::varValue("color_reverse_text").toLower());
+}
+
+// A newcomer's walk through the demo with the keyboard only, from its launch to its end.
+void TestClassicEndToEnd::demoByKeyboardAlone()
+{
+    QPointer<ClassicApplicationWidget> page = openDemo();
+    QVERIFY(page);
+    QVERIFY(QTest::qWaitForWindowActive(m_runner->mainWindow()));
+    auto* ring = page->findChild<RingMenuWidget*>("ringMenu");
+    auto* pageStack = page->findChild<QStackedWidget*>("pageStack");
+    const auto current = [&page] { return page->currentField() ? page->currentField()->objectName() : QString(); };
+    const auto focusIn = [](QWidget* widget) {
+        QWidget* focus = QApplication::focusWidget();
+        return widget && focus && (focus == widget || widget->isAncestorOf(focus));
+    };
+
+    // In the fields: Tab and Return move on, Shift+Tab goes back.
+    QTRY_COMPARE(current(), QStringLiteral("number"));
+    QTRY_VERIFY(focusIn(page->getField(1, "number")));
+    QVERIFY(type(Qt::Key_Tab));
+    QTRY_COMPARE(current(), QStringLiteral("name"));
+    QVERIFY(focusIn(page->getField(1, "name")));
+    QVERIFY(type(Qt::Key_Return));
+    QTRY_COMPARE(current(), QStringLiteral("program"));
+    QVERIFY(type(Qt::Key_Backtab, Qt::ShiftModifier));
+    QTRY_COMPARE(current(), QStringLiteral("name"));
+    QVERIFY(type(Qt::Key_Tab));
+    QTRY_COMPARE(current(), QStringLiteral("program"));
+
+    // The lookup key lists the programs; the list answers by keys too.
+    QVERIFY(type(Qt::Key_F6));
+    QTRY_VERIFY(page->overlays()->tableLookup());
+    QTRY_VERIFY(focusIn(page->overlays()->tableLookup()));
+    QVERIFY(type(Qt::Key_Down));
+    QVERIFY(type(Qt::Key_Return));
+    QTRY_COMPARE(page->getField(1, "program")->data(), QStringLiteral("PHYS"));
+
+    // Esc goes from the fields to the ring menu, which then takes the keys.
+    QTRY_VERIFY(focusIn(page->getField(1, "program")));
+    QVERIFY(type(Qt::Key_Escape));
+    QTRY_COMPARE(page->keyboardMode(), ClassicApplicationWidget::RingMenuMode);
+    QTRY_VERIFY(focusIn(ring));
+    QVERIFY(!page->currentField());
+
+    // Pages: the page keys move between the fields of the two pages, and turn the page.
+    QVERIFY(type(Qt::Key_P));
+    QTRY_COMPARE(current(), QStringLiteral("credits0"));
+    QCOMPARE(pageStack->currentIndex(), 0);
+    QVERIFY(type(Qt::Key_PageDown));
+    QTRY_COMPARE(current(), QStringLiteral("average"));
+    QTRY_COMPARE(pageStack->currentIndex(), 1);
+    QVERIFY(focusIn(page->getField(2, "average")));
+    QVERIFY(type(Qt::Key_PageUp));
+    QTRY_COMPARE(current(), QStringLiteral("credits0"));
+    QTRY_COMPARE(pageStack->currentIndex(), 0);
+    // The Done key goes to the menu; Back returns to the student.
+    QVERIFY(type(Qt::Key_F9));
+    QTRY_COMPARE(page->keyboardMode(), ClassicApplicationWidget::RingMenuMode);
+    QTRY_VERIFY(focusIn(ring));
+    QVERIFY(type(Qt::Key_B));
+    QTRY_VERIFY(page->getField(1, "number"));
+    QTRY_VERIFY(ring->shortcutTarget(QKeySequence(PeerClassicDemo::QueryKey)));
+    QTRY_VERIFY(focusIn(ring));
+
+    // Query goes back into the fields; Return on the Save button opens the popup, where
+    // Return saves and closes it.
+    QVERIFY(type(Qt::Key_Q));
+    QTRY_COMPARE(current(), QStringLiteral("number"));
+    for (const char* next : { "name", "program", "identity", "save" }) {
+        QVERIFY(type(Qt::Key_Tab));
+        QTRY_COMPARE(current(), QString::fromLatin1(next));
+    }
+    QTRY_VERIFY(focusIn(page->getField(1, "save")));
+    QVERIFY(type(Qt::Key_Return));
+    QTRY_COMPARE(current(), QStringLiteral("saved_by"));
+    QVERIFY(page->findChild<QWidget*>("popupFrame"));
+    QTRY_VERIFY(focusIn(page->getField(3, "saved_by")));
+    QVERIFY(type(Qt::Key_Return));
+    QTRY_VERIFY(!page->findChild<QWidget*>("popupFrame"));
+    QTRY_COMPARE(current(), QStringLiteral("number"));
+    QTRY_VERIFY(focusIn(page->getField(1, "number")));
+
+    // Esc and the menu's Exit end the program.
+    QVERIFY(type(Qt::Key_Escape));
+    QTRY_VERIFY(focusIn(ring));
+    QVERIFY(type(Qt::Key_X));
+    QTRY_VERIFY(!page);
+    QTRY_VERIFY(m_runner->mainWindow()->sessions().isEmpty());
 }
 
 VU_TEST_MAIN(TestClassicEndToEnd)

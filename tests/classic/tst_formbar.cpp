@@ -77,6 +77,7 @@ private slots:
     void statusLine();
     void menuOverReadOnlyFieldsFocusesTheRingMenu();
     void columnWidthFollowsThePageWidth();
+    void aColumnHasOnePlaceOnEveryPage();
 };
 
 void TestFormBar::rowCounterAndButtons_data()
@@ -215,6 +216,44 @@ void TestFormBar::columnWidthFollowsThePageWidth()
     auto* grid = qobject_cast<QGridLayout*>(stack->currentWidget()->layout());
     QTRY_COMPARE(grid->columnMinimumWidth(0), 3);
     QCOMPARE(grid->columnMinimumWidth(79), 3);
+}
+
+// Every page of a screen has the same column widths: a field in column 16 is drawn at one
+// place on both pages, whatever stands before it and however many columns it fills.
+void TestFormBar::aColumnHasOnePlaceOnEveryPage()
+{
+    Page p;
+    p.rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.rig.window.get()));
+    Pb::UIEnvelope envelope;
+    envelope.mutable_load_screen()->set_screen(screen(extents(0, 0, 80, 30) + breaks("20"),
+                                                      item("row=\"0\" column=\"0\" colspan=\"14\"", "term")
+                                                          + field("row=\"0\" column=\"16\" colspan=\"4\"", "first")
+                                                          + item("row=\"20\" column=\"0\" colspan=\"6\"", "average")
+                                                          + field("row=\"20\" column=\"16\" colspan=\"4\"", "second"))
+                                                   .toStdString());
+    envelope.mutable_load_screen()->set_screen_id(2);
+    p.rig.receive(5, envelope);
+    p.named<QLabel>("term")->setText(QStringLiteral("Term"));
+    p.named<QLabel>("average")->setText(QStringLiteral("Avg"));
+    auto* stack = p.named<QStackedWidget>("pageStack");
+    QCOMPARE(stack->count(), 2);
+
+    const auto placeOf = [stack](const char* name) {
+        VuFieldWidget* field = stack->findChild<VuFieldWidget*>(QLatin1String(name));
+        return field->mapTo(stack, QPoint()).x();
+    };
+    QTRY_VERIFY(stack->findChild<VuFieldWidget*>("first")->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int onFirstPage = placeOf("first");
+    stack->setCurrentIndex(1);
+    QTRY_VERIFY(stack->findChild<VuFieldWidget*>("second")->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(placeOf("second"), onFirstPage);
+    auto* second = qobject_cast<QGridLayout*>(stack->widget(1)->layout());
+    auto* first = qobject_cast<QGridLayout*>(stack->widget(0)->layout());
+    QVERIFY(first->columnMinimumWidth(0) >= 2);
+    QCOMPARE(second->columnMinimumWidth(0), first->columnMinimumWidth(0));
 }
 
 VU_TEST_MAIN(TestFormBar)

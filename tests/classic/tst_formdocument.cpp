@@ -152,11 +152,23 @@ void TestFormDocument::refused_data()
                   "<item row=\"0\" column=\"0\"><widget class=\"QLabel\" name=\"a\"/>"
                   "<widget class=\"QLabel\" name=\"b\"/></item>")
         << "an item holding more than one element";
+    QTest::newRow("XML that ends inside the form")
+        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\">")
+        << "unreadable XML at line 1, column 52: Premature end of document.";
+    QTest::newRow("XML whose tags do not match")
+        << QByteArray("<ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\"></ui>")
+        << "unreadable XML at line 1, column 57: Opening and ending tag mismatch.";
+    QTest::newRow("an XML declaration alone")
+        << QByteArray("<?xml version=\"1.0\"?>") << "unreadable XML at line 1, column 21: Premature end of document.";
     QTest::newRow("a document type declaration")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE ui [<!ENTITY e \"x\">]><ui version=\"4.0\"/>")
         << "a document type declaration is not allowed";
 
     // Classes and values.
+    QTest::newRow("a client class written in another letter case")
+        << cellWith("vuFieldWidget", propertyXml("propLength", "<number>2147483647</number>"))
+        << "class vuFieldWidget is not allowed";
+    QTest::newRow("a widget without a class") << cellWith("", QByteArray()) << "a widget without a class";
     QTest::newRow("a table widget") << cellWith("QTableWidget", propertyXml("rowCount", "<number>2147483647</number>"))
                                     << "class QTableWidget is not allowed";
     QTest::newRow("a layout class of no screen") << screen(

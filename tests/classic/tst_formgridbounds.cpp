@@ -43,6 +43,9 @@ void TestFormGridBounds::check_data()
     QTest::newRow("an item at row 10^9 is refused")
         << screen(extents(0, 0, 80, 24), item("row=\"1000000000\" column=\"0\"")) << false << -1
         << "item row 1000000000 (allowed 0 to 9999)";
+    QTest::newRow("an item at row 10^9 after one within the grid is refused")
+        << screen(extents(0, 0, 80, 24), item("row=\"0\" column=\"0\"") + item("row=\"1000000000\" column=\"0\""))
+        << false << -1 << "item row 1000000000 (allowed 0 to 9999)";
     QTest::newRow("an item at column 999 is refused") << screen(extents(0, 0, 80, 24), item("row=\"0\" column=\"999\""))
                                                       << false << -1 << "item column 999 (allowed 0 to 998)";
     QTest::newRow("a span past the right edge is refused")

@@ -17,6 +17,7 @@
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerOverlayDemo.h"
 #include "BlobEditorActions.h"
+#include "GridPrinting.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/PdfText.h"
@@ -140,27 +141,6 @@ QList<QPushButton*> optionButtons(QWidget* overlay)
         if (button->property("vuKeyValue").isValid())
             found << button;
     return found;
-}
-
-// Prints the lookup's table as a user would: its print button, then "Print..." in the print
-// dialog, then the system print dialog answered to the given file. The dialog's title is
-// reported through dialogTitle.
-void printThroughTheButton(OverlayGridLookup* grid, const QString& file, QString* dialogTitle)
-{
-    QScopedPointer<vutest::ModalAnswerer> systemDialog;
-    vutest::ModalAnswerer printDialog([&](QWidget* modal) {
-        QVERIFY(qobject_cast<PrintTableDialog*>(modal));
-        QVERIFY(!modal->parentWidget());
-        *dialogTitle = modal->findChild<QLineEdit*>(QStringLiteral("titleEdit"))->text();
-        systemDialog.reset(new vutest::ModalAnswerer(
-            [&file](QWidget* system) { vutest::answerSystemPrintDialogToFile(system, file); }));
-        vutest::ModalAnswerer::pressButton(modal, QStringLiteral("printButton"));
-    });
-    // The click returns once the print dialog has closed.
-    QTest::mouseClick(grid->printButton(), Qt::LeftButton);
-    QVERIFY(printDialog.answered());
-    QVERIFY(systemDialog && systemDialog->answered());
-    QVERIFY(!QApplication::activeModalWidget());
 }
 
 } // namespace
@@ -474,7 +454,7 @@ void TestOverlaysEndToEnd::gridLookupPrintsItsRows()
     QVERIFY(grid->printButton()->isVisible());
     const QString file = m_dir.filePath(QStringLiteral("students.pdf"));
     QString dialogTitle;
-    printThroughTheButton(grid, file, &dialogTitle);
+    vutest::printThroughTheButton(grid, file, &dialogTitle);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(dialogTitle, QStringLiteral("Students"));
@@ -584,7 +564,7 @@ void TestOverlaysEndToEnd::demoOffersEveryOverlay()
             // The demo's students fill several printed pages, the header repeated on each.
             const QString file = m_dir.filePath(QStringLiteral("demo.pdf"));
             QString dialogTitle;
-            printThroughTheButton(qobject_cast<OverlayGridLookup*>(overlay()), file, &dialogTitle);
+            vutest::printThroughTheButton(qobject_cast<OverlayGridLookup*>(overlay()), file, &dialogTitle);
             if (QTest::currentTestFailed())
                 return;
             PdfText pdf(file);

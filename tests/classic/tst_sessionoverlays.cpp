@@ -225,7 +225,7 @@ void TestSessionOverlays::dialogRefusesOtherOverlaysAndScreens()
 void TestSessionOverlays::selectorAnswers_data()
 {
     QTest::addColumn<bool>("allowCancel");
-    QTest::newRow("without allow_cancel: no cancel, Esc sends nothing") << false;
+    QTest::newRow("without allow_cancel: no cancel, Esc goes on to the page") << false;
     QTest::newRow("with allow_cancel: cancel and Esc send 2000") << true;
 }
 
@@ -253,8 +253,15 @@ void TestSessionOverlays::selectorAnswers()
         QCOMPARE(s.responses().size(), 2);
         QCOMPARE(s.responses().at(1).dialog_response().response(), 2000);
     } else {
-        // Neither an answer nor a key of the page beneath.
-        QVERIFY(!QTest::qWaitFor([&] { return !s.responses().isEmpty(); }, 300));
+        // No answer of the selector's: the key goes on to the page, which reports it to the
+        // application as a key of its current field, and the selector stays up.
+        QTRY_COMPARE(s.responses().size(), 1);
+        const Pb::UIEnvelope sent = s.responses().at(0);
+        QVERIFY(!sent.has_dialog_response());
+        QCOMPARE(int(sent.generic_response().command()), int(Pb::GenericResponse::VUGUI_KEY));
+        QCOMPARE(sent.generic_response().key_code(), 2000);
+        QCOMPARE(sent.generic_response().field_id().field_name(), std::string("name"));
+        QCOMPARE(s.overlay(), selector);
     }
     QTest::mouseClick(buttons.at(1), Qt::LeftButton);
     QCOMPARE(s.responses().last().dialog_response().response(), int('n'));

@@ -74,6 +74,8 @@ private slots:
     void launching();
     void launchAddresses_data();
     void launchAddresses();
+    void externalLocalAddressesAreRefused_data();
+    void externalLocalAddressesAreRefused();
     void invalidLaunchAddress();
     void sessionGoesWhileTheInvalidAddressBoxIsOpen();
     void internalAddressWithoutABrowser();
@@ -473,6 +475,41 @@ void TestMenuTree::launchAddresses()
         QVERIFY(browserTitles.isEmpty());
         QCOMPARE(desktop.urls, QList<QUrl> { QUrl(QStringLiteral("https://reports.example.edu/view?id=7")) });
     }
+}
+
+void TestMenuTree::externalLocalAddressesAreRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("a file address") << "file:///usr/bin/xterm";
+    QTest::newRow("a path without a scheme") << "/home/alice/.bashrc";
+    QTest::newRow("a local program's own scheme") << "x-launcher:open?cmd=sh";
+}
+
+void TestMenuTree::externalLocalAddressesAreRefused()
+{
+    QFETCH(QString, address);
+    MainConnection connection;
+    SettingsManager::instance()->setMainConnection(nullptr);
+    QSignalSpy browsers(&connection, &MainConnection::launchWeb);
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("x-launcher"), &desktop, "open");
+    vutest::LogCapture log;
+    Menu::Envelope envelope;
+    envelope.mutable_launchurl()->set_url(address.toStdString());
+    envelope.mutable_launchurl()->set_internal(false);
+    QByteArray data;
+    QVERIFY(Protocol::serialize(envelope, data));
+    connection.processMessage(data.constData(), data.size());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("x-launcher"));
+
+    QVERIFY(desktop.urls.isEmpty());
+    QCOMPARE(browsers.count(), 0);
+    QVERIFY(log.contains(QtWarningMsg,
+                         QStringLiteral("Desktop::openNetworkUrl() - refused to hand an address that is not on the "
+                                        "network to the desktop: \"%1\"")
+                             .arg(address)));
 }
 
 void TestMenuTree::invalidLaunchAddress()

@@ -24,12 +24,16 @@ using Source = dictedit::DataSource;
 namespace {
 
 // The page with one query source and the databases "main" and "archive", "archive" shown.
-void openQuery(DictEditRig& rig, const QString& definition)
+// The query comes first, or with queryLast after the other source, which leaves it on
+// screen from its insertion on.
+void openQuery(DictEditRig& rig, const QString& definition, bool queryLast = false)
 {
     dictedit::BeginDictionaryEdit edit;
-    *edit.add_dictionary_sources()
+    const Source query
         = PeerDictEditApp::source(QStringLiteral("Grades"), Source::QUERY, true, definition, QStringLiteral("archive"));
-    *edit.add_dictionary_sources() = PeerDictEditApp::source(QStringLiteral("Name"), Source::STRING, true);
+    const Source other = PeerDictEditApp::source(QStringLiteral("Name"), Source::STRING, true);
+    *edit.add_dictionary_sources() = queryLast ? other : query;
+    *edit.add_dictionary_sources() = queryLast ? query : other;
     edit.add_databases("main");
     edit.add_databases("archive");
     rig.beginEdit(edit);
@@ -88,11 +92,13 @@ void DictEditQueryTest::highlighting_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("known");
-    QTest::newRow("a held source's name") << "x @@Name y" << 2 << 6 << true;
-    QTest::newRow("one letter fewer") << "x @@Nam y" << 2 << 5 << false;
-    QTest::newRow("one letter more") << "x @@Names y" << 2 << 7 << false;
-    QTest::newRow("a third at-sign marks the last two") << "@@@Name" << 1 << 6 << true;
-    QTest::newRow("only the ASCII letters of a name") << QStringLiteral("@@N\u00e4me") << 0 << 3 << false;
+    QTest::addColumn<bool>("queryLast");
+    QTest::newRow("a held source's name") << "x @@Name y" << 2 << 6 << true << false;
+    QTest::newRow("a source's name sent before the query") << "x @@Name y" << 2 << 6 << true << true;
+    QTest::newRow("one letter fewer") << "x @@Nam y" << 2 << 5 << false << false;
+    QTest::newRow("one letter more") << "x @@Names y" << 2 << 7 << false << false;
+    QTest::newRow("a third at-sign marks the last two") << "@@@Name" << 1 << 6 << true << false;
+    QTest::newRow("only the ASCII letters of a name") << QStringLiteral("@@N\u00e4me") << 0 << 3 << false << false;
 }
 
 void DictEditQueryTest::highlighting()
@@ -101,8 +107,9 @@ void DictEditQueryTest::highlighting()
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(bool, known);
+    QFETCH(bool, queryLast);
     DictEditRig rig;
-    openQuery(rig, text);
+    openQuery(rig, text, queryLast);
     const QList<Span> spans = formatsOf(rig.find<QPlainTextEdit>("dataDefinitionEdit"));
     QCOMPARE(spans.size(), 1);
     QCOMPARE(spans[0].start, start);

@@ -1,24 +1,22 @@
+#include "DictEditPeerRig.h"
 #include "DictEditRig.h"
 
-#include "connection/SocketTranceiver.h"
-#include "peer/PeerDebugApp.h"
-#include "peer/PeerDictEditApp.h"
 #include "peer/PeerDictEditDemo.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
-#include <QHostAddress>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 
+using vutest::DictEditPeerRig;
 using vutest::DictEditRig;
 using Source = dictedit::DataSource;
 
@@ -42,6 +40,21 @@ dictedit::BeginDictionaryEdit edit(const QList<Source>& sources, const QStringLi
     edit.set_default_database(defaultDatabase);
     edit.set_dict_name("STUDENTS");
     edit.set_dict_desc("Student records");
+    return edit;
+}
+
+// An edit of count mutable string sources named prefix and a number, in descending order.
+dictedit::BeginDictionaryEdit numbered(const char* prefix, int count)
+{
+    dictedit::BeginDictionaryEdit edit;
+    edit.set_dict_name("LARGE");
+    for (int i = count - 1; i >= 0; --i) {
+        Source* s = edit.add_dictionary_sources();
+        s->set_name(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 5, 10, QLatin1Char('0')).toStdString());
+        s->set_type(Source::STRING);
+        s->set_is_mutable(true);
+        s->set_source_string("text");
+    }
     return edit;
 }
 
@@ -73,6 +86,10 @@ private slots:
     void pageDeletedUnderTheAddQuestion();
     void logLines();
     void debugPortSession();
+    void namesMatchWhole_data();
+    void namesMatchWhole();
+    void largeEdits_data();
+    void largeEdits();
 };
 
 void DictEditTaskWidgetTest::handshakeAndNames()
@@ -311,30 +328,18 @@ void DictEditTaskWidgetTest::logLines()
 void DictEditTaskWidgetTest::debugPortSession()
 {
     // The standalone server's demo dictionary, on the client's debug port.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    PeerDebugApp connection;
-    QVERIFY(connection.connectTo(server.serverPort()));
-    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(5000));
-    QPointer<SocketTranceiver> transceiver = new SocketTranceiver(server.nextPendingConnection());
-    QPointer<DictEditTaskWidget> page;
-    connect(transceiver, &AppTranceiver::appTypeChanged, transceiver, [&](AppTranceiver::AppType type) {
-        if (type == AppTranceiver::DictEditApp)
-            page = new DictEditTaskWidget(transceiver);
-    });
-    PeerDictEditApp app(&connection);
-    PeerDictEditDemo demo(&app);
-    app.sendHandshake();
-    QTRY_VERIFY_WITH_TIMEOUT(page && app.received().size() == 1, 5000);
-    QVERIFY(app.received().first().has_handshake());
+    DictEditPeerRig rig;
+    QVERIFY(rig.open());
+    QVERIFY(rig.app->received().first().has_handshake());
+    PeerDictEditDemo demo(rig.app.get());
     demo.start();
-    auto* selector = page->findChild<QComboBox*>(QStringLiteral("dataSourceName"));
+    auto* selector = rig.find<QComboBox>("dataSourceName");
     QTRY_COMPARE_WITH_TIMEOUT(selector->count(), 5, 5000);
     selector->setCurrentText(QStringLiteral("Enrolled"));
 
     // A test query is answered by the demo with its values filled in.
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("testButton")), Qt::LeftButton);
-    auto* dialog = page->findChild<DictEditTestDialog*>();
+    QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+    auto* dialog = rig.page->findChild<DictEditTestDialog*>();
     QVERIFY(dialog);
     dialog->findChild<QLineEdit*>()->setText(QStringLiteral("FALL"));
     QString shown;
@@ -349,15 +354,115 @@ void DictEditTaskWidgetTest::debugPortSession()
     QCOMPARE(shown,
              QStringLiteral("Query Test Result|Ran on registrar:\nselect count(*) from students\nwhere term = 'FALL'"));
 
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(app.received().last().has_edit_complete(), 5000);
-    QCOMPARE(app.received().last().edit_complete().mutable_sources_size(), 4);
-
-    QSignalSpy ended(page.data(), &DictEditTaskWidget::disconnected);
-    app.close();
+    // The save ends the edit: the demo stores it and closes the channel, which ends the page.
+    QSignalSpy ended(rig.page.data(), &DictEditTaskWidget::disconnected);
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
     QVERIFY(ended.wait(5000));
-    delete page;
-    QVERIFY(!transceiver);
+    QVERIFY(rig.app->received().last().has_edit_complete());
+    QCOMPARE(rig.app->received().last().edit_complete().mutable_sources_size(), 4);
+    QVERIFY(rig.app->isClosed());
+    delete rig.page;
+    QVERIFY(!rig.transceiver);
+}
+
+void DictEditTaskWidgetTest::namesMatchWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("letters") << "Abc" << true;
+    QTest::newRow("a trailing line break") << "Abc\n" << false;
+    QTest::newRow("a leading line break") << "\nAbc" << false;
+    QTest::newRow("a line break inside") << "Ab\nc" << false;
+}
+
+void DictEditTaskWidgetTest::namesMatchWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, added);
+    DictEditPeerRig rig;
+    QVERIFY(rig.open());
+    PeerDictEditDemo demo(rig.app.get());
+    demo.start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.find<QComboBox>("dataSourceName")->count(), 5, 5000);
+    vutest::ModalAnswerer answer([name](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
+        QVERIFY(dialog);
+        dialog->setTextValue(name);
+        QCOMPARE(dialog->textValue(), name);
+        dialog->accept();
+    });
+    QTest::mouseClick(rig.find<QPushButton>("addButton"), Qt::LeftButton);
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(rig.find<QComboBox>("dataSourceName")->findText(name) >= 0, added);
+    // Refused without a word to the user.
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QTest::mouseClick(rig.find<QPushButton>("saveButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->isClosed(), 5000);
+    const dictedit::EditComplete saved = rig.app->received().last().edit_complete();
+    QCOMPARE(saved.mutable_sources_size(), added ? 5 : 4);
+    QCOMPARE(names(saved.mutable_sources()).contains(name), added);
+}
+
+void DictEditTaskWidgetTest::largeEdits_data()
+{
+    // Edits sent one after another: a prefix of the names and their number.
+    QTest::addColumn<QStringList>("prefixes");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("refused");
+    const int max = DictEditTaskWidget::MaxSources;
+    QTest::newRow("at the bound") << QStringList { "s" } << QList<int> { max } << max << false;
+    QTest::newRow("one past it") << QStringList { "s" } << QList<int> { max + 1 } << 0 << true;
+    QTest::newRow("two edits past it together")
+        << QStringList { "a", "b" } << QList<int> { max - 100, 101 } << max - 100 << true;
+    QTest::newRow("a later edit of names held") << QStringList { "a", "a" } << QList<int> { max, max } << max << false;
+}
+
+void DictEditTaskWidgetTest::largeEdits()
+{
+    QFETCH(QStringList, prefixes);
+    QFETCH(QList<int>, counts);
+    QFETCH(int, held);
+    QFETCH(bool, refused);
+    DictEditPeerRig rig;
+    QVERIFY(rig.open());
+    vutest::LogCapture log;
+    QString shown;
+    vutest::ModalAnswerer answer([&shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        shown = box->text();
+        QVERIFY(box->informativeText().contains(QLocale().toString(DictEditTaskWidget::MaxSources)));
+        box->close();
+    });
+    // Counted after the page has taken each message in.
+    int read = 0;
+    connect(rig.transceiver, &AppTranceiver::rawMessageRcvd, rig.transceiver, [&read] { ++read; });
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+    for (int i = 0; i < counts.size(); ++i) {
+        rig.app->sendBeginEdit(numbered(qPrintable(prefixes.at(i)), counts.at(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(read, i + 1, 60000);
+    }
+    QCOMPARE(selector->count(), held);
+    QCOMPARE(log.contains(
+                 QtWarningMsg,
+                 QStringLiteral("DictEditTaskWidget::mh_begin_edit() - edit refused: more than 10000 data sources")),
+             refused);
+    if (held > 0) {
+        // Listed in name order, the first one shown.
+        QCOMPARE(selector->itemText(0), prefixes.first() + QStringLiteral("00000"));
+        QCOMPARE(selector->currentIndex(), 0);
+        QCOMPARE(rig.find<QPlainTextEdit>("dataDefinitionEdit")->toPlainText(), QStringLiteral("text"));
+    }
+    QTRY_COMPARE(answer.answered(), refused);
+    QCOMPARE(shown, refused ? QStringLiteral("Dictionary Too Large") : QString());
+    // Nothing of a refused dictionary can be saved; cancelling ends the edit.
+    QCOMPARE(rig.find<QPushButton>("saveButton")->isEnabled(), !refused);
+    QCOMPARE(rig.find<QWidget>("pageContainer")->isEnabled(), !refused);
+    QTest::mouseClick(rig.find<QPushButton>("cancelButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->received().last().has_edit_complete(), 5000);
+    QCOMPARE(rig.app->received().last().edit_complete().mode(), dictedit::EditComplete::CANCEL);
 }
 
 VU_TEST_MAIN(DictEditTaskWidgetTest)

@@ -21,3 +21,5 @@ vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
 # The internal web browser page on the web engine, against the loopback HTTP server.
 vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer TIMEOUT 300)
+# What the web engine needs before it may start.
+vu_add_test(tst_webenginerequirements SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_webenginerequirements.cpp)

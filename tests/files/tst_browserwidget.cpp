@@ -1,4 +1,5 @@
 #include "files/BrowserWidget.h"
+#include "files/WebContext.h"
 #include "files/WebView.h"
 #include "peer/PeerHttpServer.h"
 #include "settings/UiHelpers.h"
@@ -40,18 +41,24 @@ class TestBrowserWidget : public QObject
 private slots:
     void initTestCase()
     {
-        m_profile = new QWebEngineProfile(QStringLiteral("tester"), this);
+        m_context.reset(new WebContext(QStringLiteral("tester")));
+        m_profile = m_context->profile();
+        QVERIFY(m_profile);
         m_server.serveWebPages();
         QVERIFY(m_server.listen());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
     }
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BrowserWidget::deleteProfile(m_profile);
+        m_profile = nullptr;
+        m_context.reset();
     }
-    void init() { m_desktop.urls.clear(); }
+    void init()
+    {
+        m_desktop.urls.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
+    }
     void cleanup()
     {
         // Pages a failed test left behind would hear the next test's downloads.
@@ -182,6 +189,73 @@ private slots:
         QTRY_VERIFY(!page);
     }
 
+    void aDownloadNoApplicationTakesSaysWhereItWasSaved()
+    {
+        // No handler for files: the offscreen platform has no desktop to hand them to, so
+        // neither the file nor its folder opens.
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        PeerHttpServer::Response timetable = PeerHttpServer::Response::ok("Mon,Algebra\nTue,Physics\n");
+        timetable.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/csv")));
+        timetable.headers.append(
+            qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"timetable.csv\"")));
+        m_server.setResponse(QStringLiteral("/timetable"), timetable);
+        const QString saved = BrowserWidget::reportsFolder() + QStringLiteral("/timetable.csv");
+        QFile::remove(saved);
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        LogCapture log;
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        page->setUrl(m_server.url("/timetable"));
+        QTRY_VERIFY_WITH_TIMEOUT(box.answered(), 60000);
+        QCOMPARE(box.seenTitle(), QStringLiteral("Download saved"));
+        QCOMPARE(box.seenText(),
+                 QStringLiteral("No application on this computer opened the downloaded file. It was saved as:\n\n")
+                     + saved);
+        QVERIFY(log.contains(QtDebugMsg, QStringLiteral("Failed to open with native application. Open file browser.")));
+        QCOMPARE(removed.count(), 1);
+        QTRY_VERIFY(!page);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), timetable.body);
+    }
+
+    void pagesThatPagesOpenAreTenAtATime()
+    {
+        // A script that opens pages without end, as far as the client lets it.
+        PeerHttpServer::Response opener = PeerHttpServer::Response::ok(
+            "<!DOCTYPE html><html><head><title>Opener</title><script>"
+            "window.onload = function() { for (var i = 0; i < 31; ++i) window.open('/page?' + i); };"
+            "</script></head><body>Opening.</body></html>");
+        opener.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+        m_server.setResponse(QStringLiteral("/opener"), opener);
+
+        QPointer<BrowserWidget> first = newPage(QStringLiteral("Portal"));
+        QList<QPointer<BrowserWidget>> opened;
+        connect(first.data(), &BrowserWidget::needNew, this, [&](const QString& menuTitle) {
+            opened << newPage(menuTitle);
+            return opened.last().data();
+        });
+        const QString refused
+            = QStringLiteral("BrowserWidget::openPage() - refused a page opened by a page: 10 such pages are open");
+        LogCapture log;
+        first->setUrl(m_server.url("/opener"));
+        QTRY_COMPARE_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refused), 21, 30000);
+        QVERIFY(log.contains(QtWarningMsg, refused));
+        QCOMPARE(opened.size(), 10);
+
+        // Ten at a time: once one has gone, one more may open, and no more than that.
+        delete opened.first().data();
+        auto* view = first->findChild<WebView*>();
+        view->page()->runJavaScript(QStringLiteral("window.open('/page?again'); window.open('/page?over');"));
+        QTRY_COMPARE_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refused), 22, 30000);
+        QCOMPARE(opened.size(), 11);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.last()->title(), QStringLiteral("Peer Web Page"), 30000);
+        for (const QPointer<BrowserWidget>& page : qAsConst(opened))
+            delete page.data();
+        delete first.data();
+    }
+
     void tabsAndDialogsBecomePagesOfTheirOwn_data()
     {
         QTest::addColumn<QByteArray>("path");
@@ -294,13 +368,14 @@ private slots:
 private:
     BrowserWidget* newPage(const QString& menuTitle)
     {
-        auto* page = new BrowserWidget(menuTitle, m_profile, nullptr);
+        auto* page = new BrowserWidget(menuTitle, m_context, nullptr);
         page->resize(640, 480);
         m_pages << page;
         return page;
     }
 
     QList<QPointer<BrowserWidget>> m_pages;
+    QSharedPointer<WebContext> m_context;
     QWebEngineProfile* m_profile = nullptr;
     PeerHttpServer m_server;
     DesktopCatcher m_desktop;

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int kMainId = 1;
-constexpr int kPagesId = 2;
-constexpr int kPopupId = 3;
 // Display attributes of the screen protocol.
 constexpr int kReverse = 0x8;
 constexpr int kDropDown = 0x10;
@@ -14,6 +11,26 @@ constexpr int kButton = 0x20;
 constexpr int kIdentifier = 0x40;
 constexpr int kLabelField = 0x10000;
 constexpr int kCharacterType = 512;
+
+// The logical keys the client reports (Pb::Key).
+constexpr int kAbort = 2000;
+constexpr int kDone = 2001;
+constexpr int kTable = 2003;
+constexpr int kEnter = 2004;
+constexpr int kUp = 2005;
+constexpr int kDown = 2006;
+constexpr int kLeft = 2007;
+constexpr int kPageUp = 2009;
+constexpr int kPageDown = 2010;
+
+// Places of the Options drop-down's entries, as the client reports them (their place in
+// the menu less their level).
+constexpr int kSortByName = 3;
+constexpr int kSortByNumber = 4;
+
+const QStringList kMainFields = { "number", "name", "program", "identity", "save" };
+const QStringList kPagesFields = { "credits0", "credits1", "credits2", "average" };
+const QStringList kPopupFields = { "saved_by" };
 
 QByteArray label(int row, int column, int span, const QByteArray& name, const QByteArray& text)
 {
@@ -45,95 +62,62 @@ QByteArray screen(const QByteArray& name, int x, int y, int width, int height, c
     return text;
 }
 
-Pb::UIEnvelope put(int screenId, const char* name, const QByteArray& data, int attributes, int dataType = 0)
+Pb::UIEnvelope put(int screenId, const QString& name, const QByteArray& data, int attributes, int dataType = 0)
 {
     Pb::UIEnvelope envelope;
     Pb::PutField* put = envelope.mutable_put_field();
-    *put->mutable_field_id() = PeerClassicApp::fieldId(screenId, QString::fromLatin1(name));
+    *put->mutable_field_id() = PeerClassicApp::fieldId(screenId, name);
     put->set_attribute_mask(attributes);
     put->set_data_type(dataType);
     put->set_data(data.toStdString());
     return envelope;
 }
 
-Pb::UIEnvelope activate(int screenId, const char* name)
+Pb::UIEnvelope activate(int screenId, const QString& name)
 {
     Pb::UIEnvelope envelope;
-    *envelope.mutable_activate_field()->mutable_field_id()
-        = PeerClassicApp::fieldId(screenId, QString::fromLatin1(name));
+    *envelope.mutable_activate_field()->mutable_field_id() = PeerClassicApp::fieldId(screenId, name);
     return envelope;
 }
 
-Pb::UIEnvelope status(const char* text)
-{
-    Pb::UIEnvelope envelope;
-    envelope.mutable_set_status()->set_status_text(text);
-    return envelope;
-}
-
-Pb::ScreenMenu mainMenu()
+Pb::ScreenMenu menu(const char* info, const QList<Pb::ScreenMenu::MenuItem>& items)
 {
     Pb::ScreenMenu menu;
-    menu.set_menu_info("Student:");
-    *menu.add_menu_item() = PeerClassicApp::menuItem(0, "Query", PeerClassicDemo::QueryKey, "Look a student up");
-    *menu.add_menu_item() = PeerClassicApp::menuItem(0, "Pages", PeerClassicDemo::PagesKey, "A screen of two pages");
-    *menu.add_menu_item() = PeerClassicApp::menuItem(0, "Popup", PeerClassicDemo::PopupKey, "A popup over the screen");
-    *menu.add_menu_item() = PeerClassicApp::menuItem(0, "Options", 'O', "More commands");
-    *menu.add_menu_item() = PeerClassicApp::menuItem(1, "Sort by name", 'N', "Order the records by name");
-    *menu.add_menu_item() = PeerClassicApp::menuItem(1, "Sort by number", 'R', "Order the records by number");
-    for (const Pb::ScreenMenu::MenuItem& item : PeerOverlayDemo::menuItems())
+    menu.set_menu_info(info);
+    for (const Pb::ScreenMenu::MenuItem& item : items)
         *menu.add_menu_item() = item;
     return menu;
 }
 
-Pb::ScreenMenu singleMenu(const char* info, const char* label, int key, const char* comment)
+Pb::ScreenMenu mainMenu()
 {
-    Pb::ScreenMenu menu;
-    menu.set_menu_info(info);
-    *menu.add_menu_item() = PeerClassicApp::menuItem(0, QString::fromLatin1(label), key, QString::fromLatin1(comment));
-    return menu;
+    QList<Pb::ScreenMenu::MenuItem> items = {
+        PeerClassicApp::menuItem(0, "Query", PeerClassicDemo::QueryKey, "Edit the student's fields"),
+        PeerClassicApp::menuItem(0, "Pages", PeerClassicDemo::PagesKey, "A screen of two pages"),
+        PeerClassicApp::menuItem(0, "Popup", PeerClassicDemo::PopupKey, "A popup over the screen"),
+        PeerClassicApp::menuItem(0, "Options", PeerClassicDemo::OptionsKey, "More commands"),
+        PeerClassicApp::menuItem(1, "Sort by name", 'N', "Order the records by name"),
+        PeerClassicApp::menuItem(1, "Sort by number", 'R', "Order the records by number"),
+    };
+    items += PeerOverlayDemo::menuItems();
+    items << PeerClassicApp::menuItem(0, "Exit", PeerClassicDemo::ExitKey, "End the program");
+    return menu("Student:", items);
 }
 
-// The main screen with its values, focus, field mode and menu, in as few envelopes as the
-// protocol allows (one payload of a kind per envelope).
-QList<QByteArray> showMain(bool withSession, const char* statusText)
+// The place of the Overlays drop-down in the main menu.
+int overlaysIndex()
 {
-    QList<QByteArray> messages;
-    Pb::UIEnvelope first;
-    first.set_pid(31337);
-    first.set_window_id(7);
-    if (withSession) {
-        first.mutable_create_session()->set_app_name("studentdemo");
-        first.mutable_create_session()->set_menupath("demos/student.opt");
+    const Pb::ScreenMenu main = mainMenu();
+    for (int i = 0; i < main.menu_item_size(); ++i) {
+        if (main.menu_item(i).shortcut_key() == PeerOverlayDemo::OverlaysKey)
+            return i;
     }
-    first.mutable_set_title()->set_window_title("Student Records");
-    first.mutable_load_screen()->set_screen(PeerClassicDemo::mainScreen().toStdString());
-    first.mutable_load_screen()->set_screen_id(kMainId);
-    Pb::UIEnvelope number = put(kMainId, "number", "  20261207", 0);
-    first.MergeFrom(number);
-    messages << PeerClassicApp::bytes(first);
-    messages << PeerClassicApp::bytes(put(kMainId, "name", "LOVELACE, ADA", 0x4));
-    messages << PeerClassicApp::bytes(put(kMainId, "program", "MATH", kDropDown));
-    messages << PeerClassicApp::bytes(put(kMainId, "identity", "123-45-6789", kIdentifier));
-    messages << PeerClassicApp::bytes(put(kMainId, "save", "Save", kButton));
-    messages << PeerClassicApp::bytes(
-        put(kMainId, "standing", "  Good standing  ", kLabelField | kReverse, kCharacterType));
-    for (const char* name : { "name", "program", "identity" })
-        messages << PeerClassicApp::bytes(activate(kMainId, name));
-    Pb::UIEnvelope last = activate(kMainId, "number");
-    *last.mutable_set_focus()->mutable_field_id() = PeerClassicApp::fieldId(kMainId, QStringLiteral("number"));
-    last.mutable_keyboard_mode()->set_mode(2);
-    *last.mutable_screen_menu() = mainMenu();
-    last.mutable_set_status()->set_status_text(statusText);
-    messages << PeerClassicApp::bytes(last);
-    return messages;
+    return -1;
 }
 
 } // namespace
 
-namespace PeerClassicDemo {
-
-QByteArray mainScreen()
+QByteArray PeerClassicDemo::mainScreen()
 {
     const QByteArray items = label(0, 0, 14, "lblNumber", "Student number") + field(0, 16, 10, "number")
         + label(1, 0, 14, "lblName", "Name") + field(1, 16, 30, "name") + label(2, 0, 14, "lblProgram", "Program")
@@ -142,7 +126,7 @@ QByteArray mainScreen()
     return screen("student", 0, 0, 80, 8, "Student Records", QByteArray(), items);
 }
 
-QByteArray twoPageScreen()
+QByteArray PeerClassicDemo::twoPageScreen()
 {
     QByteArray items = label(0, 0, 30, "lblTerms", "Terms (page 1 of 2)");
     const char* terms[] = { "Fall 2025", "Spring 2026", "Summer 2026" };
@@ -156,76 +140,336 @@ QByteArray twoPageScreen()
     return screen("history", 0, 0, 80, 30, "Course History", "20", items);
 }
 
-QByteArray popupScreen()
+QByteArray PeerClassicDemo::popupScreen()
 {
-    const QByteArray items = label(0, 1, 26, "lblConfirm", "Save the changed record?")
+    // The screen-information field asks the client for a title bar, which the title of
+    // this screen id fills.
+    const QByteArray items = field(0, 0, 1, "SCREEN_INFO") + label(0, 1, 26, "lblConfirm", "Save the changed record?")
         + label(1, 1, 10, "lblBy", "Saved by") + field(1, 12, 12, "saved_by");
     return screen("confirm", 20, 3, 30, 3, "Confirm", QByteArray(), items);
 }
 
-QList<PeerClassicApp::Step> script()
+PeerClassicDemo* PeerClassicDemo::start(PeerClassicApp* app)
 {
-    using Command = Pb::GenericResponse;
-    QList<PeerClassicApp::Step> steps;
+    auto* demo = new PeerClassicDemo(app);
+    app->sendHandshake(false);
+    demo->showMain(true);
+    return demo;
+}
 
-    steps << PeerClassicApp::Step { showMain(true, "Choose Pages (P) to see a screen of two pages."),
-                                    PeerClassicApp::generic(Command::VUGUI_KEY, PagesKey) };
+PeerClassicDemo::PeerClassicDemo(PeerClassicApp* app)
+    : QObject(app)
+    , m_app(app)
+{
+    m_values = { { "number", "20261207" },      { "name", "LOVELACE, ADA" }, { "program", "MATH" },
+                 { "identity", "123-45-6789" }, { "credits0", "15" },        { "credits1", "12" },
+                 { "credits2", "6" },           { "average", "3.7" },        { "saved_by", "registrar" } };
+    PeerOverlayDemo::attach(app, overlaysIndex());
+    connect(app, &PeerClassicApp::envelopeReceived, this, &PeerClassicDemo::respond);
+}
 
-    QList<QByteArray> pages;
+void PeerClassicDemo::send(const Pb::UIEnvelope& envelope)
+{
+    m_app->sendEnvelope(envelope);
+}
+
+QStringList PeerClassicDemo::fieldsOfScreen() const
+{
+    const QStringList* fields[] = { &kMainFields, &kPagesFields, &kPopupFields };
+    return *fields[int(m_screen)];
+}
+
+int PeerClassicDemo::screenId() const
+{
+    const int ids[] = { MainId, PagesId, PopupId };
+    return ids[int(m_screen)];
+}
+
+Pb::ScreenMenu PeerClassicDemo::menuOfScreen() const
+{
+    switch (m_screen) {
+    case Screen::Main:
+        return mainMenu();
+    case Screen::Pages:
+        return menu("History:",
+                    { PeerClassicApp::menuItem(0, "Edit", EditKey, "Back into the fields"),
+                      PeerClassicApp::menuItem(0, "Back", BackKey, "Back to the student") });
+    case Screen::Popup:
+        return menu("Confirm:",
+                    { PeerClassicApp::menuItem(0, "OK", OkKey, "Save and close the popup"),
+                      PeerClassicApp::menuItem(0, "Cancel", CancelKey, "Close the popup unsaved") });
+    }
+    return {};
+}
+
+// The byte 0xFE and a key's number stand for the key as the user's client names it.
+QByteArray PeerClassicDemo::statusOfScreen() const
+{
+    switch (m_screen) {
+    case Screen::Main:
+        return m_inFields ? "Tab or Return moves on, \xFE"
+                            "2003 lists the programs, \xFE"
+                            "2001 or \xFE"
+                            "2000 goes to the menu."
+                          : "Query (Q) edits the fields; Pages (P), Popup (U) and Overlays (V) show more; Exit (X) "
+                            "ends the program.";
+    case Screen::Pages:
+        return m_inFields ? "\xFE"
+                            "2010 and \xFE"
+                            "2009 turn the pages, Tab moves on; \xFE"
+                            "2001 or \xFE"
+                            "2000 goes to the menu."
+                          : "Back (B) returns to the student; Edit (E) goes back into the fields.";
+    case Screen::Popup:
+        return "Return or \xFE"
+               "2001 saves, \xFE"
+               "2000 cancels.";
+    }
+    return {};
+}
+
+void PeerClassicDemo::showMain(bool withSession)
+{
+    m_screen = Screen::Main;
+    m_inFields = withSession;
+    Pb::UIEnvelope first;
+    first.set_pid(31337);
+    first.set_window_id(7);
+    if (withSession) {
+        first.mutable_create_session()->set_app_name("studentdemo");
+        first.mutable_create_session()->set_menupath("demos/student.opt");
+    }
+    first.mutable_set_title()->set_window_title("Student Records");
+    first.mutable_load_screen()->set_screen(mainScreen().toStdString());
+    first.mutable_load_screen()->set_screen_id(MainId);
+    first.MergeFrom(put(MainId, "number", "  " + m_values.value("number"), 0));
+    send(first);
+    send(put(MainId, "name", m_values.value("name"), 0x4));
+    send(put(MainId, "program", m_values.value("program"), kDropDown));
+    send(put(MainId, "identity", m_values.value("identity"), kIdentifier));
+    send(put(MainId, "save", "Save", kButton));
+    send(put(MainId, "standing", "  Good standing  ", kLabelField | kReverse, kCharacterType));
+    if (withSession)
+        enterFields("number");
+    else
+        enterMenu();
+}
+
+void PeerClassicDemo::showPages()
+{
+    m_screen = Screen::Pages;
     Pb::UIEnvelope history;
     history.mutable_load_screen()->set_screen(twoPageScreen().toStdString());
-    history.mutable_load_screen()->set_screen_id(kPagesId);
-    pages << PeerClassicApp::bytes(history);
-    pages << PeerClassicApp::bytes(put(kPagesId, "credits0", "15", 0));
-    pages << PeerClassicApp::bytes(put(kPagesId, "credits1", "12", 0));
-    pages << PeerClassicApp::bytes(put(kPagesId, "credits2", "6", 0));
-    Pb::UIEnvelope pagesLast = put(kPagesId, "average", "3.7", kReverse);
-    pagesLast.mutable_keyboard_mode()->set_mode(0);
-    *pagesLast.mutable_screen_menu()
-        = singleMenu("History:", "Back", BackKey, "Back to the student; the Screen buttons turn the pages");
-    pagesLast.mutable_set_status()->set_status_text("Use the Screen buttons to turn pages; Back (B) returns.");
-    pages << PeerClassicApp::bytes(pagesLast);
-    steps << PeerClassicApp::Step { pages, PeerClassicApp::generic(Command::VUGUI_KEY, BackKey) };
+    history.mutable_load_screen()->set_screen_id(PagesId);
+    send(history);
+    for (const QString& name : kPagesFields)
+        send(put(PagesId, name, m_values.value(name), name == QLatin1String("average") ? kReverse : 0));
+    enterFields("credits0");
+}
 
-    steps << PeerClassicApp::Step { showMain(false, "Choose Popup (U) to open a popup over the screen."),
-                                    PeerClassicApp::generic(Command::VUGUI_KEY, PopupKey) };
-
-    QList<QByteArray> popup;
+void PeerClassicDemo::showPopup()
+{
+    m_screen = Screen::Popup;
     Pb::UIEnvelope open;
     open.mutable_push_window();
     open.mutable_load_popup()->set_screen(popupScreen().toStdString());
-    open.mutable_load_popup()->set_screen_id(kPopupId);
-    popup << PeerClassicApp::bytes(open);
-    Pb::UIEnvelope popupLast = put(kPopupId, "saved_by", "registrar", 0);
-    *popupLast.mutable_screen_menu() = singleMenu("Confirm:", "OK", OkKey, "Close the popup and bring the screen back");
-    popupLast.mutable_set_status()->set_status_text("OK (K) closes the popup and brings the screen back.");
-    popupLast.mutable_keyboard_mode()->set_mode(0);
-    popup << PeerClassicApp::bytes(popupLast);
-    steps << PeerClassicApp::Step { popup, PeerClassicApp::generic(Command::VUGUI_KEY, OkKey) };
+    open.mutable_load_popup()->set_screen_id(PopupId);
+    send(open);
+    Pb::UIEnvelope title;
+    title.mutable_set_title()->set_window_title("Confirm the save");
+    title.mutable_set_title()->set_screen_id(PopupId);
+    send(title);
+    send(put(PopupId, "saved_by", m_values.value("saved_by"), 0));
+    enterFields("saved_by");
+}
 
+void PeerClassicDemo::closePopup(bool saved)
+{
+    // One envelope closes the popup and says how it ended; the student's fields follow.
+    m_screen = Screen::Main;
     Pb::UIEnvelope close;
     close.mutable_pop_window();
-    close.mutable_keyboard_mode()->set_mode(2);
-    close.mutable_set_status()->set_status_text("Click the drop-down button of the Program field.");
-    steps << PeerClassicApp::Step { { PeerClassicApp::bytes(close) },
-                                    PeerClassicApp::generic(Command::VUGUI_DO_TABLE) };
-
-    Pb::UIEnvelope lookup = PeerOverlayDemo::programLookupEnvelope();
-    lookup.mutable_set_status()->set_status_text("Pick a program; the tour then starts again.");
-    steps << PeerClassicApp::Step { { PeerClassicApp::bytes(lookup) }, [](const Pb::UIEnvelope& response) {
-                                       return response.has_table_lookup_response()
-                                           || (response.has_generic_response()
-                                               && response.generic_response().command() == Command::VUGUI_KEY);
-                                   } };
-    return steps;
+    close.mutable_set_status()->set_status_text(saved ? "The record was saved by "
+                                                        + m_values.value("saved_by").toStdString() + "."
+                                                      : std::string("The record was not saved."));
+    send(close);
+    enterFields("number", false);
 }
 
-void start(PeerClassicApp* app)
+void PeerClassicDemo::enterFields(const QString& focus, bool withStatus)
 {
-    app->sendHandshake(false);
-    PeerOverlayDemo::attach(app, LookupField, mainMenu().menu_item_size() - PeerOverlayDemo::menuItems().size());
-    app->setScriptLoop(MainScreen);
-    app->runScript(script());
+    m_inFields = true;
+    const QStringList fields = fieldsOfScreen();
+    for (int i = 0; i + 1 < fields.size(); ++i)
+        send(activate(screenId(), fields.at(i)));
+    // One activate_field per envelope: the last comes with the focus, the mode and the menu.
+    Pb::UIEnvelope last = activate(screenId(), fields.last());
+    *last.mutable_set_focus()->mutable_field_id() = PeerClassicApp::fieldId(screenId(), focus);
+    last.mutable_keyboard_mode()->set_mode(2);
+    *last.mutable_screen_menu() = menuOfScreen();
+    if (withStatus)
+        last.mutable_set_status()->set_status_text(statusOfScreen().toStdString());
+    send(last);
+    m_current = focus;
 }
 
-} // namespace PeerClassicDemo
+void PeerClassicDemo::enterMenu()
+{
+    m_inFields = false;
+    Pb::UIEnvelope envelope;
+    envelope.mutable_deactivate();
+    envelope.mutable_keyboard_mode()->set_mode(0);
+    // With no field open the client hands the keys to the ring menu.
+    *envelope.mutable_screen_menu() = menuOfScreen();
+    envelope.mutable_set_status()->set_status_text(statusOfScreen().toStdString());
+    send(envelope);
+    m_current.clear();
+}
+
+void PeerClassicDemo::focusField(const QString& name)
+{
+    Pb::UIEnvelope envelope;
+    *envelope.mutable_set_focus()->mutable_field_id() = PeerClassicApp::fieldId(screenId(), name);
+    send(envelope);
+    m_current = name;
+}
+
+void PeerClassicDemo::moveFocus(int step)
+{
+    const QStringList fields = fieldsOfScreen();
+    const int at = fields.indexOf(m_current);
+    focusField(fields.at(((at < 0 ? 0 : at) + step + fields.size()) % fields.size()));
+}
+
+void PeerClassicDemo::showProgramLookup()
+{
+    Pb::UIEnvelope lookup = PeerOverlayDemo::programLookupEnvelope();
+    lookup.mutable_set_status()->set_status_text("Pick a program.");
+    send(lookup);
+}
+
+bool PeerClassicDemo::fieldKey(int key)
+{
+    switch (key) {
+    case kEnter:
+    case kDown:
+        if (m_screen == Screen::Popup)
+            closePopup(true);
+        else if (key == kEnter && m_current == QLatin1String("save"))
+            showPopup();
+        else
+            moveFocus(1);
+        return true;
+    case kUp:
+    case kLeft:
+        moveFocus(-1);
+        return true;
+    case kDone:
+    case kAbort:
+        if (m_screen == Screen::Popup)
+            closePopup(key == kDone);
+        else
+            enterMenu();
+        return true;
+    case kPageDown:
+    case kPageUp:
+        if (m_screen != Screen::Pages)
+            return false;
+        focusField(key == kPageDown ? QStringLiteral("average") : QStringLiteral("credits0"));
+        return true;
+    case kTable:
+        if (m_screen != Screen::Main)
+            return false;
+        if (m_current == QLatin1String("program")) {
+            showProgramLookup();
+        } else {
+            Pb::UIEnvelope hint;
+            hint.mutable_set_status()->set_status_text("Only the Program field has a list.");
+            send(hint);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PeerClassicDemo::command(int key)
+{
+    switch (m_screen) {
+    case Screen::Main:
+        if (key == QueryKey)
+            enterFields("number");
+        else if (key == PagesKey)
+            showPages();
+        else if (key == PopupKey)
+            showPopup();
+        else if (key == ExitKey)
+            m_app->close();
+        break;
+    case Screen::Pages:
+        if (key == EditKey)
+            enterFields("credits0");
+        else if (key == BackKey)
+            showMain(false);
+        break;
+    case Screen::Popup:
+        if (key == OkKey || key == CancelKey)
+            closePopup(key == OkKey);
+        break;
+    }
+}
+
+void PeerClassicDemo::respond(const Pb::UIEnvelope& response)
+{
+    if (response.has_table_lookup_response()) {
+        const QByteArray value = QByteArray::fromStdString(response.table_lookup_response().value());
+        m_values.insert(QStringLiteral("program"), value.split('\t').first().trimmed());
+        Pb::UIEnvelope chosen = put(MainId, "program", m_values.value("program"), kDropDown);
+        chosen.mutable_set_status()->set_status_text("Program " + m_values.value("program").toStdString()
+                                                     + " chosen; Tab moves on.");
+        send(chosen);
+        return;
+    }
+    if (!response.has_generic_response())
+        return;
+    const Pb::GenericResponse& generic = response.generic_response();
+    const QString named = QString::fromStdString(generic.field_id().field_name());
+    // A changed value travels with the next response: a key names its field, every other
+    // response carries the value of the field the user leaves.
+    if (generic.has_data()) {
+        const bool ofNamed = generic.command() == Pb::GenericResponse::VUGUI_KEY && generic.has_field_id();
+        const QString owner = ofNamed ? named : m_current;
+        if (!owner.isEmpty())
+            m_values.insert(owner, QByteArray::fromStdString(generic.data()).trimmed());
+    }
+
+    switch (generic.command()) {
+    case Pb::GenericResponse::VUGUI_CHANGE_FOCUS:
+        m_current = named;
+        break;
+    case Pb::GenericResponse::VUGUI_DO_TABLE:
+        m_current = named;
+        showProgramLookup();
+        break;
+    case Pb::GenericResponse::VUGUI_BUTTON_PRESSED:
+        if (named == QLatin1String("save") && m_screen == Screen::Main)
+            showPopup();
+        break;
+    case Pb::GenericResponse::VUGUI_MENU:
+        if (m_screen == Screen::Main && (generic.key_code() == kSortByName || generic.key_code() == kSortByNumber)) {
+            Pb::UIEnvelope sorted;
+            sorted.mutable_set_status()->set_status_text(generic.key_code() == kSortByName
+                                                             ? "The records are sorted by name."
+                                                             : "The records are sorted by number.");
+            send(sorted);
+        }
+        break;
+    case Pb::GenericResponse::VUGUI_KEY:
+        if (m_inFields && fieldKey(generic.key_code()))
+            break;
+        command(generic.key_code());
+        break;
+    default:
+        break;
+    }
+}

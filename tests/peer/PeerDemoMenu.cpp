@@ -86,10 +86,12 @@ void PeerDemoMenu::addDemos(PeerDemoLauncher& launcher)
                          shell->start();
                          return app;
                      });
+    // One dictionary kept by the server for every launch of the demo.
+    const auto dictionary = std::make_shared<dictedit::BeginDictionaryEdit>(PeerDictEditDemo::dictionary());
     launcher.addDemo(DictionaryDemoPath, QStringLiteral("Dictionary demo"),
-                     [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
+                     [dictionary](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
                          auto* app = new PeerDictEditApp(hub, channelId, parent);
-                         auto* demo = new PeerDictEditDemo(app, app);
+                         auto* demo = new PeerDictEditDemo(app, dictionary, app);
                          app->sendHandshake();
                          demo->start();
                          return app;

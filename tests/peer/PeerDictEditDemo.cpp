@@ -2,9 +2,10 @@
 
 #include "PeerDictEditApp.h"
 
-PeerDictEditDemo::PeerDictEditDemo(PeerDictEditApp* app, QObject* parent)
+PeerDictEditDemo::PeerDictEditDemo(PeerDictEditApp* app, Dictionary kept, QObject* parent)
     : QObject(parent)
     , m_app(app)
+    , m_dictionary(kept ? std::move(kept) : std::make_shared<dictedit::BeginDictionaryEdit>(dictionary()))
 {
     connect(app, &PeerDictEditApp::envelopeReceived, this, &PeerDictEditDemo::received);
 }
@@ -12,7 +13,7 @@ PeerDictEditDemo::PeerDictEditDemo(PeerDictEditApp* app, QObject* parent)
 void PeerDictEditDemo::start()
 {
     if (m_app)
-        m_app->sendBeginEdit(dictionary());
+        m_app->sendBeginEdit(*m_dictionary);
 }
 
 dictedit::BeginDictionaryEdit PeerDictEditDemo::dictionary()
@@ -61,11 +62,31 @@ dictedit::TestQueryResponse PeerDictEditDemo::answer(const dictedit::TestQuery& 
     return response;
 }
 
+void PeerDictEditDemo::store(dictedit::BeginDictionaryEdit& dictionary, const dictedit::EditComplete& save)
+{
+    google::protobuf::RepeatedPtrField<dictedit::DataSource> kept;
+    for (const dictedit::DataSource& source : dictionary.dictionary_sources()) {
+        if (!source.is_mutable())
+            *kept.Add() = source;
+    }
+    for (const dictedit::DataSource& source : save.mutable_sources())
+        *kept.Add() = source;
+    dictionary.mutable_dictionary_sources()->Swap(&kept);
+    dictionary.set_dict_desc(save.dict_desc());
+}
+
 void PeerDictEditDemo::received(const dictedit::Envelope& envelope)
 {
-    if (envelope.has_test_query() && m_app) {
+    if (!m_app)
+        return;
+    if (envelope.has_test_query()) {
         dictedit::Envelope reply;
         *reply.mutable_test_query_response() = answer(envelope.test_query());
         m_app->sendEnvelope(reply);
+    }
+    if (envelope.has_edit_complete()) {
+        if (envelope.edit_complete().mode() == dictedit::EditComplete::SAVE)
+            store(*m_dictionary, envelope.edit_complete());
+        m_app->close();
     }
 }

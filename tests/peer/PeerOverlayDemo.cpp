@@ -197,7 +197,7 @@ Pb::UIEnvelope programLookupEnvelope()
     return envelope;
 }
 
-void attach(PeerClassicApp* app, int lookupStep, int firstIndex)
+void attach(PeerClassicApp* app, int firstIndex)
 {
     QObject::connect(app, &PeerClassicApp::envelopeReceived, app, [=](const Pb::UIEnvelope& response) {
         const auto isEntry = [&](int key) { return ::isEntry(response, key, firstIndex); };
@@ -230,10 +230,6 @@ void attach(PeerClassicApp* app, int lookupStep, int firstIndex)
                 status(response.grid_lookup_response().has_value()
                            ? QStringLiteral("Student %1 was chosen.").arg(response.grid_lookup_response().value())
                            : QStringLiteral("No student was chosen.")));
-        } else if (response.has_generic_response()
-                   && response.generic_response().command() == Pb::GenericResponse::VUGUI_DO_TABLE
-                   && app->scriptStep() != lookupStep) {
-            app->sendEnvelope(programLookupEnvelope());
         }
     });
 }

@@ -6,8 +6,7 @@
 
 // The overlays of the classic demo: entries of an "Overlays" drop-down of the demo's ring
 // menu open a question, a choice list, an identity display, a pause, an editable and a
-// read-only note and a grid lookup; each answer is reported on the status line. The
-// program field's drop-down gets its list of programs at any time.
+// read-only note and a grid lookup; each answer is reported on the status line.
 namespace PeerOverlayDemo {
 
 enum Key : int
@@ -31,7 +30,7 @@ Pb::UIEnvelope gridEnvelope();
 Pb::UIEnvelope programLookupEnvelope();
 
 // Answers the entries on app, whose ring menu holds menuItems() from the place firstIndex
-// on; at the script's step lookupStep the script sends the drop-down list itself.
-void attach(PeerClassicApp* app, int lookupStep, int firstIndex);
+// on.
+void attach(PeerClassicApp* app, int firstIndex);
 
 } // namespace PeerOverlayDemo

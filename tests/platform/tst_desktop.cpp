@@ -33,6 +33,8 @@ private slots:
     void missingProgramIsReported();
     void addressGoesToTheBrowser_data();
     void addressGoesToTheBrowser();
+    void onlyNetworkAddressesAreNetworkAddresses_data();
+    void onlyNetworkAddressesAreNetworkAddresses();
 
 private:
     UrlCatcher m_catcher;
@@ -140,6 +142,34 @@ void TestDesktop::addressGoesToTheBrowser()
     QFETCH(QUrl, url);
     QVERIFY(Desktop::openUrl(url));
     QCOMPARE(m_catcher.urls, QList<QUrl> { url });
+}
+
+void TestDesktop::onlyNetworkAddressesAreNetworkAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("network");
+    QTest::newRow("https") << "https://portal.example.edu/grades?term=2" << true;
+    QTest::newRow("http on the loopback") << "http://127.0.0.1:8080/" << true;
+    QTest::newRow("ftp") << "ftp://files.example.edu/pub/forms.pdf" << true;
+    QTest::newRow("sftp") << "sftp://files.example.edu/home/alice" << true;
+    QTest::newRow("mail") << "mailto:registrar@example.edu" << true;
+    QTest::newRow("the scheme in capitals") << "HTTPS://portal.example.edu/" << true;
+    QTest::newRow("a file") << "file:///etc/passwd" << false;
+    QTest::newRow("a file in capitals") << "FILE:///usr/bin/xterm" << false;
+    QTest::newRow("a file on a host") << "file://fileserver/share/run.sh" << false;
+    QTest::newRow("a path, no scheme") << "/usr/bin/xterm" << false;
+    QTest::newRow("a relative path") << "run.sh" << false;
+    QTest::newRow("a local program's own scheme") << "x-launcher:open?cmd=sh" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestDesktop::onlyNetworkAddressesAreNetworkAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, network);
+    QCOMPARE(Desktop::isNetworkAddress(QUrl(address, QUrl::TolerantMode)), network);
 }
 
 VU_TEST_MAIN(TestDesktop)

@@ -1,5 +1,8 @@
 #include "settings/StyleManager.h"
 
+#include "classic/ClassicApplicationWidget.h"
+#include "connection/LoginDialog.h"
+#include "connection/ReleaseChooser.h"
 #include "resources/VuResources.h"
 #include "support/TestMain.h"
 
@@ -8,10 +11,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -26,8 +34,17 @@ private slots:
     void initTestCase();
     void widgetsTakeTheThemeColours_data();
     void widgetsTakeTheThemeColours();
+    void startUpDialogsKeepTheirFixedLook_data();
+    void startUpDialogsKeepTheirFixedLook();
+    void openSectionAndFocusedButtonStandOut_data();
+    void openSectionAndFocusedButtonStandOut();
+    void lockIconsShowOnThePage_data();
+    void lockIconsShowOnThePage();
+    void popupTitleShowsOnItsBand_data();
+    void popupTitleShowsOnItsBand();
 
 private:
+    static void themes();
     struct Sample
     {
         QDialog* window = nullptr;
@@ -194,6 +211,185 @@ void TestThemeRendering::widgetsTakeTheThemeColours()
         QVERIFY(shot.save(file));
         qInfo() << "saved" << file;
     }
+}
+
+void TestThemeRendering::themes()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light") << "Default (Light)";
+    QTest::newRow("dark") << "Default (Dark)";
+    QTest::newRow("high contrast") << "High Contrast";
+}
+
+namespace {
+
+// How far apart two colours are: the sum of the differences of their channels.
+int distance(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+} // namespace
+
+void TestThemeRendering::startUpDialogsKeepTheirFixedLook_data()
+{
+    themes();
+}
+
+// The log-in dialog and the release chooser above it carry the unthemed sheet, while the
+// application's themed sheet reaches them too: in every theme they show their own fixed
+// colours, dark text on white.
+void TestThemeRendering::startUpDialogsKeepTheirFixedLook()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+    const QColor text(QStringLiteral("#474644"));
+    const QColor white(Qt::white);
+
+    LoginDialog login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    auto* band = login.findChild<QStackedWidget*>(QStringLiteral("statusStack"));
+    QVERIFY(band);
+    const QImage bandShot = band->grab().toImage();
+    QCOMPARE(bandShot.pixelColor(bandShot.width() / 2, bandShot.height() / 2), white);
+    auto* remember = login.findChild<QCheckBox*>(QStringLiteral("rememberUsername"));
+    QCOMPARE(remember->palette().color(QPalette::WindowText), text);
+
+    auto* chooser = new ReleaseChooser(&login);
+    chooser->setReleaseList({ { QStringLiteral("PROD"), QStringLiteral("Production") },
+                              { QStringLiteral("TEST"), QStringLiteral("Test system") } });
+    chooser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    auto* header = chooser->findChild<QWidget*>(QStringLiteral("releaseHeader"));
+    const QImage headerShot = header->grab().toImage();
+    QCOMPARE(headerShot.pixelColor(headerShot.width() - 3, headerShot.height() - 3), white);
+    QCOMPARE(chooser->findChild<QLabel*>(QStringLiteral("releaseBody"))->palette().color(QPalette::WindowText), text);
+    const QList<QRadioButton*> releases = chooser->findChildren<QRadioButton*>();
+    QCOMPARE(releases.size(), 2);
+    for (QRadioButton* release : releases)
+        QCOMPARE(release->palette().color(QPalette::WindowText), text);
+    delete chooser;
+}
+
+void TestThemeRendering::openSectionAndFocusedButtonStandOut_data()
+{
+    themes();
+}
+
+// The settings dialog's open section differs from the other sections at a glance, and the
+// button with the keyboard focus wears a ring of the focus colour, the default one too.
+void TestThemeRendering::openSectionAndFocusedButtonStandOut()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* sections = new QFrame(&window);
+    sections->setObjectName(QStringLiteral("tabButtonFrame"));
+    auto* sectionLayout = new QVBoxLayout(sections);
+    auto* open = new QPushButton(QStringLiteral("General"), sections);
+    auto* other = new QPushButton(QStringLiteral("Viewers"), sections);
+    for (QPushButton* section : { open, other }) {
+        section->setCheckable(true);
+        section->setFocusPolicy(Qt::NoFocus);
+        sectionLayout->addWidget(section);
+    }
+    open->setChecked(true);
+    layout->addWidget(sections);
+    auto* plain = new QPushButton(QStringLiteral("Cancel"), &window);
+    plain->setAutoDefault(false);
+    auto* preferred = new QPushButton(QStringLiteral("OK"), &window);
+    preferred->setDefault(true);
+    layout->addWidget(plain);
+    layout->addWidget(preferred);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const QImage openShot = open->grab().toImage();
+    const QImage otherShot = other->grab().toImage();
+    const QPoint inside(6, openShot.height() / 2);
+    QVERIFY2(distance(openShot.pixelColor(inside), otherShot.pixelColor(inside)) > 150,
+             qPrintable(openShot.pixelColor(inside).name() + QLatin1Char(' ') + otherShot.pixelColor(inside).name()));
+
+    const QColor ring(StyleManager::varValue(QStringLiteral("color_button_focus_border")));
+    for (QPushButton* button : { plain, preferred }) {
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        // The inner pixel of a two-pixel ring, half-way down the left edge.
+        QCOMPARE(focused.pixelColor(1, focused.height() / 2), ring);
+    }
+}
+
+void TestThemeRendering::lockIconsShowOnThePage_data()
+{
+    themes();
+}
+
+// The menu tree's lock icons, drawn on the page's own colour, stand out from it.
+void TestThemeRendering::lockIconsShowOnThePage()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+    const QColor page(StyleManager::varValue(QStringLiteral("color_page_bg")));
+    for (const QString& name : { QStringLiteral("ic_menu_locked"), QStringLiteral("ic_menu_unlocked") }) {
+        QImage drawn(24, 24, QImage::Format_RGB32);
+        drawn.fill(page);
+        QPainter painter(&drawn);
+        QIcon(QStringLiteral("://icons/%1.svg").arg(name)).paint(&painter, drawn.rect());
+        painter.end();
+        int farthest = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                farthest = qMax(farthest, distance(drawn.pixelColor(x, y), page));
+        }
+        QVERIFY2(farthest > 300, qPrintable(name + QLatin1Char(' ') + QString::number(farthest)));
+    }
+}
+
+void TestThemeRendering::popupTitleShowsOnItsBand_data()
+{
+    themes();
+}
+
+// A classic popup with a title bar, over a screen: its title and its text stand out from
+// what they are drawn on.
+void TestThemeRendering::popupTitleShowsOnItsBand()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    const QByteArray popup
+        = "<?xml version=\"1.0\"?><ui version=\"4.0\"><widget class=\"VuScreen\" name=\"s\"><property "
+          "name=\"extents\"><rect><x>10</x><y>4</y><width>30</width><height>3</height></rect></property><widget "
+          "class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QGridLayout\" name=\"g\"><item row=\"0\" "
+          "column=\"0\"><widget class=\"VuFieldWidget\" name=\"SCREEN_INFO\"/></item><item row=\"1\" "
+          "column=\"1\" colspan=\"20\"><widget class=\"QLabel\" name=\"question\"><property name=\"text\">"
+          "<string>Save the record?</string></property></widget></item></layout></widget></widget></ui>";
+    QVERIFY(page.renderUi(popup, 3, true, -1, -1));
+    page.setTitle(3, QStringLiteral("Confirm the save"));
+    page.resize(900, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    auto* band = page.findChild<QWidget*>(QStringLiteral("popupTitleBar"));
+    auto* title = page.findChild<QLabel*>(QStringLiteral("popupTitleLabel"));
+    auto* frame = page.findChild<QWidget*>(QStringLiteral("popupFrame"));
+    auto* question = page.findChild<QLabel*>(QStringLiteral("question"));
+    QVERIFY(band && title && frame && question);
+    QTRY_VERIFY(title->width() > 0 && question->width() > 0);
+    QCOMPARE(title->text(), QStringLiteral("Confirm the save"));
+    const QImage bandShot = band->grab().toImage();
+    const QColor bandColour = bandShot.pixelColor(bandShot.width() - 4, bandShot.height() / 2);
+    QVERIFY2(distance(title->palette().color(QPalette::WindowText), bandColour) > 200,
+             qPrintable(title->palette().color(QPalette::WindowText).name() + QLatin1Char(' ') + bandColour.name()));
+    const QImage frameShot = frame->grab().toImage();
+    const QColor frameColour = frameShot.pixelColor(frameShot.width() - 4, frameShot.height() - 4);
+    QVERIFY2(
+        distance(question->palette().color(QPalette::WindowText), frameColour) > 200,
+        qPrintable(question->palette().color(QPalette::WindowText).name() + QLatin1Char(' ') + frameColour.name()));
 }
 
 VU_TEST_MAIN(TestThemeRendering)

@@ -174,9 +174,10 @@ void TestMainWindowHomePage::favouritesAndRecentsFollowTheUserToANewClient()
     const QStringList recents { "Calendar", "Grades" };
     QTRY_COMPARE(tableTitles("recentFrame"), recents);
 
-    // Everything has reached the settings file before the client quits.
+    // Everything has reached the settings file before the client quits. A launch made while
+    // a synchronisation runs goes with the next poll, 9 to 11 seconds later.
     SettingsManager* settings = SettingsManager::instance();
-    QTRY_VERIFY(settings->syncState() == SettingsManager::Idle && !settings->isRecentsDirty());
+    QTRY_VERIFY_WITH_TIMEOUT(settings->syncState() == SettingsManager::Idle && !settings->isRecentsDirty(), 20000);
     const QStringList stored = m_menu->files().keys().filter(QStringLiteral("/.vudesktop_"));
     QVERIFY(!stored.isEmpty());
     // The newest version; an older one is deleted only by the next cycle.

@@ -2,6 +2,8 @@
 
 #include "CampusMenu.h"
 #include "connection/ChannelTranceiver.h"
+#include "files/BrowserWidget.h"
+#include "peer/PeerHttpServer.h"
 #include "peer/PeerDebugApp.h"
 #include "resources/VuResources.h"
 #include "shell/TaskManager.h"
@@ -15,7 +17,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -72,6 +78,7 @@ private slots:
     void closingWithOtherPagesAsksNothing();
     void geometryAndStateComeBack();
     void destructionWithLiveSessionsAndDetachedPages();
+    void aDetachedWebPageGoesBeforeTheWebProfile();
     void f12LogsTheFocusChain();
     void activationChecksTheShownPagesButton();
     void channelEndedBeforeItsHandshakeIsDeleted();
@@ -209,6 +216,45 @@ void TestMainWindowLifetime::destructionWithLiveSessionsAndDetachedPages()
         QVERIFY(!session);
     for (const QPointer<TaskPageWidget>& page : pages)
         QTRY_VERIFY(!page);
+}
+
+void TestMainWindowLifetime::aDetachedWebPageGoesBeforeTheWebProfile()
+{
+    vupeer::PeerHttpServer web;
+    web.serveWebPages();
+    QVERIFY(web.listen());
+    auto rig = std::make_unique<SessionRig>();
+    rig->window->show();
+    QList<QPointer<BrowserWidget>> pages;
+    for (int i = 0; i < 2; ++i) {
+        BrowserWidget* page = nullptr;
+        QMetaObject::invokeMethod(rig->window.get(), "launchInternalBrowser", Q_RETURN_ARG(BrowserWidget*, page),
+                                  Q_ARG(QString, QString()));
+        QVERIFY(page);
+        auto* view = page->findChild<QWebEngineView*>();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        page->setUrl(web.url("/page"));
+        QVERIFY(loaded.wait(30000));
+        pages << page;
+    }
+    QWebEngineProfile* profile = rig->window->webProfile();
+    QVERIFY(profile);
+    // The second page leaves the window; the first stays on the task bar.
+    emit pages.at(1)->detachClicked();
+    QTRY_VERIFY(!pages.at(1)->isAttached() && pages.at(1)->isWindow());
+
+    // What uses the profile is each page's web page.
+    QStringList gone;
+    QObject::connect(pages.at(0)->findChild<QWebEngineView*>()->page(), &QObject::destroyed,
+                     [&gone] { gone << QStringLiteral("attached page"); });
+    QObject::connect(pages.at(1)->findChild<QWebEngineView*>()->page(), &QObject::destroyed,
+                     [&gone] { gone << QStringLiteral("detached page"); });
+    QObject::connect(profile, &QObject::destroyed, [&gone] { gone << QStringLiteral("profile"); });
+    LogCapture log;
+    rig.reset();
+    QCOMPARE(gone.size(), 3);
+    QCOMPARE(gone.last(), QStringLiteral("profile"));
+    QCOMPARE(log.countContaining(QStringLiteral("Release of profile requested")), 0);
 }
 
 void TestMainWindowLifetime::f12LogsTheFocusChain()

@@ -5,6 +5,7 @@
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
+#include "files/WebEngineRequirements.h"
 #include "peer/PeerDocuments.h"
 #include "peer/PeerHttpServer.h"
 #include "platform/Desktop.h"
@@ -30,10 +31,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <zlib.h>
 
@@ -119,10 +123,75 @@ private slots:
         Desktop::setProgramStarter(Desktop::ProgramStarter());
     }
 
-    void theWebProfileIsTheUsers()
+    void theFirstWebPageMakesTheUsersWebProfile()
     {
-        QVERIFY(m_window->webProfile());
-        QCOMPARE(m_window->webProfile()->storageName(), m_connection->username());
+        // The web engine starts with the profile: not with the window.
+        QVERIFY(!m_window->webProfile());
+        QList<QPointer<BrowserWidget>> pages;
+        for (int i = 0; i < 2; ++i) {
+            BrowserWidget* page = nullptr;
+            QMetaObject::invokeMethod(m_window.get(), "launchInternalBrowser", Q_RETURN_ARG(BrowserWidget*, page),
+                                      Q_ARG(QString, QString()));
+            QVERIFY(page);
+            pages << page;
+            QWebEngineProfile* profile = m_window->webProfile();
+            QVERIFY(profile);
+            QCOMPARE(profile->storageName(), m_connection->username());
+            QCOMPARE(page->findChild<QWebEngineView*>()->page()->profile(), profile);
+        }
+        QCOMPARE(pages.at(1)->findChild<QWebEngineView*>()->page()->profile(),
+                 pages.at(0)->findChild<QWebEngineView*>()->page()->profile());
+        qDeleteAll(pages);
+    }
+
+    void aWebPageSaysWhatTheEngineLacksAndTheRestWorks()
+    {
+        if (!WebEngineRequirements::runsAsSuperUser())
+            QSKIP("Only root needs the engine's sandbox switched off.");
+        // As root without the switch the engine would end the process as it starts.
+        const QByteArray switchValue = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        auto restore = qScopeGuard([&switchValue] { qputenv("QTWEBENGINE_DISABLE_SANDBOX", switchValue); });
+        m_window->setRootMenuItem(campus::tree());
+
+        LogCapture log;
+        Menu::Envelope envelope;
+        envelope.mutable_launchurl()->set_url("http://127.0.0.1:9/portal?term=&lt;b&gt;spring");
+        envelope.mutable_launchurl()->set_menupath("STU/REC/TRANS.opt");
+        QByteArray bytes;
+        QVERIFY(Protocol::serialize(envelope, bytes));
+        m_connection->processMessage(bytes.constData(), bytes.size());
+
+        const QList<BrowserWidget*> pages = m_window->taskManager()->findChildren<BrowserWidget*>();
+        QCOMPARE(pages.size(), 1);
+        QPointer<BrowserWidget> page = pages.first();
+        QCOMPARE(page->title(), QStringLiteral("Web Browser"));
+        QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Transcripts")));
+        QVERIFY(!page->findChild<QWebEngineView*>());
+        QVERIFY(!m_window->webProfile());
+        const QString missing = WebEngineRequirements::missing();
+        // The client works in its own folder: the command names it by its whole path.
+        QVERIFY(missing.contains(
+            QStringLiteral("\n\nQTWEBENGINE_DISABLE_SANDBOX=1 %1\n\n").arg(QCoreApplication::applicationFilePath())));
+        auto* text = page->findChild<QLabel*>(QStringLiteral("engineMissingText"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), missing);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("engineMissingHeading"))->text(),
+                 QStringLiteral("Web pages cannot be shown"));
+        auto* address = page->findChild<QLabel*>(QStringLiteral("engineMissingAddress"));
+        QCOMPARE(address->text(), QStringLiteral("The page asked for: http://127.0.0.1:9/portal?term=&lt;b&gt;spring"));
+        QCOMPARE(address->textFormat(), Qt::PlainText);
+        QCOMPARE(
+            log.countContaining(QtWarningMsg, QStringLiteral("WebContext::profile() - the web engine cannot start")),
+            1);
+
+        // The rest of the client goes on: a text opens in its viewer, the page closes.
+        m_window->viewData(QStringLiteral("notes.txt"), QByteArray("still here"));
+        QTRY_COMPARE(openWindows<FileViewer>().size(), 1);
+        page->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        QTRY_VERIFY(!page);
+        QVERIFY(m_window->taskManager()->findChildren<BrowserWidget*>().isEmpty());
     }
 
     void emptyDataCannotBeViewed()
@@ -450,29 +519,49 @@ private slots:
         QTRY_VERIFY(!FilesFlyout::current());
     }
 
-    void helpOpensTheDefaultAddress_data()
+    void helpOpensOnlyNetworkAddresses_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("the help action opens the default address") << QString() << MainWindow::defaultHelpUrl;
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("the help action opens the default address")
+            << QString() << MainWindow::defaultHelpUrl << QString();
         QTest::newRow("a topic's own address") << "https://docs.example.edu/topic/7"
-                                               << "https://docs.example.edu/topic/7";
+                                               << "https://docs.example.edu/topic/7" << QString();
+        QTest::newRow("a path is refused")
+            << "/usr/share/doc/vu/index.html" << QString() << "file:///usr/share/doc/vu/index.html";
+        QTest::newRow("a file address is refused") << "file:///usr/bin/xterm" << QString() << "file:///usr/bin/xterm";
+        QTest::newRow("a file address on a host is refused")
+            << "file://fileserver/share/run.sh" << QString() << "file://fileserver/share/run.sh";
     }
-    void helpOpensTheDefaultAddress()
+    void helpOpensOnlyNetworkAddresses()
     {
         QFETCH(QString, url);
         QFETCH(QString, opened);
-        UrlCatcher browser;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        QFETCH(QString, refused);
+        UrlCatcher desktop;
+        for (const QString& scheme : { QStringLiteral("https"), QStringLiteral("file") })
+            QDesktopServices::setUrlHandler(scheme, &desktop, "open");
         LogCapture log;
         if (url.isEmpty())
             m_window->findChild<QAction*>(QStringLiteral("actionVU_Manual"))->trigger();
         else
             m_window->displayHelpTopic(url);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(browser.urls, QList<QUrl> { QUrl(opened) });
-        QVERIFY(
-            log.contains(QtInfoMsg, QStringLiteral("Launching external help documentation URL: \"%1\"").arg(opened)));
+        for (const QString& scheme : { QStringLiteral("https"), QStringLiteral("file") })
+            QDesktopServices::unsetUrlHandler(scheme);
+        QVERIFY(log.contains(
+            QtInfoMsg,
+            QStringLiteral("Launching external help documentation URL: \"%1\"").arg(url.isEmpty() ? opened : url)));
+        if (refused.isEmpty()) {
+            QCOMPARE(desktop.urls, QList<QUrl> { QUrl(opened) });
+            QCOMPARE(log.countContaining(QStringLiteral("refused")), 0);
+        } else {
+            QVERIFY(desktop.urls.isEmpty());
+            QVERIFY(log.contains(QtWarningMsg,
+                                 QStringLiteral("Desktop::openNetworkUrl() - refused to hand an address that is not on "
+                                                "the network to the desktop: \"%1\"")
+                                     .arg(refused)));
+        }
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "HomePageRig.h"
 #include "classic/ClassicApplicationWidget.h"
-#include "peer/PeerClassicApp.h"
-#include "peer/PeerClassicDemo.h"
+#include "dictedit/DictEditTaskWidget.h"
+#include "peer/PeerChannelApp.h"
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerDemoMenu.h"
 #include "settings/UiHelpers.h"
@@ -10,11 +10,13 @@
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 
 namespace {
-const QString ClassicDemoPath = QStringLiteral("demos/student.opt");
+const QString ClassicDemoPath = PeerDemoMenu::ClassicDemoPath;
 } // namespace
 
 // The standalone scripted server's menu, demo and processes, tried as a person would: log
@@ -29,14 +31,9 @@ private slots:
     {
         initRig();
         m_menu->setReleases({ { "PROD", "Production" } });
-        // The standalone server's classic demo behind its menu entry.
+        // The standalone server's demos behind their menu entries.
         m_launcher = new PeerDemoLauncher(m_hub, m_menu);
-        m_launcher->addDemo(ClassicDemoPath, QStringLiteral("Student Records"),
-                            [](PeerHub* hub, quint16 channelId, QObject* parent) -> QObject* {
-                                auto* app = new PeerClassicApp(hub, channelId, parent);
-                                PeerClassicDemo::start(app);
-                                return app;
-                            });
+        PeerDemoMenu::addDemos(*m_launcher);
         PeerDemoMenu::setUp(*m_menu, m_launcher->menu());
     }
     void cleanup()
@@ -49,8 +46,13 @@ private slots:
     }
 
     void demoProgramAndLockedProgramReachTheServer();
+    void dictionaryDemoEndsItsEdits();
 
 private:
+    // Launches the dictionary demo from the tree and returns its page once the dictionary
+    // is on it.
+    DictEditTaskWidget* openDictionaryDemo();
+
     PeerDemoLauncher* m_launcher = nullptr;
 };
 
@@ -101,6 +103,58 @@ void TestStandaloneDemo::demoProgramAndLockedProgramReachTheServer()
     QTRY_COMPARE(m_menu->schedProcs().size(), 2);
     QCOMPARE(m_menu->schedProcs().first().proc_number(), 102);
     QVERIFY(m_menu->violations().isEmpty());
+}
+
+DictEditTaskWidget* TestStandaloneDemo::openDictionaryDemo()
+{
+    MainWindow* window = m_runner->mainWindow();
+    const int before = window->findChildren<DictEditTaskWidget*>().size();
+    if (!QTest::qWaitFor([this] { return m_page->isVisible(); }, 5000))
+        return nullptr;
+    clickInTree(PeerDemoMenu::DictionaryDemoPath);
+    if (!QTest::qWaitFor([&] { return window->findChildren<DictEditTaskWidget*>().size() > before; }, 5000))
+        return nullptr;
+    DictEditTaskWidget* page = window->findChildren<DictEditTaskWidget*>().last();
+    auto* selector = page->findChild<QComboBox*>("dataSourceName");
+    if (!QTest::qWaitFor([&] { return selector->count() == 5 && page->isVisible(); }, 5000))
+        return nullptr;
+    return page;
+}
+
+void TestStandaloneDemo::dictionaryDemoEndsItsEdits()
+{
+    MainWindow* window = logInToHomePage();
+    QVERIFY(window);
+    QTRY_COMPARE(m_page->findChild<QLabel*>("navLabel")->text(), QStringLiteral("Campus"));
+    clickInTree("demos");
+
+    // Save: the demo stores the edit and ends it; the page goes with the channel.
+    QPointer<DictEditTaskWidget> page = openDictionaryDemo();
+    QVERIFY(page);
+    page->findChild<QComboBox*>("dataSourceName")->setCurrentText("CollegeName");
+    page->findChild<QPlainTextEdit*>("dataDefinitionEdit")->setPlainText("Quenmark College");
+    page->findChild<QPlainTextEdit*>("dictDescEdit")->setPlainText("Saved once.");
+    QTest::mouseClick(page->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    QTRY_VERIFY(!page);
+
+    // A later launch shows what was saved; a cancelled edit is not kept.
+    for (const char* button : { "cancelButton", "closeButton" }) {
+        page = openDictionaryDemo();
+        QVERIFY2(page, button);
+        QCOMPARE(page->findChild<QPlainTextEdit*>("dictDescEdit")->toPlainText(), QStringLiteral("Saved once."));
+        page->findChild<QComboBox*>("dataSourceName")->setCurrentText("CollegeName");
+        auto* definition = page->findChild<QPlainTextEdit*>("dataDefinitionEdit");
+        QCOMPARE(definition->toPlainText(), QStringLiteral("Quenmark College"));
+        // The read-only source is still there.
+        QVERIFY(page->findChild<QComboBox*>("dataSourceName")->findText("AuditLog") >= 0);
+        definition->setPlainText("Not kept");
+        QTest::mouseClick(page->findChild<QPushButton*>(button), Qt::LeftButton);
+        QTRY_VERIFY2(!page, button);
+    }
+    QCOMPARE(m_launcher->findChildren<PeerChannelApp*>().size(), 3);
+    for (PeerChannelApp* app : m_launcher->findChildren<PeerChannelApp*>())
+        QVERIFY(app->isClosed());
+    QTRY_VERIFY(window->findChildren<DictEditTaskWidget*>().isEmpty());
 }
 
 VU_TEST_MAIN(TestStandaloneDemo)

@@ -7,3 +7,10 @@ vu_add_test(tst_terminalhubchannel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_termina
             TIMEOUT 120)
 # Middle-click paste needs the selection clipboard of a real X server.
 vu_add_x11_test(tst_qvterminal_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qvterminal_x11.cpp TIMEOUT 60)
+# The system's fixed font of a machine without a monospace font: fontconfig sees only
+# proportional fonts, and its monospace family is one of them.
+set(VU_PROPORTIONAL_FIXED_CACHE ${CMAKE_CURRENT_BINARY_DIR}/proportional-fixed-font-cache)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/proportional-fixed-font.conf.in
+               ${CMAKE_CURRENT_BINARY_DIR}/proportional-fixed-font.conf @ONLY)
+vu_add_x11_test(tst_qvterminal_font_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qvterminal_font_x11.cpp TIMEOUT 60
+                ENVIRONMENT "FONTCONFIG_FILE=${CMAKE_CURRENT_BINARY_DIR}/proportional-fixed-font.conf")

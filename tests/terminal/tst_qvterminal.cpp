@@ -1,6 +1,8 @@
 #include "terminal/DataPump.h"
 #include "terminal/QVTerminal.h"
 
+#include "resources/VuResources.h"
+
 #include "PaintCounter.h"
 #include "ScreenText.h"
 #include "support/TestMain.h"
@@ -9,6 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -53,6 +58,7 @@ class TestQVTerminal : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void keys_data();
     void keys();
     void tabKeepsTheFocus();
@@ -69,7 +75,20 @@ private slots:
     void dataWaitingBeforeTheDeviceIsSetIsShown();
     void chunksOfOnePassArePaintedOnce();
     void blinkRepaintsTheCursorCellOnly();
+    void backlogBeyondItsLimitIsShownAtOnce();
+    void echoFollowsTheOutputThatWaits();
+    void fixedPitchFont_data();
+    void fixedPitchFont();
+    void everyCharacterHoldsItsCell();
 };
+
+// The client's fonts are there before any terminal, as the start-up loads them first.
+void TestQVTerminal::initTestCase()
+{
+    vuInitResources();
+    for (const char* file : { ":/fonts/OpenSans-Regular.ttf", ":/fonts/SourceCodePro-Regular.ttf" })
+        QVERIFY(QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0);
+}
 
 void TestQVTerminal::keys_data()
 {
@@ -391,6 +410,78 @@ void TestQVTerminal::blinkRepaintsTheCursorCellOnly()
     // Output makes the cursor solid again.
     rig.pump.dataIn("d");
     QVERIFY(rig.terminal.isCursorVisible());
+}
+
+void TestQVTerminal::backlogBeyondItsLimitIsShownAtOnce()
+{
+    Rig rig;
+    const qint64 slice = QVTerminal::SliceBytes;
+    rig.terminal.setBacklogLimit(slice);
+    rig.pump.dataIn(QByteArray(int(4 * slice) + 10, 'x'));
+    // One slice for this turn, and as many more as bring what waits down to the limit.
+    QCOMPARE(rig.pump.bytesAvailable(), qint64(10));
+    QTRY_COMPARE(rig.pump.bytesAvailable(), qint64(0));
+}
+
+void TestQVTerminal::echoFollowsTheOutputThatWaits()
+{
+    Rig rig;
+    rig.terminal.setEcho(true);
+    const int slice = int(QVTerminal::SliceBytes);
+    rig.pump.dataIn(QByteArray(slice, 'x') + QByteArray(slice, 'y') + "\r\n$ ");
+    QVERIFY(rig.pump.bytesAvailable() > 0);
+    QTest::keyClicks(&rig.terminal, QStringLiteral("ls"));
+    QCOMPARE(rig.pump.bytesAvailable(), qint64(0));
+    QCOMPARE(rig.allWritten(), QByteArray("ls"));
+    const QVTLayout& layout = rig.terminal.layout();
+    const QPoint cursor = rig.terminal.cursorPos();
+    QString last;
+    for (const QVTChar& cell : layout.lineAt(cursor.y()).chars())
+        last.append(cell.c());
+    QCOMPARE(last, QStringLiteral("$ ls"));
+    QCOMPARE(cursor.x(), 4);
+}
+
+void TestQVTerminal::fixedPitchFont_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("a fixed-pitch font is kept") << "Source Code Pro"
+                                                << "Source Code Pro";
+    QTest::newRow("a proportional font gives the shipped one") << "Open Sans"
+                                                               << "Source Code Pro";
+}
+
+// Whatever font the system calls fixed, every printable character is one cell wide.
+void TestQVTerminal::fixedPitchFont()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, used);
+
+    QFont preferred(family, 13);
+    preferred.setStyleHint(QFont::TypeWriter);
+    const QFont font = QVTerminal::fixedPitchFont(preferred);
+    const QFontInfo info(font);
+    QCOMPARE(info.family(), used);
+    QVERIFY(info.fixedPitch());
+    QCOMPARE(font.pointSize(), 13);
+    const QFontMetrics metrics(font);
+    for (const char c : QByteArray("iMW.|_@ 0"))
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char(c)), metrics.horizontalAdvance(QLatin1Char('M')));
+}
+
+// Here the system's fixed font is whatever the platform gives; on this offscreen one it is
+// a proportional font.
+void TestQVTerminal::everyCharacterHoldsItsCell()
+{
+    QVTerminal terminal;
+    const QFont font = terminal.format().font();
+    QVERIFY(QFontInfo(font).fixedPitch());
+    const QFontMetrics metrics(font);
+    for (int c = 0x20; c <= 0xff; ++c) {
+        if (c < 0x7f || c >= 0xa0)
+            QCOMPARE(metrics.horizontalAdvance(QChar(c)), terminal.cellWidth());
+    }
 }
 
 VU_TEST_MAIN(TestQVTerminal)

@@ -1,3 +1,4 @@
+#include "connection/LogFile.h"
 #include "terminal/QVTLayout.h"
 #include "terminal/QVTParser.h"
 
@@ -50,6 +51,23 @@ QString lines(const QStringList& list)
     return list.join(QLatin1Char('|'));
 }
 
+// Every line's cells, text and format, one entry per line.
+QStringList dumpLines(const QVTLayout& layout)
+{
+    QStringList dump = vutest::screenDump(layout).split(QLatin1Char('\n'));
+    dump.removeLast();
+    return dump;
+}
+
+// n lines of text: "L0" on the first, "L1" on the next, in changing colours.
+QByteArray numberedLines(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += (i ? "\r\n\x1b[3" : "\x1b[3") + QByteArray::number(i % 8) + "mL" + QByteArray::number(i);
+    return out;
+}
+
 } // namespace
 
 class TestQVTParser : public QObject
@@ -57,6 +75,8 @@ class TestQVTParser : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void streams_data();
     void streams();
     void characterAttributes_data();
@@ -64,9 +84,23 @@ private slots:
     void colourTable_data();
     void colourTable();
     void modesAndBell();
+    void cursorDownPastTheLastLineScrollsAsLineFeedsDo_data();
+    void cursorDownPastTheLastLineScrollsAsLineFeedsDo();
     void hostileStreamsStayBounded_data();
     void hostileStreamsStayBounded();
 };
+
+// The "unhandled" lines are debug lines: the log is at debug level unless a test says
+// otherwise.
+void TestQVTParser::init()
+{
+    logLevel = 0;
+}
+
+void TestQVTParser::cleanup()
+{
+    logLevel = 1;
+}
 
 void TestQVTParser::streams_data()
 {
@@ -140,6 +174,8 @@ void TestQVTParser::streams_data()
                                        << "******** QVTerm - Unhandled 'format' option. 'z' in \"\\x1B[1;2zok\"";
     QTest::newRow("unhandled mode 7") << QByteArray("\x1b[7hok") << "ok" << QPoint(2, 0) << 24
                                       << "******** QVTerm - Unhandled mode. 7 in \"\\x1B[7hok\"";
+    QTest::newRow("unhandled attribute 5") << QByteArray("\x1b[5mok") << "ok" << QPoint(2, 0) << 24
+                                           << "******** QVTerm - Unhandled 'm' option. 5 in \"\\x1B[5mok\"";
     QTest::newRow("ESC[?25h is an unhandled private mode")
         << QByteArray("\x1b[?25hok") << "ok" << QPoint(2, 0) << 24
         << "******** QVTerm - Unhandled 'private' mode. 25 in \"\\x1B[?25hok\"";
@@ -163,10 +199,24 @@ void TestQVTParser::streams()
         QCOMPARE(capture.texts(QtDebugMsg), log.isEmpty() ? QStringList() : QStringList { log });
     }
     QCOMPARE(vutest::screenText(whole.layout), text);
+    const QString dump = vutest::screenDump(whole.layout);
+
+    // At information level the debug line is not even made, and the screen is the same.
+    {
+        logLevel = 1;
+        Screen quietly;
+        vutest::LogCapture capture;
+        capture.setForwarding(false);
+        quietly.parser.feed(input);
+        QCOMPARE(capture.texts(), QStringList());
+        QCOMPARE(vutest::screenDump(quietly.layout), dump);
+        QCOMPARE(quietly.parser.cursorPos(), cursor);
+        logLevel = 0;
+    }
+
     QCOMPARE(whole.parser.cursorPos(), cursor);
     QCOMPARE(whole.layout.lineCount(), lineCount);
     QCOMPARE(whole.parser.state(), int(QVTParser::Text));
-    const QString dump = vutest::screenDump(whole.layout);
 
     vutest::LogCapture quiet;
     quiet.setForwarding(false);
@@ -208,10 +258,33 @@ void TestQVTParser::characterAttributes_data()
     QTest::newRow("ESC[41;49m") << QByteArray("\x1b[41;49mX") << Text << Back << normal << false << none;
     QTest::newRow("ESC[m resets") << QByteArray("\x1b[1;4;31;42m\x1b[mX") << Text << Back << normal << false << none;
     QTest::newRow("ESC ( B resets") << QByteArray("\x1b[1;31m\x1b(BX") << Text << Back << normal << false << none;
-    QTest::newRow("ESC[38;5;196m logs 5 and 196")
-        << QByteArray("\x1b[38;5;196mX") << Back << Back << normal << false
-        << QStringList { "******** QVTerm - Unhandled 'm' option. 5 in \"\\x1B[38;5;196mX\"",
-                         "******** QVTerm - Unhandled 'm' option. 196 in \"\\x1B[38;5;196mX\"" };
+    // An extended colour is consumed whole and leaves the colours as they were: none of
+    // its numbers is an attribute of its own.
+    const auto unsupported = [](const char* numbers, const char* quoted) {
+        return QStringList { QStringLiteral("******** QVTerm - Unsupported extended colour. %1 in \"%2\"")
+                                 .arg(QLatin1String(numbers), QLatin1String(quoted)) };
+    };
+    const QColor red("#ff8080");
+    QTest::newRow("ESC[38;5;196m keeps the foreground") << QByteArray("\x1b[38;5;196mX") << Text << Back << normal
+                                                        << false << unsupported("38;5;196", "\\x1B[38;5;196mX");
+    QTest::newRow("ESC[31;38;5;4m keeps red and sets no underline")
+        << QByteArray("\x1b[31;38;5;4mX") << red << Back << normal << false
+        << unsupported("38;5;4", "\\x1B[31;38;5;4mX");
+    QTest::newRow("ESC[1;41;48;2;0;0;7m keeps bold and the background, no reset, no swap")
+        << QByteArray("\x1b[1;41;48;2;0;0;7mX") << Text << red << 75 << false
+        << unsupported("48;2;0;0;7", "\\x1B[1;41;48;2;0;0;7mX");
+    QTest::newRow("ESC[48;5;0;32m applies what follows")
+        << QByteArray("\x1b[48;5;0;32mX") << QColor("#00ff00") << Back << normal << false
+        << unsupported("48;5;0", "\\x1B[48;5;0;32mX");
+    QTest::newRow("ESC[38;2;255;0;0;4m applies what follows")
+        << QByteArray("\x1b[38;2;255;0;0;4mX") << Text << Back << normal << true
+        << unsupported("38;2;255;0;0", "\\x1B[38;2;255;0;0;4mX");
+    QTest::newRow("ESC[38m alone") << QByteArray("\x1b[38mX") << Text << Back << normal << false
+                                   << unsupported("38", "\\x1B[38mX");
+    QTest::newRow("ESC[33;38;5m cut short") << QByteArray("\x1b[33;38;5mX") << QColor("#ffff00") << Back << normal
+                                            << false << unsupported("38;5", "\\x1B[33;38;5mX");
+    QTest::newRow("ESC[38;1;4m takes an unknown selector with it")
+        << QByteArray("\x1b[38;1;4mX") << Text << Back << normal << true << unsupported("38;1", "\\x1B[38;1;4mX");
 }
 
 void TestQVTParser::characterAttributes()
@@ -227,7 +300,6 @@ void TestQVTParser::characterAttributes()
     vutest::LogCapture capture;
     capture.setForwarding(false);
     whole.parser.feed(input);
-    QCOMPARE(capture.texts(QtDebugMsg), log);
     const QVTLine& line = whole.layout.lineAt(0);
     QVERIFY(line.size() > 0);
     const QVTCharFormat& format = line.chars().last().format();
@@ -235,6 +307,7 @@ void TestQVTParser::characterAttributes()
     QCOMPARE(format.background(), background);
     QCOMPARE(format.font().weight(), weight);
     QCOMPARE(format.font().underline(), underline);
+    QCOMPARE(capture.texts(QtDebugMsg), log);
     // The configured format is never changed by a sequence.
     QCOMPARE(whole.parser.format(), configuredFormat());
 
@@ -292,6 +365,62 @@ void TestQVTParser::modesAndBell()
     QCOMPARE(s.counter.scrolls, 1);
 }
 
+void TestQVTParser::cursorDownPastTheLastLineScrollsAsLineFeedsDo_data()
+{
+    QTest::addColumn<QByteArray>("setup");
+    QTest::addColumn<int>("count");
+
+    const QByteArray full = numberedLines(800);
+    const QByteArray toBottom = "\x1b[800;3H";
+    QTest::newRow("a new screen, 30 lines down") << QByteArray("top") << 30;
+    QTest::newRow("a new screen, 9999 lines down") << QByteArray("top") << 9999;
+    QTest::newRow("a grown screen reaches 800 lines") << numberedLines(300) << 600;
+    QTest::newRow("800 lines of text, 5 down") << full << 5;
+    for (int count : { 799, 800, 801, 9999 })
+        QTest::newRow(qPrintable(QStringLiteral("800 lines of text, %1 down").arg(count))) << full << count;
+    QTest::newRow("text on the last 100 of 800 lines, 150 down") << QByteArray(700, '\n') + numberedLines(100) << 150;
+    QTest::newRow("text on rows 10 to 14 of 800, 6 down")
+        << QByteArray(799, '\n') + "\x1b[11;1H" + numberedLines(5) + toBottom << 6;
+    QTest::newRow("text on rows 10 to 14 of 800, 12 down")
+        << QByteArray(799, '\n') + "\x1b[11;1H" + numberedLines(5) + toBottom << 12;
+    QTest::newRow("text on rows 0 to 4 of 800, 6 down")
+        << QByteArray(799, '\n') + "\x1b[1;1H" + numberedLines(5) + toBottom << 6;
+    QTest::newRow("from row 789 of 800 lines of text, 20 down") << full + "\x1b[790;1H" << 20;
+    QTest::newRow("an empty screen of 800 lines, 9999 down") << QByteArray(799, '\n') << 9999;
+}
+
+// ESC [ n B past the last line gives exactly the screen of the same number of single
+// scrolls, worked out here line by line; so does the next one, after text was written.
+void TestQVTParser::cursorDownPastTheLastLineScrollsAsLineFeedsDo()
+{
+    QFETCH(QByteArray, setup);
+    QFETCH(int, count);
+
+    Screen s;
+    s.parser.feed(setup);
+    for (const QByteArray& between : { QByteArray(), QByteArray("mid") }) {
+        s.parser.feed(between);
+        QStringList expected = dumpLines(s.layout);
+        const QPoint from = s.parser.cursorPos();
+        // One scroll for each line the row lies beyond the last line.
+        const int beyond = from.y() + count - (expected.size() - 1);
+        for (int i = 0; i < beyond; ++i) {
+            if (expected.size() == QVTLayout::MaxLines)
+                expected.removeFirst();
+            expected.append(QString());
+        }
+        const bool scrolls = beyond > 0;
+        const int expectedRow = std::min(from.y() + count, int(expected.size()) - 1);
+        const int scrollsBefore = s.counter.scrolls;
+
+        s.parser.feed("\x1b[" + QByteArray::number(count) + "B");
+        QCOMPARE(s.layout.lineCount(), expected.size());
+        QCOMPARE(dumpLines(s.layout), expected);
+        QCOMPARE(s.parser.cursorPos(), QPoint(from.x(), expectedRow));
+        QCOMPARE(s.counter.scrolls - scrollsBefore, scrolls ? 1 : 0);
+    }
+}
+
 void TestQVTParser::hostileStreamsStayBounded_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -305,6 +434,9 @@ void TestQVTParser::hostileStreamsStayBounded_data()
         << QByteArray("\x1b[99999Cabc") << QString(79, QLatin1Char(' ')) + "a" + QString() + "|bc";
     QTest::newRow("a megabyte in insert mode") << QByteArray("\x1b[4h") + repeated("0123456789", 100000) + "\x1b[4l"
                                                << QString::fromLatin1(repeated("0123456789", 8));
+    // Each sequence scrolls every line away: the work must follow what changes, one line.
+    QTest::newRow("four megabytes of ESC[9999B below text")
+        << numberedLines(800) + repeated("\x1b[9999B\rx", 466000) << QStringLiteral("x");
     QTest::newRow("a megabyte of cursor jumps and deletes")
         << repeated("\x1b[9999;9999H\x1b[9999P\x1b[9999D\x1b[9999Ax", 30000) << QStringLiteral("x");
 }

@@ -3,6 +3,7 @@
 #include "terminal/TerminalTaskWidget.h"
 
 #include "connection/ChannelTranceiver.h"
+#include "connection/LogFile.h"
 #include "connection/SocketTranceiver.h"
 #include "shell/AppPageRegistry.h"
 
@@ -10,6 +11,7 @@
 #include "ScreenText.h"
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerTerminalApp.h"
+#include "support/DebugPortPageRig.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
@@ -91,34 +93,8 @@ struct ChannelRig
 // The scripted terminal application on the client's debug port: a listener on loopback
 // accepts it, its handshake makes the transceiver a terminal one, and the page is made on
 // it as the main window makes it.
-struct SocketRig
+struct SocketRig : vutest::DebugPortPageRig<TerminalTaskWidget, PeerTerminalApp, AppTranceiver::TerminalApp>
 {
-    QTcpServer server;
-    PeerDebugApp app;
-    std::unique_ptr<PeerTerminalApp> peer;
-    QPointer<SocketTranceiver> transceiver;
-    QPointer<TerminalTaskWidget> page;
-
-    bool start()
-    {
-        if (!server.listen(QHostAddress::LocalHost) || !app.connectTo(server.serverPort()))
-            return false;
-        if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
-            return false;
-        transceiver = new SocketTranceiver(server.nextPendingConnection());
-        QObject::connect(transceiver, &AppTranceiver::appTypeChanged, transceiver, [this](AppTranceiver::AppType type) {
-            if (type == AppTranceiver::TerminalApp)
-                page = new TerminalTaskWidget(transceiver);
-        });
-        peer.reset(new PeerTerminalApp(&app));
-        peer->sendHandshake();
-        return QTest::qWaitFor([this] { return !page.isNull() && peer->received().size() == 1; }, 5000);
-    }
-    ~SocketRig()
-    {
-        delete page;
-        delete transceiver;
-    }
     QString screen() const { return vutest::screenText(page->terminal()->layout()); }
 };
 
@@ -135,6 +111,8 @@ private slots:
     void packetWithNulDeliversEveryByte();
     void packetsOfOnePassArePaintedOnce();
     void dataIsHandledBeforeConfig();
+    void largePacketIsShownInSlicesAsIfWhole_data();
+    void largePacketIsShownInSlicesAsIfWhole();
     void configSetsEchoOnlyWhenPresent_data();
     void configSetsEchoOnlyWhenPresent();
     void keysWithoutBytesSendNothing();
@@ -143,6 +121,7 @@ private slots:
     void channelClosingUnderTheQuestionDeletesThePage();
     void unparsableAndUnhandledMessagesAreLogged();
     void pumpReadsFromTheFront();
+    void pumpKeepsTheOrderWhileReadInPiecesAndFed();
     void registeredForTerminalApplications();
 };
 
@@ -192,11 +171,11 @@ void TestTerminalTaskWidget::formAndTexts()
 void TestTerminalTaskWidget::dataFlowsBothWaysOverTheDebugPort()
 {
     SocketRig rig;
-    QVERIFY(rig.start());
+    QVERIFY(rig.open());
     QSignalSpy pageGone(rig.page.data(), &TerminalTaskWidget::disconnected);
 
     // A sequence split across packets, as a server's writes fall.
-    rig.peer->sendScript({ "login: ok\r\n\x1b[", "1;3", "1mred\x1b[0m plain\r\n$ " });
+    rig.app->sendScript({ "login: ok\r\n\x1b[", "1;3", "1mred\x1b[0m plain\r\n$ " });
     QTRY_COMPARE(rig.screen(), QStringLiteral("login: ok|red plain|$ "));
     const QVTLine& line = rig.page->terminal()->layout().lineAt(1);
     QCOMPARE(line.chars().at(0).format().foreground(), QColor("#ff8080"));
@@ -206,19 +185,19 @@ void TestTerminalTaskWidget::dataFlowsBothWaysOverTheDebugPort()
     QTest::keyClicks(rig.page->terminal(), QStringLiteral("ls"));
     QTest::keyClick(rig.page->terminal(), Qt::Key_Up);
     QTest::keyClick(rig.page->terminal(), Qt::Key_Return);
-    QTRY_COMPARE(rig.peer->receivedData(), QByteArray("ls\x1b[A\n"));
-    QCOMPARE(rig.peer->received().size(), 5);
-    for (const dorave::Envelope& envelope : rig.peer->received().mid(1))
+    QTRY_COMPARE(rig.app->receivedData(), QByteArray("ls\x1b[A\n"));
+    QCOMPARE(rig.app->received().size(), 5);
+    for (const dorave::Envelope& envelope : rig.app->received().mid(1))
         QCOMPARE(fieldsOf(envelope), QStringList { "data_packet" });
     QCOMPARE(rig.screen(), QStringLiteral("login: ok|red plain|$ "));
 
-    rig.peer->sendConfig(true, true);
-    rig.peer->sendData("");
+    rig.app->sendConfig(true, true);
+    rig.app->sendData("");
     QTRY_VERIFY(rig.page->terminal()->echo());
     QTest::keyClicks(rig.page->terminal(), QStringLiteral("pwd"));
     QCOMPARE(rig.screen(), QStringLiteral("login: ok|red plain|$ pwd"));
 
-    rig.peer->close();
+    rig.app->close();
     QVERIFY(pageGone.wait(5000) || pageGone.count() == 1);
     QVERIFY(!rig.page.isNull());
 }
@@ -228,7 +207,10 @@ void TestTerminalTaskWidget::packetWithNulDeliversEveryByte()
     ChannelRig rig;
     vutest::LogCapture capture;
     capture.setForwarding(false);
+    // The dropped NUL is told at debug level.
+    logLevel = 0;
     rig.receiveData(QByteArray("before\0after\r\n", 14));
+    logLevel = 1;
     QCOMPARE(rig.screen(), QStringLiteral("beforeafter"));
     QCOMPARE(rig.terminal()->cursorPos(), QPoint(0, 1));
     QCOMPARE(capture.countContaining(QStringLiteral("unhandled TEXT character")), 1);
@@ -279,6 +261,56 @@ void TestTerminalTaskWidget::dataIsHandledBeforeConfig()
     QVERIFY(rig.terminal()->echo());
     QCOMPARE(rig.screen(), QStringLiteral("x"));
     QCOMPARE(pump->bytesAvailable(), 0);
+}
+
+void TestTerminalTaskWidget::largePacketIsShownInSlicesAsIfWhole_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint64>("waiting"); // bytes left for later turns when the handler returns
+
+    const qint64 slice = QVTerminal::SliceBytes;
+    QByteArray across;
+    for (int i = 0; i < 3; ++i)
+        across
+            += QByteArray(int(slice) - 3 - (i ? 7 : 0), char('a' + i)) + "\x1b[1;3" + QByteArray::number(i + 1) + "m";
+    across += "\r\nend\x1b[0m";
+    QByteArray lines;
+    for (int i = 0; lines.size() < 2 * slice + 500; ++i)
+        lines += "\x1b[3" + QByteArray::number(i % 8) + "mline " + QByteArray::number(i) + QByteArray(i % 150, '.')
+            + "\r\n";
+    QTest::newRow("colour sequences across the ends of slices") << across << qint64(across.size() - slice);
+    QTest::newRow("wrapping coloured lines") << lines << qint64(lines.size() - slice);
+    QTest::newRow("exactly one slice") << QByteArray(int(slice), 'x') << qint64(0);
+    QTest::newRow("one byte more than a slice") << QByteArray(int(slice), 'x') + "y" << qint64(1);
+}
+
+// A packet of several slices leaves the handler with the rest waiting, lets the event
+// loop run between slices, and ends with the screen that parsing it whole gives.
+void TestTerminalTaskWidget::largePacketIsShownInSlicesAsIfWhole()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(qint64, waiting);
+
+    ChannelRig rig;
+    DataPump* pump = rig.page->findChild<DataPump*>();
+    rig.receiveData(data);
+    QCOMPARE(pump->bytesAvailable(), waiting);
+    // Each turn of the event loop shows at most one more slice.
+    int turns = 0;
+    for (qint64 before = waiting; before > 0 && turns < 100; ++turns) {
+        QCoreApplication::processEvents();
+        const qint64 now = pump->bytesAvailable();
+        QVERIFY2(before - now <= QVTerminal::SliceBytes,
+                 qPrintable(QStringLiteral("%1 bytes in one turn").arg(before - now)));
+        before = now;
+    }
+    QCOMPARE(pump->bytesAvailable(), qint64(0));
+
+    QVTerminal whole;
+    QVERIFY(QMetaObject::invokeMethod(&whole, "appendData", Qt::DirectConnection, Q_ARG(QByteArray, data)));
+    QCOMPARE(vutest::screenDump(rig.terminal()->layout()), vutest::screenDump(whole.layout()));
+    QCOMPARE(rig.terminal()->cursorPos(), whole.cursorPos());
+    QCOMPARE(rig.terminal()->parser().state(), int(QVTParser::Text));
 }
 
 void TestTerminalTaskWidget::configSetsEchoOnlyWhenPresent_data()
@@ -420,6 +452,28 @@ void TestTerminalTaskWidget::pumpReadsFromTheFront()
     QCOMPARE(pump.write(QByteArray("key\0s", 5)), qint64(5));
     QCOMPARE(out.count(), 1);
     QCOMPARE(out.at(0).at(0).toByteArray(), QByteArray("key\0s", 5));
+}
+
+void TestTerminalTaskWidget::pumpKeepsTheOrderWhileReadInPiecesAndFed()
+{
+    DataPump pump;
+    QVERIFY(pump.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    QByteArray fed;
+    QByteArray read;
+    for (int packet = 0; packet < 6; ++packet) {
+        QByteArray bytes(40000 + packet * 1000, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + packet) % 251);
+        pump.dataIn(bytes);
+        fed += bytes;
+        // Pieces of several sizes, some ending past half the buffer and some not.
+        for (int piece : { 1, 4096, 16384, 9000 + packet * 3000 })
+            read += pump.read(piece);
+        QCOMPARE(pump.bytesAvailable(), qint64(fed.size() - read.size()));
+    }
+    read += pump.readAll();
+    QCOMPARE(pump.bytesAvailable(), qint64(0));
+    QVERIFY(read == fed);
 }
 
 void TestTerminalTaskWidget::registeredForTerminalApplications()

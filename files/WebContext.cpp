@@ -1,0 +1,48 @@
+#include "files/WebContext.h"
+#include "files/WebEngineRequirements.h"
+
+#include <QDebug>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
+
+#include <algorithm>
+
+WebContext::WebContext(const QString& storageName)
+    : m_storageName(storageName)
+{
+}
+
+WebContext::~WebContext()
+{
+    if (!m_profile)
+        return;
+    qDeleteAll(m_profile->findChildren<QWebEngineDownloadItem*>(QString(), Qt::FindDirectChildrenOnly));
+    delete m_profile;
+}
+
+QWebEngineProfile* WebContext::profile()
+{
+    if (m_profile)
+        return m_profile;
+    m_missing = WebEngineRequirements::missing();
+    if (!m_missing.isEmpty()) {
+        qWarning() << "WebContext::profile() - the web engine cannot start here:" << m_missing;
+        return nullptr;
+    }
+    qInfo() << "Starting the web engine";
+    m_profile = new QWebEngineProfile(m_storageName);
+    return m_profile;
+}
+
+bool WebContext::mayOpenPage() const
+{
+    return std::count_if(m_openedPages.cbegin(), m_openedPages.cend(),
+                         [](const QPointer<QObject>& page) { return !page.isNull(); })
+        < MaxOpenedPages;
+}
+
+void WebContext::addOpenedPage(QObject* page)
+{
+    m_openedPages.removeAll(QPointer<QObject>());
+    m_openedPages.append(page);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QObject;
+class QWebEngineProfile;
+
+// What the client's web pages share: the user's web profile, and the pages that pages
+// opened. The web engine, with its helper processes, starts with the first profile, so the
+// profile is made when the first page asks for it, and only when the engine can start
+// here (WebEngineRequirements). Pages hold the context shared: the profile is deleted
+// after the last page that uses it.
+class WebContext
+{
+public:
+    // How many pages that pages opened (a script's window.open, a link to a new tab) may
+    // be open at a time.
+    static constexpr int MaxOpenedPages = 10;
+
+    // The profile's storage name is the user's name: one profile per user.
+    explicit WebContext(const QString& storageName);
+    // Deletes the profile, its downloads first: a download that outlives its profile's
+    // own destructor reads the freed profile as it cancels.
+    ~WebContext();
+    WebContext(const WebContext&) = delete;
+    WebContext& operator=(const WebContext&) = delete;
+
+    // The profile, made on the first call; null while the engine cannot start here, and
+    // then missingRequirement() says what is missing.
+    QWebEngineProfile* profile();
+    // The profile if it has been made; never makes it.
+    QWebEngineProfile* madeProfile() const { return m_profile; }
+    QString missingRequirement() const { return m_missing; }
+
+    // Whether another page opened by a page may open now.
+    bool mayOpenPage() const;
+    // Counts a page opened by a page until it is deleted.
+    void addOpenedPage(QObject* page);
+
+private:
+    QString m_storageName;
+    QWebEngineProfile* m_profile = nullptr;
+    QString m_missing;
+    QList<QPointer<QObject>> m_openedPages;
+};

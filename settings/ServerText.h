@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// How the client shows words that came from the server. Qt's labels, message boxes and tool
+// tips guess whether a text is markup; the server's words are never taken for markup, so a
+// name, message or title shows exactly as it came and never loads a file, an address or an
+// image. Every place that shows server text goes through here, including texts that the
+// client composes around the server's words ("Could not access file '%1'"); the client's
+// own texts keep their formatting.
+class ServerText
+{
+public:
+    // A label that shows the text as it is (Qt::PlainText).
+    static void setPlain(QLabel* label, const QString& text);
+    static QLabel* newPlainLabel(const QString& text, QWidget* parent = nullptr);
+
+    // For widgets that guess and have no switch (message boxes, tool tips): the text itself
+    // when it would be shown as it is, else markup that shows it literally, its line breaks
+    // and blanks kept.
+    static QString forAutoText(const QString& text);
+
+    // A server text placed inside the client's own markup.
+    static QString escaped(const QString& text);
+
+    // Markup that the server means to be shown formatted (labels and tips in a form
+    // description): the same formatting, with everything that points outside taken out
+    // (images, background images, style sheets, link targets). Markup past
+    // SafeTextDocument::MaxMarkupLength is shown as plain text.
+    static QString selfContainedMarkup(const QString& markup);
+
+    // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a
+    // widget tree that was just built from a form description, before any of it is shown.
+    static void containMarkup(QWidget* root);
+
+private:
+    static void containLabel(QLabel* label);
+    static void containTips(QWidget* widget);
+};

@@ -1,0 +1,172 @@
+#include "files/FileBatch.h"
+#include "files/FilesFlyout.h"
+#include "files/PdfFileViewer.h"
+#include "files/SaveFileHelper.h"
+#include "files/TransferQuestions.h"
+
+#include "BrowserRig.h"
+#include "settings/StyleManager.h"
+#include "support/HostileMarkup.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+
+#include "vuhub.pb.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace vutest;
+
+namespace {
+
+using Seen = SeenText;
+
+// A file entry of the listing, named as the server names it.
+Menu::FileInfoData_FileInfo entry(const QString& name)
+{
+    Menu::FileInfoData_FileInfo info;
+    info.set_name(name.toLatin1().toStdString());
+    info.set_type(Menu::FileInfoData_FileInfo_FileType_FILE);
+    info.set_size(5);
+    info.set_date("12/31/2023");
+    info.set_time("23:59:59");
+    return info;
+}
+
+using Place = std::function<Seen(BrowserRig&, const QString&)>;
+
+// The places of the file browser, its pop-ups and the hub link that show server text.
+QMap<QString, Place> places()
+{
+    QMap<QString, Place> all;
+    all.insert(QStringLiteral("delete prompt"), [](BrowserRig& rig, const QString& text) {
+        return lookAtModal([&] { rig.browser->deletePrompt(QStringLiteral("/home/u/"), text); },
+                           QStringLiteral("cancelButton"));
+    });
+    all.insert(QStringLiteral("rename prompt"), [](BrowserRig& rig, const QString& text) {
+        return lookAtModal([&] { rig.browser->renamePrompt(QStringLiteral("/home/u/"), text); },
+                           QStringLiteral("cancelButton"));
+    });
+    all.insert(QStringLiteral("copy prompt"), [](BrowserRig& rig, const QString& text) {
+        return lookAtModal([&] { rig.browser->copyPrompt(QStringLiteral("/home/u/"), text); },
+                           QStringLiteral("cancelButton"));
+    });
+    all.insert(QStringLiteral("refused rename, the reason"), [](BrowserRig& rig, const QString& text) {
+        rig.server->failNext(PeerMenuServer::Kind::Rename, text);
+        ModalAnswerer answer([](QWidget* modal) {
+            modal->findChild<QLineEdit*>(QStringLiteral("destinationEdit"))->setText(QStringLiteral("b.txt"));
+            ModalAnswerer::pressButton(modal, QStringLiteral("okButton"));
+        });
+        rig.browser->renamePrompt(QStringLiteral("/home/u/"), QStringLiteral("a.txt"));
+        if (!QTest::qWaitFor([&rig] { return rig.failureBoxes().size() == 1; }, 10000))
+            return Seen();
+        return lookAt(rig.failureBoxes().at(0));
+    });
+    all.insert(QStringLiteral("failed view, the reason"), [](BrowserRig& rig, const QString& text) {
+        rig.server->failNext(PeerMenuServer::Kind::Download, text);
+        rig.browser->downloadAndView(QStringLiteral("a.txt"), QStringLiteral("/home/u/a.txt"));
+        if (!QTest::qWaitFor([&rig] { return rig.failureBoxes().size() == 1; }, 10000))
+            return Seen();
+        return lookAt(rig.failureBoxes().at(0));
+    });
+    all.insert(QStringLiteral("batch failure question"), [](BrowserRig& rig, const QString& text) {
+        return lookAtModal(
+            [&] {
+                FileBatch::askAboutFailure(rig.browser, QMessageBox::Critical,
+                                           QStringLiteral("Could not download file '%1'").arg(text), text, true);
+            },
+            QStringLiteral("Abort"));
+    });
+    all.insert(QStringLiteral("file not written"), [](BrowserRig& rig, const QString& text) {
+        return lookAtModal([&] { TransferQuestions::notWritten(rig.browser, text, text); }, QStringLiteral("OK"));
+    });
+    all.insert(QStringLiteral("name clash question"), [](BrowserRig& rig, const QString& text) {
+        return lookAtModal([&] { TransferQuestions::clash(rig.browser, text, true); }, QStringLiteral("Abort"));
+    });
+    all.insert(QStringLiteral("save failed"), [](BrowserRig& rig, const QString& text) {
+        // A server name chosen as the local name, in a folder that is a file.
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("plain")));
+        blocker.open(QIODevice::WriteOnly);
+        blocker.close();
+        SaveFileHelper::writeFile(rig.browser, dir.filePath(QStringLiteral("plain/")) + text, QByteArray("x"));
+        QMessageBox* box = rig.failureBoxes().value(0);
+        Seen seen = lookAt(box);
+        delete box;
+        return seen;
+    });
+    all.insert(QStringLiteral("recent-files pop-up"), [](BrowserRig& rig, const QString& text) {
+        Menu::FileInfoData data;
+        *data.add_fileinfo() = entry(text);
+        auto* flyout = new FilesFlyout(data, rig.browser);
+        Seen seen = lookAt(flyout);
+        delete flyout;
+        return seen;
+    });
+    all.insert(QStringLiteral("PDF viewer error"), [](BrowserRig&, const QString& text) {
+        PdfFileViewer viewer(text, QByteArray("not a PDF"));
+        viewer.show();
+        if (!QTest::qWaitFor([&viewer] { return viewer.findChild<QLabel*>(QStringLiteral("errorLabel")); }, 5000))
+            return Seen();
+        return lookAt(viewer.findChild<QLabel*>(QStringLiteral("errorLabel")));
+    });
+    all.insert(QStringLiteral("update question"), [](BrowserRig&, const QString& text) {
+        // The hub offers a client version of its own naming as the link comes up.
+        BrowserRig offering;
+        offering.peer->helloAck().set_client_version(text.toLatin1().toStdString());
+        return lookAtModal([&offering] { offering.logIn(); }, QStringLiteral("Later"));
+    });
+    all.insert(QStringLiteral("hub notification"), [](BrowserRig& rig, const QString& text) {
+        VuHubProto::Envelope notify;
+        notify.mutable_notify()->set_message(text.toLatin1().toStdString());
+        return lookAtModal(
+            [&] {
+                rig.peer->sendRaw(
+                    PeerHub::frameBytes(PeerHub::Control, QByteArray::fromStdString(notify.SerializeAsString())));
+            },
+            QStringLiteral("OK"));
+    });
+    return all;
+}
+
+} // namespace
+
+class TestFileServerText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { StyleManager::init(); }
+    void serverWordsShowAsText_data();
+    void serverWordsShowAsText();
+};
+
+void TestFileServerText::serverWordsShowAsText_data()
+{
+    addServerTextRows(places().keys());
+}
+
+void TestFileServerText::serverWordsShowAsText()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, markup);
+    HostileMarkup hostile;
+    QVERIFY(hostile.isReady());
+    const QString text = hostile.text(markup);
+
+    BrowserRig rig;
+    rig.server->setHomeDirectory(QStringLiteral("/home/u"));
+    rig.server->addFile(QStringLiteral("/home/u/a.txt"), "a");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+
+    const QString problem = problemSeeing(places().value(place)(rig, text), text, hostile);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(rig.server->violations(), QStringList());
+}
+
+VU_TEST_MAIN(TestFileServerText)
+#include "tst_fileservertext.moc"
