@@ -12,6 +12,7 @@
 // without its shadow; and, each side in a fresh process of its own, the growth of resident
 // memory with 20 such pages (or stock forms) open.
 
+#include "bench/support/ProcessMemory.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormDocument.h"
@@ -33,21 +34,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <set>
 #include <vector>
 
 namespace {
-
-// The GUI thread's CPU time in milliseconds: on a machine shared with other work the wall
-// clock counts the waits for a core too; both sides run on this one thread.
-double cpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 constexpr int FieldCount = 200;
 constexpr int ScreenId = 1;
@@ -248,13 +239,13 @@ double timeReading(const QByteArray& text)
 // One client run: envelopes to the page painted; milliseconds.
 double clientRun(const Envelopes& input)
 {
-    const double start = cpuMs();
+    const double start = vubench::threadCpuMs();
     double elapsed = 0;
     {
         auto page = clientPage(input);
         if (page->grab().isNull())
             std::fprintf(stderr, "nothing painted\n");
-        elapsed = cpuMs() - start;
+        elapsed = vubench::threadCpuMs() - start;
     }
     settle();
     return elapsed;
@@ -263,13 +254,13 @@ double clientRun(const Envelopes& input)
 // One stock run: the description to the form filled and painted; milliseconds.
 double stockRun(QUiLoader& loader, const QByteArray& text, int paintedFields)
 {
-    const double start = cpuMs();
+    const double start = vubench::threadCpuMs();
     double elapsed = 0;
     {
         const StockForm stock = stockForm(loader, text, paintedFields);
         if (stock.form->grab().isNull())
             std::fprintf(stderr, "nothing painted\n");
-        elapsed = cpuMs() - start;
+        elapsed = vubench::threadCpuMs() - start;
     }
     settle();
     return elapsed;
@@ -343,13 +334,13 @@ double keystroke(const Envelopes& input, bool shadowless)
     settle();
     std::vector<double> times;
     for (int i = 0; i < Keystrokes; ++i) {
-        const double start = cpuMs();
+        const double start = vubench::threadCpuMs();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QCoreApplication::sendEvent(editor, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QCoreApplication::sendEvent(editor, &release);
         QCoreApplication::processEvents();
-        times.push_back(cpuMs() - start);
+        times.push_back(vubench::threadCpuMs() - start);
         if (editor->text().size() > 15)
             editor->clear();
     }
@@ -433,6 +424,7 @@ int main(int argc, char** argv)
     QUiLoader loader;
 
     const SideBySide page = sideBySide(loader, FieldCount, WarmUps, Runs);
+    // Both sides run on this one thread.
     std::printf("CPU time of the GUI thread throughout\n");
     std::printf("screen of %d fields with labels over two pages, sides alternated, median of %d runs after %d "
                 "warm-ups\n",

@@ -14,21 +14,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The thread's CPU time in milliseconds: on a machine shared with other work the wall clock
-// counts the waits for a core too.
-double cpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 constexpr int Runs = 5;
 const int RowCounts[] = { 25000, 50000, 100000 };
@@ -69,11 +59,11 @@ std::string lookupBytes(int rows)
 // Milliseconds from the bytes to the decoded model.
 double decodeOnce(const std::string& bytes)
 {
-    const double start = cpuMs();
+    const double start = vubench::threadCpuMs();
     Pb::GridLookup message;
     message.ParseFromString(bytes);
     std::unique_ptr<QAbstractItemModel> model(GridLookupDecoder::decode(message).model);
-    const double elapsed = cpuMs() - start;
+    const double elapsed = vubench::threadCpuMs() - start;
     if (!model || model->rowCount() != message.row_size())
         std::fprintf(stderr, "the lookup was not decoded whole\n");
     return elapsed;
