@@ -4,6 +4,7 @@
 #include "classic/KeyRouter.h"
 #include "classic/PageGrid.h"
 #include "classic/PageOverlays.h"
+#include "classic/PaintedDropShadow.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/ScreenRenderer.h"
 #include "classic/ScreenStack.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,11 +72,7 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
 
     connect(StyleManager::instance(), &StyleManager::themeChanged, this, &ClassicApplicationWidget::themeChanged);
 
-    auto* shadow = new QGraphicsDropShadowEffect(m_form->pageContainer);
-    shadow->setBlurRadius(4);
-    shadow->setColor(QColor(0, 0, 0, 50));
-    shadow->setOffset(2, 2);
-    m_form->pageContainer->setGraphicsEffect(shadow);
+    new PaintedDropShadow(m_form->pageContainer, 4, QColor(0, 0, 0, 50), QPoint(2, 2));
 
     m_form->errorPanel->hide();
     m_form->helpButton->hide();
@@ -359,7 +355,7 @@ void ClassicApplicationWidget::editBlob(int screenId, const QString& fieldName, 
     m_overlays->editBlob(screenId, fieldName, readOnly, blob);
 }
 
-void ClassicApplicationWidget::gridLookup(const QString& title, QStandardItemModel* model,
+void ClassicApplicationWidget::gridLookup(const QString& title, QAbstractItemModel* model,
                                           const QList<int>& hiddenColumns)
 {
     m_overlays->gridLookup(title, model, hiddenColumns);

@@ -18,7 +18,7 @@
 class FormBar;
 class KeyRouter;
 class QStackedLayout;
-class QStandardItemModel;
+class QAbstractItemModel;
 class PageGrid;
 class PageOverlays;
 class ScreenRenderer;
@@ -88,7 +88,7 @@ public:
     void showPausePopup(const QString& message);
     void editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob);
     // The page takes ownership of the model, also when it refuses the lookup.
-    void gridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns);
+    void gridLookup(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns);
     PageOverlays* overlays() const { return m_overlays.data(); }
 
     // The index of the page that holds a grid row.

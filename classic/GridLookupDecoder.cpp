@@ -2,16 +2,15 @@
 
 #include "connection/ProtocolUtil.h"
 
-#include <QDate>
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QHash>
-#include <QLocale>
 #include <QMap>
-#include <QStandardItemModel>
 #include <QVector>
+
+#include <vector>
 
 namespace {
 
@@ -58,18 +57,17 @@ FormColumns readForm(const QByteArray& description)
     return form;
 }
 
-QVariant sortValue(const QString& text, Pb::DisplayType type)
+GridLookupModel::Kind kindOf(Pb::DisplayType type)
 {
-    const QLocale english(QLocale::English);
     switch (type) {
     case Pb::INTEGER:
-        return english.toInt(text);
+        return GridLookupModel::Kind::Integer;
     case Pb::FLOAT:
-        return english.toFloat(text);
+        return GridLookupModel::Kind::Float;
     case Pb::DATE:
-        return QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+        return GridLookupModel::Kind::Date;
     default:
-        return text;
+        return GridLookupModel::Kind::Text;
     }
 }
 
@@ -115,34 +113,36 @@ GridLookupDecoder::Result GridLookupDecoder::decode(const Pb::GridLookup& messag
     if (message.has_title())
         result.title = Protocol::fromLatin1(message.title());
 
-    auto* model = new QStandardItemModel(message.row_size(), columnCount);
-    model->setSortRole(SortRole);
-    for (int c = 0; c < columnCount && c < headers.size(); ++c)
-        model->setHorizontalHeaderItem(c, new QStandardItem(headers.at(c)));
-
+    // Each model column's entry and kind; an entry without a column has its items dropped.
+    QVector<GridLookupModel::Kind> kinds(columnCount, GridLookupModel::Kind::Text);
+    std::vector<int> entryOf(static_cast<size_t>(columnCount), -1);
+    for (int i = 0; i < columnCount; ++i) {
+        const int column = columnMap.at(i);
+        if (column == kNoColumn)
+            continue;
+        entryOf[size_t(column)] = i;
+        if (i < entries)
+            kinds[column] = kindOf(message.column(i).type());
+    }
+    size_t textBytes = 0;
+    for (const Pb::GridLookup::GridRow& row : message.row()) {
+        for (const std::string& item : row.item())
+            textBytes += item.size();
+    }
+    auto* model = new GridLookupModel(kinds, headers);
+    model->reserve(message.row_size(), textBytes);
+    std::vector<const std::string*> cells(static_cast<size_t>(columnCount));
     for (int r = 0; r < message.row_size(); ++r) {
         const Pb::GridLookup::GridRow& row = message.row(r);
         if (row.item_size() > columnCount)
             qWarning() << "ApplicationConnection::mh_grid_lookup() - row" << r << "has" << row.item_size()
                        << "items for" << columnCount << "columns; the surplus is dropped.";
-        for (int i = 0; i < row.item_size() && i < columnCount; ++i) {
-            const int column = columnMap.at(i);
-            if (column == kNoColumn)
-                continue;
-            const QString text = Protocol::fromLatin1(row.item(i));
-            const QVariant value = i < entries ? sortValue(text, message.column(i).type()) : QVariant(text);
-            auto* item = new QStandardItem(text);
-            item->setData(value, SortRole);
-            if (value.type() != QVariant::String)
-                item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-            model->setItem(r, column, item);
+        for (int c = 0; c < columnCount; ++c) {
+            const int entry = entryOf[size_t(c)];
+            cells[size_t(c)] = entry >= 0 && entry < row.item_size() ? &row.item(entry) : nullptr;
         }
         // Every row answers with its key, even one whose items left column 0 empty.
-        if (columnCount > 0) {
-            if (!model->item(r, 0))
-                model->setItem(r, 0, new QStandardItem);
-            model->item(r, 0)->setData(row.index(), Qt::UserRole);
-        }
+        model->appendRow(row.index(), cells);
     }
 
     for (int i = 0; i < entries; ++i) {

@@ -2,10 +2,10 @@
 
 #include "uidlg.pb.h"
 
+#include "classic/GridLookupModel.h"
+
 #include <QList>
 #include <QString>
-
-class QStandardItemModel;
 
 // Turns a grid-lookup message into the rows of the lookup: typed sort values under role
 // Qt::UserRole + 1 (numbers and dates right-aligned), each row's key under Qt::UserRole of
@@ -19,11 +19,11 @@ public:
     {
         QString title;
         // Owned by the caller.
-        QStandardItemModel* model = nullptr;
+        QAbstractItemModel* model = nullptr;
         QList<int> hiddenColumns;
     };
 
-    static constexpr int SortRole = Qt::UserRole + 1;
+    static constexpr int SortRole = GridLookupModel::SortRole;
 
     static Result decode(const Pb::GridLookup& message);
 };

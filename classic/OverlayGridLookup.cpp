@@ -8,7 +8,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ constexpr int kHeightReserve = 232;
 
 } // namespace
 
-OverlayGridLookup::OverlayGridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns,
+OverlayGridLookup::OverlayGridLookup(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns,
                                      QWidget* parent)
     : AbstractDraggableOverlay(parent)
     , m_form(new Ui::OverlayGridLookup)
@@ -31,7 +31,8 @@ OverlayGridLookup::OverlayGridLookup(const QString& title, QStandardItemModel* m
     setFocusProxy(view);
     ServerText::setPlain(m_form->formTitle, title);
 
-    if (!m_model->horizontalHeaderItem(0))
+    // A model's own numbering of its columns is no header.
+    if (m_model->headerData(0, Qt::Horizontal).userType() != QMetaType::QString)
         view->horizontalHeader()->hide();
     view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 

@@ -7,7 +7,7 @@
 #include <QScopedPointer>
 
 class QPushButton;
-class QStandardItemModel;
+class QAbstractItemModel;
 
 namespace Ui {
 class OverlayGridLookup;
@@ -22,13 +22,13 @@ class OverlayGridLookup : public AbstractDraggableOverlay
 
 public:
     // The model is reparented to the table view, which owns it from then on.
-    OverlayGridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns,
+    OverlayGridLookup(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns,
                       QWidget* parent);
     ~OverlayGridLookup() override;
 
     // What the table's printing needs: the shown title, the rows and the columns not shown.
     QString title() const;
-    QStandardItemModel* model() const { return m_model; }
+    QAbstractItemModel* model() const { return m_model; }
     QList<int> hiddenColumns() const { return m_hiddenColumns; }
     // Opens the table-printing dialog on this lookup's rows.
     QPushButton* printButton() const;
@@ -56,6 +56,6 @@ private:
     int keyOfRow(const QModelIndex& index) const;
 
     QScopedPointer<Ui::OverlayGridLookup> m_form;
-    QStandardItemModel* m_model;
+    QAbstractItemModel* m_model;
     QList<int> m_hiddenColumns;
 };

@@ -2,6 +2,7 @@
 
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormBar.h"
+#include "classic/GridCells.h"
 #include "classic/VuFieldWidget.h"
 #include "ui_ClassicApplicationWidget.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+
+#include <vector>
 
 namespace {
 
@@ -198,41 +201,53 @@ void PageGrid::clearRect(const QRect& rect)
         area.translate(0, -m_breaks.at(i));
 
         QGridLayout* grid = pageGrid(i);
-        QList<QPointer<QWidget>> kept;
+        const std::vector<GridCells::Cell> cells = GridCells::read(grid);
+        std::vector<bool> leaves(cells.size(), false);
+        bool anyLeaves = false;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const GridCells::Cell& cell = cells[k];
+            QWidget* widget = cell.item->widget();
+            const QRect place(QPoint(cell.column, cell.row),
+                              QPoint(cell.column + cell.columnSpan - 1, cell.row + cell.rowSpan - 1));
+            leaves[k]
+                = widget && !VuFieldWidget::isMultiElement(widget) && !isColumnRuler(widget) && area.contains(place);
+            anyLeaves = anyLeaves || leaves[k];
+        }
+        if (!anyLeaves)
+            continue;
+
+        // Every item comes out before any widget goes, which made clearing a page grow with
+        // the square of its cells; the cells that stay go back in their order afterwards.
+        GridCells::takeAll(grid);
+
         QList<QPointer<QWidget>> doomed;
-        for (int k = 0; k < grid->count(); ++k) {
-            QWidget* widget = grid->itemAt(k)->widget();
-            if (!widget || VuFieldWidget::isMultiElement(widget) || isColumnRuler(widget))
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (!leaves[k])
                 continue;
-            int row = 0;
-            int column = 0;
-            int rowSpan = 0;
-            int columnSpan = 0;
-            grid->getItemPosition(k, &row, &column, &rowSpan, &columnSpan);
-            const QRect cell(QPoint(column, row), QPoint(column + columnSpan - 1, row + rowSpan - 1));
-            if (!area.contains(cell))
-                continue;
+            const GridCells::Cell& cell = cells[k];
+            QWidget* widget = cell.item->widget();
+            // The item goes while its widget is still there to let go of it.
+            delete cell.item;
             if (state.holds(widget)) {
-                kept.append(widget);
-                state.coveredWidgets.append({ widget, row + m_breaks.at(i), column, rowSpan, columnSpan });
+                state.coveredWidgets.append(
+                    { widget, cell.row + m_breaks.at(i), cell.column, cell.rowSpan, cell.columnSpan });
+                releaseWidget(widget);
+                widget->hide();
+                widget->setParent(nullptr);
             } else {
                 doomed.append(widget);
             }
-        }
-
-        for (const QPointer<QWidget>& widget : qAsConst(kept)) {
-            if (!widget)
-                continue;
-            releaseWidget(widget);
-            widget->hide();
-            grid->removeWidget(widget);
-            widget->setParent(nullptr);
         }
         for (const QPointer<QWidget>& widget : qAsConst(doomed)) {
             if (!widget)
                 continue;
             releaseWidget(widget);
             delete widget.data();
+        }
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const GridCells::Cell& cell = cells[k];
+            if (!leaves[k])
+                grid->addItem(cell.item, cell.row, cell.column, cell.rowSpan, cell.columnSpan, cell.item->alignment());
         }
     }
 }

@@ -229,7 +229,7 @@ void PageOverlays::closeBlobEditor(const char* warning, const QString& result)
     emit m_page->blobEditComplete(result);
 }
 
-void PageOverlays::gridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns)
+void PageOverlays::gridLookup(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns)
 {
     if (refuseShow("ClassicApplicationWidget::gridLookup() - invalid mode:")) {
         delete model;

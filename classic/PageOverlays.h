@@ -10,7 +10,7 @@
 
 class AbstractOverlay;
 class ClassicApplicationWidget;
-class QStandardItemModel;
+class QAbstractItemModel;
 class TableLookupDialog;
 
 // The overlays of one form page: at most one at a time, recorded in the page's overlay
@@ -33,7 +33,7 @@ public:
     void showPausePopup(const QString& message);
     void editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob);
     // Takes ownership of the model, also when the lookup is refused.
-    void gridLookup(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns);
+    void gridLookup(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns);
     // The list's one answer: the mode goes back to 0 and the list is deleted later.
     void tableLookupAnswered(TableLookupDialog* list);
 

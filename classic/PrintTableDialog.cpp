@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-PrintTableDialog::PrintTableDialog(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns,
+PrintTableDialog::PrintTableDialog(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns,
                                    QWidget* parent)
     : QDialog(parent)
     , m_ui(new Ui::PrintTableDialog)
@@ -125,14 +125,19 @@ void PrintTableDialog::renderToPrinter(QPrinter* printer)
     QVector<int> stretch(chosen.size(), 0);
     for (int i = 0; i < chosen.size(); ++i) {
         const int column = chosen[i];
-        if (const QStandardItem* header = m_model->horizontalHeaderItem(column))
-            table.setHorizontalHeaderItem(i, header->clone());
+        // A model's own numbering of its columns is no header.
+        const QVariant header = m_model->headerData(column, Qt::Horizontal);
+        if (header.userType() == QMetaType::QString)
+            table.setHorizontalHeaderItem(i, new QStandardItem(header.toString()));
         for (int row = 0; row < rows; ++row) {
-            const QStandardItem* cell = m_model->item(row, column);
-            if (cell)
-                table.setItem(row, i, cell->clone());
-            const int width = (cell ? cell->data(Qt::DisplayRole).toString().trimmed().length() : 0) + 2;
-            stretch[i] = std::max(stretch[i], width);
+            const QModelIndex index = m_model->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (index.data(Qt::DisplayRole).isValid()) {
+                auto* cell = new QStandardItem(text);
+                cell->setData(index.data(Qt::TextAlignmentRole), Qt::TextAlignmentRole);
+                table.setItem(row, i, cell);
+            }
+            stretch[i] = std::max(stretch[i], int(text.trimmed().length()) + 2);
         }
     }
 

@@ -9,7 +9,7 @@
 class QCheckBox;
 class QPrintPreviewWidget;
 class QPrinter;
-class QStandardItemModel;
+class QAbstractItemModel;
 
 namespace Ui {
 class PrintTableDialog;
@@ -23,7 +23,7 @@ class PrintTableDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PrintTableDialog(const QString& title, QStandardItemModel* model, const QList<int>& hiddenColumns,
+    PrintTableDialog(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns,
                      QWidget* parent = nullptr);
     ~PrintTableDialog() override;
 
@@ -36,7 +36,7 @@ private:
     void pageSetupClicked();
 
     QScopedPointer<Ui::PrintTableDialog> m_ui;
-    QPointer<QStandardItemModel> m_model;
+    QPointer<QAbstractItemModel> m_model;
     QPrinter* m_printer = nullptr;
     QVector<QCheckBox*> m_columnBoxes;
     QPointer<QPrintPreviewWidget> m_preview;

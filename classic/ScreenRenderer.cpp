@@ -3,6 +3,7 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
+#include "classic/GridCells.h"
 #include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuScreen.h"
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QScopedPointer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -144,23 +147,32 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
 {
     m_page->gridClearRect(rect);
 
+    // The screen joins the page's window before its cells move: a widget moved from one
+    // window to another walks the rest of the old window's focus chain, so moving the cells
+    // one by one out of a window of their own grew with the square of the fields. Within one
+    // window nothing is walked, and the focus chain keeps the screen's order.
+    screen->setParent(m_page);
+    screen->hide();
+
     auto* grid = static_cast<QGridLayout*>(screen->getVisibleFieldsContainer()->layout());
-    while (grid->count() > 0) {
-        QLayoutItem* item = grid->itemAt(0);
-        int row = 0;
-        int column = 0;
-        int rowSpan = 1;
-        int columnSpan = 1;
-        grid->getItemPosition(0, &row, &column, &rowSpan, &columnSpan);
+    std::vector<GridCells::Cell> cells = GridCells::read(grid);
+    for (GridCells::Cell& cell : cells) {
         // A cell ending before row or column 0 reads back as reaching the grid's far end
         // (the layout's convention for a negative end); its own span is lost, so it takes
         // one cell, rather than thousands of rows past what the bounds check allowed.
-        if (row < 0 && row + rowSpan == grid->rowCount())
-            rowSpan = 1;
-        if (column < 0 && column + columnSpan == grid->columnCount())
-            columnSpan = 1;
-        row += rect.top();
-        column += rect.left();
+        if (cell.row < 0 && cell.row + cell.rowSpan == grid->rowCount())
+            cell.rowSpan = 1;
+        if (cell.column < 0 && cell.column + cell.columnSpan == grid->columnCount())
+            cell.columnSpan = 1;
+    }
+    // Out of the layout, and the layout gone, before any widget leaves.
+    GridCells::takeAll(grid);
+    delete grid;
+
+    for (const GridCells::Cell& cell : cells) {
+        QScopedPointer<QLayoutItem> item(cell.item);
+        int row = cell.row + rect.top();
+        int column = cell.column + rect.left();
         if (row < 0 || column < 0) {
             qWarning() << "ClassicApplicationWidget::renderUi - widget out of bounds:" << row << column;
             row = qMax(row, 0);
@@ -168,13 +180,14 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
         }
 
         if (QWidget* widget = item->widget()) {
-            grid->removeWidget(widget);
             if (widget->objectName() == kScreenInfo) {
+                // The item goes while its widget is still there to let go of it.
+                item.reset();
                 delete widget;
                 continue;
             }
             widget->setProperty(kScreenIdProperty, screenId);
-            m_page->gridAddWidget(widget, row, column, rowSpan, columnSpan);
+            m_page->gridAddWidget(widget, row, column, cell.rowSpan, cell.columnSpan);
             widget->raise();
             if (LogFile::level(QtDebugMsg) >= logLevel)
                 qDebug() << "adding widget" << widget->objectName() << "@" << column << row;
@@ -194,9 +207,6 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
             spacer->setMinimumHeight(18);
             spacer->setProperty(kScreenIdProperty, screenId);
             m_page->gridAddWidget(spacer, row, 0, 1, 1);
-            delete grid->takeAt(0);
-        } else {
-            delete grid->takeAt(0);
         }
     }
 }

@@ -8,7 +8,7 @@
 
 #include "classic/GridLookupDecoder.h"
 
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
 
     const GridLookupDecoder::Result result = GridLookupDecoder::decode(message);
-    std::unique_ptr<QStandardItemModel> model(result.model);
+    std::unique_ptr<QAbstractItemModel> model(result.model);
     if (!model)
         vufuzz::fail("no model");
     const int expectedColumns = columns > 0 ? columns : (rows > 0 ? message.row(0).item_size() : 0);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (model->columnCount() != expectedColumns)
         vufuzz::fail("the model has more or fewer columns than the message gives");
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->horizontalHeaderItem(c) && c >= expectedColumns)
+        if (model->headerData(c, Qt::Horizontal).userType() == QMetaType::QString && c >= expectedColumns)
             vufuzz::fail("a header past the model's columns");
     }
     for (int column : result.hiddenColumns) {
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     if (model->columnCount() > 0) {
         for (int r = 0; r < rows; ++r) {
-            const QStandardItem* key = model->item(r, 0);
-            if (!key || key->data(Qt::UserRole).toInt() != message.row(r).index())
+            const QVariant key = model->index(r, 0).data(Qt::UserRole);
+            if (!key.isValid() || key.toInt() != message.row(r).index())
                 vufuzz::fail("a row does not answer with its key");
         }
     }

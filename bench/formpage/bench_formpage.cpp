@@ -1,12 +1,18 @@
 // Times a classic screen of 200 fields (each with its label, over two pages) on the
 // client's road: from the bytes of the load-screen envelope and of the put-field
 // envelopes that fill the fields, applied as the application's session applies them, to
-// the page painted; and beside it the stock form loader loading, showing and painting the
-// same description with standard widgets (a line edit per field). Prints the median of
-// each after a warm-up and their ratio, and the part of the client's road that the checked
-// reading of the description takes. Then, each side in a fresh process of its own, the
-// growth of resident memory with 20 such pages (or stock forms) open.
+// the page painted; and beside it the stock form loader loading, showing, filling and
+// painting the same description with standard widgets (a line edit per field, filled with
+// the same texts). Both sides paint the same fields: the client its first page, the stock
+// side the same rows of its form (the fields each side painted are counted and printed).
+// The two sides alternate within the run; the medians after a warm-up and their ratio are
+// printed, and the part of the client's road that the checked reading of the description
+// takes. Then the same for large screens (200, 1,000 and 2,000 fields) with the growth of
+// the ratio; the time of one keystroke on a shown 200-field page against the same page
+// without its shadow; and, each side in a fresh process of its own, the growth of resident
+// memory with 20 such pages (or stock forms) open.
 
+#include "bench/support/ProcessMemory.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormDocument.h"
@@ -19,13 +25,17 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QGridLayout>
 #include <QProcess>
 #include <QUiLoader>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -35,6 +45,8 @@ constexpr int ScreenId = 1;
 constexpr int WarmUps = 3;
 constexpr int Runs = 15;
 constexpr int OpenPages = 20;
+constexpr int Keystrokes = 41;
+const int LargeScreens[] = { 200, 1000, 2000 };
 
 struct FieldKind
 {
@@ -52,10 +64,10 @@ const FieldKind Kinds[] = {
     { 0, VuFieldWidget::VUGUI_MONEY, "1500.00" },    { 0, VuFieldWidget::VUGUI_CHAR, "Main Street 1" },
 };
 
-QByteArray description()
+QByteArray description(int fieldCount = FieldCount)
 {
     QByteArray items;
-    for (int i = 0; i < FieldCount; ++i) {
+    for (int i = 0; i < fieldCount; ++i) {
         const int row = i / 2;
         const int column = (i % 2) * 40;
         items += QStringLiteral("<item row=\"%1\" column=\"%2\" rowspan=\"1\" colspan=\"12\"><widget class=\"QLabel\" "
@@ -71,15 +83,17 @@ QByteArray description()
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>bench</class>"
            "<widget class=\"VuScreen\" name=\"bench\"><property name=\"extents\"><rect><x>0</x><y>0</y>"
-           "<width>80</width><height>100</height></rect></property><property name=\"breaks\"><string>50</string>"
-           "</property><property name=\"windowTitle\"><string>Bench</string></property>"
-           "<widget class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QGridLayout\" name=\"grid\">"
+           "<width>80</width><height>"
+        + QByteArray::number((fieldCount + 1) / 2)
+        + "</height></rect></property><property name=\"breaks\"><string>50</string>"
+          "</property><property name=\"windowTitle\"><string>Bench</string></property>"
+          "<widget class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QGridLayout\" name=\"grid\">"
         + items + "</layout></widget></widget></ui>";
 }
 
-QByteArray stockDescription()
+QByteArray stockDescription(int fieldCount = FieldCount)
 {
-    QByteArray text = description();
+    QByteArray text = description(fieldCount);
     text.replace("class=\"VuScreen\"", "class=\"QWidget\"");
     text.replace("class=\"VuFieldWidget\"", "class=\"QLineEdit\"");
     return text;
@@ -91,17 +105,17 @@ struct Envelopes
     std::vector<QByteArray> putFields;
 };
 
-Envelopes envelopes()
+Envelopes envelopes(int fieldCount = FieldCount)
 {
     Envelopes made;
     Pb::UIEnvelope load;
     load.set_pid(4711);
     load.set_window_id(1);
-    const QByteArray screen = description();
+    const QByteArray screen = description(fieldCount);
     load.mutable_load_screen()->set_screen(screen.constData(), size_t(screen.size()));
     load.mutable_load_screen()->set_screen_id(ScreenId);
     Protocol::serialize(load, made.loadScreen);
-    for (int i = 0; i < FieldCount; ++i) {
+    for (int i = 0; i < fieldCount; ++i) {
         const FieldKind& kind = Kinds[i % (sizeof(Kinds) / sizeof(Kinds[0]))];
         Pb::UIEnvelope put;
         put.set_pid(4711);
@@ -136,16 +150,59 @@ std::unique_ptr<ClassicApplicationWidget> clientPage(const Envelopes& input)
     return page;
 }
 
-std::unique_ptr<QWidget> stockForm(QUiLoader& loader, const QByteArray& text)
+// The stock side's form: its fields filled as the put-field envelopes fill the client's,
+// its grid at its natural size, and its window showing the rows that hold as many fields
+// as the client painted.
+struct StockForm
+{
+    std::unique_ptr<QWidget> form;
+};
+
+StockForm stockForm(QUiLoader& loader, const QByteArray& text, int paintedFields)
 {
     QBuffer buffer;
     buffer.setData(text);
     buffer.open(QIODevice::ReadOnly);
-    std::unique_ptr<QWidget> form(loader.load(&buffer));
+    StockForm made { std::unique_ptr<QWidget>(loader.load(&buffer)) };
+    QWidget* form = made.form.get();
+    const QList<QLineEdit*> editors = form->findChildren<QLineEdit*>();
+    const int kinds = int(sizeof(Kinds) / sizeof(Kinds[0]));
+    for (QLineEdit* editor : editors)
+        editor->setText(QString::fromLatin1(Kinds[editor->objectName().mid(1).toInt() % kinds].data));
+    auto* fields = form->findChild<QWidget*>(QStringLiteral("visible_widgets"));
+    fields->setGeometry(0, 0, 1000, fields->sizeHint().height());
     form->resize(1000, 800);
     form->show();
-    return form;
+    auto* grid = static_cast<QGridLayout*>(fields->layout());
+    grid->activate();
+    const int lastRow = qMax(0, (paintedFields + 1) / 2 - 1);
+    // The window as tall as the rows to paint, as the client's page is as tall as its view.
+    form->resize(1000, grid->cellRect(lastRow, 0).bottom() + 1);
+    return made;
 }
+
+// Counts the distinct fields (widgets named f<number>) painted while it lives.
+class PaintedFields : public QObject
+{
+public:
+    PaintedFields() { qApp->installEventFilter(this); }
+    ~PaintedFields() override { qApp->removeEventFilter(this); }
+    int count() const { return int(m_names.size()); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName().startsWith(QLatin1Char('f'))) {
+            bool number = false;
+            watched->objectName().mid(1).toInt(&number);
+            if (number)
+                m_names.insert(watched->objectName());
+        }
+        return false;
+    }
+
+private:
+    std::set<QString> m_names;
+};
 
 // Deleted widgets leave deferred work behind; it belongs to the run that made it.
 void settle()
@@ -179,21 +236,113 @@ double timeReading(const QByteArray& text)
     return median(times);
 }
 
-template<typename Make> double timeRuns(Make make)
+// One client run: envelopes to the page painted; milliseconds.
+double clientRun(const Envelopes& input)
 {
-    std::vector<double> times;
-    for (int i = 0; i < WarmUps + Runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        {
-            auto widget = make();
-            const QPixmap painted = widget->grab();
-            if (painted.isNull())
-                std::fprintf(stderr, "nothing painted\n");
-            if (i >= WarmUps)
-                times.push_back(clock.nsecsElapsed() / 1e6);
+    const double start = vubench::threadCpuMs();
+    double elapsed = 0;
+    {
+        auto page = clientPage(input);
+        if (page->grab().isNull())
+            std::fprintf(stderr, "nothing painted\n");
+        elapsed = vubench::threadCpuMs() - start;
+    }
+    settle();
+    return elapsed;
+}
+
+// One stock run: the description to the form filled and painted; milliseconds.
+double stockRun(QUiLoader& loader, const QByteArray& text, int paintedFields)
+{
+    const double start = vubench::threadCpuMs();
+    double elapsed = 0;
+    {
+        const StockForm stock = stockForm(loader, text, paintedFields);
+        if (stock.form->grab().isNull())
+            std::fprintf(stderr, "nothing painted\n");
+        elapsed = vubench::threadCpuMs() - start;
+    }
+    settle();
+    return elapsed;
+}
+
+struct SideBySide
+{
+    double client;
+    double stock;
+    int clientFields;
+    int stockFields;
+};
+
+// Both sides on a screen of fieldCount fields, alternating run by run (which side goes
+// first alternates too); the medians of runs after warmUps.
+SideBySide sideBySide(QUiLoader& loader, int fieldCount, int warmUps, int runs)
+{
+    const Envelopes input = envelopes(fieldCount);
+    const QByteArray stockText = stockDescription(fieldCount);
+    SideBySide result {};
+    {
+        PaintedFields counted;
+        clientRun(input);
+        result.clientFields = counted.count();
+    }
+    {
+        PaintedFields counted;
+        stockRun(loader, stockText, result.clientFields);
+        result.stockFields = counted.count();
+    }
+    std::vector<double> client;
+    std::vector<double> stock;
+    for (int i = 0; i < warmUps + runs; ++i) {
+        double c = 0;
+        double s = 0;
+        if (i % 2 == 0) {
+            c = clientRun(input);
+            s = stockRun(loader, stockText, result.clientFields);
+        } else {
+            s = stockRun(loader, stockText, result.clientFields);
+            c = clientRun(input);
         }
-        settle();
+        if (i >= warmUps) {
+            client.push_back(c);
+            stock.push_back(s);
+        }
+    }
+    result.client = median(client);
+    result.stock = median(stock);
+    return result;
+}
+
+// The time from a key press in a shown page's field to the page repainted; milliseconds,
+// the median of Keystrokes. Without its shadow when shadowless.
+double keystroke(const Envelopes& input, bool shadowless)
+{
+    auto page = clientPage(input);
+    page->grab();
+    settle();
+    if (shadowless) {
+        if (QWidget* shadow = page->findChild<QWidget*>(QStringLiteral("pageContainerShadow")))
+            shadow->hide();
+        // A shadow drawn as a graphics effect goes too, so that earlier builds compare.
+        if (QWidget* container = page->findChild<QWidget*>(QStringLiteral("pageContainer")))
+            container->setGraphicsEffect(nullptr);
+    }
+    VuFieldWidget* field = page->getField(ScreenId, QStringLiteral("f0"));
+    field->setReadOnly(false);
+    auto* editor = field->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    editor->setFocus();
+    settle();
+    std::vector<double> times;
+    for (int i = 0; i < Keystrokes; ++i) {
+        const double start = vubench::threadCpuMs();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editor, &release);
+        QCoreApplication::processEvents();
+        times.push_back(vubench::threadCpuMs() - start);
+        if (editor->text().size() > 15)
+            editor->clear();
     }
     return median(times);
 }
@@ -219,7 +368,7 @@ int memoryRun(bool client)
     auto make = [&]() -> std::unique_ptr<QWidget> {
         if (client)
             return clientPage(input);
-        return stockForm(loader, stockText);
+        return stockForm(loader, stockText, FieldCount / 2).form;
     };
     make()->grab();
     settle();
@@ -262,20 +411,51 @@ int main(int argc, char** argv)
     if (memoryAt >= 0 && memoryAt + 1 < args.size())
         return memoryRun(args.at(memoryAt + 1) == QLatin1String("client"));
 
+    // The client's road alone, over and over, for a profiler: --client <fields> <runs>.
+    const int clientAt = args.indexOf(QStringLiteral("--client"));
+    if (clientAt >= 0 && clientAt + 2 < args.size()) {
+        const Envelopes alone = envelopes(args.at(clientAt + 1).toInt());
+        for (int i = args.at(clientAt + 2).toInt(); i > 0; --i)
+            std::printf("%.2f ms\n", clientRun(alone));
+        return 0;
+    }
+
     const Envelopes input = envelopes();
-    const QByteArray stockText = stockDescription();
     QUiLoader loader;
 
-    const double client = timeRuns([&] { return clientPage(input); });
-    const double stock = timeRuns([&] { return stockForm(loader, stockText); });
-    std::printf("screen of %d fields with labels over two pages, median of %d runs after %d warm-ups\n", FieldCount,
-                Runs, WarmUps);
-    std::printf("  client road (envelopes to painted page): %8.2f ms\n", client);
-    std::printf("  stock loader (load, show, paint):        %8.2f ms\n", stock);
-    std::printf("  ratio client/stock: %.2f (goal at most 1.3)\n", client / stock);
+    const SideBySide page = sideBySide(loader, FieldCount, WarmUps, Runs);
+    // Both sides run on this one thread.
+    std::printf("CPU time of the GUI thread throughout\n");
+    std::printf("screen of %d fields with labels over two pages, sides alternated, median of %d runs after %d "
+                "warm-ups\n",
+                FieldCount, Runs, WarmUps);
+    std::printf("  fields painted: client %d, stock %d\n", page.clientFields, page.stockFields);
+    std::printf("  client road (envelopes to painted page):   %8.2f ms\n", page.client);
+    std::printf("  stock loader (load, show, fill, paint):    %8.2f ms\n", page.stock);
+    std::printf("  ratio client/stock: %.2f (goal at most 1.3)\n", page.client / page.stock);
     const double reading = timeReading(description());
     std::printf("  of which the checked reading of the description: %6.2f ms (%.1f%%)\n", reading,
-                100.0 * reading / client);
+                100.0 * reading / page.client);
+
+    std::printf("large screens (first page painted on both sides), median of 7 runs after 2 warm-ups\n");
+    double firstRatio = 0;
+    for (const int fields : LargeScreens) {
+        const SideBySide large = sideBySide(loader, fields, 2, 7);
+        const double ratio = large.client / large.stock;
+        if (firstRatio == 0)
+            firstRatio = ratio;
+        std::printf("  %5d fields: client %8.2f ms, stock %8.2f ms, ratio %.2f, ratio growth from %d fields %.2fx"
+                    " (painted %d/%d)\n",
+                    fields, large.client, large.stock, ratio, LargeScreens[0], ratio / firstRatio, large.clientFields,
+                    large.stockFields);
+    }
+
+    const double typed = keystroke(input, false);
+    const double typedBare = keystroke(input, true);
+    std::printf("one keystroke on a shown %d-field page (press to repainted), median of %d\n", FieldCount, Keystrokes);
+    std::printf("  page as shown:        %8.3f ms\n", typed);
+    std::printf("  page without shadow:  %8.3f ms\n", typedBare);
+    std::printf("  ratio: %.2f\n", typed / typedBare);
 
     const long clientKb = memoryInChild("client");
     const long stockKb = memoryInChild("stock");

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks share: the process's memory figures from /proc, resetting the peak
-// before a measured case, and a bounded wait that keeps the event loop running.
+// before a measured case, a bounded wait that keeps the event loop running, and the
+// calling thread's CPU time.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,6 +10,8 @@
 #include <QFile>
 
 #include <functional>
+
+#include <ctime>
 
 #include <malloc.h>
 
@@ -47,6 +50,15 @@ inline bool waitFor(const std::function<bool()>& condition, int ms, int sliceMs 
         QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
     }
     return true;
+}
+
+// The calling thread's CPU time in milliseconds: on a machine shared with other work the
+// wall clock counts the waits for a core too.
+inline double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 } // namespace vubench

@@ -1,6 +1,8 @@
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/PaintedDropShadow.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
+#include "settings/StyleManager.h"
 
 #include "FormDescription.h"
 #include "PageProbe.h"
@@ -19,6 +21,8 @@
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 using vutest::extents;
 using vutest::field;
@@ -73,6 +77,9 @@ private slots:
     void fieldSignalsReachThePage();
     void errorCloseHidesTheErrorLine();
     void pageDeletedWhileFocusingIsLeftAlone();
+    void shadowLooksAsTheEffectDid_data();
+    void shadowLooksAsTheEffectDid();
+    void repaintInsideThePageLeavesTheRestAlone();
 };
 
 void TestClassicApplicationWidget::cleanup()
@@ -117,12 +124,13 @@ void TestClassicApplicationWidget::constructionBuildsTheTree()
 
     for (const char* hidden : { "pageContainer", "formBar", "statusPanel", "errorPanel", "helpButton" })
         QVERIFY2(probe.named(QString::fromLatin1(hidden))->isHidden(), hidden);
-    auto* shadow
-        = qobject_cast<QGraphicsDropShadowEffect*>(probe.named(QStringLiteral("pageContainer"))->graphicsEffect());
+    QVERIFY(!probe.named(QStringLiteral("pageContainer"))->graphicsEffect());
+    auto* shadow = probe.named<PaintedDropShadow>(QStringLiteral("pageContainerShadow"));
     QVERIFY(shadow);
     QCOMPARE(shadow->blurRadius(), 4.0);
     QCOMPARE(shadow->color(), QColor(0, 0, 0, 50));
-    QCOMPARE(shadow->offset(), QPointF(2, 2));
+    QCOMPARE(shadow->offset(), QPoint(2, 2));
+    QVERIFY(shadow->isHidden());
 
     // One page and its button from the start.
     QCOMPARE(page->pageBreaks(), QList<int> { 0 });
@@ -422,4 +430,127 @@ void TestClassicApplicationWidget::pageDeletedWhileFocusingIsLeftAlone()
 }
 
 VU_TEST_MAIN(TestClassicApplicationWidget)
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Takes the application's style sheet away again.
+struct UnstyleLater
+{
+    static void cleanup(QObject*) { qApp->setStyleSheet(QString()); }
+};
+
+// Where two pictures differ by more than tolerance in any channel, outside skipped: the
+// first such pixel, or an empty text.
+QString differenceOver(const QImage& one, const QImage& other, int tolerance, const QRect& skipped = QRect())
+{
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (skipped.contains(x, y))
+                continue;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int largest = std::max({ qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                           qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q)) });
+            if (largest > tolerance) {
+                return QStringLiteral("at %1,%2 of %3x%4: %5 against %6")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.width())
+                    .arg(a.height())
+                    .arg(p, 8, 16)
+                    .arg(q, 8, 16);
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+void TestClassicApplicationWidget::shadowLooksAsTheEffectDid_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light theme") << QStringLiteral("Default (Light)");
+    QTest::newRow("dark theme") << QStringLiteral("Default (Dark)");
+}
+
+void TestClassicApplicationWidget::shadowLooksAsTheEffectDid()
+{
+    QFETCH(QString, theme);
+    // The page as the user sees it: under the application's style sheet.
+    StyleManager::init();
+    StyleManager::instance()->updateThemeName(theme);
+    const QScopedPointer<QObject, UnstyleLater> unstyle(qApp);
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    page.resize(900, 400);
+    QVERIFY(page.renderUi(fixture(QStringLiteral("screen_twopage")), 7, false, -1, -1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget* area = probe.named(QStringLiteral("scrollLayout"));
+    QWidget* container = probe.named(QStringLiteral("pageContainer"));
+    auto* painted = probe.named<PaintedDropShadow>(QStringLiteral("pageContainerShadow"));
+    QVERIFY(painted->isVisible());
+    const QImage withPainted = area->grab().toImage();
+
+    painted->hide();
+    const QImage without = area->grab().toImage();
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(4);
+    effect->setColor(QColor(0, 0, 0, 50));
+    effect->setOffset(2, 2);
+    container->setGraphicsEffect(effect);
+    const QImage withEffect = area->grab().toImage();
+
+    QCOMPARE(withPainted.size(), withEffect.size());
+    // The shadow is there to be compared...
+    QVERIFY(!differenceOver(withEffect, without, 10).isEmpty());
+    // ...and the painted one matches the effect's, but by the form bar: a plain panel, whose
+    // inside the effect did not cast and whose frame lines it did.
+    QWidget* bar = probe.named(QStringLiteral("formBar"));
+    const QRect byTheBar = QRect(bar->mapTo(area, QPoint(0, 0)), bar->size()).adjusted(-6, -6, 6, 6);
+    const QString difference = differenceOver(withPainted, withEffect, 2, byTheBar);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestClassicApplicationWidget::repaintInsideThePageLeavesTheRestAlone()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    page.resize(700, 300);
+    QVERIFY(page.renderUi(inputScreen("Enrol", QByteArray()), 1, false, -1, -1));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* name = openField(page, 1, QStringLiteral("name"))->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    auto* code = openField(page, 1, QStringLiteral("code"))->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    QVERIFY(name && code);
+    QTRY_VERIFY(name->isVisible() && code->isVisible());
+    QCoreApplication::processEvents();
+    PaintCounter painted;
+    code->installEventFilter(&painted);
+    PaintCounter changed;
+    name->installEventFilter(&changed);
+
+    // A repaint of one field, as a caret blink or a keystroke asks for, paints that field...
+    name->update();
+    QTRY_VERIFY(changed.count > 0);
+    // ...and not the rest of the page.
+    QCoreApplication::processEvents();
+    QCOMPARE(painted.count, 0);
+}
+
 #include "tst_classicapplicationwidget.moc"

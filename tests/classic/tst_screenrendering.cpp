@@ -25,6 +25,7 @@ using vutest::Cell;
 using vutest::extents;
 using vutest::field;
 using vutest::fixture;
+using vutest::item;
 using vutest::PageProbe;
 using vutest::screen;
 using vutest::stringProperty;
@@ -50,6 +51,8 @@ private slots:
     void aScreenShownAfterARefusedOneClearsItsMessage();
     void getFieldTellsScreensApart();
     void highlightFlipsThePageOnceAfterABurst();
+    void focusChainFollowsTheScreensOrder();
+    void clearingKeepsTheCellsItDoesNotCover();
     void popupLeavesTheScreenInPlace_data();
     void popupLeavesTheScreenInPlace();
 };
@@ -513,60 +516,133 @@ void TestScreenRendering::highlightFlipsThePageOnceAfterABurst()
     QVERIFY(page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).at(1)->isChecked());
 }
 
-void TestScreenRendering::popupLeavesTheScreenInPlace_data()
+namespace {
+
+// The names of the page's fields in the order of its focus chain.
+QStringList focusChainFields(QWidget* page)
 {
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("question");
-    QTest::newRow("a question far wider than the popup's six columns")
-        << 20 << QStringLiteral("Shall the changed record of this student be saved before you go on?");
-    QTest::newRow("over columns that nothing on the screen fills") << 50 << QStringLiteral("Save?");
+    QStringList names;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (auto* field = qobject_cast<VuFieldWidget*>(w))
+            names << field->objectName();
+    }
+    return names;
 }
 
-// A popup is framed over its rectangle of the grid: the screen beneath stays where it was,
-// whatever the popup holds and wherever it lies.
-void TestScreenRendering::popupLeavesTheScreenInPlace()
+} // namespace
+
+void TestScreenRendering::focusChainFollowsTheScreensOrder()
 {
-    QFETCH(int, column);
-    QFETCH(QString, question);
     ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    // The description's order, not the grid's, is the tab order.
+    QVERIFY(
+        page.renderUi(screen(extents(0, 0, 80, 4),
+                             field("row=\"2\" column=\"10\"", "third") + field("row=\"0\" column=\"40\"", "first")
+                                 + field("row=\"0\" column=\"2\"", "second") + item("row=\"1\" column=\"2\"", "caption")
+                                 + field("row=\"3\" column=\"2\"", "fourth")),
+                      1, false, -1, -1));
+    QCOMPARE(focusChainFields(&page), (QStringList { "third", "first", "second", "fourth" }));
+
+    // A second screen's fields follow the first one's; fields it replaces leave the chain.
+    QVERIFY(page.renderUi(screen(extents(0, 2, 80, 2),
+                                 field("row=\"1\" column=\"5\"", "later") + field("row=\"0\" column=\"5\"", "sooner")),
+                          2, false, -1, -1));
+    QCOMPARE(focusChainFields(&page), (QStringList { "first", "second", "later", "sooner" }));
+}
+
+void TestScreenRendering::clearingKeepsTheCellsItDoesNotCover()
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    PageProbe probe(&page);
     QByteArray items;
     for (int row = 0; row < 6; ++row) {
-        items += vutest::item(QStringLiteral("row=\"%1\" column=\"0\" colspan=\"14\"").arg(row).toLatin1(),
-                              "label" + QByteArray::number(row));
-        items += field(QStringLiteral("row=\"%1\" column=\"16\" colspan=\"20\"").arg(row).toLatin1(),
-                       "field" + QByteArray::number(row));
+        for (int column = 0; column < 3; ++column) {
+            items
+                += field(QStringLiteral("row=\"%1\" column=\"%2\" colspan=\"10\"").arg(row).arg(column * 20).toLatin1(),
+                         QStringLiteral("f%1_%2").arg(row).arg(column).toLatin1());
+        }
     }
     QVERIFY(page.renderUi(screen(extents(0, 0, 80, 6), items), 1, false, -1, -1));
-    page.resize(1000, 600);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    const auto places = [&page] {
-        QList<QPoint> found;
-        for (int row = 0; row < 6; ++row) {
-            for (const QString& name : { QStringLiteral("label%1"), QStringLiteral("field%1") }) {
-                QWidget* widget = page.findChild<QWidget*>(name.arg(row));
-                found << (widget ? widget->mapTo(&page, QPoint()) : QPoint(-1, -1));
-            }
+    QWidget* firstPage = probe.pageStack()->widget(0);
+    const int before = firstPage->layout()->count();
+
+    // Rows 2 and 3, columns 20 to 39: the middle field of each.
+    QVERIFY(page.renderUi(screen(extents(20, 2, 20, 2), QByteArray()), 2, false, -1, -1));
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            VuFieldWidget* kept = page.getField(1, QStringLiteral("f%1_%2").arg(row).arg(column), true);
+            const bool cleared = (row == 2 || row == 3) && column == 1;
+            QCOMPARE(kept == nullptr, cleared);
+            if (kept)
+                QCOMPARE(probe.cellOf(kept), (Cell { 0, row, column * 20, 1, 10 }));
         }
-        return found;
-    };
-    QTRY_VERIFY(page.getField(1, QStringLiteral("field5"))->isVisible());
-    const QList<QPoint> before = places();
+    }
+    QCOMPARE(firstPage->layout()->count(), before - 2);
 
-    const QByteArray popup = screen(extents(column, 3, 6, 2),
-                                    vutest::item("row=\"0\" column=\"0\" colspan=\"6\"", "question")
-                                        + field("row=\"1\" column=\"0\" colspan=\"6\"", "answer"));
-    page.pushScreen();
-    QVERIFY(page.renderUi(popup, 2, true, -1, -1));
-    auto* label = page.findChild<QLabel*>(QStringLiteral("question"));
-    QVERIFY(label);
-    label->setText(question);
-    auto* frame = page.findChild<QFrame*>(QStringLiteral("popupFrame"));
-    // Laid out: the frame has its size, and no layout of the page waits any more.
-    QTRY_VERIFY(frame->isVisible() && frame->width() > 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCOMPARE(places(), before);
-}
+    // What is left is laid out in its cells, the order of the cells unchanged.
+    auto* grid = static_cast<QGridLayout*>(firstPage->layout());
+    QStringList order;
+    for (int k = 0; k < grid->count(); ++k) {
+        if (QWidget* widget = grid->itemAt(k)->widget())
+            order << widget->objectName();
+    }
+    QCOMPARE(order.first(), QStringLiteral("f0_0"));
+    QCOMPARE(order.indexOf(QStringLiteral("f2_0")) + 1, order.indexOf(QStringLiteral("f2_2")));
+    QCOMPARE(order.last(), QStringLiteral("f5_2"));
+    void TestScreenRendering::popupLeavesTheScreenInPlace_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("a question far wider than the popup's six columns")
+            << 20 << QStringLiteral("Shall the changed record of this student be saved before you go on?");
+        QTest::newRow("over columns that nothing on the screen fills") << 50 << QStringLiteral("Save?");
+    }
 
-VU_TEST_MAIN(TestScreenRendering)
+    // A popup is framed over its rectangle of the grid: the screen beneath stays where it was,
+    // whatever the popup holds and wherever it lies.
+    void TestScreenRendering::popupLeavesTheScreenInPlace()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, question);
+        ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+        QByteArray items;
+        for (int row = 0; row < 6; ++row) {
+            items += vutest::item(QStringLiteral("row=\"%1\" column=\"0\" colspan=\"14\"").arg(row).toLatin1(),
+                                  "label" + QByteArray::number(row));
+            items += field(QStringLiteral("row=\"%1\" column=\"16\" colspan=\"20\"").arg(row).toLatin1(),
+                           "field" + QByteArray::number(row));
+        }
+        QVERIFY(page.renderUi(screen(extents(0, 0, 80, 6), items), 1, false, -1, -1));
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto places = [&page] {
+            QList<QPoint> found;
+            for (int row = 0; row < 6; ++row) {
+                for (const QString& name : { QStringLiteral("label%1"), QStringLiteral("field%1") }) {
+                    QWidget* widget = page.findChild<QWidget*>(name.arg(row));
+                    found << (widget ? widget->mapTo(&page, QPoint()) : QPoint(-1, -1));
+                }
+            }
+            return found;
+        };
+        QTRY_VERIFY(page.getField(1, QStringLiteral("field5"))->isVisible());
+        const QList<QPoint> before = places();
+
+        const QByteArray popup = screen(extents(column, 3, 6, 2),
+                                        vutest::item("row=\"0\" column=\"0\" colspan=\"6\"", "question")
+                                            + field("row=\"1\" column=\"0\" colspan=\"6\"", "answer"));
+        page.pushScreen();
+        QVERIFY(page.renderUi(popup, 2, true, -1, -1));
+        auto* label = page.findChild<QLabel*>(QStringLiteral("question"));
+        QVERIFY(label);
+        label->setText(question);
+        auto* frame = page.findChild<QFrame*>(QStringLiteral("popupFrame"));
+        // Laid out: the frame has its size, and no layout of the page waits any more.
+        QTRY_VERIFY(frame->isVisible() && frame->width() > 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(places(), before);
+    }
+
+    VU_TEST_MAIN(TestScreenRendering)
 #include "tst_screenrendering.moc"
