@@ -379,16 +379,31 @@ void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& dat
         return;
     }
     if (!error.isEmpty()) {
-        showFailure(tr("Could not access file '%1'").arg(values.value(KeyRemoteFilepath).toString()), error);
-        refreshData();
+        fileAccessFailed(values, error);
         return;
     }
     if (operation == OperationView) {
         // The bytes are the received message's own; the viewer keeps them past this call.
         emit viewData(values.value(KeyDisplayName).toString(), QByteArray(data.constData(), data.size()));
-    } else if (operation == OperationSave) {
-        receiveSavedFile(values, data);
     }
+}
+
+void FileBrowser::fileAccessFailed(const QVariantMap& values, const QString& error)
+{
+    showFailure(tr("Could not access file '%1'").arg(values.value(KeyRemoteFilepath).toString()), error);
+    refreshData();
+}
+
+void FileBrowser::fileRespSave(const QVariant& cookie, const QString& error, const QString& writeError)
+{
+    const QVariantMap values = cookie.toMap();
+    if (!error.isEmpty()) {
+        fileAccessFailed(values, error);
+        return;
+    }
+    // A failure is logged and shown without waiting.
+    if (!writeError.isEmpty())
+        SaveFileHelper::showWriteFailure(this, values.value(KeyLocalFilepath).toString(), writeError);
 }
 
 // ---- Save as ----
@@ -406,13 +421,8 @@ void FileBrowser::downloadPrompt(QString path, QString source)
         { KeyRemoteFilepath, path + source },
         { KeyLocalFilepath, chosen },
     };
-    mainConnection->fileReqDownload(this, cookie, path + source);
-}
-
-void FileBrowser::receiveSavedFile(const QVariantMap& values, const QByteArray& data)
-{
-    // A failure is logged and shown by the helper without waiting.
-    SaveFileHelper::writeFile(this, values.value(KeyLocalFilepath).toString(), data);
+    // The file is written as it arrives.
+    mainConnection->fileReqSave(this, cookie, path + source, chosen);
 }
 
 // ---- Download batch ----

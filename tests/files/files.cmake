@@ -14,6 +14,9 @@ vu_add_test(tst_largesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_largesave.cpp ${
   LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 target_compile_definitions(tst_largesave PRIVATE VU_STANDALONE_PEER="$<TARGET_FILE:vupeer_standalone>")
 add_dependencies(tst_largesave vupeer_standalone)
+# A save as written while its answer arrives, and its failures part way.
+vu_add_test(tst_streamedsave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_streamedsave.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
+  ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 # The save helper and the text, image and PDF viewers.
 vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
