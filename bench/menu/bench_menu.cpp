@@ -52,7 +52,8 @@ QByteArray menuBytes(int entries)
     Menu::Envelope envelope;
     Menu::MenuData* root = envelope.mutable_menudata();
     root->set_shortdesc("Main Menu");
-    int left = entries;
+    // The top entry counts too.
+    int left = entries - 1;
     while (left > 0)
         fill(root, "", 0, left);
     const std::string bytes = envelope.SerializeAsString();
@@ -89,6 +90,10 @@ int main(int argc, char** argv)
         page->grab();
         const double ms = clock.nsecsElapsed() / 1e6;
         const double heldKiB = statusKiB("VmRSS:") - before;
+        if (model.rowCount() == 0) {
+            std::fprintf(stderr, "the menu of %d entries was not taken\n", entries);
+            return 1;
+        }
 
         auto* search = page->findChild<QLineEdit*>(QStringLiteral("navSearch"));
         clock.restart();
