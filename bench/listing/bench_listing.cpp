@@ -5,6 +5,7 @@
 // per entry and against the names' own bytes, and their growth against the size before:
 //   QT_QPA_PLATFORM=offscreen bench_listing
 
+#include "bench/support/Growth.h"
 #include "bench/support/ProcessMemory.h"
 #include "files/FileBrowser.h"
 #include "support/TestEnvironment.h"
@@ -75,9 +76,7 @@ int main(int argc, char** argv)
     qint64 warmUpNames = 0;
     show(listingBytes(100, &warmUpNames)).reset();
 
-    double previousMs = 0;
-    double previousKiB = 0;
-    int previousEntries = 0;
+    vubench::Growth growth;
     for (int entries : { 1000, 10000, 100000, 250000 }) {
         qint64 nameBytes = 0;
         const QByteArray bytes = listingBytes(entries, &nameBytes);
@@ -102,14 +101,7 @@ int main(int argc, char** argv)
                     "names' %.1f MB), peak +%7.1f MB; a sort by one column %7.1f ms",
                     entries, ms, ms * 1000 / entries, heldKiB / 1024, heldKiB * 1024 / entries,
                     heldKiB * 1024 / nameBytes, nameBytes / 1048576.0, peakKiB / 1024, sortMs);
-        if (previousEntries > 0)
-            std::printf("; growth x%.1f entries: x%.2f time, x%.2f memory", double(entries) / previousEntries,
-                        ms / previousMs, heldKiB / qMax(1.0, previousKiB));
-        std::printf("\n");
-        std::fflush(stdout);
-        previousMs = ms;
-        previousKiB = heldKiB;
-        previousEntries = entries;
+        growth.endLine(entries, ms, heldKiB);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // the size before:
 //   QT_QPA_PLATFORM=offscreen bench_menu
 
+#include "bench/support/Growth.h"
 #include "bench/support/ProcessMemory.h"
 #include "connection/MainConnection.h"
 #include "menu.pb.h"
@@ -69,9 +70,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     SettingsManager::instance()->setMainConnection(nullptr);
 
-    double previousMs = 0;
-    double previousKiB = 0;
-    int previousEntries = 0;
+    vubench::Growth growth;
     for (int entries : { 100, 1000, 10000, 100000 }) {
         const QByteArray bytes = menuBytes(entries);
         MainConnection menu;
@@ -109,14 +108,7 @@ int main(int argc, char** argv)
         std::printf("%7d entries: shown in %8.1f ms (%5.2f us each), held +%6.1f MB (%5.0f bytes each); a search "
                     "%7.1f ms, cleared %7.1f ms",
                     entries, ms, ms * 1000 / entries, heldKiB / 1024, heldKiB * 1024 / entries, searchMs, clearMs);
-        if (previousEntries > 0)
-            std::printf("; growth x%.0f entries: x%.2f time, x%.2f memory", double(entries) / previousEntries,
-                        ms / previousMs, heldKiB / qMax(1.0, previousKiB));
-        std::printf("\n");
-        std::fflush(stdout);
-        previousMs = ms;
-        previousKiB = heldKiB;
-        previousEntries = entries;
+        growth.endLine(entries, ms, heldKiB);
     }
     return 0;
 }

@@ -1,55 +1,57 @@
 #include "BrowserRig.h"
+#include "LocalFiles.h"
 #include "ModalScript.h"
 
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace localfiles;
 
 namespace {
 
 constexpr int Size = 3 * 1024 * 1024;
 
-QByteArray bytesOf(int size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i * 13 + (i >> 16));
-    return bytes;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Every entry of a folder, hidden ones included: a temporary file shows here.
-QStringList entriesOf(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
-// The size of the folder's entry other than name; -1 when there is none.
+// The size of a file in folder, other than name, that this process holds open: the
+// save's temporary file, which may have no name in the folder until it is committed.
+// -1 when there is none.
 qint64 sizeOfTheOther(const QString& folder, const QString& name)
 {
-    for (const QString& entry : entriesOf(folder)) {
-        if (entry != name)
-            return QFileInfo(QDir(folder).filePath(entry)).size();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = descriptors.filePath(descriptor);
+        const QString target = QFile::symLinkTarget(path);
+        struct stat status
+        {
+        };
+        if (target.startsWith(folder + QLatin1Char('/')) && QFileInfo(target).fileName() != name
+            && stat(QFile::encodeName(path).constData(), &status) == 0)
+            return status.st_size;
+    }
+    return -1;
+}
+
+// Runs the event loop pass by pass until the folder holds a second file with bytes in
+// it, beside name (see sizeOfTheOther); returns its size, or -1 when none came in time. A paced answer moves
+// one piece each pass, so the file is seen while the answer is still arriving.
+qint64 partwayFile(const QString& folder, const QString& name)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const qint64 size = sizeOfTheOther(folder, name);
+        if (size > 0)
+            return size;
     }
     return -1;
 }
@@ -97,7 +99,13 @@ void TestStreamedSave::cleanup()
 
 void TestStreamedSave::saveAs(const QString& remoteName, const QString& target)
 {
-    ModalScript script({ ModalScript::choose(target) });
+    // Accepted as chosen, without the dialog's own question about replacing a file.
+    const ModalScript::Step chooseTarget = [target](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    };
+    ModalScript script({ chooseTarget });
     rig->browser->downloadPrompt(QStringLiteral("/"), remoteName);
     QVERIFY(script.finished());
 }
@@ -114,9 +122,8 @@ void TestStreamedSave::theFileIsWrittenWhileItArrives()
 
     // Part way through, the bytes so far are in a file of their own beside the target,
     // which keeps its old content until the last byte is written.
-    QTRY_VERIFY_WITH_TIMEOUT(sizeOfTheOther(local->path(), QStringLiteral("big.bin")) > 0, 20000);
-    const qint64 partway = sizeOfTheOther(local->path(), QStringLiteral("big.bin"));
-    QVERIFY2(partway < Size, qPrintable(QString::number(partway)));
+    const qint64 partway = partwayFile(local->path(), QStringLiteral("big.bin"));
+    QVERIFY2(partway > 0 && partway < Size, qPrintable(QString::number(partway)));
     QCOMPARE(readAll(target), QByteArray("old content"));
 
     QTRY_COMPARE_WITH_TIMEOUT(entriesOf(local->path()), QStringList({ "big.bin" }), 30000);
@@ -151,7 +158,7 @@ void TestStreamedSave::aSaveThatFailsMidwayKeepsTheOldFile()
         QTRY_VERIFY_WITH_TIMEOUT(!rig->browser, 30000);
     } else {
         saveAs(QStringLiteral("big.bin"), target);
-        QTRY_VERIFY_WITH_TIMEOUT(sizeOfTheOther(local->path(), QStringLiteral("big.bin")) > 0, 20000);
+        QVERIFY(partwayFile(local->path(), QStringLiteral("big.bin")) > 0);
         // Files of this process may grow only to 1 MiB from here: the write fails part way.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = saved;
