@@ -6,6 +6,8 @@ void AbstractRemoteFileWorker::fileRespInfoData(const QVariant&, const Menu::Fil
 
 void AbstractRemoteFileWorker::fileRespDownload(const QVariant&, const QByteArray&, const QString&) { }
 
+void AbstractRemoteFileWorker::fileRespSave(const QVariant&, const QString&, const QString&) { }
+
 void AbstractRemoteFileWorker::fileRespRename(const QVariant&, const QString&) { }
 
 void AbstractRemoteFileWorker::fileRespCopy(const QVariant&, const QString&) { }

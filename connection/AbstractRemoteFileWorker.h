@@ -27,6 +27,9 @@ public:
     // still refers to them, so a receiver that keeps the bytes takes a deep copy
     // (QByteArray(data.constData(), data.size())) or writes them out before returning.
     virtual void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error);
+    // The answer to a download saved straight to a local file: error is the server's
+    // failure (nothing was written), writeError the local file's (it keeps what it held).
+    virtual void fileRespSave(const QVariant& cookie, const QString& error, const QString& writeError);
     virtual void fileRespRename(const QVariant& cookie, const QString& error);
     virtual void fileRespCopy(const QVariant& cookie, const QString& error);
     virtual void fileRespDelete(const QVariant& cookie, const QString& error);

@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QtEndian>
 
-FrameReader::Outcome FrameReader::readFrames(QObject* owner, QIODevice* device, const FrameHandler& handler)
+FrameReader::Outcome FrameReader::readFrames(QObject* owner, QIODevice* device, const FrameHandler& handler,
+                                             const BodyTap& tap)
 {
     if (m_reading)
         return Outcome::Busy;
@@ -40,9 +41,12 @@ FrameReader::Outcome FrameReader::readFrames(QObject* owner, QIODevice* device, 
                 break;
             }
             m_headerRead = true;
+            m_taken = 0;
+            m_tapDeclined = false;
         }
         const int have = m_body.size();
-        const int take = static_cast<int>(qMin<qint64>(available, static_cast<qint64>(m_messageLength) - have));
+        const int take
+            = static_cast<int>(qMin<qint64>(available, static_cast<qint64>(m_messageLength) - m_taken - have));
         if (take > 0) {
             makeRoom(have + take);
             m_body.resize(have + take);
@@ -52,8 +56,18 @@ FrameReader::Outcome FrameReader::readFrames(QObject* owner, QIODevice* device, 
                 break;
             }
         }
-        if (m_body.size() < static_cast<int>(m_messageLength)) {
-            m_available = m_body.size();
+        if (tap && !m_tapDeclined && take > 0) {
+            const int taken = tap(m_body, m_messageLength, m_taken);
+            if (taken < 0) {
+                m_tapDeclined = true;
+            } else if (taken > 0) {
+                m_taken += taken;
+                // What is left is at most a few fields' worth: the tap takes what it can.
+                m_body.remove(0, qMin(taken, m_body.size()));
+            }
+        }
+        if (m_taken + m_body.size() < static_cast<qint64>(m_messageLength)) {
+            m_available = m_taken + m_body.size();
             outcome = Outcome::BodyFragment;
             break;
         }
@@ -76,6 +90,8 @@ FrameReader::Outcome FrameReader::readFrames(QObject* owner, QIODevice* device, 
 
 void FrameReader::reset()
 {
+    m_taken = 0;
+    m_tapDeclined = false;
     m_headerRead = false;
     m_messageLength = 0;
     m_available = 0;

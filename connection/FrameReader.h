@@ -44,9 +44,16 @@ public:
     // Gets one frame's body (it may be moved from). Returns false to stop reading.
     using FrameHandler = std::function<bool(QByteArray& body)>;
 
+    // Is offered a frame's body while it arrives, each time bytes came: the bytes held
+    // (those not taken before), the frame's length and how many of its bytes were taken
+    // before. Returns how many of the held bytes it takes, from their start (they are no
+    // longer held), or -1 to be left out for the rest of the frame. The frame's handler
+    // then gets only the bytes that were not taken.
+    using BodyTap = std::function<int(const QByteArray& held, quint32 length, qint64 taken)>;
+
     // Reads every complete frame waiting on device. owner is the object that holds this
     // reader: when a handler deletes it, OwnerGone is returned without touching the reader.
-    Outcome readFrames(QObject* owner, QIODevice* device, const FrameHandler& handler);
+    Outcome readFrames(QObject* owner, QIODevice* device, const FrameHandler& handler, const BodyTap& tap = {});
 
     // The room a body takes before more has arrived; it doubles as the body fills it.
     static constexpr int FirstStep = 64 * 1024;
@@ -54,6 +61,9 @@ public:
     // Forgets a pending length and body: the next bytes are a length field. For a new
     // connection, or one that is gone.
     void reset();
+
+    // Whether a tap took bytes of the frame now pending or just handed to the handler.
+    bool tapped() const { return m_taken > 0; }
 
     bool isReading() const { return m_reading; }
     bool headerPending() const { return m_headerRead; }
@@ -72,4 +82,7 @@ private:
     quint32 m_messageLength = 0;
     qint64 m_available = 0;
     QByteArray m_body;
+    // Bytes of the pending body a tap took, and whether it asked to be left out.
+    qint64 m_taken = 0;
+    bool m_tapDeclined = false;
 };

@@ -228,13 +228,35 @@ void HubConnection::socketReadyRead()
     if (m_silenceTimer.isActive())
         m_silenceTimer.start(m_silenceLimitMs);
     const QPointer<HubConnection> self(this);
-    const FrameReader::Outcome outcome = m_reader.readFrames(this, socket, [this, self, socket](QByteArray& body) {
-        if (!handleFrame(body))
-            return false;
-        // A handler's modal box may have deleted us, or a handler or a socket error may
-        // have ended or replaced the link.
-        return self && m_socket == socket;
-    });
+    // A menu message is offered to the menu session while it arrives (a file saved to a
+    // local name is written as it comes); the rest of such a frame is all its handler gets.
+    const auto tap = [this](const QByteArray& held, quint32 length, qint64 taken) -> int {
+        if (!m_mainConnection)
+            return -1;
+        if (taken > 0)
+            return m_mainConnection->offerArriving(held.constData(), held.size(), qint64(length) - 2, taken - 2);
+        if (held.size() < 2)
+            return 0;
+        // The type's flag marks a compressed payload, which is read whole.
+        if (qFromBigEndian<quint16>(held.constData()) != MenuMessage)
+            return -1;
+        const int took = m_mainConnection->offerArriving(held.constData() + 2, held.size() - 2, qint64(length) - 2, 0);
+        return took > 0 ? took + 2 : took;
+    };
+    const FrameReader::Outcome outcome = m_reader.readFrames(
+        this, socket,
+        [this, self, socket](QByteArray& body) {
+            if (m_reader.tapped()) {
+                if (m_mainConnection)
+                    m_mainConnection->finishArrived(body.constData(), body.size());
+            } else if (!handleFrame(body)) {
+                return false;
+            }
+            // A handler's modal box may have deleted us, or a handler or a socket error may
+            // have ended or replaced the link.
+            return self && m_socket == socket;
+        },
+        tap);
     switch (outcome) {
     case FrameReader::Outcome::OwnerGone:
         return;
@@ -250,6 +272,13 @@ void HubConnection::socketReadyRead()
     default:
         break;
     }
+}
+
+void HubConnection::resetReader()
+{
+    m_reader.reset();
+    if (m_mainConnection)
+        m_mainConnection->abandonArriving();
 }
 
 bool HubConnection::handleFrame(QByteArray& body)
@@ -374,7 +403,7 @@ void HubConnection::startConnection(bool connectMenu)
     connect(m_socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
             &HubConnection::socketSslErrors);
     connect(m_socket, &QSslSocket::readyRead, this, &HubConnection::socketReadyRead);
-    m_reader.reset();
+    resetReader();
 
     qDebug() << "HUB: Supports SSL?" << QSslSocket::supportsSsl();
     m_menuWanted = connectMenu;
@@ -447,7 +476,7 @@ void HubConnection::linkLost()
     m_socket = nullptr;
     if (socket)
         retireSocket(socket);
-    m_reader.reset();
+    resetReader();
     m_stepTimer.stop();
     m_menuRetryTimer.stop();
     m_menuGivenUp = false;

@@ -150,6 +150,8 @@ private:
     void writeFrame(quint16 type, const char* prefix, int prefixLength, QByteArray data);
     // Decodes one frame's body (type and payload) and dispatches it; false when the frame
     // was malformed and the link was aborted.
+    // Forgets a frame read in part, and what the menu session took of it.
+    void resetReader();
     bool handleFrame(QByteArray& body);
     // Ends the link on our side (a protocol error, a refused hello, a forced disconnect).
     void abortLink();

@@ -3,6 +3,7 @@
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/HostInfo.h"
 #include "connection/EnvelopeScan.h"
+#include "connection/FileAnswerStream.h"
 #include "connection/ProtocolUtil.h"
 #include "connection/RemoteFileRequests.h"
 #include "platform/Desktop.h"
@@ -83,6 +84,7 @@ QString hostKey(const HostInfo* host)
 MainConnection::MainConnection(QObject* parent)
     : QObject(parent)
     , m_files(std::make_unique<RemoteFileRequests>([this](Menu::Envelope& envelope) { sendEnvelope(envelope); }))
+    , m_arriving(std::make_unique<FileAnswerStream>(*m_files))
 {
     qRegisterMetaType<MainConnection::State>("MainConnection::State");
     qRegisterMetaType<MainConnection::ReleaseList>("MainConnection::ReleaseList");
@@ -297,6 +299,24 @@ void MainConnection::processMessage(const char* data, int dataLength)
         return;
     Menu::Envelope envelope;
     EnvelopeDispatcher::parseAndDispatch(this, envelope, data, dataLength, dispatchPolicy());
+}
+
+int MainConnection::offerArriving(const char* data, int size, qint64 length, qint64 taken)
+{
+    return m_arriving->offer(data, size, length, taken);
+}
+
+void MainConnection::finishArrived(const char* rest, int size)
+{
+    // The envelope's own fields after the file, if any, are read as a message of their own.
+    const QByteArray after = m_arriving->finish(rest, size);
+    if (!after.isEmpty())
+        processMessage(after.constData(), after.size());
+}
+
+void MainConnection::abandonArriving()
+{
+    m_arriving->abandon();
 }
 
 bool MainConnection::refuseOversized(const char* data, int dataLength)
@@ -685,6 +705,12 @@ void MainConnection::fileReqInfoData(AbstractRemoteFileWorker* worker, const QVa
 void MainConnection::fileReqDownload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename)
 {
     m_files->fileReqDownload(worker, cookie, filename);
+}
+
+void MainConnection::fileReqSave(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                                 const QString& localPath)
+{
+    m_files->fileReqSave(worker, cookie, filename, localPath);
 }
 
 void MainConnection::fileReqRename(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& currentName,

@@ -19,6 +19,7 @@ class AbstractRemoteFileWorker;
 class BrowserWidget;
 class DeferredModals;
 class MenuItem;
+class FileAnswerStream;
 class RemoteFileRequests;
 struct HostInfo;
 
@@ -84,6 +85,9 @@ public:
         QVariant cookie;
         // The directory of a listing or the file of a download; empty otherwise.
         QString name;
+        // The local file a download is saved to as it arrives; empty when the requester
+        // gets the bytes.
+        QString saveTo;
         // The request shows the wait cursor...
         bool busy = false;
         // ...until this time (milliseconds since the epoch): an answer that never comes
@@ -147,6 +151,10 @@ public:
     void fileReqInfoData(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& directory,
                          bool includeHidden, const QString& filter);
     void fileReqDownload(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename);
+    // A download written into the local file localPath (checked and atomic, as
+    // LocalFileWrite does) while it arrives; the answer comes through fileRespSave.
+    void fileReqSave(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                     const QString& localPath);
     void fileReqRename(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& currentName,
                        const QString& newName);
     void fileReqCopy(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& sourceName,
@@ -189,6 +197,17 @@ public slots:
     void menuConnected();
     void menuDisconnected(QString errorMessage);
     void processMessage(const char* data, int dataLength);
+
+    // A message offered while it arrives (see FrameReader::BodyTap): the bytes held,
+    // its length and how many bytes were taken before. A file saved to a local name is
+    // written as it comes. Returns how many held bytes were taken, or -1 when the message
+    // is to be read whole.
+    int offerArriving(const char* data, int size, qint64 length, qint64 taken);
+    // The message whose bytes were taken while it arrived is complete; rest is what was
+    // not taken.
+    void finishArrived(const char* rest, int size);
+    // The link went while such a message arrived: nothing of it is kept.
+    void abandonArriving();
 
     void sendLaunchItem(QString menuPath);
     void requestSchedProcData();
@@ -262,6 +281,8 @@ private:
     QString m_publicAddress;
     // The remote-file requests and their answers.
     std::unique_ptr<RemoteFileRequests> m_files;
+    // A message with a file being saved while it arrives.
+    std::unique_ptr<FileAnswerStream> m_arriving;
     // The text of a fatal status until the hub confirms the menu connection closed.
     QString m_fatalText;
     // host:port of the host the current release was chosen on.

@@ -2,6 +2,7 @@
 
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/ProtocolUtil.h"
+#include "files/LocalFileWrite.h"
 #include "shell/BusyMouse.h"
 
 #include <QCoreApplication>
@@ -36,13 +37,14 @@ RemoteFileRequests::RemoteFileRequests(Send send)
 
 quint32 RemoteFileRequests::setPendingOperation(AbstractRemoteFileWorker* worker,
                                                 MainConnection::PendingRequest::RequestType type,
-                                                const QVariant& cookie, const QString& name)
+                                                const QVariant& cookie, const QString& name, const QString& saveTo)
 {
     MainConnection::PendingRequest request;
     request.worker = dynamic_cast<QObject*>(worker);
     request.type = type;
     request.cookie = cookie;
     request.name = name;
+    request.saveTo = saveTo;
     const QVariantMap map = cookie.toMap();
     const auto busyEntry = map.constFind(QStringLiteral("busyMouse"));
     request.busy = busyEntry == map.constEnd() || busyEntry->toBool();
@@ -94,7 +96,19 @@ void RemoteFileRequests::fileReqInfoData(AbstractRemoteFileWorker* worker, const
 void RemoteFileRequests::fileReqDownload(AbstractRemoteFileWorker* worker, const QVariant& cookie,
                                          const QString& filename)
 {
-    const quint32 id = setPendingOperation(worker, MainConnection::PendingRequest::Download, cookie, filename);
+    sendDownloadRequest(setPendingOperation(worker, MainConnection::PendingRequest::Download, cookie, filename),
+                        filename);
+}
+
+void RemoteFileRequests::fileReqSave(AbstractRemoteFileWorker* worker, const QVariant& cookie, const QString& filename,
+                                     const QString& localPath)
+{
+    sendDownloadRequest(
+        setPendingOperation(worker, MainConnection::PendingRequest::Download, cookie, filename, localPath), filename);
+}
+
+void RemoteFileRequests::sendDownloadRequest(quint32 id, const QString& filename)
+{
     Menu::Envelope envelope;
     Menu::FileRequest* request = envelope.mutable_filerequest();
     request->set_filename(latin1(filename));
@@ -198,23 +212,96 @@ void RemoteFileRequests::deliverInfoData(quint32 requestId, const Menu::FileInfo
     worker->fileRespInfoData(request.cookie, data, error);
 }
 
+AbstractRemoteFileWorker* RemoteFileRequests::takeWorker(quint32 requestId, MainConnection::PendingRequest* request,
+                                                         const char* where)
+{
+    if (!m_pending.contains(requestId)) {
+        qWarning() << where << "- unknown request ID. dropping";
+        return nullptr;
+    }
+    *request = clearPendingOperation(requestId);
+    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request->worker.data());
+    if (!worker)
+        qWarning() << where << "- Requestor has been destroyed";
+    return worker;
+}
+
 void RemoteFileRequests::answerFile(const Menu::File& file)
 {
-    if (!m_pending.contains(file.request_id())) {
-        qWarning() << "MainConnection::mh_file() - unknown request ID. dropping";
+    MainConnection::PendingRequest request;
+    AbstractRemoteFileWorker* worker = takeWorker(file.request_id(), &request, "MainConnection::mh_file()");
+    if (!worker)
         return;
-    }
-    const MainConnection::PendingRequest request = clearPendingOperation(file.request_id());
-    auto* worker = dynamic_cast<AbstractRemoteFileWorker*>(request.worker.data());
-    if (!worker) {
-        qWarning() << "MainConnection::mh_file() - Requestor has been destroyed";
-        return;
-    }
     // A file may be as large as a frame: the requester reads the message's own bytes
     // rather than a copy of them (see AbstractRemoteFileWorker::fileRespDownload).
     const QByteArray bytes = QByteArray::fromRawData(file.file().data(), static_cast<int>(file.file().size()));
     qDebug() << "-=> -=> -=> download completed. size:" << bytes.size();
-    worker->fileRespDownload(request.cookie, bytes, QString());
+    if (request.saveTo.isEmpty())
+        worker->fileRespDownload(request.cookie, bytes, QString());
+    else
+        worker->fileRespSave(request.cookie, QString(), LocalFileWrite::write(request.saveTo, bytes));
+}
+
+quint32 RemoteFileRequests::streamTarget(const QString& filename, quint32 requestId) const
+{
+    const auto savesTo = [this](quint32 id) {
+        const auto it = m_pending.constFind(id);
+        return it != m_pending.constEnd() && it->type == MainConnection::PendingRequest::Download
+            && !it->saveTo.isEmpty();
+    };
+    if (requestId != 0)
+        return savesTo(requestId) ? requestId : 0;
+    // Without the id the answer is known only by its name: it is written as it comes
+    // only when no other pending download could be the one it answers.
+    quint32 named = 0;
+    int namedCount = 0;
+    quint32 only = 0;
+    int downloads = 0;
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+        if (it->type != MainConnection::PendingRequest::Download)
+            continue;
+        ++downloads;
+        only = it.key();
+        if (it->name == filename) {
+            ++namedCount;
+            named = it.key();
+        }
+    }
+    const quint32 chosen = namedCount == 1 ? named : (namedCount == 0 && downloads == 1 ? only : 0);
+    return chosen != 0 && savesTo(chosen) ? chosen : 0;
+}
+
+void RemoteFileRequests::answerStreamedFile(quint32 chosenId, const Menu::File& file, qint64 size,
+                                            std::unique_ptr<LocalFileWrite> write)
+{
+    if (file.request_id() != chosenId) {
+        // Written for another request than the answer's: nothing is kept, and the
+        // request the answer was for learns that its file did not come.
+        write->cancel();
+        failStreamedFile(file.request_id(),
+                         QCoreApplication::translate("MainConnection", "The file did not arrive whole."));
+        return;
+    }
+    MainConnection::PendingRequest request;
+    AbstractRemoteFileWorker* worker = takeWorker(chosenId, &request, "MainConnection::mh_file()");
+    if (!worker) {
+        write->cancel();
+        return;
+    }
+    qDebug() << "-=> -=> -=> download completed. size:" << size;
+    worker->fileRespSave(request.cookie, QString(), write->commit());
+}
+
+void RemoteFileRequests::failStreamedFile(quint32 chosenId, const QString& error)
+{
+    MainConnection::PendingRequest request;
+    AbstractRemoteFileWorker* worker = takeWorker(chosenId, &request, "MainConnection::mh_file()");
+    if (!worker)
+        return;
+    if (request.saveTo.isEmpty())
+        worker->fileRespDownload(request.cookie, QByteArray(), error);
+    else
+        worker->fileRespSave(request.cookie, error, QString());
 }
 
 void RemoteFileRequests::answerOperation(const Menu::FileOperationResponse& response)
@@ -242,7 +329,10 @@ void RemoteFileRequests::answerOperation(const Menu::FileOperationResponse& resp
         worker->fileRespInfoData(request.cookie, nullptr, error);
         break;
     case MainConnection::PendingRequest::Download:
-        worker->fileRespDownload(request.cookie, QByteArray(), error);
+        if (request.saveTo.isEmpty())
+            worker->fileRespDownload(request.cookie, QByteArray(), error);
+        else
+            worker->fileRespSave(request.cookie, error, QString());
         break;
     case MainConnection::PendingRequest::Rename:
         worker->fileRespRename(request.cookie, error);

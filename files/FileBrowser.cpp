@@ -142,11 +142,53 @@ FileBrowser::~FileBrowser()
     delete ui;
 }
 
+namespace {
+
+// The value of the decimal digits text[from, from + count), or -1 when one is not a digit.
+int digitsAt(const std::string& text, size_t from, size_t count)
+{
+    int value = 0;
+    for (size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// A listing holds one date and time for each entry: the listing's own fixed form
+// ("MM/dd/yyyy", "HH:mm:ss") is read directly, which is many times quicker than the
+// general parsers; any other text is left to them, so every text reads as before.
+QDate listedDate(const std::string& text)
+{
+    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
+        const int month = digitsAt(text, 0, 2);
+        const int day = digitsAt(text, 3, 2);
+        const int year = digitsAt(text, 6, 4);
+        // An impossible date (02/30) is left to the general parser too.
+        if (month >= 1 && day >= 1 && year >= 1 && QDate::isValid(year, month, day))
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(latin1(text), QStringLiteral("MM/dd/yyyy"));
+}
+
+QTime listedTime(const std::string& text)
+{
+    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
+        const int hour = digitsAt(text, 0, 2);
+        const int minute = digitsAt(text, 3, 2);
+        const int second = digitsAt(text, 6, 2);
+        if (hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second))
+            return QTime(hour, minute, second);
+    }
+    return QTime::fromString(latin1(text), Qt::TextDate);
+}
+
+} // namespace
+
 QDateTime FileBrowser::modifiedTime(const Menu::FileInfoData_FileInfo& info)
 {
-    const QDate date = QDate::fromString(latin1(info.date()), QStringLiteral("MM/dd/yyyy"));
-    const QTime time = QTime::fromString(latin1(info.time()), Qt::TextDate);
-    return QDateTime(date, time, Qt::LocalTime);
+    return QDateTime(listedDate(info.date()), listedTime(info.time()), Qt::LocalTime);
 }
 
 // ---- Listing and navigation ----
@@ -379,16 +421,31 @@ void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& dat
         return;
     }
     if (!error.isEmpty()) {
-        showFailure(tr("Could not access file '%1'").arg(values.value(KeyRemoteFilepath).toString()), error);
-        refreshData();
+        fileAccessFailed(values, error);
         return;
     }
     if (operation == OperationView) {
         // The bytes are the received message's own; the viewer keeps them past this call.
         emit viewData(values.value(KeyDisplayName).toString(), QByteArray(data.constData(), data.size()));
-    } else if (operation == OperationSave) {
-        receiveSavedFile(values, data);
     }
+}
+
+void FileBrowser::fileAccessFailed(const QVariantMap& values, const QString& error)
+{
+    showFailure(tr("Could not access file '%1'").arg(values.value(KeyRemoteFilepath).toString()), error);
+    refreshData();
+}
+
+void FileBrowser::fileRespSave(const QVariant& cookie, const QString& error, const QString& writeError)
+{
+    const QVariantMap values = cookie.toMap();
+    if (!error.isEmpty()) {
+        fileAccessFailed(values, error);
+        return;
+    }
+    // A failure is logged and shown without waiting.
+    if (!writeError.isEmpty())
+        SaveFileHelper::showWriteFailure(this, values.value(KeyLocalFilepath).toString(), writeError);
 }
 
 // ---- Save as ----
@@ -406,13 +463,8 @@ void FileBrowser::downloadPrompt(QString path, QString source)
         { KeyRemoteFilepath, path + source },
         { KeyLocalFilepath, chosen },
     };
-    mainConnection->fileReqDownload(this, cookie, path + source);
-}
-
-void FileBrowser::receiveSavedFile(const QVariantMap& values, const QByteArray& data)
-{
-    // A failure is logged and shown by the helper without waiting.
-    SaveFileHelper::writeFile(this, values.value(KeyLocalFilepath).toString(), data);
+    // The file is written as it arrives.
+    mainConnection->fileReqSave(this, cookie, path + source, chosen);
 }
 
 // ---- Download batch ----

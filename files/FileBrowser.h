@@ -46,6 +46,7 @@ public:
 
     void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error) override;
     void fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error) override;
+    void fileRespSave(const QVariant& cookie, const QString& error, const QString& writeError) override;
     void fileRespRename(const QVariant& cookie, const QString& error) override;
     void fileRespCopy(const QVariant& cookie, const QString& error) override;
     void fileRespDelete(const QVariant& cookie, const QString& error) override;
@@ -134,13 +135,14 @@ private:
     // Download and upload batches. Their replies go on from the event loop as delete and
     // print do; a received file is written during its reply, while its bytes are valid.
     void startNextDownload(QMap<QString, QVariant> cookie);
+    // A download the server could not answer: said, and the folder listed again.
+    void fileAccessFailed(const QVariantMap& values, const QString& error);
     void receiveBatchFile(const QVariant& cookie, const QByteArray& data, const QString& error);
     void continueDownload(FileBatch& batch, const QByteArray& keptData, const QString& error, const QString& writeError,
                           qint64 received);
     using NextTransfer = void (FileBrowser::*)(QMap<QString, QVariant>);
     // Counts the file's bytes as done under doneKey, then ends the batch or sends the next.
     void advanceTransfer(FileBatch& batch, const QString& doneKey, qint64 bytes, NextTransfer next);
-    void receiveSavedFile(const QVariantMap& values, const QByteArray& data);
     void startNextUpload(QMap<QString, QVariant> cookie);
     void continueUpload(FileBatch& batch, const QString& error);
     // The end of a download or upload batch.

@@ -61,6 +61,12 @@ bool SaveFileHelper::writeFile(QWidget* parent, const QString& fileName, const Q
     const QString failure = LocalFileWrite::write(fileName, data);
     if (failure.isEmpty())
         return true;
+    showWriteFailure(parent, fileName, failure);
+    return false;
+}
+
+void SaveFileHelper::showWriteFailure(QWidget* parent, const QString& fileName, const QString& failure)
+{
     qWarning() << "Cannot open file for writing!" << fileName << failure;
 
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Save Failed"),
@@ -69,7 +75,6 @@ bool SaveFileHelper::writeFile(QWidget* parent, const QString& fileName, const Q
     box->setInformativeText(ServerText::forAutoText(failure));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-    return false;
 }
 
 bool SaveFileHelper::saveAs(QWidget* parent, const QString& proposedName, QByteArray data)

@@ -27,6 +27,9 @@ public:
     // runs a nested event loop) and false is returned.
     static bool writeFile(QWidget* parent, const QString& fileName, const QByteArray& data);
 
+    // Logs and shows (without blocking) that fileName could not be written, and why.
+    static void showWriteFailure(QWidget* parent, const QString& fileName, const QString& failure);
+
     // chooseFile followed, unless cancelled, by writeFile. True only when a file was written.
     // The data are taken by value: the caller may be deleted while the dialog is open.
     static bool saveAs(QWidget* parent, const QString& proposedName, QByteArray data);

@@ -116,6 +116,11 @@ void HomePageWidget::showAboutBox()
 void HomePageWidget::navSearchChanged(QString filter)
 {
     const QString trimmed = filter.trimmed();
+    // The tree is folded before the filter changes: every row the filter shows or hides
+    // under an unfolded branch costs the view a new layout of all it shows, which for a
+    // large menu took seconds. It ends folded, or unfolded for a search, as it would anyway.
+    if (trimmed != m_filter->filterString())
+        ui->navTree->collapseAll();
     m_filter->setFilterString(trimmed);
     if (!trimmed.isEmpty()) {
         ui->navTree->expandAll();

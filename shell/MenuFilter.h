@@ -19,6 +19,7 @@ public:
 
     // The same text as last time changes nothing and does not re-filter.
     void setFilterString(const QString& filter);
+    QString filterString() const { return m_filterString; }
     QString searchText() const { return m_searchText; }
     SearchMode searchMode() const { return m_mode; }
 

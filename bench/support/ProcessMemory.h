@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <functional>
 
@@ -39,15 +40,19 @@ inline bool resetPeak()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// Runs the event loop until condition holds; false after ms milliseconds.
+// Runs the event loop until condition holds; false after ms milliseconds. Between events
+// the loop sleeps (a timer wakes it every sliceMs to look at the condition), so the wait
+// takes no core of its own from what it measures.
 inline bool waitFor(const std::function<bool()>& condition, int ms, int sliceMs = 50)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(sliceMs);
     while (!condition()) {
         if (clock.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

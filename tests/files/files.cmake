@@ -5,6 +5,7 @@ vu_add_test(tst_filedialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filedialogs.cp
 vu_add_test(tst_fileoperations SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileoperations.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
   LIBS vupeer FIXTURES vucerts TIMEOUT 180)
 vu_add_test(tst_filetransfers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filetransfers.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
+  ${CMAKE_CURRENT_LIST_DIR}/LocalFiles.h
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h
   ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 vu_add_test(tst_filesflyout SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filesflyout.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
@@ -14,6 +15,10 @@ vu_add_test(tst_largesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_largesave.cpp ${
   LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 target_compile_definitions(tst_largesave PRIVATE VU_STANDALONE_PEER="$<TARGET_FILE:vupeer_standalone>")
 add_dependencies(tst_largesave vupeer_standalone)
+# A save as written while its answer arrives, and its failures part way.
+vu_add_test(tst_streamedsave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_streamedsave.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
+  ${CMAKE_CURRENT_LIST_DIR}/LocalFiles.h
+  ${CMAKE_CURRENT_LIST_DIR}/ModalScript.h LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 # The save helper and the text, image and PDF viewers.
 vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)

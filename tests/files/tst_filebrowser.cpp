@@ -44,6 +44,8 @@ private slots:
     void activatingWhatIsNotAFolderDoesNothing();
     void rowsOfEveryKind();
     void modifiedSortsAsADateTime();
+    void modifiedReadsAsTheGeneralParsers_data();
+    void modifiedReadsAsTheGeneralParsers();
     void emptyListingLeavesSortingOff();
     void sortAndGeometryComeBack_data();
     void sortAndGeometryComeBack();
@@ -256,6 +258,59 @@ void TestFileBrowser::modifiedSortsAsADateTime()
     QCOMPARE(rig.names(), (QStringList { "oldest", "middle", "newest" }));
     rig.table()->sortByColumn(1, Qt::DescendingOrder);
     QCOMPARE(rig.names(), (QStringList { "newest", "middle", "oldest" }));
+}
+
+void TestFileBrowser::modifiedReadsAsTheGeneralParsers_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("the listing's own form") << "02/29/2024"
+                                            << "08:30:00";
+    QTest::newRow("first moment of a year") << "01/01/1970"
+                                            << "00:00:00";
+    QTest::newRow("last moment of a day") << "12/31/2023"
+                                          << "23:59:59";
+    QTest::newRow("no such day") << "02/30/2023"
+                                 << "10:00:00";
+    QTest::newRow("month 13") << "13/01/2023"
+                              << "10:00:00";
+    QTest::newRow("month and day 0") << "00/00/2023"
+                                     << "10:00:00";
+    QTest::newRow("year 0") << "01/01/0000"
+                            << "10:00:00";
+    QTest::newRow("one-digit fields") << "1/2/2024"
+                                      << "9:05:00";
+    QTest::newRow("time without seconds") << "01/02/2024"
+                                          << "09:00";
+    QTest::newRow("time with milliseconds") << "01/02/2024"
+                                            << "09:00:00.250";
+    QTest::newRow("hour 24") << "01/02/2024"
+                             << "24:00:00";
+    QTest::newRow("minute 60") << "01/02/2024"
+                               << "10:60:00";
+    QTest::newRow("letters in place of digits") << "0a/02/2024"
+                                                << "1x:00:00";
+    QTest::newRow("other separators") << "01-02-2024"
+                                      << "10.00.00";
+    QTest::newRow("signs in the fields") << "+1/-2/2024"
+                                         << "+1:-2:03";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFileBrowser::modifiedReadsAsTheGeneralParsers()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    Menu::FileInfoData_FileInfo info;
+    info.set_date(date.toStdString());
+    info.set_time(time.toStdString());
+    const QDateTime expected(QDate::fromString(date, QStringLiteral("MM/dd/yyyy")),
+                             QTime::fromString(time, Qt::TextDate), Qt::LocalTime);
+    const QDateTime read = FileBrowser::modifiedTime(info);
+    QCOMPARE(read.date(), expected.date());
+    QCOMPARE(read.time(), expected.time());
+    QCOMPARE(read.isValid(), expected.isValid());
 }
 
 void TestFileBrowser::emptyListingLeavesSortingOff()

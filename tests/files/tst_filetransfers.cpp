@@ -1,5 +1,6 @@
 #include "BrowserRig.h"
 #include "ModalScript.h"
+#include "LocalFiles.h"
 #include "ViewerFixtures.h"
 
 #include "support/HostileMarkup.h"
@@ -21,39 +22,12 @@
 #include <unistd.h>
 
 using Kind = PeerMenuServer::Kind;
+using namespace localfiles;
 using Step = ModalScript::Step;
 
 namespace {
 
 constexpr int Limit = 8388608;
-
-QByteArray bytesOf(int size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i * 7);
-    return bytes;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Every entry of a folder, hidden ones included: a left-over temporary file shows here.
-QStringList entriesOf(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 QString setting(const QString& key)
 {

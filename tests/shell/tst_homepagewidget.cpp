@@ -69,6 +69,8 @@ private slots:
     void lockedMenusPromptOuterFirst();
     void lockColumnClickOpensWithoutLaunching();
     void searchHidingTheLockIsCleared();
+    void searchesChangeNoRowsUnderUnfoldedBranches_data();
+    void searchesChangeNoRowsUnderUnfoldedBranches();
     void pinButtonsOnlyBelowTwentyFivePinned_data();
     void pinButtonsOnlyBelowTwentyFivePinned();
     void pinAndUnpinFromTheirOwnClicks();
@@ -371,6 +373,44 @@ void TestHomePageWidget::searchHidingTheLockIsCleared()
     typeCode(campus::FinanceCode);
     QCOMPARE(m_activated->count(), 1);
     QCOMPARE(m_activated->at(0).at(0).toModelIndex(), source("FIN/BUDGET.opt"));
+}
+
+void TestHomePageWidget::searchesChangeNoRowsUnderUnfoldedBranches_data()
+{
+    QTest::addColumn<QStringList>("searches");
+    QTest::newRow("a search, then cleared") << QStringList { "run", "" };
+    QTest::newRow("a search narrowed and widened") << QStringList { "r", "run", "r" };
+    QTest::newRow("a branch unfolded by hand, then a search") << QStringList { "unfold", "run", "" };
+}
+
+void TestHomePageWidget::searchesChangeNoRowsUnderUnfoldedBranches()
+{
+    // Rows that come or go under an unfolded branch make the tree lay out everything it
+    // shows again, once for each: with a large menu that took seconds per keystroke.
+    QFETCH(QStringList, searches);
+    m_model->setRootItem(campus::tree());
+    settle();
+    auto* search = m_page->findChild<QLineEdit*>("navSearch");
+    int underUnfolded = 0;
+    const auto count = [&](const QModelIndex& parent) {
+        for (QModelIndex branch = parent; branch.isValid(); branch = branch.parent())
+            underUnfolded += tree()->isExpanded(branch) ? 1 : 0;
+    };
+    connect(m_page->filter(), &QAbstractItemModel::rowsAboutToBeInserted, this, count);
+    connect(m_page->filter(), &QAbstractItemModel::rowsAboutToBeRemoved, this, count);
+    for (const QString& text : searches) {
+        if (text == QLatin1String("unfold")) {
+            tree()->expand(m_page->filter()->mapFromSource(source("FIN")));
+            continue;
+        }
+        search->setText(text);
+        QCOMPARE(underUnfolded, 0);
+        // What the user sees is as before: a search unfolds every branch it shows, and
+        // its end folds them all.
+        const QModelIndex finance = m_page->filter()->mapFromSource(source("FIN"));
+        if (finance.isValid())
+            QCOMPARE(tree()->isExpanded(finance), !text.isEmpty());
+    }
 }
 
 void TestHomePageWidget::pinButtonsOnlyBelowTwentyFivePinned_data()
