@@ -589,60 +589,62 @@ void TestScreenRendering::clearingKeepsTheCellsItDoesNotCover()
     QCOMPARE(order.first(), QStringLiteral("f0_0"));
     QCOMPARE(order.indexOf(QStringLiteral("f2_0")) + 1, order.indexOf(QStringLiteral("f2_2")));
     QCOMPARE(order.last(), QStringLiteral("f5_2"));
-    void TestScreenRendering::popupLeavesTheScreenInPlace_data()
-    {
-        QTest::addColumn<int>("column");
-        QTest::addColumn<QString>("question");
-        QTest::newRow("a question far wider than the popup's six columns")
-            << 20 << QStringLiteral("Shall the changed record of this student be saved before you go on?");
-        QTest::newRow("over columns that nothing on the screen fills") << 50 << QStringLiteral("Save?");
-    }
+}
 
-    // A popup is framed over its rectangle of the grid: the screen beneath stays where it was,
-    // whatever the popup holds and wherever it lies.
-    void TestScreenRendering::popupLeavesTheScreenInPlace()
-    {
-        QFETCH(int, column);
-        QFETCH(QString, question);
-        ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
-        QByteArray items;
+void TestScreenRendering::popupLeavesTheScreenInPlace_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("a question far wider than the popup's six columns")
+        << 20 << QStringLiteral("Shall the changed record of this student be saved before you go on?");
+    QTest::newRow("over columns that nothing on the screen fills") << 50 << QStringLiteral("Save?");
+}
+
+// A popup is framed over its rectangle of the grid: the screen beneath stays where it was,
+// whatever the popup holds and wherever it lies.
+void TestScreenRendering::popupLeavesTheScreenInPlace()
+{
+    QFETCH(int, column);
+    QFETCH(QString, question);
+    ClassicApplicationWidget page(1, QStringLiteral("Student Records"), false);
+    QByteArray items;
+    for (int row = 0; row < 6; ++row) {
+        items += vutest::item(QStringLiteral("row=\"%1\" column=\"0\" colspan=\"14\"").arg(row).toLatin1(),
+                              "label" + QByteArray::number(row));
+        items += field(QStringLiteral("row=\"%1\" column=\"16\" colspan=\"20\"").arg(row).toLatin1(),
+                       "field" + QByteArray::number(row));
+    }
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 6), items), 1, false, -1, -1));
+    page.resize(1000, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto places = [&page] {
+        QList<QPoint> found;
         for (int row = 0; row < 6; ++row) {
-            items += vutest::item(QStringLiteral("row=\"%1\" column=\"0\" colspan=\"14\"").arg(row).toLatin1(),
-                                  "label" + QByteArray::number(row));
-            items += field(QStringLiteral("row=\"%1\" column=\"16\" colspan=\"20\"").arg(row).toLatin1(),
-                           "field" + QByteArray::number(row));
-        }
-        QVERIFY(page.renderUi(screen(extents(0, 0, 80, 6), items), 1, false, -1, -1));
-        page.resize(1000, 600);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        const auto places = [&page] {
-            QList<QPoint> found;
-            for (int row = 0; row < 6; ++row) {
-                for (const QString& name : { QStringLiteral("label%1"), QStringLiteral("field%1") }) {
-                    QWidget* widget = page.findChild<QWidget*>(name.arg(row));
-                    found << (widget ? widget->mapTo(&page, QPoint()) : QPoint(-1, -1));
-                }
+            for (const QString& name : { QStringLiteral("label%1"), QStringLiteral("field%1") }) {
+                QWidget* widget = page.findChild<QWidget*>(name.arg(row));
+                found << (widget ? widget->mapTo(&page, QPoint()) : QPoint(-1, -1));
             }
-            return found;
-        };
-        QTRY_VERIFY(page.getField(1, QStringLiteral("field5"))->isVisible());
-        const QList<QPoint> before = places();
+        }
+        return found;
+    };
+    QTRY_VERIFY(page.getField(1, QStringLiteral("field5"))->isVisible());
+    const QList<QPoint> before = places();
 
-        const QByteArray popup = screen(extents(column, 3, 6, 2),
-                                        vutest::item("row=\"0\" column=\"0\" colspan=\"6\"", "question")
-                                            + field("row=\"1\" column=\"0\" colspan=\"6\"", "answer"));
-        page.pushScreen();
-        QVERIFY(page.renderUi(popup, 2, true, -1, -1));
-        auto* label = page.findChild<QLabel*>(QStringLiteral("question"));
-        QVERIFY(label);
-        label->setText(question);
-        auto* frame = page.findChild<QFrame*>(QStringLiteral("popupFrame"));
-        // Laid out: the frame has its size, and no layout of the page waits any more.
-        QTRY_VERIFY(frame->isVisible() && frame->width() > 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCOMPARE(places(), before);
-    }
+    const QByteArray popup = screen(extents(column, 3, 6, 2),
+                                    vutest::item("row=\"0\" column=\"0\" colspan=\"6\"", "question")
+                                        + field("row=\"1\" column=\"0\" colspan=\"6\"", "answer"));
+    page.pushScreen();
+    QVERIFY(page.renderUi(popup, 2, true, -1, -1));
+    auto* label = page.findChild<QLabel*>(QStringLiteral("question"));
+    QVERIFY(label);
+    label->setText(question);
+    auto* frame = page.findChild<QFrame*>(QStringLiteral("popupFrame"));
+    // Laid out: the frame has its size, and no layout of the page waits any more.
+    QTRY_VERIFY(frame->isVisible() && frame->width() > 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(places(), before);
+}
 
-    VU_TEST_MAIN(TestScreenRendering)
+VU_TEST_MAIN(TestScreenRendering)
 #include "tst_screenrendering.moc"
