@@ -1,4 +1,5 @@
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuGroup.h"
 #include "shell/BusyMouse.h"
@@ -583,7 +584,8 @@ void TestScreenRendering::clearingKeepsTheCellsItDoesNotCover()
     auto* grid = static_cast<QGridLayout*>(firstPage->layout());
     QStringList order;
     for (int k = 0; k < grid->count(); ++k) {
-        if (QWidget* widget = grid->itemAt(k)->widget())
+        QWidget* widget = grid->itemAt(k)->widget();
+        if (widget && !PageGrid::isColumnRuler(widget))
             order << widget->objectName();
     }
     QCOMPARE(order.first(), QStringLiteral("f0_0"));

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTableWidget>
@@ -167,6 +168,17 @@ struct BrowserRig
     }
 
     // The browser's non-modal failure boxes, oldest first.
+    // A visible parentless box of that title, such as a report that outlives the browser.
+    static QMessageBox* shownBox(const QString& title)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible() && box->windowTitle() == title)
+                return box;
+        }
+        return nullptr;
+    }
+
     QList<QMessageBox*> failureBoxes() const
     {
         return browser ? browser->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly)

@@ -141,12 +141,7 @@ void TestFileTransfers::cleanup()
 
 QMessageBox* TestFileTransfers::shownBox(const QString& title)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->isVisible() && box->windowTitle() == title)
-            return box;
-    }
-    return nullptr;
+    return BrowserRig::shownBox(title);
 }
 
 bool TestFileTransfers::relist(const QStringList& names)

@@ -154,8 +154,13 @@ void TestStreamedSave::aSaveThatFailsMidwayKeepsTheOldFile()
     if (how == QLatin1String("link")) {
         rig->peer->setCutNextMenuFrameAt(Size / 2);
         saveAs(QStringLiteral("big.bin"), target);
-        // The menu connection goes with the link, and the browser with it.
+        // The menu connection goes with the link, and the browser with it; the save is
+        // reported failed by name.
         QTRY_VERIFY_WITH_TIMEOUT(!rig->browser, 30000);
+        QTRY_VERIFY(BrowserRig::shownBox(QStringLiteral("Transfer Failed")));
+        QMessageBox* report = BrowserRig::shownBox(QStringLiteral("Transfer Failed"));
+        QVERIFY2(report->text().contains(QStringLiteral("big.bin")), qPrintable(report->text()));
+        report->close();
     } else {
         saveAs(QStringLiteral("big.bin"), target);
         QVERIFY(partwayFile(local->path(), QStringLiteral("big.bin")) > 0);
