@@ -1,4 +1,4 @@
-#include "classic/AspectRatioPixmapLabel.h"
+#include "classic/ScaledPictureLabel.h"
 #include "classic/OverlayIdSec.h"
 
 #include "support/LogCapture.h"
@@ -164,7 +164,7 @@ void TestOverlayIdSec::pictureIsShownOrHidden()
     message.set_image(pngOf(QSize(40, 60)).toStdString());
     {
         Shown shown(message);
-        auto* image = shown.overlay->findChild<AspectRatioPixmapLabel*>(QStringLiteral("image"));
+        auto* image = shown.overlay->findChild<ScaledPictureLabel*>(QStringLiteral("image"));
         QCOMPARE(image->pixmap(Qt::ReturnByValue).size(), QSize(40, 60));
         QVERIFY(shown.overlay->findChild<QWidget*>(QStringLiteral("imageContainer"))->isVisible());
     }
@@ -203,7 +203,7 @@ void TestOverlayIdSec::pictureIsBoundedByTheSizeItDeclares()
     message.set_image(bytes.toStdString());
     vutest::LogCapture log;
     Shown overlay(message);
-    auto* picture = overlay.overlay->findChild<AspectRatioPixmapLabel*>(QStringLiteral("image"));
+    auto* picture = overlay.overlay->findChild<ScaledPictureLabel*>(QStringLiteral("image"));
     auto* container = overlay.overlay->findChild<QWidget*>(QStringLiteral("imageContainer"));
     if (shown) {
         QCOMPARE(picture->pixmap(Qt::ReturnByValue).size(), size);
@@ -261,7 +261,7 @@ void TestOverlayIdSec::labelMarginsKeepTheAspectRatio()
     QFETCH(QSize, picture);
     QFETCH(QSize, label);
     QFETCH(QMargins, margins);
-    AspectRatioPixmapLabel image;
+    ScaledPictureLabel image;
     QPixmap pixmap(picture);
     pixmap.fill(Qt::red);
     image.setPixmap(pixmap);
@@ -273,7 +273,7 @@ void TestOverlayIdSec::labelMarginsKeepTheAspectRatio()
 
 void TestOverlayIdSec::labelHeightForWidth()
 {
-    AspectRatioPixmapLabel image;
+    ScaledPictureLabel image;
     QCOMPARE(image.heightForWidth(50), 50);
     QCOMPARE(image.sizeHint(), QSize());
     QVERIFY(image.sizePolicy().hasHeightForWidth());

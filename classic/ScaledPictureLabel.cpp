@@ -1,4 +1,4 @@
-#include "classic/AspectRatioPixmapLabel.h"
+#include "classic/ScaledPictureLabel.h"
 
 #include <QResizeEvent>
 
@@ -13,7 +13,7 @@ QPixmap labelPixmap(const QLabel* label)
 
 } // namespace
 
-AspectRatioPixmapLabel::AspectRatioPixmapLabel(QWidget* parent)
+ScaledPictureLabel::ScaledPictureLabel(QWidget* parent)
     : QLabel(parent)
 {
     setScaledContents(true);
@@ -22,14 +22,14 @@ AspectRatioPixmapLabel::AspectRatioPixmapLabel(QWidget* parent)
     setSizePolicy(policy);
 }
 
-void AspectRatioPixmapLabel::setPixmap(const QPixmap& pixmap)
+void ScaledPictureLabel::setPixmap(const QPixmap& pixmap)
 {
     QLabel::setPixmap(pixmap);
     setMaximumWidth(pixmap.width());
     updateMargins();
 }
 
-int AspectRatioPixmapLabel::heightForWidth(int width) const
+int ScaledPictureLabel::heightForWidth(int width) const
 {
     const QPixmap pixmap = labelPixmap(this);
     if (pixmap.isNull() || pixmap.width() <= 0)
@@ -39,19 +39,19 @@ int AspectRatioPixmapLabel::heightForWidth(int width) const
     return pixmap.height();
 }
 
-QSize AspectRatioPixmapLabel::sizeHint() const
+QSize ScaledPictureLabel::sizeHint() const
 {
     const QPixmap pixmap = labelPixmap(this);
     return pixmap.isNull() ? QSize() : pixmap.size();
 }
 
-void AspectRatioPixmapLabel::resizeEvent(QResizeEvent* event)
+void ScaledPictureLabel::resizeEvent(QResizeEvent* event)
 {
     updateMargins();
     QLabel::resizeEvent(event);
 }
 
-void AspectRatioPixmapLabel::updateMargins()
+void ScaledPictureLabel::updateMargins()
 {
     const QPixmap pixmap = labelPixmap(this);
     const int pw = pixmap.width();

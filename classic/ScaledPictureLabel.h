@@ -5,12 +5,12 @@
 
 // A label that draws its picture scaled to its size without distortion: centred, at least
 // 8 pixels from every edge, and never wider than the picture itself.
-class AspectRatioPixmapLabel : public QLabel
+class ScaledPictureLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit AspectRatioPixmapLabel(QWidget* parent = nullptr);
+    explicit ScaledPictureLabel(QWidget* parent = nullptr);
 
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
