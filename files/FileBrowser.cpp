@@ -8,6 +8,7 @@
 #include "files/FileDialogDelete.h"
 #include "files/FileDialogPrint.h"
 #include "files/FileDialogRename.h"
+#include "files/FileListingTable.h"
 #include "files/LocalFileRead.h"
 #include "files/LocalFileWrite.h"
 #include "files/SaveFileHelper.h"
@@ -25,18 +26,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QHeaderView>
-#include <QIcon>
 #include <QMessageBox>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
-
-#include <set>
-
-const QStringList fileTypeNames {
-    QStringLiteral("Device"), QStringLiteral("Socket"), QStringLiteral("Pipe"),    QStringLiteral("Link"),
-    QStringLiteral("Folder"), QStringLiteral("File"),   QStringLiteral("Unknown"),
-};
 
 namespace {
 
@@ -44,21 +37,6 @@ const QString SettingsGroup = QStringLiteral("FileBrowser");
 const QString KeyGeometry = QStringLiteral("geometry");
 const QString KeySortColumn = QStringLiteral("sortColumn");
 const QString KeySortDirection = QStringLiteral("sortDirection");
-
-const QString FolderIconName = QStringLiteral("theme:folder_page.svg");
-const QString FileIconName = QStringLiteral("theme:file_page.svg");
-
-enum Column
-{
-    ColumnName = 0,
-    ColumnModified = 1,
-    ColumnType = 2,
-    ColumnSize = 3,
-    ColumnFiller = 4,
-};
-
-const int TypeFolder = 4;
-const int TypeFile = 5;
 
 // The cookie of a download for viewing: "fo" 0 tells it from the other downloads.
 const QString KeyOperation = QStringLiteral("fo");
@@ -97,9 +75,11 @@ int lastSlash(const QString& path)
 FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui_FileBrowser)
+    , listing(nullptr)
     , mainConnection(mainConnection)
 {
     ui->setupUi(this);
+    listing = FileListingTable(ui->fileTable);
     ui->buttonPrint->setEnabled(false);
 
     QSettings settings;
@@ -142,53 +122,9 @@ FileBrowser::~FileBrowser()
     delete ui;
 }
 
-namespace {
-
-// The value of the decimal digits text[from, from + count), or -1 when one is not a digit.
-int digitsAt(const std::string& text, size_t from, size_t count)
-{
-    int value = 0;
-    for (size_t i = from; i < from + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-// A listing holds one date and time for each entry: the listing's own fixed form
-// ("MM/dd/yyyy", "HH:mm:ss") is read directly, which is many times quicker than the
-// general parsers; any other text is left to them, so every text reads as before.
-QDate listedDate(const std::string& text)
-{
-    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
-        const int month = digitsAt(text, 0, 2);
-        const int day = digitsAt(text, 3, 2);
-        const int year = digitsAt(text, 6, 4);
-        // An impossible date (02/30) is left to the general parser too.
-        if (month >= 1 && day >= 1 && year >= 1 && QDate::isValid(year, month, day))
-            return QDate(year, month, day);
-    }
-    return QDate::fromString(latin1(text), QStringLiteral("MM/dd/yyyy"));
-}
-
-QTime listedTime(const std::string& text)
-{
-    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
-        const int hour = digitsAt(text, 0, 2);
-        const int minute = digitsAt(text, 3, 2);
-        const int second = digitsAt(text, 6, 2);
-        if (hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second))
-            return QTime(hour, minute, second);
-    }
-    return QTime::fromString(latin1(text), Qt::TextDate);
-}
-
-} // namespace
-
 QDateTime FileBrowser::modifiedTime(const Menu::FileInfoData_FileInfo& info)
 {
-    return QDateTime(listedDate(info.date()), listedTime(info.time()), Qt::LocalTime);
+    return FileListingTable::modifiedTime(info);
 }
 
 // ---- Listing and navigation ----
@@ -225,47 +161,13 @@ void FileBrowser::fileRespInfoData(const QVariant& cookie, const Menu::FileInfoD
         return;
     }
 
-    const QIcon folderIcon(FolderIconName);
-    const QIcon fileIcon(FileIconName);
     if (backStack.isEmpty()) {
         backStack.append(latin1(data->pathname()));
         forwardStack.clear();
         updateNavControls();
     }
     tableFolder = backStack.last();
-
-    QTableWidget* table = ui->fileTable;
-    table->clearContents();
-    table->setSortingEnabled(false);
-    table->setRowCount(data->fileinfo_size());
-    for (int row = 0; row < data->fileinfo_size(); ++row) {
-        const Menu::FileInfoData_FileInfo& info = data->fileinfo(row);
-        const bool isFolder = info.type() == Menu::FileInfoData_FileInfo_FileType_DIR;
-
-        auto* name = new QTableWidgetItem(latin1(info.name()));
-        name->setData(Qt::DecorationRole, isFolder ? folderIcon : fileIcon);
-        table->setItem(row, ColumnName, name);
-
-        auto* modified = new QTableWidgetItem;
-        modified->setData(Qt::DisplayRole, modifiedTime(info));
-        table->setItem(row, ColumnModified, modified);
-
-        const int type = Menu::FileInfoData_FileInfo_FileType_IsValid(info.type()) ? info.type() : 0;
-        table->setItem(row, ColumnType, new QTableWidgetItem(fileTypeNames.at(type)));
-
-        if (!isFolder) {
-            auto* size = new QTableWidgetItem;
-            size->setData(Qt::DisplayRole, info.size());
-            size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            table->setItem(row, ColumnSize, size);
-        }
-    }
-    if (table->rowCount() > 0) {
-        // Sorting on again re-sorts the rows by the header's sort indicator.
-        table->setSortingEnabled(true);
-        table->resizeColumnsToContents();
-        table->horizontalHeader()->setSectionResizeMode(ColumnFiller, QHeaderView::Stretch);
-    }
+    listing.fill(*data);
     selectionChanged();
 }
 
@@ -278,9 +180,9 @@ void FileBrowser::refreshData()
 void FileBrowser::cellDoubleClicked(int row, int col)
 {
     Q_UNUSED(col);
-    if (backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFolder))
+    if (backStack.isEmpty() || !listing.isFolder(row))
         return;
-    backStack.append(folderPrefix() + rowText(row, ColumnName));
+    backStack.append(folderPrefix() + listing.name(row));
     forwardStack.clear();
     sendFileInfoRequest(backStack.last());
     updateNavControls();
@@ -336,10 +238,10 @@ void FileBrowser::updateNavControls()
 
 void FileBrowser::selectionChanged()
 {
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = listing.selectedRows();
     bool filesOnly = !rows.isEmpty();
     for (int row : rows)
-        filesOnly = filesOnly && rowText(row, ColumnType) == fileTypeNames.at(TypeFile);
+        filesOnly = filesOnly && listing.isFile(row);
     const bool single = filesOnly && rows.size() == 1;
     ui->buttonView->setEnabled(single);
     ui->buttonRename->setEnabled(single);
@@ -351,16 +253,7 @@ void FileBrowser::selectionChanged()
 
 void FileBrowser::themeChanged()
 {
-    // The files behind the theme icons now carry the new theme's colours.
-    const QIcon folderIcon(FolderIconName);
-    const QIcon fileIcon(FileIconName);
-    QTableWidget* table = ui->fileTable;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (QTableWidgetItem* name = table->item(row, ColumnName)) {
-            const bool isFolder = rowText(row, ColumnType) == fileTypeNames.at(TypeFolder);
-            name->setData(Qt::DecorationRole, isFolder ? folderIcon : fileIcon);
-        }
-    }
+    listing.refreshIcons();
 }
 
 void FileBrowser::closeEvent(QCloseEvent* event)
@@ -386,11 +279,11 @@ void FileBrowser::reject()
 void FileBrowser::clickedView()
 {
     const int row = ui->fileTable->currentRow();
-    if (row < 0 || backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFile))
+    if (row < 0 || backStack.isEmpty() || !listing.isFile(row))
         return;
-    const qint64 size = rowText(row, ColumnSize).toLongLong();
+    const qint64 size = listing.size(row);
     if (size <= MaxTransferSize) {
-        const QString name = rowText(row, ColumnName);
+        const QString name = listing.name(row);
         downloadAndView(name, folderPrefix() + name);
         return;
     }
@@ -474,9 +367,9 @@ void FileBrowser::clickedDownload()
     if (backStack.isEmpty())
         return;
     const QString remotePath = folderPrefix();
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = listing.selectedRows();
     if (rows.size() == 1) {
-        downloadPrompt(remotePath, rowText(rows.first(), ColumnName));
+        downloadPrompt(remotePath, listing.name(rows.first()));
         return;
     }
     if (rows.isEmpty())
@@ -490,7 +383,7 @@ void FileBrowser::clickedDownload()
     };
     QList<Entry> entries;
     for (int row : rows)
-        entries.append(Entry { rowText(row, ColumnName), rowText(row, ColumnSize).toLongLong() });
+        entries.append(Entry { listing.name(row), listing.size(row) });
 
     for (int i = 0; i < entries.size();) {
         const Entry& entry = entries.at(i);
@@ -685,9 +578,9 @@ void FileBrowser::clickedUpload()
 
     const QString remotePath = folderPrefix();
     QSet<QString> listedFiles;
-    for (int row = 0; row < ui->fileTable->rowCount(); ++row) {
-        if (rowText(row, ColumnType) == fileTypeNames.at(TypeFile))
-            listedFiles.insert(rowText(row, ColumnName));
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        if (listing.isFile(row))
+            listedFiles.insert(listing.name(row));
     }
 
     for (int i = 0; i < files.size();) {
@@ -819,15 +712,15 @@ void FileBrowser::clickedRename()
     const int row = ui->fileTable->currentRow();
     if (row < 0 || backStack.isEmpty())
         return;
-    renamePrompt(folderPrefix(), rowText(row, ColumnName));
+    renamePrompt(folderPrefix(), listing.name(row));
 }
 
 void FileBrowser::clickedCopy()
 {
     const int row = ui->fileTable->currentRow();
-    if (row < 0 || backStack.isEmpty() || rowText(row, ColumnType) != fileTypeNames.at(TypeFile))
+    if (row < 0 || backStack.isEmpty() || !listing.isFile(row))
         return;
-    copyPrompt(folderPrefix(), rowText(row, ColumnName));
+    copyPrompt(folderPrefix(), listing.name(row));
 }
 
 void FileBrowser::renamePrompt(QString path, QString source)
@@ -1072,31 +965,16 @@ QString FileBrowser::folderPrefix() const
     return tableFolder.endsWith(QLatin1Char('/')) ? tableFolder : tableFolder + QLatin1Char('/');
 }
 
-QList<int> FileBrowser::selectedRows() const
-{
-    std::set<int> rows;
-    const QList<QTableWidgetItem*> items = ui->fileTable->selectedItems();
-    for (const QTableWidgetItem* item : items)
-        rows.insert(item->row());
-    return QList<int>(rows.begin(), rows.end());
-}
-
 QStringList FileBrowser::selectedFiles() const
 {
     QStringList files;
     if (backStack.isEmpty())
         return files;
     const QString prefix = folderPrefix();
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = listing.selectedRows();
     for (int row : rows)
-        files.append(prefix + rowText(row, ColumnName));
+        files.append(prefix + listing.name(row));
     return files;
-}
-
-QString FileBrowser::rowText(int row, int column) const
-{
-    const QTableWidgetItem* item = ui->fileTable->item(row, column);
-    return item ? item->text() : QString();
 }
 
 void FileBrowser::showFailure(const QString& text, const QString& error)

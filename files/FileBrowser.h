@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/AbstractRemoteFileWorker.h"
+#include "files/FileListingTable.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -18,11 +19,6 @@ class Ui_FileBrowser;
 namespace Menu {
 class FileInfoData_FileInfo;
 }
-
-// The Type column's text of each listed entry kind, indexed by the listing's file type
-// (device, socket, pipe, link, folder, file, unknown). The browser keeps no other record
-// of a row's kind: every decision compares a row's Type text with "Folder" or "File".
-extern const QStringList fileTypeNames;
 
 // The window in which the user browses the user's own folders on the server and works on
 // the files there. It lists one folder at a time, keeps a back and a forward history like
@@ -105,13 +101,10 @@ private:
     // The folder of the rows shown, with "/" appended when it lacks one; empty while there
     // is no current folder. Every path built from a row starts with it.
     QString folderPrefix() const;
-    // The rows that hold a selected item, in table order.
-    QList<int> selectedRows() const;
     // The server paths of the selected rows, in table order; none without a current
     // folder. Taken before a question is asked: a listing that arrives while it is open
     // fills the table anew, and its rows are other files.
     QStringList selectedFiles() const;
-    QString rowText(int row, int column) const;
     // Shows a critical box that the user closes later; the browser goes on at once.
     void showFailure(const QString& text, const QString& error);
     using TwoPathRequest
@@ -149,6 +142,7 @@ private:
     void endTransferBatch(FileBatch& batch);
 
     Ui_FileBrowser* ui;
+    FileListingTable listing;
     QPointer<MainConnection> mainConnection;
     QVector<QString> backStack;
     QVector<QString> forwardStack;
