@@ -1,7 +1,9 @@
 #include "PeerCertificates.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSslConfiguration>
 
@@ -47,12 +49,24 @@ QString PeerCertificates::directory()
 
 bool PeerCertificates::ensure()
 {
-    if (QFileInfo::exists(fileOf("leaf.pem")) && QFileInfo::exists(fileOf("self.key")))
+    // The script writes "complete" last, so a set still being written is not taken.
+    const auto present = [] { return QFileInfo::exists(fileOf("complete")); };
+    if (present())
+        return true;
+    // Programs started side by side (the fuzzers, a benchmark beside the tests) would
+    // otherwise write the same key files at once and sign with another run's key.
+    QDir().mkpath(QFileInfo(directory()).absolutePath());
+    QLockFile lock(directory() + QStringLiteral(".lock"));
+    if (!lock.tryLock(120000)) {
+        qWarning("PeerCertificates: another program holds %s.lock", qPrintable(directory()));
+        return false;
+    }
+    if (present())
         return true;
     const int rc = QProcess::execute(
         QStringLiteral(VU_PEER_CMAKE_COMMAND),
         { QStringLiteral("-DOUT=") + directory(), QStringLiteral("-P"), QStringLiteral(VU_PEER_MAKECERTS_SCRIPT) });
-    return rc == 0 && QFileInfo::exists(fileOf("leaf.pem"));
+    return rc == 0 && present();
 }
 
 QSslCertificate PeerCertificates::certificate(Kind kind)
