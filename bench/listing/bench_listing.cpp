@@ -156,6 +156,8 @@ int measure(const QString& side, int entries)
     clock.start();
     Shown shown = show(bytes);
     const double ms = clock.nsecsElapsed() / 1e6;
+    // What the parsed envelope took is free again: handed back, it is not counted as held.
+    malloc_trim(0);
     const qint64 heldKiB = statusKiB("VmRSS:") - before;
     const qint64 peakKiB = statusKiB("VmHWM:") - before;
 
