@@ -42,6 +42,7 @@ private slots:
     void firstListing();
     void navigationHistory();
     void activatingWhatIsNotAFolderDoesNothing();
+    void theKeyboardOpensAFolder();
     void rowsOfEveryKind();
     void modifiedSortsAsADateTime();
     void modifiedReadsAsTheGeneralParsers_data();
@@ -196,6 +197,24 @@ void TestFileBrowser::activatingWhatIsNotAFolderDoesNothing()
     QCOMPARE(rig.listedDirectory(1), QStringLiteral("/"));
     QCOMPARE(rig.path(), QStringLiteral("/"));
     QVERIFY(!rig.button("buttonBack")->isEnabled());
+}
+
+void TestFileBrowser::theKeyboardOpensAFolder()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addDirectory(QStringLiteral("/a"));
+    rig.server->addFile(QStringLiteral("/b/inner.txt"), "i");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "a", "b" }));
+    rig.table()->sortByColumn(0, Qt::AscendingOrder);
+    rig.select({ "a" });
+    // Down to the next row, and Return opens it.
+    QTest::keyClick(rig.table(), Qt::Key_Down);
+    QCOMPARE(rig.table()->currentIndex().row(), rig.rowOf("b"));
+    QTest::keyClick(rig.table(), Qt::Key_Return);
+    QVERIFY(rig.waitForListing("/b", { "inner.txt" }));
+    QCOMPARE(rig.listedDirectory(1), QStringLiteral("/b"));
 }
 
 void TestFileBrowser::rowsOfEveryKind()
