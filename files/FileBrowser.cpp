@@ -26,9 +26,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QSet>
 #include <QSettings>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
@@ -97,8 +99,10 @@ FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
     connect(ui->buttonBack, &QPushButton::clicked, this, &FileBrowser::navBack);
     connect(ui->buttonForward, &QPushButton::clicked, this, &FileBrowser::navForward);
     connect(ui->buttonRefresh, &QPushButton::clicked, this, &FileBrowser::refreshData);
-    connect(ui->fileTable, &QTableWidget::cellActivated, this, &FileBrowser::cellDoubleClicked);
-    connect(ui->fileTable, &QTableWidget::itemSelectionChanged, this, &FileBrowser::selectionChanged);
+    connect(ui->fileTable, &QTableView::activated, this,
+            [this](const QModelIndex& index) { cellDoubleClicked(index.row(), index.column()); });
+    connect(ui->fileTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileBrowser::selectionChanged);
     connect(ui->buttonView, &QPushButton::clicked, this, &FileBrowser::clickedView);
     connect(ui->buttonRename, &QPushButton::clicked, this, &FileBrowser::clickedRename);
     connect(ui->buttonCopy, &QPushButton::clicked, this, &FileBrowser::clickedCopy);
@@ -278,7 +282,7 @@ void FileBrowser::reject()
 
 void FileBrowser::clickedView()
 {
-    const int row = ui->fileTable->currentRow();
+    const int row = listing.currentRow();
     if (row < 0 || backStack.isEmpty() || !listing.isFile(row))
         return;
     const qint64 size = listing.size(row);
@@ -709,7 +713,7 @@ void FileBrowser::continueUpload(FileBatch& batch, const QString& error)
 
 void FileBrowser::clickedRename()
 {
-    const int row = ui->fileTable->currentRow();
+    const int row = listing.currentRow();
     if (row < 0 || backStack.isEmpty())
         return;
     renamePrompt(folderPrefix(), listing.name(row));
@@ -717,7 +721,7 @@ void FileBrowser::clickedRename()
 
 void FileBrowser::clickedCopy()
 {
-    const int row = ui->fileTable->currentRow();
+    const int row = listing.currentRow();
     if (row < 0 || backStack.isEmpty() || !listing.isFile(row))
         return;
     copyPrompt(folderPrefix(), listing.name(row));

@@ -2,6 +2,7 @@
 
 #include "connection/ProtocolUtil.h"
 #include "files/FileBrowser.h"
+#include "files/FileListingModel.h"
 
 #include "menu.pb.h"
 #include "settings/ServerText.h"
@@ -45,7 +46,7 @@ FilesFlyout::FilesFlyout(const Menu::FileInfoData& data, FileBrowser* browser)
 {
     struct Entry
     {
-        QDateTime modified;
+        qint64 modified;
         int index;
     };
     std::vector<Entry> entries;
@@ -53,7 +54,7 @@ FilesFlyout::FilesFlyout(const Menu::FileInfoData& data, FileBrowser* browser)
         const Menu::FileInfoData_FileInfo& info = data.fileinfo(i);
         if (info.type() != Menu::FileInfoData_FileInfo_FileType_FILE)
             continue;
-        entries.push_back(Entry { FileBrowser::modifiedTime(info), i });
+        entries.push_back(Entry { FileListingModel::modifiedKey(info), i });
     }
     // Newest first; equal times keep the listing's order.
     std::stable_sort(entries.begin(), entries.end(),
@@ -82,7 +83,7 @@ FilesFlyout::FilesFlyout(const Menu::FileInfoData& data, FileBrowser* browser)
             addDivider();
         const Menu::FileInfoData_FileInfo& info = data.fileinfo(entries[i].index);
         layout->addWidget(makeRow(Protocol::fromLatin1(info.name()),
-                                  entries[i].modified.toString(QStringLiteral("MMM dd hh:mm")),
+                                  FileBrowser::modifiedTime(info).toString(QStringLiteral("MMM dd hh:mm")),
                                   info.size() <= FileBrowser::MaxTransferSize));
     }
     addDivider();

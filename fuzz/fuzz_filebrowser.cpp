@@ -27,7 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -186,9 +186,9 @@ QStringList sorted(QStringList list)
 QStringList tableNames(const FileBrowser* browser)
 {
     QStringList names;
-    const auto* table = browser->findChild<QTableWidget*>(QStringLiteral("fileTable"));
-    for (int row = 0; row < table->rowCount(); ++row)
-        names << (table->item(row, 0) ? table->item(row, 0)->text() : QStringLiteral("<no item>"));
+    const QAbstractItemModel* model = browser->findChild<QTableView*>(QStringLiteral("fileTable"))->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
     return names;
 }
 
@@ -249,9 +249,9 @@ void sendPrinters(FuzzedDataProvider& in, MainConnection& menu)
 
 void select(FuzzedDataProvider& in, FileBrowser* browser)
 {
-    auto* table = browser->findChild<QTableWidget*>(QStringLiteral("fileTable"));
+    auto* table = browser->findChild<QTableView*>(QStringLiteral("fileTable"));
     table->clearSelection();
-    const int rows = std::min(table->rowCount(), 16);
+    const int rows = std::min(table->model()->rowCount(), 16);
     for (int row = 0; row < rows; ++row) {
         if (!in.ConsumeBool())
             continue;
@@ -273,9 +273,10 @@ void click(FuzzedDataProvider& in, FileBrowser* browser)
 
 void openRow(FuzzedDataProvider& in, FileBrowser* browser)
 {
-    auto* table = browser->findChild<QTableWidget*>(QStringLiteral("fileTable"));
-    if (table->rowCount() > 0)
-        emit table->cellActivated(in.ConsumeIntegralInRange(0, table->rowCount() - 1), 0);
+    auto* table = browser->findChild<QTableView*>(QStringLiteral("fileTable"));
+    const int rows = table->model()->rowCount();
+    if (rows > 0)
+        emit table->activated(table->model()->index(in.ConsumeIntegralInRange(0, rows - 1), 0));
 }
 
 void triggerFlyoutEntry(FuzzedDataProvider& in)

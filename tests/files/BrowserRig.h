@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -93,7 +93,13 @@ struct BrowserRig
     }
 
     // ---- The browser's widgets ----
-    QTableWidget* table() const { return browser->findChild<QTableWidget*>(QStringLiteral("fileTable")); }
+    QTableView* table() const { return browser->findChild<QTableView*>(QStringLiteral("fileTable")); }
+    int rowCount() const { return table()->model()->rowCount(); }
+    // The value a cell shows, of the given role; invalid where the row has no value there.
+    QVariant value(int row, int column, int role = Qt::DisplayRole) const
+    {
+        return table()->model()->index(row, column).data(role);
+    }
     QString path() const { return browser->findChild<QLineEdit*>(QStringLiteral("editPath"))->text(); }
     QAbstractButton* button(const char* name) const
     {
@@ -102,23 +108,19 @@ struct BrowserRig
 
     int rowOf(const QString& name) const
     {
-        for (int row = 0; row < table()->rowCount(); ++row) {
-            if (table()->item(row, 0) && table()->item(row, 0)->text() == name)
+        for (int row = 0; row < rowCount(); ++row) {
+            if (value(row, 0).toString() == name)
                 return row;
         }
         return -1;
     }
-    QString cell(const QString& name, int column) const
-    {
-        const QTableWidgetItem* item = table()->item(rowOf(name), column);
-        return item ? item->text() : QString();
-    }
+    QString cell(const QString& name, int column) const { return value(rowOf(name), column).toString(); }
     // The names in the table, in table order.
     QStringList names() const
     {
         QStringList result;
-        for (int row = 0; row < table()->rowCount(); ++row)
-            result.append(table()->item(row, 0)->text());
+        for (int row = 0; row < rowCount(); ++row)
+            result.append(value(row, 0).toString());
         return result;
     }
     QStringList sortedNames() const
@@ -145,7 +147,7 @@ struct BrowserRig
     // Double-clicks the row's name, as the user opens a folder.
     void doubleClick(const QString& name)
     {
-        const QRect rect = table()->visualItemRect(table()->item(rowOf(name), 0));
+        const QRect rect = table()->visualRect(table()->model()->index(rowOf(name), 0));
         // A widget's double-click event in QtTest comes alone; the press before it is the user's first click.
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());

@@ -28,3 +28,6 @@ vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cp
 vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer TIMEOUT 300)
 # What the web engine needs before it may start.
 vu_add_test(tst_webenginerequirements SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_webenginerequirements.cpp)
+# The listing's table on its own model: orders, cells, hostile listings and the most entries shown.
+vu_add_test(tst_filelisting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filelisting.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
+  LIBS vupeer FIXTURES vucerts TIMEOUT 300)

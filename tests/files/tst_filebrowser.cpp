@@ -23,7 +23,7 @@ QImage iconImage(const QIcon& icon)
 
 QImage rowIcon(const BrowserRig& rig, const QString& name)
 {
-    return iconImage(rig.table()->item(rig.rowOf(name), 0)->data(Qt::DecorationRole).value<QIcon>());
+    return iconImage(rig.value(rig.rowOf(name), 0, Qt::DecorationRole).value<QIcon>());
 }
 
 } // namespace
@@ -42,6 +42,7 @@ private slots:
     void firstListing();
     void navigationHistory();
     void activatingWhatIsNotAFolderDoesNothing();
+    void theKeyboardOpensAFolder();
     void rowsOfEveryKind();
     void modifiedSortsAsADateTime();
     void modifiedReadsAsTheGeneralParsers_data();
@@ -112,7 +113,7 @@ void TestFileBrowser::firstListing()
     QCOMPARE(request.filter(), std::string());
     // Nothing is shown before the answer.
     QCOMPARE(rig.path(), QString());
-    QCOMPARE(rig.table()->rowCount(), 0);
+    QCOMPARE(rig.rowCount(), 0);
 
     rig.server->setHoldFileAnswers(false);
     rig.server->releaseHeld(false);
@@ -198,6 +199,24 @@ void TestFileBrowser::activatingWhatIsNotAFolderDoesNothing()
     QVERIFY(!rig.button("buttonBack")->isEnabled());
 }
 
+void TestFileBrowser::theKeyboardOpensAFolder()
+{
+    BrowserRig& rig = *m_rig;
+    rig.server->addDirectory(QStringLiteral("/a"));
+    rig.server->addFile(QStringLiteral("/b/inner.txt"), "i");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    QVERIFY(rig.waitForListing("/", { "a", "b" }));
+    rig.table()->sortByColumn(0, Qt::AscendingOrder);
+    rig.select({ "a" });
+    // Down to the next row, and Return opens it.
+    QTest::keyClick(rig.table(), Qt::Key_Down);
+    QCOMPARE(rig.table()->currentIndex().row(), rig.rowOf("b"));
+    QTest::keyClick(rig.table(), Qt::Key_Return);
+    QVERIFY(rig.waitForListing("/b", { "inner.txt" }));
+    QCOMPARE(rig.listedDirectory(1), QStringLiteral("/b"));
+}
+
 void TestFileBrowser::rowsOfEveryKind()
 {
     BrowserRig& rig = *m_rig;
@@ -226,16 +245,20 @@ void TestFileBrowser::rowsOfEveryKind()
         QCOMPARE(rowIcon(rig, kind.first), kind.second == "Folder" ? folderIcon : fileIcon);
     }
     // Sizes are numbers, shown right-aligned; a folder has no size cell at all.
-    QVERIFY(!rig.table()->item(rig.rowOf("folder"), 3));
-    const QTableWidgetItem* size = rig.table()->item(rig.rowOf("file.txt"), 3);
-    QCOMPARE(size->data(Qt::DisplayRole).type(), QVariant::Int);
-    QCOMPARE(size->text(), QStringLiteral("1234"));
-    QCOMPARE(int(size->textAlignment()), int(Qt::AlignRight | Qt::AlignVCenter));
+    const int folder = rig.rowOf("folder");
+    const int file = rig.rowOf("file.txt");
+    QVERIFY(!rig.value(folder, 3).isValid());
+    QVERIFY(!rig.value(folder, 3, Qt::TextAlignmentRole).isValid());
+    const QVariant size = rig.value(file, 3);
+    QCOMPARE(size.type(), QVariant::Int);
+    QCOMPARE(size.toString(), QStringLiteral("1234"));
+    QCOMPARE(rig.value(file, 3, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(rig.cell("link", 3), QStringLiteral("13"));
-    const QVariant modified = rig.table()->item(rig.rowOf("file.txt"), 1)->data(Qt::DisplayRole);
+    const QVariant modified = rig.value(file, 1);
     QCOMPARE(modified.type(), QVariant::DateTime);
     QCOMPARE(modified.toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(8, 30), Qt::LocalTime));
-    QVERIFY(!rig.table()->item(rig.rowOf("file.txt"), 4));
+    for (int role : { Qt::DisplayRole, Qt::DecorationRole, Qt::TextAlignmentRole })
+        QVERIFY(!rig.value(file, 4, role).isValid());
 }
 
 void TestFileBrowser::modifiedSortsAsADateTime()
@@ -388,9 +411,10 @@ void TestFileBrowser::themeChangeRedecoratesByTypeText()
     QVERIFY(rig.logIn());
     QVERIFY(rig.openBrowser());
     QVERIFY(rig.waitForListing("/", { "folder", "file.txt", "link" }));
-    // Only the Type text decides: the decorations are taken away before the change.
-    for (int row = 0; row < rig.table()->rowCount(); ++row)
-        rig.table()->item(row, 0)->setData(Qt::DecorationRole, QIcon());
+    const QImage oldFolderIcon = rowIcon(rig, "folder");
+    const QImage oldFileIcon = rowIcon(rig, "file.txt");
+    // The table is told that every row's icon changed, so that it paints them again.
+    QSignalSpy changed(rig.table()->model(), &QAbstractItemModel::dataChanged);
 
     const QString before = StyleManager::currentThemeName();
     const QString other = before == QLatin1String("Default (Dark)") ? QStringLiteral("Default (Light)")
@@ -400,6 +424,12 @@ void TestFileBrowser::themeChangeRedecoratesByTypeText()
 
     const QImage folderIcon = iconImage(QIcon(QStringLiteral("theme:folder_page.svg")));
     const QImage fileIcon = iconImage(QIcon(QStringLiteral("theme:file_page.svg")));
+    QVERIFY(folderIcon != oldFolderIcon && fileIcon != oldFileIcon);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), rig.rowCount() - 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().column(), 0);
+    QVERIFY(changed.at(0).at(2).value<QVector<int>>().contains(Qt::DecorationRole));
     QCOMPARE(rowIcon(rig, "folder"), folderIcon);
     QCOMPARE(rowIcon(rig, "file.txt"), fileIcon);
     QCOMPARE(rowIcon(rig, "link"), fileIcon);
@@ -568,7 +598,7 @@ void TestFileBrowser::failingFirstListingSendsNothingMore()
     QVERIFY(rig.waitForRequests(BrowserRig::Download, 1));
     QCOMPARE(rig.server->countReceived(BrowserRig::Listing), 1);
     QCOMPARE(rig.path(), QString());
-    QCOMPARE(rig.table()->rowCount(), 0);
+    QCOMPARE(rig.rowCount(), 0);
     QVERIFY(!rig.button("buttonUp")->isEnabled());
 }
 
