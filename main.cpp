@@ -17,9 +17,9 @@ int main(int argc, char** argv)
     if (!LogFile::open(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))
         return -1;
 
-    // The web engine and the form loader both need shared contexts, and they can only be
-    // asked for before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // No shared OpenGL contexts are asked for here: the application would make one at once,
+    // which every start would pay for. The web pages' library, the one user of them, has
+    // its context made when the first web page opens (WebPagesLoader).
     auto* app = new QApplication(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quenmark"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("quenmark.com"));

@@ -2,30 +2,25 @@
 
 #include "shell/TaskPageWidget.h"
 
-#include <QSharedPointer>
 #include <QString>
 #include <QUrl>
 
 class QLabel;
-class QWebEngineDownloadItem;
-class WebContext;
-class WebView;
+class QWidget;
 namespace Ui {
 class BrowserWidget;
 }
 
-// A task page showing a web page of the menu server inside the client. Pages that the web
-// page opens as tabs or dialogs become pages of their own (through needNew, with this
-// page's menu title). Documents the engine does not show inline are downloaded into the
-// reports folder and handed to the desktop, after which the page leaves the task bar.
-// Where the web engine cannot start, the page says what is missing instead.
+// A task page showing a web page of the menu server inside the client: its title bar with
+// the detach and close buttons, and below it the page. The web page itself lives on the web
+// engine, in the library of the web pages (WebPages), whose pages derive from this one; a
+// page of this class alone says why web pages cannot be shown here (no library, no engine,
+// or what the engine needs is missing).
 class BrowserWidget : public TaskPageWidget
 {
     Q_OBJECT
 public:
-    // Every page of the user shares the context, and with it the web profile, which the
-    // first page makes.
-    BrowserWidget(const QString& menuTitle, QSharedPointer<WebContext> context, QWidget* parent);
+    BrowserWidget(const QString& menuTitle, QWidget* parent);
     ~BrowserWidget() override;
 
     QString title() const override;
@@ -34,9 +29,13 @@ public:
     // Documents + "/vu_reports".
     static QString reportsFolder();
 
+    // Shows, in place of the web page, why web pages cannot be shown here.
+    void showUnavailable(const QString& why);
+
 public slots:
     void setAttached(bool attached) override;
     void setTitle(QString title);
+    // Loads the address in the web page; without one, names it below the message.
     void setUrl(QUrl url);
 
 signals:
@@ -44,24 +43,19 @@ signals:
     void removeFromTaskbar();
     BrowserWidget* needNew(QString menuPath);
 
-private slots:
-    void downloadRequested(QWebEngineDownloadItem* download);
-    void downloadFinished();
-
-private:
+protected:
+    // Loads the address in the web page; false when there is none (this class alone).
+    virtual bool loadPage(const QUrl& url);
+    QString menuTitle() const { return m_menuTitle; }
+    // Puts the page's content below the title bar.
+    void setContent(QWidget* content);
+    QWidget* contentArea() const;
     void closePage();
-    void renderProcessEnded(int status, int exitCode);
-    WebView* openPage();
-    // Shows, in place of the web view, why web pages cannot be shown here.
-    void showEngineMissing(const QString& missing);
     static void tellWhereSaved(const QString& file);
 
+private:
     Ui::BrowserWidget* ui;
-    // Null where the web engine cannot start.
-    WebView* webView;
-    QString menuTitle;
-    // Held until the web view has gone: the profile goes after the last page.
-    QSharedPointer<WebContext> context;
-    // The address asked for, below the message, where the engine cannot start.
-    QLabel* missingAddress = nullptr;
+    QString m_menuTitle;
+    // The address asked for, below the message, where no web page can be shown.
+    QLabel* unavailableAddress = nullptr;
 };

@@ -16,7 +16,8 @@
 #include "files/ImageFileViewer.h"
 #include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
-#include "files/WebContext.h"
+#include "files/WebPages.h"
+#include "files/web/WebContext.h"
 #include "platform/Desktop.h"
 #include "settings/BoundedImageReader.h"
 #include "settings/SettingsManager.h"
@@ -128,9 +129,6 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     auto* focusShortcut = new QShortcut(QKeySequence(Qt::Key_F12), this);
     focusShortcut->setContext(Qt::WindowShortcut);
     connect(focusShortcut, &QShortcut::activated, this, &MainWindow::logFocusChain);
-
-    // The web engine starts with the profile, when the first web page opens.
-    m_webContext.reset(new WebContext(m_mainConnection->username()));
 }
 
 namespace {
@@ -170,7 +168,7 @@ MainWindow::~MainWindow()
 
 QWebEngineProfile* MainWindow::webProfile() const
 {
-    return m_webContext->madeProfile();
+    return m_webContext ? m_webContext->madeProfile() : nullptr;
 }
 
 TaskManager* MainWindow::taskManager() const
@@ -389,7 +387,16 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuTitle)
                                  Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
         title = found.isEmpty() ? menuTitle : found.first().data(Qt::DisplayRole).toString();
     }
-    auto* page = new BrowserWidget(title, m_webContext, this);
+    // The web engine, in the web pages' library, starts when the first web page opens.
+    BrowserWidget* page = nullptr;
+    if (WebPages* pages = m_webPages.pages()) {
+        if (!m_webContext)
+            m_webContext = pages->newContext(m_mainConnection->username());
+        page = pages->newPage(title, m_webContext, this);
+    } else {
+        page = new BrowserWidget(title, this);
+        page->showUnavailable(m_webPages.unavailable());
+    }
     page->setAttached(true);
     QPointer<BrowserWidget> guard(page);
     connect(page, &BrowserWidget::removeFromTaskbar, this, [this, guard] {

@@ -3,6 +3,7 @@
 #include "connection/AppTranceiver.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
+#include "files/WebPagesLoader.h"
 #include "shell/MenuItem.h"
 #include "shell/MenuItemModel.h"
 
@@ -168,6 +169,9 @@ private:
     bool m_batchPrintRunning = false;
     bool m_batchPrintDialogAccepted = false;
     QStringList m_printQueue;
-    // Shared with every web page, so the web profile goes after the last of them.
+    // The web pages' library, loaded when the first web page opens.
+    WebPagesLoader m_webPages;
+    // Made with the first web page and shared with every web page, so the web profile goes
+    // after the last of them.
     QSharedPointer<WebContext> m_webContext;
 };

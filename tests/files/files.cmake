@@ -26,8 +26,13 @@ vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
 # The internal web browser page on the web engine, against the loopback HTTP server.
 vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer TIMEOUT 300)
+vu_use_web_pages(tst_browserwidget)
 # What the web engine needs before it may start.
 vu_add_test(tst_webenginerequirements SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_webenginerequirements.cpp)
+vu_use_web_pages(tst_webenginerequirements)
+# The web pages' library, loaded on first use, and the page shown when it cannot be.
+vu_add_test(tst_webpagesloader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_webpagesloader.cpp LIBS vupeer TIMEOUT 300)
+vu_use_web_pages(tst_webpagesloader)
 # The listing's table on its own model: orders, cells, hostile listings and the most entries shown.
 vu_add_test(tst_filelisting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filelisting.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
   LIBS vupeer FIXTURES vucerts TIMEOUT 300)

@@ -5,3 +5,4 @@ vu_add_test(tst_fileservertext SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileservert
 vu_add_test(tst_textviewersave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textviewersave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
 vu_add_test(tst_browserservertext SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserservertext.cpp LIBS vupeer TIMEOUT 300)
+vu_use_web_pages(tst_browserservertext)

@@ -1,5 +1,6 @@
 #include "files/BrowserWidget.h"
-#include "files/WebContext.h"
+#include "files/web/WebBrowserWidget.h"
+#include "files/web/WebContext.h"
 #include "peer/PeerHttpServer.h"
 #include "support/HostileMarkup.h"
 #include "support/TestMain.h"
@@ -41,7 +42,7 @@ private slots:
                                                         + "</title></head><body>page</body></html>"));
         QVERIFY(server.listen());
 
-        BrowserWidget page(QStringLiteral("Portal"), m_context, nullptr);
+        WebBrowserWidget page(QStringLiteral("Portal"), m_context, nullptr);
         page.resize(640, 480);
         page.setUrl(server.url("/titled"));
         QTRY_COMPARE_WITH_TIMEOUT(page.title(), title, 30000);

@@ -1,6 +1,7 @@
 #include "files/BrowserWidget.h"
-#include "files/WebContext.h"
-#include "files/WebView.h"
+#include "files/web/WebBrowserWidget.h"
+#include "files/web/WebContext.h"
+#include "files/web/WebView.h"
 #include "peer/PeerHttpServer.h"
 #include "settings/UiHelpers.h"
 #include "support/LogCapture.h"
@@ -368,7 +369,7 @@ private slots:
 private:
     BrowserWidget* newPage(const QString& menuTitle)
     {
-        auto* page = new BrowserWidget(menuTitle, m_context, nullptr);
+        auto* page = new WebBrowserWidget(menuTitle, m_context, nullptr);
         page->resize(640, 480);
         m_pages << page;
         return page;

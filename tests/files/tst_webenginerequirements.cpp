@@ -1,4 +1,4 @@
-#include "files/WebEngineRequirements.h"
+#include "files/web/WebEngineRequirements.h"
 #include "support/TestMain.h"
 
 #include <QProcessEnvironment>

@@ -161,6 +161,15 @@ void TestClientProcess::logsInStaysUpAndOpensTheWebPage()
     env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir->filePath(QStringLiteral("system")));
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VU_DRIVER_PLUGIN_ROOT));
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vuclientdriver"));
+    // The client loads the web engine after it has started (the web pages' library), so
+    // the engine's thread-local storage is allocated as threads run. The sanitizer's leak
+    // check at exit misreads that storage for a thread that is ending as the process ends
+    // and then fails on its own ("Tracer caught signal 11", in about a third of runs), which
+    // says nothing of the client. Here the leak check is left out of the client's process;
+    // the tests that run the same code in process keep it.
+    const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":detect_leaks=0"));
 
     m_client = std::make_unique<QProcess>();
     m_client->setProcessEnvironment(env);

@@ -5,7 +5,7 @@
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
-#include "files/WebEngineRequirements.h"
+#include "files/web/WebEngineRequirements.h"
 #include "peer/PeerDocuments.h"
 #include "peer/PeerHttpServer.h"
 #include "platform/Desktop.h"

@@ -1,4 +1,4 @@
-#include "files/WebView.h"
+#include "files/web/WebView.h"
 
 #include <QDebug>
 #include <QMetaEnum>

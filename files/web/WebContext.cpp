@@ -1,5 +1,5 @@
-#include "files/WebContext.h"
-#include "files/WebEngineRequirements.h"
+#include "files/web/WebContext.h"
+#include "files/web/WebEngineRequirements.h"
 
 #include <QDebug>
 #include <QWebEngineDownloadItem>

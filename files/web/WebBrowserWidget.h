@@ -1,0 +1,41 @@
+#pragma once
+
+#include "files/BrowserWidget.h"
+
+#include <QSharedPointer>
+#include <QUrl>
+
+class QWebEngineDownloadItem;
+class WebContext;
+class WebView;
+
+// The browser page with its web page on the web engine. Pages that the web page opens as
+// tabs or dialogs become pages of their own (through needNew, with this page's menu
+// title). Documents the engine does not show inline are downloaded into the reports folder
+// and handed to the desktop, after which the page leaves the task bar. Where the web engine
+// cannot start, the page says what is missing instead.
+class WebBrowserWidget : public BrowserWidget
+{
+    Q_OBJECT
+public:
+    // Every page of the user shares the context, and with it the web profile, which the
+    // first page makes.
+    WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebContext> context, QWidget* parent);
+    ~WebBrowserWidget() override;
+
+protected:
+    bool loadPage(const QUrl& url) override;
+
+private slots:
+    void downloadRequested(QWebEngineDownloadItem* download);
+    void downloadFinished();
+
+private:
+    void renderProcessEnded(int status, int exitCode);
+    WebView* openPage();
+
+    // Null where the web engine cannot start.
+    WebView* webView = nullptr;
+    // Held until the web view has gone: the profile goes after the last page.
+    QSharedPointer<WebContext> context;
+};
