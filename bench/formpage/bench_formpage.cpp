@@ -411,12 +411,28 @@ int main(int argc, char** argv)
     if (memoryAt >= 0 && memoryAt + 1 < args.size())
         return memoryRun(args.at(memoryAt + 1) == QLatin1String("client"));
 
-    // The client's road alone, over and over, for a profiler: --client <fields> <runs>.
+    // One side alone, over and over, for a profiler: --client <fields> <runs>, or
+    // --stock <fields> <runs> (painting as many fields as the client paints).
     const int clientAt = args.indexOf(QStringLiteral("--client"));
     if (clientAt >= 0 && clientAt + 2 < args.size()) {
         const Envelopes alone = envelopes(args.at(clientAt + 1).toInt());
         for (int i = args.at(clientAt + 2).toInt(); i > 0; --i)
             std::printf("%.2f ms\n", clientRun(alone));
+        return 0;
+    }
+    const int stockAt = args.indexOf(QStringLiteral("--stock"));
+    if (stockAt >= 0 && stockAt + 2 < args.size()) {
+        const int fields = args.at(stockAt + 1).toInt();
+        int painted = 0;
+        {
+            PaintedFields counted;
+            clientRun(envelopes(fields));
+            painted = counted.count();
+        }
+        const QByteArray text = stockDescription(fields);
+        QUiLoader stockLoader;
+        for (int i = args.at(stockAt + 2).toInt(); i > 0; --i)
+            std::printf("%.2f ms\n", stockRun(stockLoader, text, painted));
         return 0;
     }
 
