@@ -160,6 +160,21 @@ QLineEdit* VuFieldWidget::makeLineEdit(const QString& objectName)
     return lineEdit;
 }
 
+void VuFieldWidget::makeDropDownButton()
+{
+    m_button = new QPushButton(this);
+    m_button->setObjectName(QStringLiteral("fieldComboBoxButton"));
+    m_button->setFlat(true);
+    m_button->setFixedSize(18, 18);
+    // Over the lower right of the line edit, and next after it in the focus chain, as if it
+    // had been made with it; a hover seen before it was made shows on it.
+    static_cast<QGridLayout*>(layout())->addWidget(m_button, 1, 1);
+    QWidget::setTabOrder(m_lineEdit, m_button);
+    if (m_hovering)
+        m_button->setProperty("editIsHovering", true);
+    connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::dropdownClicked);
+}
+
 QString VuFieldWidget::dateText(const QString& data) const
 {
     if (data.isEmpty())
@@ -178,6 +193,7 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     m_lineEdit = nullptr;
     m_button = nullptr;
     m_dateEdit = nullptr;
+    m_hovering = false;
     // The old inner widgets go; none of them may stay the field's focus proxy.
     setFocusProxy(nullptr);
     // The first mode fills the empty grid the field was made with.
@@ -203,12 +219,7 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         m_lineEdit->setText(m_data);
         m_lineEdit->setValidator(&m_validator);
         grid->addWidget(m_lineEdit, 0, 0, 2, 2);
-        m_button = new QPushButton(this);
-        m_button->setObjectName(QStringLiteral("fieldComboBoxButton"));
-        m_button->setFlat(true);
-        m_button->setFixedSize(18, 18);
-        grid->addWidget(m_button, 1, 1);
-        connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::dropdownClicked);
+        // The drop-down button shows only while the field is editable; it is made then.
         setFocusProxy(m_lineEdit);
         break;
     case 3:
@@ -439,7 +450,10 @@ void VuFieldWidget::updateReadOnlyDisplay()
         break;
     case 2:
         m_lineEdit->setReadOnly(m_readOnly);
-        m_button->setVisible(!m_readOnly);
+        if (!m_readOnly && !m_button)
+            makeDropDownButton();
+        if (m_button)
+            m_button->setVisible(!m_readOnly);
         break;
     case 3:
         m_button->setEnabled(!m_readOnly);
@@ -688,6 +702,7 @@ bool VuFieldWidget::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
+        m_hovering = event->type() == QEvent::HoverEnter;
         if (button) {
             button->setProperty("editIsHovering", event->type() == QEvent::HoverEnter);
             repolishWidget(button);

@@ -148,6 +148,7 @@ private slots:
 
 private:
     QLineEdit* makeLineEdit(const QString& objectName);
+    void makeDropDownButton();
     QString dateText(const QString& data) const;
     QWidget* innerButton() const;
     void deleteElements();
@@ -168,6 +169,8 @@ private:
     bool m_designerMode = false;
     QString m_labelName;
     bool m_asteriskShown = false;
+    // The pointer hovers over the inner widgets (the last hover event they had).
+    bool m_hovering = false;
 };
 
 using VuFieldColumnType = VuFieldWidget::VuFieldColumnType;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -132,6 +133,7 @@ private slots:
     void spaceOnBlobLineClicksItsButton();
     void keyReceiverSeesInnerEventsAsTheField();
     void focusAndHoverMarkTheButton();
+    void dropDownButtonOfAFieldMadeEditable();
     void setFocusSelectsTheEntry();
     void stateRoundTrip();
     void designerMode();
@@ -756,6 +758,49 @@ void TestVuFieldWidget::focusAndHoverMarkTheButton()
     field.setDisplayAttributes(Field::AttrMultiElement, Field::VUGUI_CHAR);
     QApplication::sendEvent(field.findChild<QFrame*>(QStringLiteral("multiElementFrame")), &in);
     QCOMPARE(focusIn.count(), 2);
+}
+
+// A drop-down field that was read-only shows, once editable, the same button as one that
+// was editable from the start: in the same place, next after its line edit in the focus
+// chain, and marked hovered when the pointer came onto the line edit before.
+void TestVuFieldWidget::dropDownButtonOfAFieldMadeEditable()
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* madeEditable = new Field(&window);
+    madeEditable->setReadOnly(true);
+    madeEditable->setDisplayAttributes(Field::AttrDropDown, Field::VUGUI_CHAR);
+    auto* editable = new Field(&window);
+    editable->setDisplayAttributes(Field::AttrDropDown, Field::VUGUI_CHAR);
+    auto* after = new QLineEdit(&window);
+    column->addWidget(madeEditable);
+    column->addWidget(editable);
+    column->addWidget(after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto shownButton = [](Field* field) -> QPushButton* {
+        auto* button = field->findChild<QPushButton*>(QStringLiteral("fieldComboBoxButton"));
+        return button && button->isVisible() ? button : nullptr;
+    };
+    QLineEdit* lineEdit = madeEditable->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    QVERIFY(!shownButton(madeEditable));
+    QEvent enter(QEvent::HoverEnter);
+    QApplication::sendEvent(lineEdit, &enter);
+
+    madeEditable->setReadOnly(false);
+    QPushButton* button = shownButton(madeEditable);
+    QVERIFY(button);
+    QCOMPARE(lineEdit->nextInFocusChain(), button);
+    QVERIFY(button->property("editIsHovering").toBool());
+    QTRY_COMPARE(button->geometry(), shownButton(editable)->geometry());
+    QCOMPARE(button->parentWidget(), madeEditable);
+
+    // Read-only again, it hides the button it made, and shows that one again later.
+    madeEditable->setReadOnly(true);
+    QVERIFY(!shownButton(madeEditable));
+    madeEditable->setReadOnly(false);
+    QCOMPARE(shownButton(madeEditable), button);
 }
 
 void TestVuFieldWidget::setFocusSelectsTheEntry()
