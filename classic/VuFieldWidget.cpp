@@ -198,12 +198,15 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     setFocusProxy(nullptr);
     // The first mode fills the empty grid the field was made with.
     auto* grid = m_displayMode == 0 ? qobject_cast<QGridLayout*>(layout()) : nullptr;
-    if (!grid || grid->count() != 0) {
+    const bool newGrid = !grid || grid->count() != 0;
+    if (newGrid) {
         deleteLayout(layout());
         grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
     }
     m_displayMode = mode;
+    if (newGrid)
+        takeStyleSpacing();
 
     switch (mode) {
     case 1:
@@ -728,6 +731,34 @@ void VuFieldWidget::setVisible(bool visible)
 QSize VuFieldWidget::sizeHint() const
 {
     return minimumSize();
+}
+
+void VuFieldWidget::takeStyleSpacing()
+{
+    // Left to itself, the grid asks the style for its spacing each time it measures the
+    // field, and under the style sheet every asking is a search of its rules. It is asked
+    // here once the field is polished (asked before, the answer would be thrown away by
+    // the polish), and again when the style changes. A text blob's grid keeps its own.
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid || m_displayMode == 7 || !testAttribute(Qt::WA_WState_Polished))
+        return;
+    grid->setHorizontalSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
+    grid->setVerticalSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
+}
+
+bool VuFieldWidget::event(QEvent* event)
+{
+    const bool handled = VuProperties::event(event);
+    if (event->type() == QEvent::Polish)
+        takeStyleSpacing();
+    return handled;
+}
+
+void VuFieldWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange)
+        takeStyleSpacing();
+    VuProperties::changeEvent(event);
 }
 
 void VuFieldWidget::resizeEvent(QResizeEvent* event)

@@ -138,6 +138,8 @@ public slots:
     void calculateMinimumWidth();
 
 protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:
@@ -149,6 +151,7 @@ private slots:
 private:
     QLineEdit* makeLineEdit(const QString& objectName);
     void makeDropDownButton();
+    void takeStyleSpacing();
     QString dateText(const QString& data) const;
     QWidget* innerButton() const;
     void deleteElements();

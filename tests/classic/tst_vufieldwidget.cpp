@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -134,6 +136,7 @@ private slots:
     void keyReceiverSeesInnerEventsAsTheField();
     void focusAndHoverMarkTheButton();
     void dropDownButtonOfAFieldMadeEditable();
+    void innerGridSpacingFollowsTheStyle();
     void setFocusSelectsTheEntry();
     void stateRoundTrip();
     void designerMode();
@@ -801,6 +804,67 @@ void TestVuFieldWidget::dropDownButtonOfAFieldMadeEditable()
     QVERIFY(!shownButton(madeEditable));
     madeEditable->setReadOnly(false);
     QCOMPARE(shownButton(madeEditable), button);
+}
+
+namespace {
+
+// A style with the layout spacing it is given.
+class SpacingStyle : public QProxyStyle
+{
+public:
+    SpacingStyle(int horizontal, int vertical)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+        , m_horizontal(horizontal)
+        , m_vertical(vertical)
+    {
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_LayoutHorizontalSpacing)
+            return m_horizontal;
+        if (metric == PM_LayoutVerticalSpacing)
+            return m_vertical;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int m_horizontal;
+    int m_vertical;
+};
+
+} // namespace
+
+// The inner grid spaces its cells as the field's style says, through a change of style and
+// of display mode; a text blob's grid has none.
+void TestVuFieldWidget::innerGridSpacingFollowsTheStyle()
+{
+    SpacingStyle wide(11, 7);
+    SpacingStyle narrow(3, 2);
+    QWidget window;
+    auto* field = new Field(&window);
+    field->setStyle(&wide);
+    field->setDisplayAttributes(Field::AttrDropDown, Field::VUGUI_CHAR);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto spacing = [field] {
+        auto* grid = static_cast<QGridLayout*>(field->layout());
+        return QSize(grid->horizontalSpacing(), grid->verticalSpacing());
+    };
+    QCOMPARE(spacing(), QSize(11, 7));
+
+    field->setStyle(&narrow);
+    QCOMPARE(spacing(), QSize(3, 2));
+    field->setDisplayAttributes(Field::AttrButton, Field::VUGUI_CHAR);
+    QCOMPARE(spacing(), QSize(3, 2));
+    field->setDisplayAttributes(0, Field::VUGUI_BLOB);
+    QCOMPARE(spacing(), QSize(0, 0));
+    field->setStyle(&wide);
+    QCOMPARE(spacing(), QSize(0, 0));
+    field->setDisplayAttributes(0, Field::VUGUI_CHAR);
+    QCOMPARE(spacing(), QSize(11, 7));
+    field->setStyle(nullptr);
+    delete field;
 }
 
 void TestVuFieldWidget::setFocusSelectsTheEntry()
