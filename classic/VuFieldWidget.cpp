@@ -160,6 +160,21 @@ QLineEdit* VuFieldWidget::makeLineEdit(const QString& objectName)
     return lineEdit;
 }
 
+void VuFieldWidget::makeDropDownButton()
+{
+    m_button = new QPushButton(this);
+    m_button->setObjectName(QStringLiteral("fieldComboBoxButton"));
+    m_button->setFlat(true);
+    m_button->setFixedSize(18, 18);
+    // Over the lower right of the line edit, and next after it in the focus chain, as if it
+    // had been made with it; a hover seen before it was made shows on it.
+    static_cast<QGridLayout*>(layout())->addWidget(m_button, 1, 1);
+    QWidget::setTabOrder(m_lineEdit, m_button);
+    if (m_hovering)
+        m_button->setProperty("editIsHovering", true);
+    connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::dropdownClicked);
+}
+
 QString VuFieldWidget::dateText(const QString& data) const
 {
     if (data.isEmpty())
@@ -178,16 +193,20 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     m_lineEdit = nullptr;
     m_button = nullptr;
     m_dateEdit = nullptr;
+    m_hovering = false;
     // The old inner widgets go; none of them may stay the field's focus proxy.
     setFocusProxy(nullptr);
     // The first mode fills the empty grid the field was made with.
     auto* grid = m_displayMode == 0 ? qobject_cast<QGridLayout*>(layout()) : nullptr;
-    if (!grid || grid->count() != 0) {
+    const bool newGrid = !grid || grid->count() != 0;
+    if (newGrid) {
         deleteLayout(layout());
         grid = new QGridLayout(this);
         grid->setContentsMargins(0, 0, 0, 0);
     }
     m_displayMode = mode;
+    if (newGrid)
+        takeStyleSpacing();
 
     switch (mode) {
     case 1:
@@ -203,12 +222,7 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         m_lineEdit->setText(m_data);
         m_lineEdit->setValidator(&m_validator);
         grid->addWidget(m_lineEdit, 0, 0, 2, 2);
-        m_button = new QPushButton(this);
-        m_button->setObjectName(QStringLiteral("fieldComboBoxButton"));
-        m_button->setFlat(true);
-        m_button->setFixedSize(18, 18);
-        grid->addWidget(m_button, 1, 1);
-        connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::dropdownClicked);
+        // The drop-down button shows only while the field is editable; it is made then.
         setFocusProxy(m_lineEdit);
         break;
     case 3:
@@ -439,7 +453,10 @@ void VuFieldWidget::updateReadOnlyDisplay()
         break;
     case 2:
         m_lineEdit->setReadOnly(m_readOnly);
-        m_button->setVisible(!m_readOnly);
+        if (!m_readOnly && !m_button)
+            makeDropDownButton();
+        if (m_button)
+            m_button->setVisible(!m_readOnly);
         break;
     case 3:
         m_button->setEnabled(!m_readOnly);
@@ -688,6 +705,7 @@ bool VuFieldWidget::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
+        m_hovering = event->type() == QEvent::HoverEnter;
         if (button) {
             button->setProperty("editIsHovering", event->type() == QEvent::HoverEnter);
             repolishWidget(button);
@@ -713,6 +731,34 @@ void VuFieldWidget::setVisible(bool visible)
 QSize VuFieldWidget::sizeHint() const
 {
     return minimumSize();
+}
+
+void VuFieldWidget::takeStyleSpacing()
+{
+    // Left to itself, the grid asks the style for its spacing each time it measures the
+    // field, and under the style sheet every asking is a search of its rules. It is asked
+    // here once the field is polished (asked before, the answer would be thrown away by
+    // the polish), and again when the style changes. A text blob's grid keeps its own.
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid || m_displayMode == 7 || !testAttribute(Qt::WA_WState_Polished))
+        return;
+    grid->setHorizontalSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
+    grid->setVerticalSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
+}
+
+bool VuFieldWidget::event(QEvent* event)
+{
+    const bool handled = VuProperties::event(event);
+    if (event->type() == QEvent::Polish)
+        takeStyleSpacing();
+    return handled;
+}
+
+void VuFieldWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange)
+        takeStyleSpacing();
+    VuProperties::changeEvent(event);
 }
 
 void VuFieldWidget::resizeEvent(QResizeEvent* event)

@@ -138,6 +138,8 @@ public slots:
     void calculateMinimumWidth();
 
 protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:
@@ -148,6 +150,8 @@ private slots:
 
 private:
     QLineEdit* makeLineEdit(const QString& objectName);
+    void makeDropDownButton();
+    void takeStyleSpacing();
     QString dateText(const QString& data) const;
     QWidget* innerButton() const;
     void deleteElements();
@@ -168,6 +172,8 @@ private:
     bool m_designerMode = false;
     QString m_labelName;
     bool m_asteriskShown = false;
+    // The pointer hovers over the inner widgets (the last hover event they had).
+    bool m_hovering = false;
 };
 
 using VuFieldColumnType = VuFieldWidget::VuFieldColumnType;

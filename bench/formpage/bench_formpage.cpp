@@ -392,6 +392,63 @@ long memoryInChild(const char* side)
     return child.readAllStandardOutput().trimmed().toLong();
 }
 
+// Pictures of the 200-field page for comparing builds pixel by pixel: for each theme the
+// page as loaded, and the page with fields in their other states (editable, focused,
+// highlighted, reversed, a label field, an error shown); and a page loaded in the first
+// theme then switched to the other. Written as PNG files into dir.
+int grabPages(const QString& dir)
+{
+    const QStringList themes = StyleManager::availableThemeNames().mid(0, 2);
+    const Envelopes input = envelopes();
+    auto save = [&](QWidget* page, const QString& name) {
+        QCoreApplication::processEvents();
+        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        if (!page->grab().save(path))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    };
+    auto put = [](ClassicApplicationWidget* page, int field, int mask, int type, const char* data) {
+        Pb::PutField message;
+        message.mutable_field_id()->set_screen_id(ScreenId);
+        message.mutable_field_id()->set_field_name(QStringLiteral("f%1").arg(field).toStdString());
+        message.set_attribute_mask(mask);
+        message.set_data_type(type);
+        message.set_data(data);
+        ApplicationConnection::putField(page, message);
+    };
+    for (int t = 0; t < themes.size(); ++t) {
+        StyleManager::instance()->updateThemeName(themes.at(t));
+        {
+            auto page = clientPage(input);
+            save(page.get(), QStringLiteral("theme%1-loaded").arg(t));
+            // Editable fields of every display mode, one of them with the focus.
+            for (int field = 0; field < 8; ++field)
+                page->activateField(ScreenId, QStringLiteral("f%1").arg(field), QString(), true);
+            put(page.get(), 8, VuFieldWidget::AttrHighlight, VuFieldWidget::VUGUI_CHAR, "Highlighted");
+            put(page.get(), 9, VuFieldWidget::AttrReverse, VuFieldWidget::VUGUI_CHAR, "Reversed");
+            put(page.get(), 10, VuFieldWidget::AttrLabelField, VuFieldWidget::VUGUI_CHAR, "Label field");
+            put(page.get(), 11, VuFieldWidget::AttrDropDown | VuFieldWidget::AttrAlignRight,
+                VuFieldWidget::VUGUI_NUMBER, "42");
+            page->setErrorText(QStringLiteral("Something went wrong"));
+            QApplication::setActiveWindow(page.get());
+            page->setFocusOnField(ScreenId, QStringLiteral("f2"));
+            save(page.get(), QStringLiteral("theme%1-states").arg(t));
+            // Back to read-only: the drop-down buttons hide again.
+            page->deactivateAllFields();
+            save(page.get(), QStringLiteral("theme%1-deactivated").arg(t));
+        }
+        settle();
+    }
+    if (themes.size() == 2) {
+        StyleManager::instance()->updateThemeName(themes.at(0));
+        auto page = clientPage(input);
+        page->activateField(ScreenId, QStringLiteral("f2"), QString(), true);
+        page->grab();
+        StyleManager::instance()->updateThemeName(themes.at(1));
+        save(page.get(), QStringLiteral("switched"));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -411,12 +468,32 @@ int main(int argc, char** argv)
     if (memoryAt >= 0 && memoryAt + 1 < args.size())
         return memoryRun(args.at(memoryAt + 1) == QLatin1String("client"));
 
-    // The client's road alone, over and over, for a profiler: --client <fields> <runs>.
+    const int grabAt = args.indexOf(QStringLiteral("--grab"));
+    if (grabAt >= 0 && grabAt + 1 < args.size())
+        return grabPages(args.at(grabAt + 1));
+
+    // One side alone, over and over, for a profiler: --client <fields> <runs>, or
+    // --stock <fields> <runs> (painting as many fields as the client paints).
     const int clientAt = args.indexOf(QStringLiteral("--client"));
     if (clientAt >= 0 && clientAt + 2 < args.size()) {
         const Envelopes alone = envelopes(args.at(clientAt + 1).toInt());
         for (int i = args.at(clientAt + 2).toInt(); i > 0; --i)
             std::printf("%.2f ms\n", clientRun(alone));
+        return 0;
+    }
+    const int stockAt = args.indexOf(QStringLiteral("--stock"));
+    if (stockAt >= 0 && stockAt + 2 < args.size()) {
+        const int fields = args.at(stockAt + 1).toInt();
+        int painted = 0;
+        {
+            PaintedFields counted;
+            clientRun(envelopes(fields));
+            painted = counted.count();
+        }
+        const QByteArray text = stockDescription(fields);
+        QUiLoader stockLoader;
+        for (int i = args.at(stockAt + 2).toInt(); i > 0; --i)
+            std::printf("%.2f ms\n", stockRun(stockLoader, text, painted));
         return 0;
     }
 

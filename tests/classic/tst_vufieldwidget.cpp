@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -132,6 +135,8 @@ private slots:
     void spaceOnBlobLineClicksItsButton();
     void keyReceiverSeesInnerEventsAsTheField();
     void focusAndHoverMarkTheButton();
+    void dropDownButtonOfAFieldMadeEditable();
+    void innerGridSpacingFollowsTheStyle();
     void setFocusSelectsTheEntry();
     void stateRoundTrip();
     void designerMode();
@@ -756,6 +761,110 @@ void TestVuFieldWidget::focusAndHoverMarkTheButton()
     field.setDisplayAttributes(Field::AttrMultiElement, Field::VUGUI_CHAR);
     QApplication::sendEvent(field.findChild<QFrame*>(QStringLiteral("multiElementFrame")), &in);
     QCOMPARE(focusIn.count(), 2);
+}
+
+// A drop-down field that was read-only shows, once editable, the same button as one that
+// was editable from the start: in the same place, next after its line edit in the focus
+// chain, and marked hovered when the pointer came onto the line edit before.
+void TestVuFieldWidget::dropDownButtonOfAFieldMadeEditable()
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* madeEditable = new Field(&window);
+    madeEditable->setReadOnly(true);
+    madeEditable->setDisplayAttributes(Field::AttrDropDown, Field::VUGUI_CHAR);
+    auto* editable = new Field(&window);
+    editable->setDisplayAttributes(Field::AttrDropDown, Field::VUGUI_CHAR);
+    auto* after = new QLineEdit(&window);
+    column->addWidget(madeEditable);
+    column->addWidget(editable);
+    column->addWidget(after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto shownButton = [](Field* field) -> QPushButton* {
+        auto* button = field->findChild<QPushButton*>(QStringLiteral("fieldComboBoxButton"));
+        return button && button->isVisible() ? button : nullptr;
+    };
+    QLineEdit* lineEdit = madeEditable->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    QVERIFY(!shownButton(madeEditable));
+    QEvent enter(QEvent::HoverEnter);
+    QApplication::sendEvent(lineEdit, &enter);
+
+    madeEditable->setReadOnly(false);
+    QPushButton* button = shownButton(madeEditable);
+    QVERIFY(button);
+    QCOMPARE(lineEdit->nextInFocusChain(), button);
+    QVERIFY(button->property("editIsHovering").toBool());
+    QTRY_COMPARE(button->geometry(), shownButton(editable)->geometry());
+    QCOMPARE(button->parentWidget(), madeEditable);
+
+    // Read-only again, it hides the button it made, and shows that one again later.
+    madeEditable->setReadOnly(true);
+    QVERIFY(!shownButton(madeEditable));
+    madeEditable->setReadOnly(false);
+    QCOMPARE(shownButton(madeEditable), button);
+}
+
+namespace {
+
+// A style with the layout spacing it is given.
+class SpacingStyle : public QProxyStyle
+{
+public:
+    SpacingStyle(int horizontal, int vertical)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+        , m_horizontal(horizontal)
+        , m_vertical(vertical)
+    {
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_LayoutHorizontalSpacing)
+            return m_horizontal;
+        if (metric == PM_LayoutVerticalSpacing)
+            return m_vertical;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int m_horizontal;
+    int m_vertical;
+};
+
+} // namespace
+
+// The inner grid spaces its cells as the field's style says, through a change of style and
+// of display mode; a text blob's grid has none.
+void TestVuFieldWidget::innerGridSpacingFollowsTheStyle()
+{
+    SpacingStyle wide(11, 7);
+    SpacingStyle narrow(3, 2);
+    QWidget window;
+    auto* field = new Field(&window);
+    field->setStyle(&wide);
+    field->setDisplayAttributes(Field::AttrDropDown, Field::VUGUI_CHAR);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto spacing = [field] {
+        auto* grid = static_cast<QGridLayout*>(field->layout());
+        return QSize(grid->horizontalSpacing(), grid->verticalSpacing());
+    };
+    QCOMPARE(spacing(), QSize(11, 7));
+
+    field->setStyle(&narrow);
+    QCOMPARE(spacing(), QSize(3, 2));
+    field->setDisplayAttributes(Field::AttrButton, Field::VUGUI_CHAR);
+    QCOMPARE(spacing(), QSize(3, 2));
+    field->setDisplayAttributes(0, Field::VUGUI_BLOB);
+    QCOMPARE(spacing(), QSize(0, 0));
+    field->setStyle(&wide);
+    QCOMPARE(spacing(), QSize(0, 0));
+    field->setDisplayAttributes(0, Field::VUGUI_CHAR);
+    QCOMPARE(spacing(), QSize(11, 7));
+    field->setStyle(nullptr);
+    delete field;
 }
 
 void TestVuFieldWidget::setFocusSelectsTheEntry()
