@@ -18,8 +18,6 @@
 
 UpdateDownload::UpdateDownload(QObject* parent)
     : QObject(parent)
-    // A child, unlike a manager that is never deleted: it takes a running download along.
-    , m_networkManager(new QNetworkAccessManager(this))
 {
 }
 
@@ -83,6 +81,11 @@ void UpdateDownload::start(const QString& installerUrl, QWidget* dialogParent)
     }
     m_installerBytes = 0;
 
+    // Made for the first download, not with the controller: a network manager loads its
+    // network plugins, which the start-up to the log-in dialog would otherwise wait for.
+    // A child, unlike a manager that is never deleted: it takes a running download along.
+    if (!m_networkManager)
+        m_networkManager = new QNetworkAccessManager(this);
     QNetworkReply* reply = m_networkManager->get(QNetworkRequest(address));
     m_installerReply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &UpdateDownload::replyProgress);

@@ -53,7 +53,8 @@ private:
     // Appends data to the installer file; a failure ends the download (false).
     bool writeInstaller(const QByteArray& data);
 
-    QNetworkAccessManager* m_networkManager;
+    // Made by the first start.
+    QNetworkAccessManager* m_networkManager = nullptr;
     QPointer<QWidget> m_dialogParent;
     QPointer<QProgressDialog> m_progressDialog;
     // A child; after a successful download it stays, closed.

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QUrl>
@@ -276,6 +277,9 @@ void TestUpdate::offerUpdate(const QByteArray& encodedPath)
 void TestUpdate::takeUpdate(vutest::ModalAnswerer::Action next)
 {
     startRunner();
+    // Nothing of the download is made before one is taken: its network manager would cost
+    // every start-up the loading of the network plugins.
+    QVERIFY(m_runner->findChildren<QNetworkAccessManager*>().isEmpty());
     QString title;
     vutest::ModalAnswerer prompt([&](QWidget* modal) {
         title = modal->windowTitle();
@@ -385,6 +389,7 @@ void TestUpdate::installerIsDownloadedAndStartedAtQuit()
     QTRY_VERIFY(progressDialogs().isEmpty());
     QVERIFY2(asked.isEmpty(), qPrintable("nothing more is asked, yet saw " + asked));
     QCOMPARE(m_runner->hubConnection()->state(), HubConnection::DownloadingUpdate);
+    QCOMPARE(m_runner->findChildren<QNetworkAccessManager*>().size(), 1);
 
     // Nothing is started until the client really ends; then the desktop opens it.
     QVERIFY(m_opened.urls.isEmpty());
