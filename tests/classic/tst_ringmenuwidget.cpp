@@ -181,7 +181,9 @@ void TestRingMenuWidget::keysOpenTheButtonsMenu()
     vutest::PopupCloser closer;
     QTest::keyClick(exit, Qt::Key_F, modifiers);
     QCOMPARE(closer.seen(), file->menu());
-    QVERIFY(file->hasFocus());
+    // Focus comes back from the closed pop-up through the window's activation, which the
+    // platform delivers when it gets to it.
+    QTRY_VERIFY(file->hasFocus());
     QCOMPARE(ring->currentButton(), file);
     QCOMPARE(triggered.size(), 0);
 }
