@@ -560,7 +560,10 @@ void TestHostileInput::listBounds()
         QCOMPARE(lister.answers, 1);
         QCOMPARE(lister.entries, refused ? -1 : entries);
         QCOMPARE(lister.error, refused ? listingError : QString());
-        QVERIFY(menu->pendingRequests().isEmpty());
+        // The listing's request is gone; the settings file read at log-in may still be
+        // waiting on a loaded machine.
+        for (const MainConnection::PendingRequest& pending : menu->pendingRequests())
+            QVERIFY(pending.worker != &lister);
         break;
     case List::Printers:
         // A refused list leaves the printers the client had.

@@ -28,6 +28,9 @@ using Step = ModalScript::Step;
 namespace {
 
 constexpr int Limit = 8388608;
+// Batches of megabytes under the sanitizers on a loaded machine take their time; a wait
+// that passes returns at once.
+constexpr int Patience = 20000;
 
 QString setting(const QString& key)
 {
@@ -213,7 +216,7 @@ void TestFileTransfers::batchDownloadsEveryFileWhole()
     QCOMPARE(setting("downloadLocation"), local->path());
 
     // The progress counts bytes: its maximum is the sum of the listed sizes.
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     QVERIFY(progress());
     QCOMPARE(progress()->maximum(), 1000 + Limit);
     QCOMPARE(progress()->labelText(), QStringLiteral("Downloading Files..."));
@@ -222,7 +225,7 @@ void TestFileTransfers::batchDownloadsEveryFileWhole()
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
     const int listingsBefore = rig->server->countReceived(BrowserRig::Listing);
-    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QCOMPARE(downloadRequests(), QStringList({ "/a.txt", "/b.bin", "/empty" }));
     QCOMPARE(readAll(local->filePath("a.txt")), a);
     QVERIFY(readAll(local->filePath("b.bin")) == b);
@@ -299,7 +302,7 @@ void TestFileTransfers::sizePass()
         QVERIFY(setting("downloadLocation").isEmpty());
         return;
     }
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QCOMPARE(downloadRequests(), fetched);
 }
 
@@ -348,8 +351,8 @@ void TestFileTransfers::clashPass()
 
     QCOMPARE(script.seen().size(), answers.size() + 1);
     if (fetched) {
-        QTRY_VERIFY(batchEnded());
-        QTRY_COMPARE(readAll(local->filePath("file")), expectedFile);
+        QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(local->filePath("file")), expectedFile, Patience);
         QCOMPARE(downloadRequests(), QStringList({ "/file" }));
     } else {
         QVERIFY(!progress());
@@ -370,12 +373,12 @@ void TestFileTransfers::abortStillWritesTheFileInFlight()
     rig->server->setHoldFileAnswers(true);
     ModalScript script({ ModalScript::choose(local->path()) });
     download({ "1", "2", "3" });
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     QVERIFY(vutest::ModalAnswerer::pressButton(progress(), QStringLiteral("Abort")));
 
     const int listingsBefore = rig->server->countReceived(BrowserRig::Listing);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QCOMPARE(readAll(local->filePath("1")), QByteArray("one"));
     QCOMPARE(entriesOf(local->path()), QStringList({ "1" }));
     QCOMPARE(downloadRequests(), QStringList({ "/1" }));
@@ -394,10 +397,10 @@ void TestFileTransfers::failedDownloadSkippedLeavesTheLocalFile()
     ModalScript script(
         { ModalScript::choose(local->path()), ModalScript::press("Overwrite"), ModalScript::press("Skip") });
     download({ "1", "2" });
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QVERIFY(script.finished());
     const ModalScript::Seen& box = script.seen().at(2);
     QCOMPARE(box.text, QStringLiteral("Could not download file '1'"));
@@ -429,7 +432,7 @@ void TestFileTransfers::serverNamesStayInTheChosenFolder()
     ModalScript script(steps);
     download(QStringList(unsafe) << "plain"
                                  << "linked");
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QVERIFY(script.finished());
     QStringList named;
     for (int i = 1; i < script.seen().size(); ++i)
@@ -459,12 +462,12 @@ void TestFileTransfers::linkMadeDuringTheBatchIsNotWrittenThrough()
     rig->server->setHoldFileAnswers(true);
     ModalScript script({ ModalScript::choose(local->path()), ModalScript::press("OK") });
     download({ "1", "2", "3" });
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     // Between the checks and the write a link appears under the name.
     QVERIFY(QFile::link(outside.filePath("target"), local->filePath("1")));
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QVERIFY(script.finished());
     QCOMPARE(script.seen().at(1).text, QStringLiteral("File '1' is not written in the chosen folder."));
     // The batch went on with the other files.
@@ -504,7 +507,7 @@ void TestFileTransfers::failedWritesLeaveNoPartialFile()
     rig->server->setHoldFileAnswers(true);
     ModalScript script(steps);
     download({ "data", "other" });
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
 
     rlimit saved {};
     std::unique_ptr<vutest::UnwritableFile> locked;
@@ -527,7 +530,7 @@ void TestFileTransfers::failedWritesLeaveNoPartialFile()
     }
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     if (how == QLatin1String("limit"))
         setrlimit(RLIMIT_FSIZE, &saved);
     locked.reset();
@@ -558,7 +561,7 @@ void TestFileTransfers::droppedLinkLeavesNoPartialFile()
     ModalScript script({ ModalScript::choose(local->path()), ModalScript::press("Overwrite") });
     download({ "data", "other" });
     // The menu connection goes with the link, and the browser with it.
-    QTRY_VERIFY_WITH_TIMEOUT(!rig->browser, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->browser, Patience);
     QCOMPARE(entriesOf(local->path()), QStringList({ "data" }));
     QCOMPARE(readAll(local->filePath("data")), QByteArray("old content"));
 }
@@ -585,7 +588,7 @@ void TestFileTransfers::saveAsGoesToTheSaveDialog()
         QVERIFY(script.finished());
         QCOMPARE(script.seen().size(), 1);
         QCOMPARE(proposed, QDir(elsewhere.path()).filePath("big.bin"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == big.size(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() == big.size(), Patience);
         QVERIFY(readAll(target) == big);
         QCOMPARE(entriesOf(local->path()), QStringList({ "saved.bin" }));
         QCOMPARE(setting("downloadLocation"), local->path());
@@ -642,7 +645,7 @@ void TestFileTransfers::saveAsOntoReadOnlyFileAsksNothing()
     };
     ModalScript script({ chooseLocked, ModalScript::press("OK") });
     download({ "f" });
-    QTRY_VERIFY(script.finished());
+    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), Patience);
     QCOMPARE(script.seen().last().text, QStringLiteral("Unable to write to file '%1'").arg(target));
     QVERIFY(script.seen().last().hasParent);
     QCOMPARE(setting("downloadLocation"), QStringLiteral("/kept"));
@@ -657,7 +660,7 @@ void TestFileTransfers::failedSaveAsIsReported()
     rig->server->failNext(Kind::Download, QStringLiteral("Gone"));
     ModalScript script({ ModalScript::choose(local->filePath("f")) });
     download({ "f" });
-    QTRY_COMPARE(rig->failureBoxes().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->failureBoxes().size(), 1, Patience);
     QMessageBox* box = rig->failureBoxes().first();
     QCOMPARE(box->text(), QStringLiteral("Could not access file '/f'"));
     QCOMPARE(box->informativeText(), QStringLiteral("Gone"));
@@ -676,12 +679,12 @@ void TestFileTransfers::saveAsWriteFailureIsShown()
     rig->server->setHoldFileAnswers(true);
     ModalScript script({ ModalScript::choose(target) });
     download({ "f" });
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     // The chosen folder goes before the file arrives.
     QVERIFY(QDir(folder).removeRecursively());
     vutest::LogCapture log;
     rig->server->releaseHeld(false);
-    QTRY_COMPARE(rig->failureBoxes().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->failureBoxes().size(), 1, Patience);
     QMessageBox* box = rig->failureBoxes().first();
     QCOMPARE(box->icon(), QMessageBox::Critical);
     QCOMPARE(box->text(), QStringLiteral("Could not write file '%1'").arg(target));
@@ -723,7 +726,7 @@ void TestFileTransfers::uploadSendsTheFileIntoItsFolder()
     ModalScript script({ ModalScript::chooseMany({ local->filePath("exact.bin"), local->filePath("sub") }),
                          ModalScript::press("Overwrite") });
     upload();
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QVERIFY(script.finished());
     QCOMPARE(script.seen().size(), 2);
     QCOMPARE(script.seen().at(1).text, QStringLiteral("File Name Exists"));
@@ -801,7 +804,7 @@ void TestFileTransfers::uploadChecks()
     if (sent.isEmpty()) {
         QVERIFY(!progress());
     } else {
-        QTRY_VERIFY(batchEnded());
+        QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
         QVERIFY(log.countContaining(QtDebugMsg, "File list to upload:") == 1);
     }
     QStringList names;
@@ -869,7 +872,7 @@ void TestFileTransfers::uploadNamesOutsideLatin1()
     if (sent.isEmpty())
         QVERIFY(!progress());
     else
-        QTRY_VERIFY(batchEnded());
+        QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QList<QByteArray> names;
     for (const Menu::Envelope& envelope : rig->server->receivedWith(5))
         names.append(QByteArray::fromStdString(envelope.file().filename()));
@@ -939,7 +942,7 @@ void TestFileTransfers::uploadRefusesWhatIsNotARegularFile()
     vutest::LogCapture log;
     ModalScript script(steps);
     upload();
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QVERIFY(script.finished());
     const ModalScript::Seen& box = script.seen().at(grows ? 2 : 1);
     QCOMPARE(box.text, QStringLiteral("Upload Error"));
@@ -963,12 +966,12 @@ void TestFileTransfers::skippedUploadErrorCountsItsSize()
     ModalScript script(
         { ModalScript::chooseMany({ local->filePath("a"), local->filePath("b") }), ModalScript::press("Skip") });
     upload();
-    QTRY_COMPARE(rig->server->countReceived(5), 1);
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->countReceived(5), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     QCOMPARE(progress()->maximum(), 150);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(script.finished());
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     QCOMPARE(script.seen().at(1).text, QStringLiteral("Could not upload to file 'a'"));
     QCOMPARE(script.seen().at(1).informativeText, QStringLiteral("Disk full"));
     QCOMPARE(script.seen().at(1).buttons, QStringList({ "Retry", "Skip", "Abort" }));
@@ -976,7 +979,7 @@ void TestFileTransfers::skippedUploadErrorCountsItsSize()
     QCOMPARE(progress()->value(), 100);
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QCOMPARE(rig->server->fileContents("/b"), QByteArray(50, 'b'));
 }
 
@@ -992,14 +995,14 @@ void TestFileTransfers::uploadKeepsItsFolderWhileTheUserMoves()
     rig->server->setHoldFileAnswers(true);
     ModalScript script({ ModalScript::chooseMany({ local->filePath("1"), local->filePath("2") }) });
     upload();
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     // The progress dialog is not shown yet, so the user can still move: the current folder
     // is "/" from here on, before the second file is sent.
     rig->button("buttonUp")->click();
     QCOMPARE(rig->path(), QStringLiteral("/"));
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QVERIFY(rig->waitForListing(QStringLiteral("/"), { "a", "b" }));
     QVERIFY(rig->server->hasFile("/a/1"));
     QVERIFY(rig->server->hasFile("/a/2"));
@@ -1015,7 +1018,7 @@ void TestFileTransfers::uploadWithoutAFolderDoesNothing()
     QVERIFY(rig->logIn());
     rig->browser = new FileBrowser(rig->menu(), nullptr);
     rig->browser->show();
-    QTRY_COMPARE(rig->failureBoxes().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->failureBoxes().size(), 1, Patience);
     // A file dialog would wait here for an answer that never comes.
     ModalScript script({ ModalScript::close() });
     rig->button("buttonUpload")->click();
@@ -1030,16 +1033,16 @@ void TestFileTransfers::uploadAbortedTooLateIsReportedDone()
     ModalScript script({ ModalScript::chooseMany({ local->filePath("first.txt"), local->filePath("second.txt") }) });
     upload();
     // The first file is on its way (the server has it) when the user aborts.
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     QVERIFY(rig->server->hasFile(QStringLiteral("/first.txt")));
     QVERIFY(vutest::ModalAnswerer::pressButton(progress(), QStringLiteral("Abort")));
     rig->server->setHoldFileAnswers(false);
     rig->server->releaseHeld(false);
-    QTRY_VERIFY(batchEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(batchEnded(), Patience);
     QVERIFY(script.finished());
 
     // The abort came too late for it: it is reported as done, by name; the next never went.
-    QTRY_VERIFY(shownBox(QStringLiteral("Upload Completed")));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("Upload Completed")), Patience);
     QMessageBox* box = shownBox(QStringLiteral("Upload Completed"));
     QCOMPARE(box->text(), QStringLiteral("'first.txt' was uploaded before the abort took effect."));
     QCOMPARE(box->icon(), QMessageBox::Information);
@@ -1078,12 +1081,12 @@ void TestFileTransfers::transferCutByTheLinkIsReportedByName()
         script = std::make_unique<ModalScript>(QList<Step> { ModalScript::choose(local->path()) });
         download({ "grades.csv", "other.csv" });
     }
-    QTRY_COMPARE(rig->server->heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->server->heldCount(), 1, Patience);
     QVERIFY(script->finished());
     rig->peer->dropConnection();
     QTRY_VERIFY_WITH_TIMEOUT(!rig->browser, 10000);
 
-    QTRY_VERIFY(shownBox(QStringLiteral("Transfer Failed")));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(QStringLiteral("Transfer Failed")), Patience);
     QMessageBox* box = shownBox(QStringLiteral("Transfer Failed"));
     QCOMPARE(box->text(), reported);
     QCOMPARE(box->informativeText(), QStringLiteral("The connection to the server was lost."));

@@ -86,10 +86,12 @@ private slots:
             ++dialogs;
             ModalAnswerer::pressButton(modal, answer);
         });
+        dialog.ignoreProgressDialogs();
         window->printDocument(QStringLiteral("printed by a session during the batch"));
         QVERIFY(dialog.answered());
         // Any further dialog of this batch would be a fault; this one only catches it.
         ModalAnswerer unexpected(QStringLiteral("Cancel"), 2000);
+        unexpected.ignoreProgressDialogs();
         while (progress.count() < 2) {
             QTRY_VERIFY(rig.server->heldCount() > 0 || progress.count() == 2);
             rig.server->releaseHeld(false);
@@ -110,6 +112,7 @@ private slots:
         BatchUnderWay batch;
         QVERIFY(batch.start());
         ModalAnswerer accept(QStringLiteral("Print"));
+        accept.ignoreProgressDialogs();
         batch.window->printDocument(QStringLiteral("printed during the batch"));
         QVERIFY(accept.answered());
 

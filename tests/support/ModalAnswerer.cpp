@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QWidget>
 
 namespace vutest {
@@ -40,7 +41,7 @@ void ModalAnswerer::start(int timeoutMs)
 void ModalAnswerer::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    if (!modal || !modal->isVisible() || (m_ignoreProgress && qobject_cast<QProgressDialog*>(modal)))
         return;
     m_poll.stop();
     m_deadline.stop();

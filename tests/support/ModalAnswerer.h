@@ -30,6 +30,9 @@ public:
     QString seenTitle() const { return m_seenTitle; }
     QString seenClass() const { return m_seenClass; }
     bool timedOut() const { return m_timedOut; }
+    // Leaves progress dialogs alone: a batch's progress dialog is window-modal too, and
+    // shows itself when the batch takes long (a loaded machine), but it is not a question.
+    void ignoreProgressDialogs() { m_ignoreProgress = true; }
 
     // Finds a button (QAbstractButton) in w by text (without '&') or object name and clicks it.
     static bool pressButton(QWidget* w, const QString& buttonTextOrName);
@@ -43,6 +46,7 @@ private:
     QTimer m_deadline;
     bool m_answered = false;
     bool m_timedOut = false;
+    bool m_ignoreProgress = false;
     QString m_seenText;
     QString m_seenTitle;
     QString m_seenClass;
