@@ -4,17 +4,14 @@
 #include "classic/EnvelopeDispatcher.h"
 #include "classic/EnvelopeTables.h"
 #include "classic/GridLookupDecoder.h"
+#include "classic/PageHost.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/AppTranceiver.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/UiHelpers.h"
 #include "shell/BusyMouse.h"
-#include "shell/MainWindow.h"
-#include "shell/MenuItemModel.h"
-#include "shell/TaskManager.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -95,9 +92,9 @@ private:
 QPointer<ClassicApplicationWidget> ApplicationConnection::m_hiddenApp;
 qint64 ApplicationConnection::m_hiddenTime = -1;
 
-ApplicationConnection::ApplicationConnection(AppTranceiver* tranceiver, MainWindow* mainWindow)
-    : QObject(mainWindow)
-    , m_mainWindow(mainWindow)
+ApplicationConnection::ApplicationConnection(AppTranceiver* tranceiver, PageHost* host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
     , m_tranceiver(tranceiver)
 {
     m_tranceiver->setParent(this);
@@ -120,8 +117,7 @@ ApplicationConnection::~ApplicationConnection()
         if (!page)
             continue;
         const bool solo = page->isSoloApp();
-        if (m_mainWindow)
-            m_mainWindow->formRemove(page, solo);
+        m_host->formRemove(page, solo);
         if (!solo)
             page->deleteLater();
     }
@@ -179,7 +175,7 @@ ClassicApplicationWidget* ApplicationConnection::getAppWidget(uint windowId)
         return page;
 
     qDebug() << "+++ instanciating widget for window ID:" << windowId;
-    ClassicApplicationWidget* page = m_mainWindow->newAppWidget(windowId, m_menuTitle, m_isMenuOpt);
+    ClassicApplicationWidget* page = m_host->newAppWidget(windowId, m_menuTitle, m_isMenuOpt);
     connect(page, &ClassicApplicationWidget::ringMenuKeyPressed, this, &ApplicationConnection::ringMenuKeyPressed);
     connect(page, &ClassicApplicationWidget::dialogButtonPressed, this, &ApplicationConnection::dialogButtonPressed);
     connect(page, &ClassicApplicationWidget::dialogCanceled, this, &ApplicationConnection::dialogCanceled);
@@ -190,7 +186,6 @@ ClassicApplicationWidget* ApplicationConnection::getAppWidget(uint windowId)
     connect(page, &ClassicApplicationWidget::keyPressed, this, &ApplicationConnection::sendKeypress);
     connect(page, &ClassicApplicationWidget::buttonFieldClicked, this, &ApplicationConnection::buttonFieldClicked);
     connect(page, &ClassicApplicationWidget::charModeKeyPressed, this, &ApplicationConnection::charModeKeyPressed);
-    connect(page, &ClassicApplicationWidget::helpRequested, m_mainWindow, QOverload<QString>::of(&MainWindow::displayHelpTopic));
     connect(page, &ClassicApplicationWidget::blobEditComplete, this, &ApplicationConnection::sendBlobEditFinished);
     connect(page, &ClassicApplicationWidget::gridLookupComplete, this, &ApplicationConnection::sendGridLookupFinished);
     m_forms.insert(windowId, page);
@@ -199,7 +194,7 @@ ClassicApplicationWidget* ApplicationConnection::getAppWidget(uint windowId)
         && !m_hiddenApp->isAttached())
         takeDetachedPlace(page, m_hiddenApp);
 
-    m_mainWindow->formAdd(page);
+    m_host->formAdd(page);
     return page;
 }
 
@@ -419,11 +414,9 @@ void ApplicationConnection::mh_create_session(quint32, const google::protobuf::M
     const Pb::CreateSession msg(dynamic_cast<const Pb::CreateSession&>(message));
     m_appName = latin1(msg.app_name());
     const QString path = latin1(msg.menupath());
-    if (MenuItemModel* model = m_mainWindow->menuModel()) {
-        const QModelIndexList hits = model->match(QModelIndex(), MenuItemModel::PathRole, path, 1, Qt::MatchRecursive);
-        if (!hits.isEmpty())
-            m_menuTitle = hits.first().data(Qt::DisplayRole).toString();
-    }
+    const QString title = m_host->menuTitle(path);
+    if (!title.isNull())
+        m_menuTitle = title;
     qInfo() << "Creating session: channel:" << m_tranceiver->channelId() << " app_name =" << m_appName
             << " Menu item title:" << m_menuTitle << "(path:" << path << ")";
 }
@@ -449,7 +442,7 @@ void ApplicationConnection::mh_hide(quint32 windowId, const google::protobuf::Me
         if (!page->isAttached())
             page->setProperty(kDetachedGeometry, page->saveGeometry());
     }
-    m_mainWindow->formRemove(page, false);
+    m_host->formRemove(page, false);
 }
 
 void ApplicationConnection::mh_show(quint32 windowId, const google::protobuf::Message&)
@@ -458,7 +451,7 @@ void ApplicationConnection::mh_show(quint32 windowId, const google::protobuf::Me
     qInfo() << "Channel" << m_tranceiver->channelId() << " Show";
     if (m_hiddenTime >= 0 && handOverClock()() - m_hiddenTime <= HandOverMs && m_hiddenApp && m_hiddenApp != page) {
         if (m_hiddenApp->isAttached())
-            m_mainWindow->taskManager()->reattachForm(page);
+            m_host->reattachForm(page);
         else
             takeDetachedPlace(page, m_hiddenApp);
     } else if (!page->isAttached()) {
@@ -468,7 +461,7 @@ void ApplicationConnection::mh_show(quint32 windowId, const google::protobuf::Me
         page->setFocus(Qt::OtherFocusReason);
     }
     if (!m_isMenuOpt && page)
-        m_mainWindow->formAdd(page);
+        m_host->formAdd(page);
 }
 
 void ApplicationConnection::mh_set_status(quint32 windowId, const google::protobuf::Message& message)

@@ -12,7 +12,7 @@
 
 class AppTranceiver;
 class ClassicApplicationWidget;
-class MainWindow;
+class PageHost;
 class VuFieldWidget;
 
 namespace google::protobuf {
@@ -49,8 +49,9 @@ public:
     // item: the ring menu's items, a dialog's options, the form bar's tables.
     static constexpr qint64 MaxListEntries = 1000;
 
-    // The session adopts the transceiver (it becomes the transceiver's parent).
-    ApplicationConnection(AppTranceiver* tranceiver, MainWindow* mainWindow);
+    // The session adopts the transceiver (it becomes the transceiver's parent) and shows
+    // its form pages on the host, which must outlive it.
+    ApplicationConnection(AppTranceiver* tranceiver, PageHost* host, QObject* parent = nullptr);
     ~ApplicationConnection() override;
 
     quint32 processId() const { return m_processId; }
@@ -147,7 +148,7 @@ private:
     static void addChangedValue(Pb::GenericResponse* response, VuFieldWidget* field);
 
     quint32 m_processId = 0;
-    MainWindow* m_mainWindow;
+    PageHost* m_host;
     QString m_appName;
     QString m_menuTitle;
     QHash<unsigned int, QPointer<ClassicApplicationWidget>> m_forms;

@@ -269,7 +269,7 @@ void MainWindow::tranceiverAppTypeChanged(AppTranceiver::AppType type)
     // The transceiver's own code is on the stack: a refused one is deleted after it.
     const LifetimeGuard::Frame frame(tranceiver);
     if (type == AppTranceiver::ClassicApp) {
-        auto* session = new ApplicationConnection(tranceiver, this);
+        auto* session = new ApplicationConnection(tranceiver, this, this);
         m_sessions.append(session);
         connect(session, &ApplicationConnection::disconnected, this, &MainWindow::connectionDisconnected);
         // A print dialog never opens inside the session's message handling.
@@ -330,6 +330,8 @@ ClassicApplicationWidget* MainWindow::newAppWidget(unsigned int windowId, const 
 {
     auto* page = new ClassicApplicationWidget(windowId, appName, soloApp, this);
     page->setAttached(true);
+    connect(page, &ClassicApplicationWidget::helpRequested, this,
+            QOverload<QString>::of(&MainWindow::displayHelpTopic));
     return page;
 }
 
@@ -343,6 +345,18 @@ void MainWindow::formRemove(TaskPageWidget* page, bool delayed)
 {
     if (page)
         ui->taskManager->removeApplication(page, delayed);
+}
+
+void MainWindow::reattachForm(TaskPageWidget* page)
+{
+    ui->taskManager->reattachForm(page);
+}
+
+QString MainWindow::menuTitle(const QString& menuPath) const
+{
+    const QModelIndexList found = m_menuModel->match(QModelIndex(), MenuItemModel::PathRole, menuPath, 1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
+    return found.isEmpty() ? QString() : found.first().data(Qt::DisplayRole).toString();
 }
 
 ChannelTranceiver* MainWindow::hubChannel(ushort channelId) const
@@ -378,14 +392,12 @@ void MainWindow::viewDataLater(QString title, QByteArray data)
     m_modals->post(title, [this, title, data] { viewData(title, data); });
 }
 
-BrowserWidget* MainWindow::launchInternalBrowser(QString menuTitle)
+BrowserWidget* MainWindow::launchInternalBrowser(QString menuPath)
 {
     QString title = QStringLiteral("Web View");
-    if (!menuTitle.isEmpty()) {
-        const QModelIndexList found
-            = m_menuModel->match(QModelIndex(), MenuItemModel::PathRole, menuTitle, 1,
-                                 Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
-        title = found.isEmpty() ? menuTitle : found.first().data(Qt::DisplayRole).toString();
+    if (!menuPath.isEmpty()) {
+        const QString entry = menuTitle(menuPath);
+        title = entry.isNull() ? menuPath : entry;
     }
     // The web engine, in the web pages' library, starts when the first web page opens.
     BrowserWidget* page = nullptr;

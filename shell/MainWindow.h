@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classic/PageHost.h"
 #include "connection/AppTranceiver.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
@@ -50,10 +51,10 @@ class MainWindow;
 // asks the menu server to launch. Every application channel (a hub channel or a local
 // debug connection) becomes a session or a task page of the kind its handshake names; the
 // window keeps the hub channels by id and the sessions, and deletes the sessions first
-// when it goes. It opens the menu server's web pages as browser pages, keeps the single
-// file browser, chooses the viewer for data sent for viewing, prints plain texts through
-// one queue and opens the help.
-class MainWindow : public QMainWindow, public AbstractRemoteFileWorker
+// when it goes; it is the host of the sessions' form pages. It opens the menu server's
+// web pages as browser pages, keeps the single file browser, chooses the viewer for data
+// sent for viewing, prints plain texts through one queue and opens the help.
+class MainWindow : public QMainWindow, public AbstractRemoteFileWorker, public PageHost
 {
     Q_OBJECT
 public:
@@ -66,12 +67,16 @@ public:
     // The menu the server sent, for look-ups of titles by path.
     MenuItemModel* menuModel() const { return m_menuModel.data(); }
 
-    // A classic application's form page, attached, a child of this window.
-    ClassicApplicationWidget* newAppWidget(unsigned int windowId, const QString& appName, bool soloApp);
+    // A classic application's form page, attached, a child of this window, whose help
+    // requests open the help.
+    ClassicApplicationWidget* newAppWidget(unsigned int windowId, const QString& appName, bool soloApp) override;
     // Puts a page on the task bar (nothing for null).
-    void formAdd(TaskPageWidget* page);
+    void formAdd(TaskPageWidget* page) override;
     // Takes a page off the task bar, at once or after a short delay (nothing for null).
-    void formRemove(TaskPageWidget* page, bool delayed);
+    void formRemove(TaskPageWidget* page, bool delayed) override;
+    void reattachForm(TaskPageWidget* page) override;
+    // The title of the menu entry of a path; null when the menu has none.
+    QString menuTitle(const QString& menuPath) const override;
     QList<ApplicationConnection*> sessions() const;
     ChannelTranceiver* hubChannel(ushort channelId) const;
 
@@ -130,7 +135,7 @@ private slots:
     void passwordChangeRequested(QString currentPassword, QString newPassword);
     void taskmanagerModal(bool modal);
     void appPageDisconnected();
-    BrowserWidget* launchInternalBrowser(QString menuTitle);
+    BrowserWidget* launchInternalBrowser(QString menuPath);
     void menuHistoryRequested();
     void filesActivated();
     void launchUserSettings();

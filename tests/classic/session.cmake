@@ -10,3 +10,5 @@ vu_add_x11_test(tst_pagefocus_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pagefocu
 if(TEST tst_pagefocus_x11)
   set_tests_properties(tst_pagefocus_x11 PROPERTIES FIXTURES_REQUIRED vucerts)
 endif()
+# A classic session with a recording page host in the place of the main window.
+vu_add_test(tst_sessionpagehost SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionpagehost.cpp LIBS vupeer)
