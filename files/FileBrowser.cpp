@@ -1,6 +1,7 @@
 #include "files/FileBrowser.h"
 #include "ui_FileBrowser.h"
 
+#include "base/ModalDialog.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
@@ -13,7 +14,6 @@
 #include "files/LocalFileWrite.h"
 #include "files/SaveFileHelper.h"
 #include "files/TransferQuestions.h"
-#include "files/ModalDialog.h"
 #include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"

@@ -1,7 +1,7 @@
 #include "files/SaveFileHelper.h"
 
+#include "base/ModalDialog.h"
 #include "files/LocalFileWrite.h"
-#include "files/ModalDialog.h"
 #include "settings/ServerText.h"
 
 #include <QDebug>

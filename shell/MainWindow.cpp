@@ -2,6 +2,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "base/ModalDialog.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
@@ -14,7 +15,6 @@
 #include "files/FilesFlyout.h"
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
-#include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
 #include "files/WebPages.h"
 #include "files/web/WebContext.h"
