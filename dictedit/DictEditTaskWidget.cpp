@@ -2,6 +2,7 @@
 
 #include "ui_DictEditTaskWidget.h"
 
+#include "base/SettingsKeys.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
 #include "connection/EnvelopeScan.h"
@@ -29,8 +30,6 @@
 #include <google/protobuf/descriptor.h>
 
 namespace {
-
-const char* const TestDataGroup = "dicteditTestData";
 
 const EnvelopeDispatcher::Policy& dictEditPolicy()
 {
@@ -438,7 +437,7 @@ void DictEditTaskWidget::cancelClicked()
 void DictEditTaskWidget::testClicked()
 {
     QSettings settings;
-    settings.beginGroup(QLatin1String(TestDataGroup));
+    settings.beginGroup(SettingsKeys::DictEditTestDataGroup);
     const QString query = m_ui->dataDefinitionEdit->toPlainText();
     if (!Protocol::isLatin1(query)) {
         showLatin1Refusal(this, tr("The query cannot be sent to the server."), query);
@@ -468,7 +467,7 @@ void DictEditTaskWidget::testClicked()
     dialog->setModal(true);
     connect(dialog, &QDialog::accepted, this, [this, dialog, names, query] {
         QSettings store;
-        store.beginGroup(QLatin1String(TestDataGroup));
+        store.beginGroup(SettingsKeys::DictEditTestDataGroup);
         dictedit::Envelope envelope;
         dictedit::TestQuery* test = envelope.mutable_test_query();
         test->set_database(Protocol::toLatin1(shownDatabase()));

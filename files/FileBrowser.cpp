@@ -2,6 +2,7 @@
 #include "ui_FileBrowser.h"
 
 #include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
@@ -27,11 +28,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString SettingsGroup = QStringLiteral("FileBrowser");
-const QString KeyGeometry = QStringLiteral("geometry");
-const QString KeySortColumn = QStringLiteral("sortColumn");
-const QString KeySortDirection = QStringLiteral("sortDirection");
 
 const QString KeySpoolPrinter = QStringLiteral("spoolPrinter");
 const QString KeyFormType = QStringLiteral("formType");
@@ -61,12 +57,12 @@ FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
     ui->buttonPrint->setEnabled(false);
 
     QSettings settings;
-    settings.beginGroup(SettingsGroup);
-    restoreGeometry(settings.value(KeyGeometry).toByteArray());
+    settings.beginGroup(SettingsKeys::FileBrowserGroup);
+    restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray());
     ensureWidgetWithinDesktop(this);
     ui->fileTable->setSortingEnabled(true);
-    ui->fileTable->sortByColumn(settings.value(KeySortColumn, 0).toInt(),
-                                static_cast<Qt::SortOrder>(settings.value(KeySortDirection, 0).toInt()));
+    ui->fileTable->sortByColumn(settings.value(SettingsKeys::SortColumn, 0).toInt(),
+                                static_cast<Qt::SortOrder>(settings.value(SettingsKeys::SortDirection, 0).toInt()));
     ui->fileTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     settings.endGroup();
 
@@ -240,11 +236,11 @@ void FileBrowser::themeChanged()
 void FileBrowser::closeEvent(QCloseEvent* event)
 {
     QSettings settings;
-    settings.beginGroup(SettingsGroup);
-    settings.setValue(KeyGeometry, saveGeometry());
+    settings.beginGroup(SettingsKeys::FileBrowserGroup);
+    settings.setValue(SettingsKeys::Geometry, saveGeometry());
     const QHeaderView* header = ui->fileTable->horizontalHeader();
-    settings.setValue(KeySortColumn, header->sortIndicatorSection());
-    settings.setValue(KeySortDirection, static_cast<int>(header->sortIndicatorOrder()));
+    settings.setValue(SettingsKeys::SortColumn, header->sortIndicatorSection());
+    settings.setValue(SettingsKeys::SortDirection, static_cast<int>(header->sortIndicatorOrder()));
     settings.endGroup();
     // The window only hides: a dialog's own close handling would reject it.
     QWidget::closeEvent(event);

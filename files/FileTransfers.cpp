@@ -1,6 +1,7 @@
 #include "files/FileTransfers.h"
 
 #include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
@@ -38,8 +39,6 @@ const QString KeyLocalPath = QStringLiteral("localPath");
 const QString KeyTotalBytes = QStringLiteral("totalBytes");
 const QString KeyBytesTransfered = QStringLiteral("bytesTransfered");
 const QString KeyBytesUploaded = QStringLiteral("bytesUploaded");
-
-const QString KeyUploadLocation = QStringLiteral("uploadLocation");
 
 } // namespace
 
@@ -153,7 +152,7 @@ void FileTransfers::downloadBatch(const QString& remotePath, QList<Entry> entrie
     qDebug() << "User selected download folder:" << folder;
     if (folder.isEmpty())
         return;
-    QSettings().setValue(QStringLiteral("downloadLocation"), folder);
+    QSettings().setValue(SettingsKeys::DownloadLocation, folder);
 
     QStringList list;
     qint64 total = 0;
@@ -307,7 +306,7 @@ void FileTransfers::uploadBatch()
     // The files are checked against the current folder's listing and sent into it.
     if (m_browser->folderPrefix().isEmpty())
         return;
-    const QString start = QDir(TransferQuestions::startFolder(KeyUploadLocation)).absolutePath();
+    const QString start = QDir(TransferQuestions::startFolder(SettingsKeys::UploadLocation)).absolutePath();
     ModalDialog<QFileDialog> filesDialog(m_window, m_window, tr("Select file(s) to upload"), start);
     filesDialog->setFileMode(QFileDialog::ExistingFiles);
     const bool filesChosen = filesDialog.exec() == QDialog::Accepted;
@@ -317,7 +316,7 @@ void FileTransfers::uploadBatch()
     const QString remotePath = m_browser->folderPrefix();
     if (files.isEmpty() || remotePath.isEmpty())
         return;
-    QSettings().setValue(KeyUploadLocation, QFileInfo(files.first()).absolutePath());
+    QSettings().setValue(SettingsKeys::UploadLocation, QFileInfo(files.first()).absolutePath());
 
     const QSet<QString> listedFiles = m_browser->listedFiles();
     for (int i = 0; i < files.size();) {

@@ -1,6 +1,7 @@
 #include "files/SaveFileHelper.h"
 
 #include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "files/LocalFileWrite.h"
 #include "settings/ServerText.h"
 
@@ -12,17 +13,11 @@
 #include <QPointer>
 #include <QSettings>
 
-namespace {
-
-const QString downloadLocationKey = QStringLiteral("downloadLocation");
-
-} // namespace
-
 QString SaveFileHelper::startFolder()
 {
     QSettings settings;
-    if (settings.contains(downloadLocationKey))
-        return settings.value(downloadLocationKey).toString();
+    if (settings.contains(SettingsKeys::DownloadLocation))
+        return settings.value(SettingsKeys::DownloadLocation).toString();
     return QDir::homePath();
 }
 
@@ -52,7 +47,7 @@ QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
         box.exec();
         return QString();
     }
-    QSettings().setValue(downloadLocationKey, info.absolutePath());
+    QSettings().setValue(SettingsKeys::DownloadLocation, info.absolutePath());
     return chosen;
 }
 

@@ -1,6 +1,7 @@
 #include "settings/SettingsDialog.h"
 #include "ui_SettingsDialog.h"
 
+#include "base/SettingsKeys.h"
 #include "classic/KeyMapper.h"
 #include "settings/SettingsManager.h"
 #include "settings/StyleManager.h"
@@ -12,11 +13,6 @@
 #include <QSettings>
 
 namespace {
-
-const QString GroupSettings = QStringLiteral("settings");
-const QString KeyUseExternal = QStringLiteral("useExternalTextViewer");
-const QString KeyExternalPath = QStringLiteral("extTextViewerPath");
-const QString KeyExternalArgs = QStringLiteral("extTextViewerArgs");
 
 constexpr int PercentPerStep = 25;
 
@@ -67,10 +63,10 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     connect(ui->extBrowse, &QPushButton::clicked, this, &SettingsDialog::extBrowsePressed);
     {
         QSettings settings;
-        settings.beginGroup(GroupSettings);
-        ui->useExtCheckBox->setChecked(settings.value(KeyUseExternal, false).toBool());
-        ui->extPathEdit->setText(settings.value(KeyExternalPath).toString());
-        ui->extArgsEdit->setText(settings.value(KeyExternalArgs).toString());
+        settings.beginGroup(SettingsKeys::SettingsGroup);
+        ui->useExtCheckBox->setChecked(settings.value(SettingsKeys::UseExternalTextViewer, false).toBool());
+        ui->extPathEdit->setText(settings.value(SettingsKeys::ExternalTextViewerPath).toString());
+        ui->extArgsEdit->setText(settings.value(SettingsKeys::ExternalTextViewerArgs).toString());
     }
 
     connect(ui->passClearButton, &QPushButton::clicked, this, [this] {
@@ -116,10 +112,10 @@ void SettingsDialog::applyPressed()
     adjustSize();
 
     QSettings store;
-    store.beginGroup(GroupSettings);
-    store.setValue(KeyUseExternal, ui->useExtCheckBox->isChecked());
-    store.setValue(KeyExternalPath, ui->extPathEdit->text());
-    store.setValue(KeyExternalArgs, ui->extArgsEdit->text());
+    store.beginGroup(SettingsKeys::SettingsGroup);
+    store.setValue(SettingsKeys::UseExternalTextViewer, ui->useExtCheckBox->isChecked());
+    store.setValue(SettingsKeys::ExternalTextViewerPath, ui->extPathEdit->text());
+    store.setValue(SettingsKeys::ExternalTextViewerArgs, ui->extArgsEdit->text());
 }
 
 void SettingsDialog::okayPressed()

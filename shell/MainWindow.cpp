@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 #include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
@@ -104,10 +105,10 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     connect(ui->actionVU_Manual, &QAction::triggered, this, QOverload<>::of(&MainWindow::displayHelpTopic));
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    settings.beginGroup(SettingsKeys::MainWindowGroup);
+    restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray());
     ensureWidgetWithinDesktop(this);
-    restoreState(settings.value(QStringLiteral("windowState")).toByteArray());
+    restoreState(settings.value(SettingsKeys::WindowState).toByteArray());
     settings.endGroup();
 
     if (m_debugServer) {
@@ -509,8 +510,8 @@ void MainWindow::viewImage(const QString& fileName, const QByteArray& data)
 void MainWindow::viewText(const QString& fileName, const QByteArray& data)
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("settings"));
-    if (!settings.value(QStringLiteral("useExternalTextViewer"), false).toBool()) {
+    settings.beginGroup(SettingsKeys::SettingsGroup);
+    if (!settings.value(SettingsKeys::UseExternalTextViewer, false).toBool()) {
         const QString text = QString::fromLatin1(data.constData(), int(qstrnlen(data.constData(), data.size())));
         auto* viewer = new FileViewer(text);
         viewer->setFileBytes(data);
@@ -535,9 +536,9 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
     file.close();
     qDebug() << "data written to temp file:" << file.fileName();
 
-    const QString program = settings.value(QStringLiteral("extTextViewerPath")).toString().trimmed();
+    const QString program = settings.value(SettingsKeys::ExternalTextViewerPath).toString().trimmed();
     const QStringList arguments
-        = settings.value(QStringLiteral("extTextViewerArgs")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        = settings.value(SettingsKeys::ExternalTextViewerArgs).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     qInfo() << "Starting external document viewer:" << program << arguments << file.fileName();
     if (!Desktop::startDetached(file.fileName(), program, arguments)) {
         QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("Unable to open external text viewer."),
@@ -680,9 +681,9 @@ void MainWindow::closeEvent(QCloseEvent* e)
     }
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("windowState"), saveState());
+    settings.beginGroup(SettingsKeys::MainWindowGroup);
+    settings.setValue(SettingsKeys::Geometry, saveGeometry());
+    settings.setValue(SettingsKeys::WindowState, saveState());
     settings.endGroup();
     if (m_fileBrowser)
         m_fileBrowser->close();
