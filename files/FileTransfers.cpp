@@ -306,7 +306,7 @@ void FileTransfers::uploadBatch()
     // The files are checked against the current folder's listing and sent into it.
     if (m_browser->folderPrefix().isEmpty())
         return;
-    const QString start = QDir(TransferQuestions::startFolder(SettingsKeys::UploadLocation)).absolutePath();
+    const QString start = QDir(SaveFileHelper::startFolder(SettingsKeys::UploadLocation)).absolutePath();
     ModalDialog<QFileDialog> filesDialog(m_window, m_window, tr("Select file(s) to upload"), start);
     filesDialog->setFileMode(QFileDialog::ExistingFiles);
     const bool filesChosen = filesDialog.exec() == QDialog::Accepted;

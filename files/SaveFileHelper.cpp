@@ -13,12 +13,10 @@
 #include <QPointer>
 #include <QSettings>
 
-QString SaveFileHelper::startFolder()
+QString SaveFileHelper::startFolder(const QString& settingsKey)
 {
     QSettings settings;
-    if (settings.contains(SettingsKeys::DownloadLocation))
-        return settings.value(SettingsKeys::DownloadLocation).toString();
-    return QDir::homePath();
+    return settings.contains(settingsKey) ? settings.value(settingsKey).toString() : QDir::homePath();
 }
 
 QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
