@@ -564,10 +564,12 @@ void MainWindow::printDocument(QString text)
         return;
 
     if (!(m_batchPrintRunning && m_batchPrintDialogAccepted)) {
-        QPointer<MainWindow> guard(this);
-        QScopedPointer<QPrintDialog> dialog(new QPrintDialog(&m_printer));
-        const bool accepted = dialog->exec() == QDialog::Accepted;
-        if (!guard)
+        // A child of the window: the printer it sets up is the window's, and a window that
+        // goes while the dialog waits takes the dialog along rather than leave it a printer
+        // that no longer exists.
+        ModalDialog<QPrintDialog> dialog(this, &m_printer, this);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (!dialog.ownerAlive())
             return;
         if (!accepted) {
             if (m_fileBrowser)
