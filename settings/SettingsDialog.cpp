@@ -1,6 +1,7 @@
 #include "settings/SettingsDialog.h"
 #include "ui_SettingsDialog.h"
 
+#include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
 #include "classic/KeyMapper.h"
 #include "settings/SettingsManager.h"
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSettings>
 
 namespace {
@@ -126,16 +126,13 @@ void SettingsDialog::okayPressed()
 
 void SettingsDialog::extBrowsePressed()
 {
-    // Built on the heap: the dialog may be closed, and so deleted, while the file dialog is
-    // open, and its children go with it.
-    QPointer<SettingsDialog> self(this);
-    QPointer<QFileDialog> chooser = new QFileDialog(this, tr("Select text file viewer"), ui->extPathEdit->text());
+    // The dialog may be closed, and so deleted, while the file dialog is open.
+    ModalDialog<QFileDialog> chooser(this, this, tr("Select text file viewer"), ui->extPathEdit->text());
     chooser->setFileMode(QFileDialog::ExistingFile);
-    const int result = chooser->exec();
-    if (!self || !chooser)
+    const int result = chooser.exec();
+    if (!chooser.ownerAlive())
         return;
     const QStringList chosen = chooser->selectedFiles();
-    delete chooser;
     if (result == QDialog::Accepted && !chosen.isEmpty())
         ui->extPathEdit->setText(chosen.first());
 }
@@ -143,13 +140,11 @@ void SettingsDialog::extBrowsePressed()
 void SettingsDialog::changePassword()
 {
     if (ui->newPassEdit->text() != ui->confirmPassEdit->text()) {
-        QPointer<SettingsDialog> self(this);
-        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, tr("Change Password Failed"),
-                                                    tr("New password fields must match."), QMessageBox::Ok, this);
-        box->exec();
-        if (!self)
+        ModalDialog<QMessageBox> box(this, QMessageBox::Information, tr("Change Password Failed"),
+                                     tr("New password fields must match."), QMessageBox::Ok, this);
+        box.exec();
+        if (!box.ownerAlive())
             return;
-        delete box;
         ui->newPassEdit->clear();
         ui->confirmPassEdit->clear();
         return;
