@@ -2,6 +2,7 @@
 
 #include "ui_DictEditTaskWidget.h"
 
+#include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
@@ -372,18 +373,16 @@ void DictEditTaskWidget::addClicked()
         return;
     // The channel can close while the question is open, deleting the page and the dialog
     // with it; nothing is added then.
-    QPointer<DictEditTaskWidget> self(this);
-    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    ModalDialog<QInputDialog> dialog(this, this);
     dialog->setWindowTitle(tr("Add New Data Source"));
     dialog->setLabelText(tr("Please enter new data source name."));
     dialog->setTextEchoMode(QLineEdit::Normal);
     dialog->setTextValue(QString());
     dialog->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhLowercaseOnly);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (!self || !dialog)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!dialog.ownerAlive())
         return;
     const QString name = dialog->textValue();
-    delete dialog;
     if (!accepted || name.isEmpty())
         return;
     // The whole name: "$" alone would also match before a final line break.
