@@ -701,18 +701,16 @@ bool MainWindow::confirmForceQuit()
         tr("NOTICE: All forced-quits are logged by the system for IT review!"),
         tr("Are you sure you want to force ZE Durezar to exit?\n(Administrator will be notified)"),
     };
-    const QPointer<MainWindow> self(this);
     for (const QString& informative : rounds) {
-        if (!self)
-            return false;
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        tr("There are VU applications running.\nPlease close all applications before exiting."));
-        box.setInformativeText(informative);
-        box.addButton(tr("Force Quit"), QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
+        ModalDialog<QMessageBox> box(
+            this, QMessageBox::Warning, windowTitle(),
+            tr("There are VU applications running.\nPlease close all applications before exiting."));
+        box->setInformativeText(informative);
+        box->addButton(tr("Force Quit"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box->setDefaultButton(cancel);
         box.exec();
-        if (box.clickedButton() == cancel || !box.clickedButton())
+        if (!box.ownerAlive() || box->clickedButton() == cancel || !box->clickedButton())
             return false;
     }
     return true;
