@@ -145,6 +145,8 @@ void disconnectTree(QObject* root, QObject* receiver)
 
 MainWindow::~MainWindow()
 {
+    // A print dialog still waiting would set up the printer after it is gone.
+    delete m_printDialog.data();
     if (m_fileBrowser) {
         m_fileBrowser->close();
         m_fileBrowser->deleteLater();
@@ -564,10 +566,8 @@ void MainWindow::printDocument(QString text)
         return;
 
     if (!(m_batchPrintRunning && m_batchPrintDialogAccepted)) {
-        // A child of the window: the printer it sets up is the window's, and a window that
-        // goes while the dialog waits takes the dialog along rather than leave it a printer
-        // that no longer exists.
-        ModalDialog<QPrintDialog> dialog(this, &m_printer, this);
+        ModalDialog<QPrintDialog> dialog(this, &m_printer);
+        m_printDialog = dialog.get();
         const bool accepted = dialog.exec() == QDialog::Accepted;
         if (!dialog.ownerAlive())
             return;
