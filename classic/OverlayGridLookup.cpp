@@ -1,5 +1,6 @@
 #include "classic/OverlayGridLookup.h"
 
+#include "base/ModalDialog.h"
 #include "classic/PrintTableDialog.h"
 #include "settings/ServerText.h"
 #include "ui_OverlayGridLookup.h"
@@ -7,7 +8,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QAbstractItemModel>
 
 #include <algorithm>
@@ -89,15 +89,16 @@ void OverlayGridLookup::okayClicked()
 
 void OverlayGridLookup::printClicked()
 {
-    QPointer<OverlayGridLookup> self(this);
+    bool ownerAlive = false;
     {
         // No parent: the dialog must not die with the overlay while its loop runs; it closes
         // by itself when the model goes.
-        PrintTableDialog dialog(m_form->formTitle->text(), m_model, m_hiddenColumns);
-        dialog.setModal(true);
+        ModalDialog<PrintTableDialog> dialog(this, m_form->formTitle->text(), m_model, m_hiddenColumns);
+        dialog->setModal(true);
         dialog.exec();
+        ownerAlive = dialog.ownerAlive();
     }
-    if (!self)
+    if (!ownerAlive)
         return;
     // The dialog had no parent window to hand the keyboard back to: the lookup's window
     // takes it again. The click left the focus on the print button; the table takes it

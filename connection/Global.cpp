@@ -1,14 +1,13 @@
 #include "connection/Global.h"
 
+#include "base/SettingsKeys.h"
+
 #include <QDebug>
 #include <QSettings>
 
 Global* Global::g_global_struct = nullptr;
 
 namespace {
-
-const QString SystemIdKey = QStringLiteral("systemID");
-const QString UserIdKey = QStringLiteral("userID");
 
 // Writing may fail although the store looked writable (a full disk, a folder made
 // read-only meanwhile); only a successful sync counts as stored.
@@ -26,8 +25,8 @@ Global::Global()
     QSettings user;
     QSettings system(QSettings::SystemScope, user.organizationName(), user.applicationName());
 
-    if (system.contains(SystemIdKey)) {
-        systemUuid = QUuid(system.value(SystemIdKey).toString());
+    if (system.contains(SettingsKeys::SystemId)) {
+        systemUuid = QUuid(system.value(SettingsKeys::SystemId).toString());
     } else {
         // An identifier that cannot be kept would make the hub see a new installation at
         // every start: the installation then goes without one (the null identifier).
@@ -35,7 +34,7 @@ Global::Global()
         if (system.isWritable()) {
             qInfo() << "Generating system UUID";
             const QUuid generated = QUuid::createUuid();
-            stored = store(system, SystemIdKey, generated);
+            stored = store(system, SettingsKeys::SystemId, generated);
             if (stored)
                 systemUuid = generated;
         }
@@ -43,12 +42,12 @@ Global::Global()
             qInfo() << "Could not save system UUID. System settings are not writable.";
     }
 
-    if (user.contains(UserIdKey)) {
-        userUuid = QUuid(user.value(UserIdKey).toString());
+    if (user.contains(SettingsKeys::UserId)) {
+        userUuid = QUuid(user.value(SettingsKeys::UserId).toString());
     } else {
         qInfo() << "Generating user UUID";
         userUuid = QUuid::createUuid();
-        if (!store(user, UserIdKey, userUuid))
+        if (!store(user, SettingsKeys::UserId, userUuid))
             qWarning() << "Could not save user UUID. User settings are not writable.";
     }
 }

@@ -1,5 +1,6 @@
 #include "connection/HubConnection.h"
 
+#include "base/ModalDialog.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/CertificateInfo.h"
 #include "connection/Global.h"
@@ -638,15 +639,14 @@ void HubConnection::answerHelloAck(const VuHubProto::HelloAck& ack, const QPoint
         setErrorText(QStringLiteral("Client Incompatible"));
         setNewState(Disconnected);
         qInfo() << "The client is incompatible but backend did not provide update.";
-        const QPointer<HubConnection> self(this);
-        QMessageBox box;
-        box.setStyleSheet(StyleManager::unthemedStylesheet());
-        box.setIcon(QMessageBox::Critical);
-        box.setText(tr("Incompatible Client Version"));
-        box.setInformativeText(tr("Please contact your system administrator"));
-        box.setStandardButtons(QMessageBox::Ok);
+        ModalDialog<QMessageBox> box(this);
+        box->setStyleSheet(StyleManager::unthemedStylesheet());
+        box->setIcon(QMessageBox::Critical);
+        box->setText(tr("Incompatible Client Version"));
+        box->setInformativeText(tr("Please contact your system administrator"));
+        box->setStandardButtons(QMessageBox::Ok);
         box.exec();
-        if (self)
+        if (box.ownerAlive())
             emit quitRequested();
         return;
     }
@@ -807,10 +807,10 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
     if (!socket || socket != m_socket)
         return;
 
-    QDialog dialog;
+    ModalDialog<QDialog> dialog(this);
     Ui::SslErrors ui;
-    ui.setupUi(&dialog);
-    dialog.setStyleSheet(StyleManager::unthemedStylesheet());
+    ui.setupUi(dialog.get());
+    dialog->setStyleSheet(StyleManager::unthemedStylesheet());
     connect(ui.certificateChainButton, &QPushButton::clicked, this, &HubConnection::displayCertificateInfo);
 
     qDebug() << "HUB: SSL Errors:";
@@ -823,9 +823,8 @@ void HubConnection::socketSslErrors(QList<QSslError> errors)
     // The user's time to decide does not count against the handshake.
     m_stepTimer.stop();
 
-    const QPointer<HubConnection> self(this);
-    const int result = askWhileLinked(&dialog);
-    if (!self)
+    const int result = askWhileLinked(dialog);
+    if (!dialog.ownerAlive())
         return;
     if (!socket || socket != m_socket) {
         // The link dropped while the user decided: there is nothing left to ignore.
@@ -848,18 +847,17 @@ void HubConnection::displayCertificateInfo()
 {
     if (!m_socket)
         return;
-    CertificateInfo info;
-    info.setCertificateChain(m_socket->peerCertificateChain());
-    askWhileLinked(&info);
+    ModalDialog<CertificateInfo> info(this);
+    info->setCertificateChain(m_socket->peerCertificateChain());
+    askWhileLinked(info);
 }
 
-int HubConnection::askWhileLinked(QDialog* dialog)
+template<class Dialog> int HubConnection::askWhileLinked(ModalDialog<Dialog>& dialog)
 {
-    const QPointer<QDialog> question(dialog);
+    const QPointer<QDialog> question(dialog.get());
     m_openQuestions.append(question);
-    const QPointer<HubConnection> self(this);
-    const int result = dialog->exec();
-    if (self)
+    const int result = dialog.exec();
+    if (dialog.ownerAlive())
         m_openQuestions.removeAll(question);
     return result;
 }
@@ -868,11 +866,11 @@ bool HubConnection::promptForUpdate(const QString& version, bool required)
 {
     qInfo() << "Prompting user for update to" << version << " Is required:" << required;
 
-    QDialog dialog;
+    ModalDialog<QDialog> dialog(this);
     Ui::UpdatePrompt ui;
-    ui.setupUi(&dialog);
-    dialog.setStyleSheet(StyleManager::unthemedStylesheet());
-    dialog.setWindowTitle(QStringLiteral("Ze Durezar Update"));
+    ui.setupUi(dialog.get());
+    dialog->setStyleSheet(StyleManager::unthemedStylesheet());
+    dialog->setWindowTitle(QStringLiteral("Ze Durezar Update"));
     ui.buttonBox->clear();
     ui.buttonBox->addButton(QStringLiteral("Download"), QDialogButtonBox::AcceptRole);
     if (required) {
@@ -888,5 +886,5 @@ bool HubConnection::promptForUpdate(const QString& version, bool required)
     // A link that drops while the question is open closes it as refused.
     if (!m_socket)
         return false;
-    return askWhileLinked(&dialog) == QDialog::Accepted;
+    return askWhileLinked(dialog) == QDialog::Accepted;
 }

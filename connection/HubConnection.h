@@ -17,6 +17,7 @@ class DeferredModals;
 class MainConnection;
 class QDialog;
 class QSslSocket;
+template<class Dialog> class ModalDialog;
 struct HostInfo;
 
 namespace google::protobuf {
@@ -170,8 +171,8 @@ private:
     // from the event loop when one is shown. socket is the link the acknowledgement came on.
     void answerHelloAck(const VuHubProto::HelloAck& ack, const QPointer<QSslSocket>& socket, bool menuWanted);
     // Runs a question of the link (certificate errors, chain viewer, update prompt); a link
-    // lost while it is open closes it as refused.
-    int askWhileLinked(QDialog* dialog);
+    // lost while it is open closes it as refused. Check dialog.ownerAlive() afterwards.
+    template<class Dialog> int askWhileLinked(ModalDialog<Dialog>& dialog);
 
     HubState m_state = Disconnected;
     QSslSocket* m_socket = nullptr;

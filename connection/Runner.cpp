@@ -1,5 +1,6 @@
 #include "connection/Runner.h"
 
+#include "base/SettingsKeys.h"
 #include "connection/HubConnection.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
@@ -330,16 +331,16 @@ void Runner::promptForCredentials()
     }
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("defaultReleases"));
+    settings.beginGroup(SettingsKeys::DefaultReleasesGroup);
     for (HostInfo& host : hosts)
         host.releaseKey = settings.value(defaultReleaseKey(host)).toString();
     settings.endGroup();
 
     const QString preselected
-        = hosts.size() == 1 ? hosts.first().name : settings.value(QStringLiteral("lastHostGroup")).toString();
+        = hosts.size() == 1 ? hosts.first().name : settings.value(SettingsKeys::LastHostGroup).toString();
     m_loginDialog->setHostData(hosts, preselected);
 
-    const QString username = settings.value(QStringLiteral("username")).toString();
+    const QString username = settings.value(SettingsKeys::Username).toString();
     if (!username.isEmpty()) {
         m_loginDialog->setRememberUsername(true);
         m_loginDialog->setUsername(username);
@@ -359,9 +360,9 @@ void Runner::loginDialogAccepted()
 
     QSettings settings;
     if (m_loginDialog->rememberUsername())
-        settings.setValue(QStringLiteral("username"), m_loginDialog->username());
+        settings.setValue(SettingsKeys::Username, m_loginDialog->username());
     else
-        settings.remove(QStringLiteral("username"));
+        settings.remove(SettingsKeys::Username);
 
     m_hostInfo = m_loginDialog->selectedHost();
     if (m_hostInfo.host.isEmpty() || m_hostInfo.port == 0) {
@@ -372,7 +373,7 @@ void Runner::loginDialogAccepted()
         return;
     }
 
-    settings.setValue(QStringLiteral("lastHostGroup"), m_hostInfo.name);
+    settings.setValue(SettingsKeys::LastHostGroup, m_hostInfo.name);
     m_hub->m_hostInfo = &m_hostInfo;
     m_loginUnderWay = true;
 
@@ -537,7 +538,7 @@ void Runner::releaseList(MainConnection::ReleaseList list)
         qInfo() << "  " << release.key << ":" << release.title;
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("defaultReleases"));
+    settings.beginGroup(SettingsKeys::DefaultReleasesGroup);
     const QString hostKey = defaultReleaseKey(m_hostInfo);
 
     if (list.isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include "ui_DictEditTaskWidget.h"
 
+#include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
 #include "connection/EnvelopeScan.h"
@@ -29,8 +31,6 @@
 #include <google/protobuf/descriptor.h>
 
 namespace {
-
-const char* const TestDataGroup = "dicteditTestData";
 
 const EnvelopeDispatcher::Policy& dictEditPolicy()
 {
@@ -373,18 +373,16 @@ void DictEditTaskWidget::addClicked()
         return;
     // The channel can close while the question is open, deleting the page and the dialog
     // with it; nothing is added then.
-    QPointer<DictEditTaskWidget> self(this);
-    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    ModalDialog<QInputDialog> dialog(this, this);
     dialog->setWindowTitle(tr("Add New Data Source"));
     dialog->setLabelText(tr("Please enter new data source name."));
     dialog->setTextEchoMode(QLineEdit::Normal);
     dialog->setTextValue(QString());
     dialog->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhLowercaseOnly);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (!self || !dialog)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!dialog.ownerAlive())
         return;
     const QString name = dialog->textValue();
-    delete dialog;
     if (!accepted || name.isEmpty())
         return;
     // The whole name: "$" alone would also match before a final line break.
@@ -438,7 +436,7 @@ void DictEditTaskWidget::cancelClicked()
 void DictEditTaskWidget::testClicked()
 {
     QSettings settings;
-    settings.beginGroup(QLatin1String(TestDataGroup));
+    settings.beginGroup(SettingsKeys::DictEditTestDataGroup);
     const QString query = m_ui->dataDefinitionEdit->toPlainText();
     if (!Protocol::isLatin1(query)) {
         showLatin1Refusal(this, tr("The query cannot be sent to the server."), query);
@@ -468,7 +466,7 @@ void DictEditTaskWidget::testClicked()
     dialog->setModal(true);
     connect(dialog, &QDialog::accepted, this, [this, dialog, names, query] {
         QSettings store;
-        store.beginGroup(QLatin1String(TestDataGroup));
+        store.beginGroup(SettingsKeys::DictEditTestDataGroup);
         dictedit::Envelope envelope;
         dictedit::TestQuery* test = envelope.mutable_test_query();
         test->set_database(Protocol::toLatin1(shownDatabase()));

@@ -1,6 +1,6 @@
 #include "files/FileBatch.h"
 
-#include "files/ModalDialog.h"
+#include "base/ModalDialog.h"
 #include "settings/ServerText.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,8 @@
 #include "files/FileBrowser.h"
 #include "ui_FileBrowser.h"
 
+#include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
@@ -9,11 +11,6 @@
 #include "files/FileDialogPrint.h"
 #include "files/FileDialogRename.h"
 #include "files/FileListingTable.h"
-#include "files/LocalFileRead.h"
-#include "files/LocalFileWrite.h"
-#include "files/SaveFileHelper.h"
-#include "files/TransferQuestions.h"
-#include "files/ModalDialog.h"
 #include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
@@ -21,9 +18,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
-#include <QFileDialog>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -34,29 +28,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString SettingsGroup = QStringLiteral("FileBrowser");
-const QString KeyGeometry = QStringLiteral("geometry");
-const QString KeySortColumn = QStringLiteral("sortColumn");
-const QString KeySortDirection = QStringLiteral("sortDirection");
-
-// The cookie of a download for viewing: "fo" 0 tells it from the other downloads.
-const QString KeyOperation = QStringLiteral("fo");
-const QString KeyDisplayName = QStringLiteral("displayName");
-const QString KeyRemoteFilepath = QStringLiteral("remoteFilepath");
-const QString KeyLocalFilepath = QStringLiteral("localFilepath");
-const int OperationView = 0;
-const int OperationSave = 1;
-const int OperationBatch = 2;
-
-// Download and upload batch keys besides the common ones.
-const QString KeyRemotePath = QStringLiteral("remotePath");
-const QString KeyLocalPath = QStringLiteral("localPath");
-const QString KeyTotalBytes = QStringLiteral("totalBytes");
-const QString KeyBytesTransfered = QStringLiteral("bytesTransfered");
-const QString KeyBytesUploaded = QStringLiteral("bytesUploaded");
-
-const QString KeyUploadLocation = QStringLiteral("uploadLocation");
 
 const QString KeySpoolPrinter = QStringLiteral("spoolPrinter");
 const QString KeyFormType = QStringLiteral("formType");
@@ -79,18 +50,19 @@ FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
     , ui(new Ui_FileBrowser)
     , listing(nullptr)
     , mainConnection(mainConnection)
+    , transfers(this, this, this, mainConnection, &batchCancelled)
 {
     ui->setupUi(this);
     listing = FileListingTable(ui->fileTable);
     ui->buttonPrint->setEnabled(false);
 
     QSettings settings;
-    settings.beginGroup(SettingsGroup);
-    restoreGeometry(settings.value(KeyGeometry).toByteArray());
+    settings.beginGroup(SettingsKeys::FileBrowserGroup);
+    restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray());
     ensureWidgetWithinDesktop(this);
     ui->fileTable->setSortingEnabled(true);
-    ui->fileTable->sortByColumn(settings.value(KeySortColumn, 0).toInt(),
-                                static_cast<Qt::SortOrder>(settings.value(KeySortDirection, 0).toInt()));
+    ui->fileTable->sortByColumn(settings.value(SettingsKeys::SortColumn, 0).toInt(),
+                                static_cast<Qt::SortOrder>(settings.value(SettingsKeys::SortDirection, 0).toInt()));
     ui->fileTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     settings.endGroup();
 
@@ -116,6 +88,7 @@ FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
     // The empty path asks for the user's starting folder; the answer names it.
     sendFileInfoRequest(QString());
 
+    connect(&transfers, &FileTransfers::viewData, this, &FileBrowser::viewData);
     if (mainConnection)
         connect(mainConnection, &MainConnection::disconnected, this, &FileBrowser::connectionLost);
     setSizeGripEnabled(true);
@@ -263,11 +236,11 @@ void FileBrowser::themeChanged()
 void FileBrowser::closeEvent(QCloseEvent* event)
 {
     QSettings settings;
-    settings.beginGroup(SettingsGroup);
-    settings.setValue(KeyGeometry, saveGeometry());
+    settings.beginGroup(SettingsKeys::FileBrowserGroup);
+    settings.setValue(SettingsKeys::Geometry, saveGeometry());
     const QHeaderView* header = ui->fileTable->horizontalHeader();
-    settings.setValue(KeySortColumn, header->sortIndicatorSection());
-    settings.setValue(KeySortDirection, static_cast<int>(header->sortIndicatorOrder()));
+    settings.setValue(SettingsKeys::SortColumn, header->sortIndicatorSection());
+    settings.setValue(SettingsKeys::SortDirection, static_cast<int>(header->sortIndicatorOrder()));
     settings.endGroup();
     // The window only hides: a dialog's own close handling would reject it.
     QWidget::closeEvent(event);
@@ -298,73 +271,30 @@ void FileBrowser::clickedView()
 
 void FileBrowser::downloadAndView(QString displayName, QString remoteFilepath)
 {
-    if (!mainConnection)
-        return;
-    const QVariantMap cookie {
-        { KeyOperation, OperationView },
-        { KeyDisplayName, displayName },
-        { KeyRemoteFilepath, remoteFilepath },
-    };
-    mainConnection->fileReqDownload(this, cookie, remoteFilepath);
+    transfers.view(displayName, remoteFilepath);
 }
 
 void FileBrowser::fileRespDownload(const QVariant& cookie, const QByteArray& data, const QString& error)
 {
-    const QVariantMap values = cookie.toMap();
-    // A cookie without "fo" is a download for viewing.
-    const int operation = values.value(KeyOperation, OperationView).toInt();
-    if (operation == OperationBatch) {
-        receiveBatchFile(cookie, data, error);
-        return;
-    }
-    if (!error.isEmpty()) {
-        fileAccessFailed(values, error);
-        return;
-    }
-    if (operation == OperationView) {
-        // The bytes are the received message's own; the viewer keeps them past this call.
-        emit viewData(values.value(KeyDisplayName).toString(), QByteArray(data.constData(), data.size()));
-    }
-}
-
-void FileBrowser::fileAccessFailed(const QVariantMap& values, const QString& error)
-{
-    showFailure(tr("Could not access file '%1'").arg(values.value(KeyRemoteFilepath).toString()), error);
-    refreshData();
+    transfers.received(cookie, data, error);
 }
 
 void FileBrowser::fileRespSave(const QVariant& cookie, const QString& error, const QString& writeError)
 {
-    const QVariantMap values = cookie.toMap();
-    if (!error.isEmpty()) {
-        fileAccessFailed(values, error);
-        return;
-    }
-    // A failure is logged and shown without waiting.
-    if (!writeError.isEmpty())
-        SaveFileHelper::showWriteFailure(this, values.value(KeyLocalFilepath).toString(), writeError);
+    transfers.saved(cookie, error, writeError);
 }
 
-// ---- Save as ----
+void FileBrowser::fileRespUpload(const QVariant& cookie, const QString& error)
+{
+    transfers.uploaded(cookie, error);
+}
+
+// ---- Transfers ----
 
 void FileBrowser::downloadPrompt(QString path, QString source)
 {
-    QPointer<FileBrowser> self(this);
-    const QString chosen = SaveFileHelper::chooseFile(this, source);
-    if (!self || chosen.isEmpty())
-        return;
-    if (!mainConnection)
-        return;
-    const QVariantMap cookie {
-        { KeyOperation, OperationSave },
-        { KeyRemoteFilepath, path + source },
-        { KeyLocalFilepath, chosen },
-    };
-    // The file is written as it arrives.
-    mainConnection->fileReqSave(this, cookie, path + source, chosen);
+    transfers.saveAs(path, source);
 }
-
-// ---- Download batch ----
 
 void FileBrowser::clickedDownload()
 {
@@ -378,335 +308,16 @@ void FileBrowser::clickedDownload()
     }
     if (rows.isEmpty())
         return;
-
     // The rows are read once: a listing may replace the table while a question waits.
-    struct Entry
-    {
-        QString name;
-        qint64 size;
-    };
-    QList<Entry> entries;
+    QList<FileTransfers::Entry> entries;
     for (int row : rows)
-        entries.append(Entry { listing.name(row), listing.size(row) });
-
-    for (int i = 0; i < entries.size();) {
-        const Entry& entry = entries.at(i);
-        if (entry.size <= MaxTransferSize) {
-            ++i;
-            continue;
-        }
-        qInfo() << "User trying to download file too large:" << remotePath + entry.name << entry.size;
-        const TransferQuestions::Answer answer = TransferQuestions::tooLarge(
-            this, this, tr("File Too Large"), tr("File '%1' is too big to download using ZE Durezar.").arg(entry.name),
-            entries.size() >= 2);
-        if (answer != TransferQuestions::Answer::Skip)
-            return;
-        entries.removeAt(i);
-    }
-
-    ModalDialog<QFileDialog> folderDialog(this, this, QStringLiteral("Download Destination Folder"),
-                                          SaveFileHelper::startFolder());
-    folderDialog->setFileMode(QFileDialog::Directory);
-    folderDialog->setOption(QFileDialog::ShowDirsOnly);
-    const bool folderChosen = folderDialog.exec() == QDialog::Accepted;
-    if (!folderDialog.ownerAlive())
-        return;
-    const QString folder = folderChosen ? folderDialog->selectedFiles().value(0) : QString();
-    qDebug() << "User selected download folder:" << folder;
-    if (folder.isEmpty())
-        return;
-    QSettings().setValue(QStringLiteral("downloadLocation"), folder);
-
-    QStringList list;
-    qint64 total = 0;
-    const QDir local(folder);
-    for (const Entry& entry : qAsConst(entries)) {
-        if (!LocalFileWrite::isPlainName(entry.name)) {
-            if (!TransferQuestions::notWritten(this, entry.name, tr("The name is not a plain file name.")))
-                return;
-            continue;
-        }
-        const QFileInfo target(local.filePath(entry.name));
-        if (target.isSymLink()) {
-            if (!TransferQuestions::notWritten(this, entry.name, LocalFileWrite::symbolicLinkError()))
-                return;
-            continue;
-        }
-        if (target.exists()) {
-            const TransferQuestions::Answer answer
-                = TransferQuestions::clash(this, tr("Local filename '%1' already exists.").arg(entry.name), true);
-            if (answer == TransferQuestions::Answer::Skip)
-                continue;
-            if (answer != TransferQuestions::Answer::Keep)
-                return;
-        }
-        list.append(entry.name);
-        total += entry.size;
-    }
-    if (list.isEmpty()) {
-        qDebug() << "User skipped all files. Download aborted.";
-        return;
-    }
-    qDebug() << "Preparing to download files:" << list << "\nFrom:" << remotePath << "to" << folder
-             << "  bytes total:" << total;
-
-    FileBatch batch = FileBatch::start(this, &batchCancelled, QStringLiteral("Downloading Files..."),
-                                       TransferQuestions::progressUnits(total, total), list);
-    batch.setValue(KeyOperation, OperationBatch);
-    batch.setValue(KeyRemotePath, remotePath);
-    batch.setValue(KeyLocalPath, folder);
-    batch.setValue(KeyTotalBytes, total);
-    batch.setValue(KeyBytesTransfered, qint64(0));
-    startNextDownload(batch.cookie().toMap());
+        entries.append(FileTransfers::Entry { listing.name(row), listing.size(row) });
+    transfers.downloadBatch(remotePath, entries);
 }
-
-void FileBrowser::startNextDownload(QMap<QString, QVariant> cookie)
-{
-    const FileBatch batch(cookie);
-    if (mainConnection)
-        mainConnection->fileReqDownload(this, batch.cookie(),
-                                        batch.value(KeyRemotePath).toString() + batch.currentFile());
-}
-
-void FileBrowser::receiveBatchFile(const QVariant& cookie, const QByteArray& data, const QString& error)
-{
-    QString writeError;
-    QByteArray keptData;
-    if (error.isEmpty()) {
-        const FileBatch batch(cookie);
-        const QString name = batch.currentFile();
-        const QString path = QDir(batch.value(KeyLocalPath).toString()).filePath(name);
-        // A name is checked again here, as is the link: either may have come about since
-        // the clash pass.
-        if (!LocalFileWrite::isPlainName(name))
-            writeError = tr("The name is not a plain file name.");
-        else
-            writeError = LocalFileWrite::write(path, data);
-        // A write that failed may be retried: only then are the bytes kept past this call.
-        if (!writeError.isEmpty())
-            keptData = QByteArray(data.constData(), data.size());
-    }
-    const qint64 received = data.size();
-    QTimer::singleShot(0, this, [this, cookie, keptData, error, writeError, received] {
-        FileBatch batch(cookie);
-        continueDownload(batch, keptData, error, writeError, received);
-    });
-}
-
-void FileBrowser::continueDownload(FileBatch& batch, const QByteArray& keptData, const QString& error,
-                                   const QString& writeError, qint64 received)
-{
-    if (!error.isEmpty()) {
-        switch (FileBatch::askAboutFailure(this, QMessageBox::Critical,
-                                           tr("Could not download file '%1'").arg(batch.currentFile()), error, true)) {
-        case FileBatch::Answer::OwnerGone:
-            return;
-        case FileBatch::Answer::Retry:
-            startNextDownload(batch.cookie().toMap());
-            return;
-        case FileBatch::Answer::Abort:
-            endTransferBatch(batch);
-            return;
-        case FileBatch::Answer::Skip:
-            // The local file stays as it was.
-            advanceTransfer(batch, KeyBytesTransfered, 0, &FileBrowser::startNextDownload);
-            return;
-        }
-    }
-
-    QString failure = writeError;
-    const QString path = QDir(batch.value(KeyLocalPath).toString()).filePath(batch.currentFile());
-    while (!failure.isEmpty()) {
-        if (failure == LocalFileWrite::symbolicLinkError() || !LocalFileWrite::isPlainName(batch.currentFile())) {
-            if (!TransferQuestions::notWritten(this, batch.currentFile(), failure))
-                return;
-            break;
-        }
-        switch (FileBatch::askAboutFailure(this, QMessageBox::Critical, tr("Could not write file '%1'").arg(path),
-                                           failure, true)) {
-        case FileBatch::Answer::OwnerGone:
-            return;
-        case FileBatch::Answer::Retry:
-            failure = LocalFileWrite::write(path, keptData);
-            continue;
-        case FileBatch::Answer::Abort:
-            endTransferBatch(batch);
-            return;
-        case FileBatch::Answer::Skip:
-            failure.clear();
-            break;
-        }
-    }
-    advanceTransfer(batch, KeyBytesTransfered, received, &FileBrowser::startNextDownload);
-}
-
-void FileBrowser::advanceTransfer(FileBatch& batch, const QString& doneKey, qint64 bytes, NextTransfer next)
-{
-    const qint64 done = batch.value(doneKey).toLongLong() + bytes;
-    batch.setValue(doneKey, done);
-    QPointer<FileBrowser> self(this);
-    batch.setProgress(TransferQuestions::progressUnits(done, batch.value(KeyTotalBytes).toLongLong()));
-    if (!self)
-        return;
-    if (batchCancelled || batch.isLastFile()) {
-        endTransferBatch(batch);
-        return;
-    }
-    batch.moveToNext();
-    (this->*next)(batch.cookie().toMap());
-}
-
-void FileBrowser::endTransferBatch(FileBatch& batch)
-{
-    batch.finish();
-    refreshData();
-}
-
-// ---- Upload batch ----
 
 void FileBrowser::clickedUpload()
 {
-    // The files are checked against the current folder's listing and sent into it.
-    if (backStack.isEmpty())
-        return;
-    const QString start = QDir(TransferQuestions::startFolder(KeyUploadLocation)).absolutePath();
-    ModalDialog<QFileDialog> filesDialog(this, this, tr("Select file(s) to upload"), start);
-    filesDialog->setFileMode(QFileDialog::ExistingFiles);
-    const bool filesChosen = filesDialog.exec() == QDialog::Accepted;
-    if (!filesDialog.ownerAlive() || !filesChosen)
-        return;
-    QStringList files = filesDialog->selectedFiles();
-    if (files.isEmpty() || backStack.isEmpty())
-        return;
-    QSettings().setValue(KeyUploadLocation, QFileInfo(files.first()).absolutePath());
-
-    const QString remotePath = folderPrefix();
-    QSet<QString> listedFiles;
-    for (int row = 0; row < listing.rowCount(); ++row) {
-        if (listing.isFile(row))
-            listedFiles.insert(listing.name(row));
-    }
-
-    for (int i = 0; i < files.size();) {
-        const QFileInfo local(files.at(i));
-        // Sent as it would travel, the name could replace another file ("?" in place of
-        // each character the server cannot take), and the clash question would not come.
-        if (!Protocol::isLatin1(local.fileName())) {
-            const TransferQuestions::Answer answer = TransferQuestions::nameRefused(
-                this, tr("Filename '%1' cannot be sent to the server.").arg(local.fileName()),
-                latin1Refusal(local.fileName()), files.size() >= 2);
-            if (answer != TransferQuestions::Answer::Skip)
-                return;
-            files.removeAt(i);
-            continue;
-        }
-        const qint64 size = local.size();
-        if (size > MaxTransferSize) {
-            qInfo() << "User trying to upload file too large:" << files.at(i) << size;
-            const TransferQuestions::Answer answer = TransferQuestions::tooLarge(
-                this, nullptr, tr("FileToo Large"),
-                tr("File '%1' is too big to upload using ZE Durezar.").arg(local.fileName()), files.size() >= 2);
-            if (answer != TransferQuestions::Answer::Skip)
-                return;
-            files.removeAt(i);
-            continue;
-        }
-        if (listedFiles.contains(local.fileName())) {
-            const TransferQuestions::Answer answer = TransferQuestions::clash(
-                this, tr("Filename '%1' already exists.").arg(local.fileName()), files.size() >= 2);
-            if (answer == TransferQuestions::Answer::Skip) {
-                files.removeAt(i);
-                continue;
-            }
-            if (answer != TransferQuestions::Answer::Keep)
-                return;
-        }
-        ++i;
-    }
-    qDebug() << "File list to upload:" << files;
-
-    qint64 total = 0;
-    for (const QString& file : qAsConst(files))
-        total += QFileInfo(file).size();
-    FileBatch batch = FileBatch::start(this, &batchCancelled, QStringLiteral("Uploading Files..."),
-                                       TransferQuestions::progressUnits(total, total), files);
-    batch.setValue(KeyTotalBytes, total);
-    batch.setValue(KeyBytesUploaded, qint64(0));
-    // The files were checked against this folder and go with permission to replace: they
-    // go there even when the user moves on meanwhile.
-    batch.setValue(KeyRemotePath, remotePath);
-    startNextUpload(batch.cookie().toMap());
-}
-
-void FileBrowser::startNextUpload(QMap<QString, QVariant> cookie)
-{
-    FileBatch batch(cookie);
-    QByteArray data;
-    while (!LocalFileRead::readRegular(batch.currentFile(), MaxTransferSize, &data)) {
-        const QString message = tr("Unable to open '%1' for reading.").arg(batch.currentFile());
-        qWarning().noquote() << message;
-        switch (FileBatch::askAboutFailure(this, QMessageBox::Warning, tr("Upload Error"), message, !batch.isLastFile(),
-                                           true)) {
-        case FileBatch::Answer::OwnerGone:
-            return;
-        case FileBatch::Answer::Retry:
-            continue;
-        case FileBatch::Answer::Abort:
-            endTransferBatch(batch);
-            return;
-        case FileBatch::Answer::Skip: {
-            QStringList list = batch.list();
-            list.removeAt(batch.currentIndex());
-            batch.setList(list);
-            continue;
-        }
-        }
-    }
-    if (!mainConnection)
-        return;
-    const QString name = batch.value(KeyRemotePath).toString() + QFileInfo(batch.currentFile()).fileName();
-    mainConnection->fileReqUpload(this, batch.cookie(), name, data, true, false);
-}
-
-void FileBrowser::fileRespUpload(const QVariant& cookie, const QString& error)
-{
-    QTimer::singleShot(0, this, [this, cookie, error] {
-        FileBatch batch(cookie);
-        continueUpload(batch, error);
-    });
-}
-
-void FileBrowser::continueUpload(FileBatch& batch, const QString& error)
-{
-    const QFileInfo local(batch.currentFile());
-    if (!error.isEmpty()) {
-        switch (FileBatch::askAboutFailure(this, QMessageBox::Critical,
-                                           tr("Could not upload to file '%1'").arg(local.fileName()), error,
-                                           !batch.isLastFile())) {
-        case FileBatch::Answer::OwnerGone:
-            return;
-        case FileBatch::Answer::Retry:
-            startNextUpload(batch.cookie().toMap());
-            return;
-        case FileBatch::Answer::Abort:
-            endTransferBatch(batch);
-            return;
-        case FileBatch::Answer::Skip:
-            break;
-        }
-    } else if (batchCancelled) {
-        // Abort came while the file was on its way: it is on the server now, and the user
-        // is told so rather than left to think it was stopped.
-        auto* box = new QMessageBox(
-            QMessageBox::Information, tr("Upload Completed"),
-            ServerText::forAutoText(tr("'%1' was uploaded before the abort took effect.").arg(local.fileName())),
-            QMessageBox::Ok, this);
-        box->setModal(false);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    }
-    // The size is read from disk now, as what was sent may have changed since.
-    advanceTransfer(batch, KeyBytesUploaded, local.size(), &FileBrowser::startNextUpload);
+    transfers.uploadBatch();
 }
 
 // ---- Rename and copy ----
@@ -936,16 +547,9 @@ void FileBrowser::connectionLost()
         for (const MainConnection::PendingRequest& request : mainConnection->pendingRequests()) {
             if (request.worker != this)
                 continue;
-            const QVariantMap values = request.cookie.toMap();
-            if (request.type == MainConnection::PendingRequest::Upload) {
-                failures
-                    << tr("Could not upload to file '%1'").arg(QFileInfo(FileBatch(values).currentFile()).fileName());
-            } else if (request.type == MainConnection::PendingRequest::Download) {
-                const QString name = values.contains(KeyRemoteFilepath)
-                    ? values.value(KeyRemoteFilepath).toString()
-                    : values.value(KeyRemotePath).toString() + FileBatch(values).currentFile();
-                failures << tr("Could not download file '%1'").arg(name);
-            }
+            const QString failure = FileTransfers::lostTransfer(request);
+            if (!failure.isEmpty())
+                failures << failure;
         }
     }
     failures.sort();
@@ -978,6 +582,16 @@ QStringList FileBrowser::selectedFiles() const
     const QList<int> rows = listing.selectedRows();
     for (int row : rows)
         files.append(prefix + listing.name(row));
+    return files;
+}
+
+QSet<QString> FileBrowser::listedFiles() const
+{
+    QSet<QString> files;
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        if (listing.isFile(row))
+            files.insert(listing.name(row));
+    }
     return files;
 }
 

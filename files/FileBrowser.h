@@ -2,10 +2,12 @@
 
 #include "connection/AbstractRemoteFileWorker.h"
 #include "files/FileListingTable.h"
+#include "files/FileTransfers.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,8 +28,10 @@ class FileInfoData_FileInfo;
 // Every listing and operation is a request through the menu connection, whose answers come
 // back through the remote-file worker interface. It deletes itself (later) when the menu
 // connection drops; every modal question it asks is made on the heap and, once answered,
-// the browser checks that it still exists before it goes on.
-class FileBrowser : public QDialog, public AbstractRemoteFileWorker
+// the browser checks that it still exists before it goes on. The transfers between the
+// server and local files (view, save as, the download and upload batches) are those of its
+// FileTransfers, to which it hands their replies.
+class FileBrowser : public QDialog, public AbstractRemoteFileWorker, private FileTransfers::Browser
 {
     Q_OBJECT
 public:
@@ -35,7 +39,7 @@ public:
     ~FileBrowser() override;
 
     // The largest file fetched whole into memory, for View and Download (8 MiB).
-    static constexpr qint64 MaxTransferSize = 8388608;
+    static constexpr qint64 MaxTransferSize = FileTransfers::MaxTransferSize;
     // When a listed entry was last modified: the listing's date ("MM/dd/yyyy") and time
     // texts, read as local time.
     static QDateTime modifiedTime(const Menu::FileInfoData_FileInfo& info);
@@ -56,7 +60,7 @@ signals:
 
 public slots:
     // Lists the current folder again.
-    void refreshData();
+    void refreshData() override;
     void themeChanged();
     // The running batch stops at its next reply.
     void cancelBatch();
@@ -100,13 +104,14 @@ private:
 
     // The folder of the rows shown, with "/" appended when it lacks one; empty while there
     // is no current folder. Every path built from a row starts with it.
-    QString folderPrefix() const;
+    QString folderPrefix() const override;
+    QSet<QString> listedFiles() const override;
     // The server paths of the selected rows, in table order; none without a current
     // folder. Taken before a question is asked: a listing that arrives while it is open
     // fills the table anew, and its rows are other files.
     QStringList selectedFiles() const;
     // Shows a critical box that the user closes later; the browser goes on at once.
-    void showFailure(const QString& text, const QString& error);
+    void showFailure(const QString& text, const QString& error) override;
     using TwoPathRequest
         = void (MainConnection::*)(AbstractRemoteFileWorker*, const QVariant&, const QString&, const QString&);
     // Rename and copy: asks for the new name with Dialog, sends the request for path +
@@ -125,28 +130,14 @@ private:
     void continueBatch(FileBatch& batch, const QString& error, const QString& failureText, bool printing);
     void endBatch(FileBatch& batch, bool printing);
 
-    // Download and upload batches. Their replies go on from the event loop as delete and
-    // print do; a received file is written during its reply, while its bytes are valid.
-    void startNextDownload(QMap<QString, QVariant> cookie);
-    // A download the server could not answer: said, and the folder listed again.
-    void fileAccessFailed(const QVariantMap& values, const QString& error);
-    void receiveBatchFile(const QVariant& cookie, const QByteArray& data, const QString& error);
-    void continueDownload(FileBatch& batch, const QByteArray& keptData, const QString& error, const QString& writeError,
-                          qint64 received);
-    using NextTransfer = void (FileBrowser::*)(QMap<QString, QVariant>);
-    // Counts the file's bytes as done under doneKey, then ends the batch or sends the next.
-    void advanceTransfer(FileBatch& batch, const QString& doneKey, qint64 bytes, NextTransfer next);
-    void startNextUpload(QMap<QString, QVariant> cookie);
-    void continueUpload(FileBatch& batch, const QString& error);
-    // The end of a download or upload batch.
-    void endTransferBatch(FileBatch& batch);
-
     Ui_FileBrowser* ui;
     FileListingTable listing;
     QPointer<MainConnection> mainConnection;
     QVector<QString> backStack;
     QVector<QString> forwardStack;
+    // Set by the running batch's "Abort", whichever kind it is.
     bool batchCancelled = false;
+    FileTransfers transfers;
     // The folder whose listing fills the table. Until the listing of a folder just opened
     // arrives, the rows are still those of this one, and a path built from a row must name
     // the file the row shows.

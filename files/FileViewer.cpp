@@ -1,4 +1,5 @@
 #include "files/FileViewer.h"
+#include "base/SettingsKeys.h"
 #include "files/SaveFileHelper.h"
 #include "settings/SafeTextDocument.h"
 #include "settings/UiHelpers.h"
@@ -20,10 +21,10 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
     ui->textEdit->setDocument(document);
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("FileViewer"));
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    settings.beginGroup(SettingsKeys::FileViewerGroup);
+    restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray());
     ensureWidgetWithinDesktop(this);
-    const qreal pointSize = settings.value(QStringLiteral("fontPointSize"), ui->textEdit->font().pointSizeF()).toReal();
+    const qreal pointSize = settings.value(SettingsKeys::FontPointSize, ui->textEdit->font().pointSizeF()).toReal();
     settings.endGroup();
 
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -57,9 +58,9 @@ FileViewer::~FileViewer()
 void FileViewer::closeEvent(QCloseEvent* event)
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("FileViewer"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("fontPointSize"), ui->textEdit->font().pointSizeF());
+    settings.beginGroup(SettingsKeys::FileViewerGroup);
+    settings.setValue(SettingsKeys::Geometry, saveGeometry());
+    settings.setValue(SettingsKeys::FontPointSize, ui->textEdit->font().pointSizeF());
     event->accept();
 }
 

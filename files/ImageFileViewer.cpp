@@ -1,4 +1,5 @@
 #include "files/ImageFileViewer.h"
+#include "base/SettingsKeys.h"
 #include "files/SaveFileHelper.h"
 
 #include "ui_ImageFileViewer.h"
@@ -17,7 +18,8 @@ ImageFileViewer::ImageFileViewer(const QString& name, const QByteArray& data, co
     ui->labelImage->setPixmap(pixmap);
     setWindowTitle(name);
     QSettings settings;
-    restoreGeometry(settings.value(QStringLiteral("FileViewer/geometry")).toByteArray());
+    restoreGeometry(
+        settings.value(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry)).toByteArray());
     connect(ui->buttonSave, &QPushButton::clicked, this, &ImageFileViewer::clickedSave);
     setSizeGripEnabled(true);
 }
@@ -29,7 +31,7 @@ ImageFileViewer::~ImageFileViewer()
 
 void ImageFileViewer::closeEvent(QCloseEvent* event)
 {
-    QSettings().setValue(QStringLiteral("FileViewer/geometry"), saveGeometry());
+    QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
     event->accept();
 }
 

@@ -1,4 +1,5 @@
 #include "files/PdfFileViewer.h"
+#include "base/SettingsKeys.h"
 #include "files/PageSelector.h"
 #include "files/SaveFileHelper.h"
 #include "files/ZoomSelector.h"
@@ -99,7 +100,8 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
     zoomSelector->reset();
 
     setWindowTitle(name);
-    restoreGeometry(QSettings().value(QStringLiteral("FileViewer/geometry")).toByteArray());
+    restoreGeometry(
+        QSettings().value(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry)).toByteArray());
 
     connect(ui->buttonSave, &QPushButton::clicked, this, &PdfFileViewer::clickedSave);
 
@@ -128,7 +130,7 @@ PdfFileViewer::~PdfFileViewer()
 
 void PdfFileViewer::closeEvent(QCloseEvent* event)
 {
-    QSettings().setValue(QStringLiteral("FileViewer/geometry"), saveGeometry());
+    QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
     event->accept();
 }
 

@@ -1,7 +1,8 @@
 #include "files/SaveFileHelper.h"
 
+#include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "files/LocalFileWrite.h"
-#include "files/ModalDialog.h"
 #include "settings/ServerText.h"
 
 #include <QDebug>
@@ -12,18 +13,10 @@
 #include <QPointer>
 #include <QSettings>
 
-namespace {
-
-const QString downloadLocationKey = QStringLiteral("downloadLocation");
-
-} // namespace
-
-QString SaveFileHelper::startFolder()
+QString SaveFileHelper::startFolder(const QString& settingsKey)
 {
     QSettings settings;
-    if (settings.contains(downloadLocationKey))
-        return settings.value(downloadLocationKey).toString();
-    return QDir::homePath();
+    return settings.contains(settingsKey) ? settings.value(settingsKey).toString() : QDir::homePath();
 }
 
 QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
@@ -52,7 +45,7 @@ QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
         box.exec();
         return QString();
     }
-    QSettings().setValue(downloadLocationKey, info.absolutePath());
+    QSettings().setValue(SettingsKeys::DownloadLocation, info.absolutePath());
     return chosen;
 }
 

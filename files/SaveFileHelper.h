@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SettingsKeys.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,8 +14,10 @@ class QWidget;
 class SaveFileHelper
 {
 public:
-    // The folder a save dialog starts in: "downloadLocation" when it is set, else home.
-    static QString startFolder();
+    // The folder a file dialog starts in: the folder stored under settingsKey when it is
+    // set, else home. Every save and download starts in "downloadLocation"; an upload names
+    // its own key.
+    static QString startFolder(const QString& settingsKey = SettingsKeys::DownloadLocation);
 
     // Asks for the file with the standard save dialog ("Save As"), proposing
     // proposedName in the start folder. Returns an empty string when the user cancels or

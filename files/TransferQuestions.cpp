@@ -1,13 +1,11 @@
 #include "files/TransferQuestions.h"
 
-#include "files/ModalDialog.h"
+#include "base/ModalDialog.h"
 #include "settings/ServerText.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 #include <limits>
 
@@ -92,10 +90,4 @@ int TransferQuestions::progressUnits(qint64 bytes, qint64 total)
 {
     const qint64 divisor = total / std::numeric_limits<int>::max() + 1;
     return static_cast<int>(bytes / divisor);
-}
-
-QString TransferQuestions::startFolder(const QString& settingsKey)
-{
-    QSettings settings;
-    return settings.contains(settingsKey) ? settings.value(settingsKey).toString() : QDir::homePath();
 }

@@ -35,6 +35,4 @@ public:
     // A progress dialog counts in int: byte counts past its range are scaled down alike,
     // so that the value keeps its share of the maximum.
     static int progressUnits(qint64 bytes, qint64 total);
-    // The folder a transfer starts in: the setting's folder, else the home folder.
-    static QString startFolder(const QString& settingsKey);
 };

@@ -1,6 +1,8 @@
 #include "settings/SettingsDialog.h"
 #include "ui_SettingsDialog.h"
 
+#include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "classic/KeyMapper.h"
 #include "settings/SettingsManager.h"
 #include "settings/StyleManager.h"
@@ -8,15 +10,9 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSettings>
 
 namespace {
-
-const QString GroupSettings = QStringLiteral("settings");
-const QString KeyUseExternal = QStringLiteral("useExternalTextViewer");
-const QString KeyExternalPath = QStringLiteral("extTextViewerPath");
-const QString KeyExternalArgs = QStringLiteral("extTextViewerArgs");
 
 constexpr int PercentPerStep = 25;
 
@@ -67,10 +63,10 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     connect(ui->extBrowse, &QPushButton::clicked, this, &SettingsDialog::extBrowsePressed);
     {
         QSettings settings;
-        settings.beginGroup(GroupSettings);
-        ui->useExtCheckBox->setChecked(settings.value(KeyUseExternal, false).toBool());
-        ui->extPathEdit->setText(settings.value(KeyExternalPath).toString());
-        ui->extArgsEdit->setText(settings.value(KeyExternalArgs).toString());
+        settings.beginGroup(SettingsKeys::SettingsGroup);
+        ui->useExtCheckBox->setChecked(settings.value(SettingsKeys::UseExternalTextViewer, false).toBool());
+        ui->extPathEdit->setText(settings.value(SettingsKeys::ExternalTextViewerPath).toString());
+        ui->extArgsEdit->setText(settings.value(SettingsKeys::ExternalTextViewerArgs).toString());
     }
 
     connect(ui->passClearButton, &QPushButton::clicked, this, [this] {
@@ -116,10 +112,10 @@ void SettingsDialog::applyPressed()
     adjustSize();
 
     QSettings store;
-    store.beginGroup(GroupSettings);
-    store.setValue(KeyUseExternal, ui->useExtCheckBox->isChecked());
-    store.setValue(KeyExternalPath, ui->extPathEdit->text());
-    store.setValue(KeyExternalArgs, ui->extArgsEdit->text());
+    store.beginGroup(SettingsKeys::SettingsGroup);
+    store.setValue(SettingsKeys::UseExternalTextViewer, ui->useExtCheckBox->isChecked());
+    store.setValue(SettingsKeys::ExternalTextViewerPath, ui->extPathEdit->text());
+    store.setValue(SettingsKeys::ExternalTextViewerArgs, ui->extArgsEdit->text());
 }
 
 void SettingsDialog::okayPressed()
@@ -130,16 +126,13 @@ void SettingsDialog::okayPressed()
 
 void SettingsDialog::extBrowsePressed()
 {
-    // Built on the heap: the dialog may be closed, and so deleted, while the file dialog is
-    // open, and its children go with it.
-    QPointer<SettingsDialog> self(this);
-    QPointer<QFileDialog> chooser = new QFileDialog(this, tr("Select text file viewer"), ui->extPathEdit->text());
+    // The dialog may be closed, and so deleted, while the file dialog is open.
+    ModalDialog<QFileDialog> chooser(this, this, tr("Select text file viewer"), ui->extPathEdit->text());
     chooser->setFileMode(QFileDialog::ExistingFile);
-    const int result = chooser->exec();
-    if (!self || !chooser)
+    const int result = chooser.exec();
+    if (!chooser.ownerAlive())
         return;
     const QStringList chosen = chooser->selectedFiles();
-    delete chooser;
     if (result == QDialog::Accepted && !chosen.isEmpty())
         ui->extPathEdit->setText(chosen.first());
 }
@@ -147,13 +140,11 @@ void SettingsDialog::extBrowsePressed()
 void SettingsDialog::changePassword()
 {
     if (ui->newPassEdit->text() != ui->confirmPassEdit->text()) {
-        QPointer<SettingsDialog> self(this);
-        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, tr("Change Password Failed"),
-                                                    tr("New password fields must match."), QMessageBox::Ok, this);
-        box->exec();
-        if (!self)
+        ModalDialog<QMessageBox> box(this, QMessageBox::Information, tr("Change Password Failed"),
+                                     tr("New password fields must match."), QMessageBox::Ok, this);
+        box.exec();
+        if (!box.ownerAlive())
             return;
-        delete box;
         ui->newPassEdit->clear();
         ui->confirmPassEdit->clear();
         return;

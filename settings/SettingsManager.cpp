@@ -1,5 +1,6 @@
 #include "settings/SettingsManager.h"
 
+#include "base/SettingsKeys.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/SettingsFile.h"
@@ -15,11 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString GroupSettings = QStringLiteral("settings");
-const QString KeyThemeName = QStringLiteral("themeName");
-const QString GroupKeyMapper = QStringLiteral("KeyMapper");
-const QString KeyDone = QStringLiteral("done");
 
 // The server file's members.
 const QString FileKeyMapper = QStringLiteral("keyMapper");
@@ -86,12 +82,12 @@ SettingsManager::Settings SettingsManager::currentSettings()
 void SettingsManager::readLocal()
 {
     QSettings settings;
-    settings.beginGroup(GroupSettings);
-    m_currentSettings.themeName = settings.value(KeyThemeName).toString();
+    settings.beginGroup(SettingsKeys::SettingsGroup);
+    m_currentSettings.themeName = settings.value(SettingsKeys::ThemeName).toString();
     settings.endGroup();
 
-    settings.beginGroup(GroupKeyMapper);
-    const QString doneText = settings.value(KeyDone, QKeySequence(Qt::Key_F9)).toString();
+    settings.beginGroup(SettingsKeys::KeyMapperGroup);
+    const QString doneText = settings.value(SettingsKeys::Done, QKeySequence(Qt::Key_F9)).toString();
     m_currentSettings.done = QKeySequence(doneText, QKeySequence::NativeText);
     settings.endGroup();
 }
@@ -120,15 +116,15 @@ void SettingsManager::setMainConnection(MainConnection* connection)
 void SettingsManager::writeLocalThemeName()
 {
     QSettings settings;
-    settings.beginGroup(GroupSettings);
-    settings.setValue(KeyThemeName, m_currentSettings.themeName);
+    settings.beginGroup(SettingsKeys::SettingsGroup);
+    settings.setValue(SettingsKeys::ThemeName, m_currentSettings.themeName);
 }
 
 void SettingsManager::writeLocalDone()
 {
     QSettings settings;
-    settings.beginGroup(GroupKeyMapper);
-    settings.setValue(KeyDone, m_currentSettings.done);
+    settings.beginGroup(SettingsKeys::KeyMapperGroup);
+    settings.setValue(SettingsKeys::Done, m_currentSettings.done);
 }
 
 void SettingsManager::updateCurrentSettings(const Settings& newSettings)
@@ -155,12 +151,12 @@ void SettingsManager::setReleaseKey(const QString& key)
     m_recentLaunches.clear();
 
     QSettings settings;
-    if (settings.contains(QStringLiteral("recents/recentsStyle2"))) {
+    if (settings.contains(SettingsKeys::inGroup(SettingsKeys::RecentsGroup, SettingsKeys::RecentsStyle2))) {
         // An empty key names no list; removing it would wipe the lists of every release.
         if (!key.isEmpty())
             migrateLocalArray(key);
     } else {
-        migrateLocalArray(QStringLiteral("recentLaunches"));
+        migrateLocalArray(SettingsKeys::RecentLaunchesArray);
     }
 
     emit recentsUpdated();
@@ -172,15 +168,15 @@ void SettingsManager::setReleaseKey(const QString& key)
 void SettingsManager::migrateLocalArray(const QString& arrayName)
 {
     QSettings settings;
-    if (settings.contains(QStringLiteral("recents/recentsStyle2")))
-        settings.beginGroup(QStringLiteral("recents"));
+    if (settings.contains(SettingsKeys::inGroup(SettingsKeys::RecentsGroup, SettingsKeys::RecentsStyle2)))
+        settings.beginGroup(SettingsKeys::RecentsGroup);
 
     const int size = settings.beginReadArray(arrayName);
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         RecentLaunch launch;
-        launch.path = settings.value(QStringLiteral("path")).toString();
-        const qint64 seconds = qint64(settings.value(QStringLiteral("time")).toULongLong());
+        launch.path = settings.value(SettingsKeys::LaunchPath).toString();
+        const qint64 seconds = qint64(settings.value(SettingsKeys::LaunchTime).toULongLong());
         launch.time = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime();
         m_recentLaunches.append(launch);
     }

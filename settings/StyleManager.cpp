@@ -1,5 +1,6 @@
 #include "settings/StyleManager.h"
 
+#include "base/SettingsKeys.h"
 #include "resources/VuResources.h"
 #include "settings/SettingsManager.h"
 #include "settings/UiHelpers.h"
@@ -14,9 +15,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-const QString GroupSettings = QStringLiteral("settings");
-const QString KeyFontScale = QStringLiteral("fontScale");
 
 } // namespace
 
@@ -59,8 +57,8 @@ void StyleManager::init()
     self->m_theme.clear();
     {
         QSettings settings;
-        settings.beginGroup(GroupSettings);
-        self->m_fontScale = settings.value(KeyFontScale, 100).toInt();
+        settings.beginGroup(SettingsKeys::SettingsGroup);
+        self->m_fontScale = settings.value(SettingsKeys::FontScale, 100).toInt();
     }
 
     const QJsonArray themes = loadAllThemes();
@@ -189,8 +187,8 @@ void StyleManager::updateFontScale(int scale)
     StyleManager* self = instance();
     self->m_fontScale = scale;
     QSettings settings;
-    settings.beginGroup(GroupSettings);
-    settings.setValue(KeyFontScale, scale);
+    settings.beginGroup(SettingsKeys::SettingsGroup);
+    settings.setValue(SettingsKeys::FontScale, scale);
     settings.endGroup();
     self->apply();
 }

@@ -2,6 +2,7 @@
 
 #include "ui_HomePageWidget.h"
 
+#include "base/SettingsKeys.h"
 #include "settings/ServerText.h"
 #include "settings/StyleManager.h"
 #include "settings/UiHelpers.h"
@@ -35,8 +36,6 @@ constexpr int LaunchDebounceMs = 4000;
 constexpr int ProgramButtonSize = 48;
 // The recent table offers pinning only while fewer programs than this are pinned.
 constexpr int MaxPinned = 25;
-const char* const SettingsGroup = "HomePage";
-const char* const SplitterKey = "splitterState";
 } // namespace
 
 HomePageWidget::HomePageWidget(MenuItemModel* model, QWidget* parent)
@@ -57,8 +56,8 @@ HomePageWidget::HomePageWidget(MenuItemModel* model, QWidget* parent)
     ui->userMenuButton->setMenu(userMenu);
 
     QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    const QByteArray splitterState = settings.value(QLatin1String(SplitterKey)).toByteArray();
+    settings.beginGroup(SettingsKeys::HomePageGroup);
+    const QByteArray splitterState = settings.value(SettingsKeys::SplitterState).toByteArray();
     if (!splitterState.isEmpty())
         ui->splitter->restoreState(splitterState);
     settings.endGroup();
@@ -92,8 +91,8 @@ HomePageWidget::HomePageWidget(MenuItemModel* model, QWidget* parent)
 HomePageWidget::~HomePageWidget()
 {
     QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QLatin1String(SplitterKey), ui->splitter->saveState());
+    settings.beginGroup(SettingsKeys::HomePageGroup);
+    settings.setValue(SettingsKeys::SplitterState, ui->splitter->saveState());
     settings.endGroup();
 }
 

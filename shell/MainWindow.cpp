@@ -2,6 +2,8 @@
 
 #include "ui_MainWindow.h"
 
+#include "base/ModalDialog.h"
+#include "base/SettingsKeys.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
@@ -14,7 +16,6 @@
 #include "files/FilesFlyout.h"
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
-#include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
 #include "files/WebPages.h"
 #include "files/web/WebContext.h"
@@ -104,10 +105,10 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     connect(ui->actionVU_Manual, &QAction::triggered, this, QOverload<>::of(&MainWindow::displayHelpTopic));
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    settings.beginGroup(SettingsKeys::MainWindowGroup);
+    restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray());
     ensureWidgetWithinDesktop(this);
-    restoreState(settings.value(QStringLiteral("windowState")).toByteArray());
+    restoreState(settings.value(SettingsKeys::WindowState).toByteArray());
     settings.endGroup();
 
     if (m_debugServer) {
@@ -144,6 +145,8 @@ void disconnectTree(QObject* root, QObject* receiver)
 
 MainWindow::~MainWindow()
 {
+    // A print dialog still waiting would set up the printer after it is gone.
+    delete m_printDialog.data();
     if (m_fileBrowser) {
         m_fileBrowser->close();
         m_fileBrowser->deleteLater();
@@ -521,8 +524,8 @@ void MainWindow::viewImage(const QString& fileName, const QByteArray& data)
 void MainWindow::viewText(const QString& fileName, const QByteArray& data)
 {
     QSettings settings;
-    settings.beginGroup(QStringLiteral("settings"));
-    if (!settings.value(QStringLiteral("useExternalTextViewer"), false).toBool()) {
+    settings.beginGroup(SettingsKeys::SettingsGroup);
+    if (!settings.value(SettingsKeys::UseExternalTextViewer, false).toBool()) {
         const QString text = QString::fromLatin1(data.constData(), int(qstrnlen(data.constData(), data.size())));
         auto* viewer = new FileViewer(text);
         viewer->setFileBytes(data);
@@ -547,9 +550,9 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
     file.close();
     qDebug() << "data written to temp file:" << file.fileName();
 
-    const QString program = settings.value(QStringLiteral("extTextViewerPath")).toString().trimmed();
+    const QString program = settings.value(SettingsKeys::ExternalTextViewerPath).toString().trimmed();
     const QStringList arguments
-        = settings.value(QStringLiteral("extTextViewerArgs")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        = settings.value(SettingsKeys::ExternalTextViewerArgs).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     qInfo() << "Starting external document viewer:" << program << arguments << file.fileName();
     if (!Desktop::startDetached(file.fileName(), program, arguments)) {
         QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("Unable to open external text viewer."),
@@ -575,10 +578,10 @@ void MainWindow::printDocument(QString text)
         return;
 
     if (!(m_batchPrintRunning && m_batchPrintDialogAccepted)) {
-        QPointer<MainWindow> guard(this);
-        QScopedPointer<QPrintDialog> dialog(new QPrintDialog(&m_printer));
-        const bool accepted = dialog->exec() == QDialog::Accepted;
-        if (!guard)
+        ModalDialog<QPrintDialog> dialog(this, &m_printer);
+        m_printDialog = dialog.get();
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (!dialog.ownerAlive())
             return;
         if (!accepted) {
             if (m_fileBrowser)
@@ -692,9 +695,9 @@ void MainWindow::closeEvent(QCloseEvent* e)
     }
 
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("windowState"), saveState());
+    settings.beginGroup(SettingsKeys::MainWindowGroup);
+    settings.setValue(SettingsKeys::Geometry, saveGeometry());
+    settings.setValue(SettingsKeys::WindowState, saveState());
     settings.endGroup();
     if (m_fileBrowser)
         m_fileBrowser->close();
@@ -710,18 +713,16 @@ bool MainWindow::confirmForceQuit()
         tr("NOTICE: All forced-quits are logged by the system for IT review!"),
         tr("Are you sure you want to force ZE Durezar to exit?\n(Administrator will be notified)"),
     };
-    const QPointer<MainWindow> self(this);
     for (const QString& informative : rounds) {
-        if (!self)
-            return false;
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        tr("There are VU applications running.\nPlease close all applications before exiting."));
-        box.setInformativeText(informative);
-        box.addButton(tr("Force Quit"), QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
+        ModalDialog<QMessageBox> box(
+            this, QMessageBox::Warning, windowTitle(),
+            tr("There are VU applications running.\nPlease close all applications before exiting."));
+        box->setInformativeText(informative);
+        box->addButton(tr("Force Quit"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box->setDefaultButton(cancel);
         box.exec();
-        if (box.clickedButton() == cancel || !box.clickedButton())
+        if (!box.ownerAlive() || box->clickedButton() == cancel || !box->clickedButton())
             return false;
     }
     return true;

@@ -32,6 +32,7 @@ class FileBrowser;
 class HomePageWidget;
 class QCloseEvent;
 class QEvent;
+class QPrintDialog;
 class QWebEngineProfile;
 class SettingsDialog;
 class QTcpServer;
@@ -171,6 +172,8 @@ private:
     DeferredModals* m_modals = nullptr;
     std::function<void()> m_quit;
     QPrinter m_printer { QPrinter::ScreenResolution };
+    // The print dialog while it waits. It sets up m_printer, so it goes before the window.
+    QPointer<QPrintDialog> m_printDialog;
     bool m_batchPrintRunning = false;
     bool m_batchPrintDialogAccepted = false;
     QStringList m_printQueue;

@@ -2,6 +2,7 @@
 
 #include "ui_TerminalTaskWidget.h"
 
+#include "base/ModalDialog.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
 #include "connection/ProtocolUtil.h"
@@ -97,17 +98,12 @@ void TerminalTaskWidget::setAttached(bool attached)
 
 void TerminalTaskWidget::closeClicked()
 {
-    // The channel may close while the question is open, and the page be deleted with it:
-    // the box must not be a stack object that the page's deletion would free.
-    QPointer<TerminalTaskWidget> self(this);
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, tr("Close Terminal Session"),
-                                                tr("Are you sure you want to terminate this process?"),
-                                                QMessageBox::Yes | QMessageBox::No, this);
-    const int answer = box->exec();
-    if (!self)
-        return;
-    delete box;
-    if (answer == QMessageBox::No)
+    // The channel may close while the question is open, and the page be deleted with it.
+    ModalDialog<QMessageBox> box(this, QMessageBox::Question, tr("Close Terminal Session"),
+                                 tr("Are you sure you want to terminate this process?"),
+                                 QMessageBox::Yes | QMessageBox::No, this);
+    const int answer = box.exec();
+    if (!box.ownerAlive() || answer == QMessageBox::No)
         return;
     dorave::Envelope envelope;
     envelope.mutable_kill_process();

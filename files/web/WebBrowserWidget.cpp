@@ -1,5 +1,5 @@
 #include "files/web/WebBrowserWidget.h"
-#include "files/ModalDialog.h"
+#include "base/ModalDialog.h"
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
 #include "platform/Desktop.h"

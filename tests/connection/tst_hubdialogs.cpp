@@ -18,7 +18,11 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
 
 using vutest::LogCapture;
 using vutest::ModalAnswerer;
@@ -90,6 +94,8 @@ private slots:
     void requiredUpdateCannotBePutOff();
     void newLinkBegunWhileUpdatePromptIsOpenIsNotTakenAsAccepted();
     void hubConnectionDeletedWhileNotificationIsOpen();
+    void hubConnectionDeletedWhileAQuestionIsOpen_data();
+    void hubConnectionDeletedWhileAQuestionIsOpen();
 
 private:
     std::unique_ptr<Global> m_global;
@@ -468,6 +474,75 @@ void TestHubDialogs::hubConnectionDeletedWhileNotificationIsOpen()
     QTRY_VERIFY_WITH_TIMEOUT(!socket, 5000);
     // The peer sees the link end with it.
     QTRY_VERIFY_WITH_TIMEOUT(!gone.isEmpty(), 5000);
+}
+
+void TestHubDialogs::hubConnectionDeletedWhileAQuestionIsOpen_data()
+{
+    QTest::addColumn<int>("question");
+    QTest::newRow("the certificate errors") << 0;
+    QTest::newRow("the certificate chain over them") << 1;
+    QTest::newRow("an update offered") << 2;
+    QTest::newRow("the incompatible client box") << 3;
+}
+
+// Whatever owns the hub connection may end while the user answers one of its questions:
+// the answer then does nothing, and nothing of the hub connection is used after.
+void TestHubDialogs::hubConnectionDeletedWhileAQuestionIsOpen()
+{
+    QFETCH(int, question);
+    enum
+    {
+        CertificateErrors,
+        ChainViewer,
+        UpdatePrompt,
+        IncompatibleBox
+    };
+    HubRig rig { question == CertificateErrors ? PeerCertificates::SelfSigned
+                     : question == ChainViewer ? PeerCertificates::Chain
+                                               : PeerCertificates::CaSigned };
+    if (question == UpdatePrompt)
+        rig.peer.helloAck().set_client_version("2.1.0");
+    if (question == IncompatibleBox)
+        rig.peer.helloAck().set_client_incompatible(true);
+    QVERIFY(rig.listen(question >= UpdatePrompt));
+    QPointer<HubConnection> hub = rig.hub.get();
+    QSignalSpy quits(hub.data(), &HubConnection::quitRequested);
+    QSignalSpy downloads(hub.data(), &HubConnection::downloadUpdate);
+
+    // The hub connection goes, then the question is answered as accepting it would be.
+    const auto deleteAndAccept = [&](QWidget* open) {
+        const QPointer<QWidget> shown = open;
+        rig.hub.reset();
+        vutest::spinLoopTurns(5);
+        if (!shown)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(shown.data()))
+            ModalAnswerer::pressButton(box, QStringLiteral("OK"));
+        else
+            static_cast<QDialog*>(shown.data())->accept();
+    };
+    std::unique_ptr<ModalAnswerer> viewer;
+    ModalAnswerer answer([&](QWidget* modal) {
+        if (question != ChainViewer) {
+            deleteAndAccept(modal);
+            return;
+        }
+        const QPointer<QWidget> errors = modal;
+        viewer = std::make_unique<ModalAnswerer>(deleteAndAccept);
+        ModalAnswerer::pressButton(modal, QStringLiteral("certificateChainButton"));
+        if (errors)
+            static_cast<QDialog*>(errors.data())->accept();
+    });
+    rig.hub->startConnection(true);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
+    if (viewer)
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->answered(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+    QVERIFY(!hub);
+    vutest::spinLoopTurns(10);
+    QCOMPARE(quits.count(), 0);
+    QCOMPARE(downloads.count(), 0);
+    QVERIFY(!takeQuitRequest());
 }
 
 VU_TEST_MAIN(TestHubDialogs)

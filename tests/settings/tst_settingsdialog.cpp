@@ -50,7 +50,8 @@ private slots:
 
     void passwordChange_data();
     void passwordChange();
-    void closedWhileTheMismatchBoxIsUp();
+    void closedWhileAQuestionIsUp_data();
+    void closedWhileAQuestionIsUp();
     void okAppliesAndCancelDiscards();
 
 private:
@@ -464,15 +465,31 @@ void TestSettingsDialog::passwordChange()
     QVERIFY(currentEdit->text().isEmpty() && newEdit->text().isEmpty() && confirmEdit->text().isEmpty());
 }
 
-void TestSettingsDialog::closedWhileTheMismatchBoxIsUp()
+void TestSettingsDialog::closedWhileAQuestionIsUp_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("the mismatch box") << "changePassButton";
+    QTest::newRow("the viewer's file dialog") << "extBrowse";
+}
+
+// The dialog goes (a close deletes it) while a question it asked waits; the question goes
+// with it, and nothing of the dialog is used after.
+void TestSettingsDialog::closedWhileAQuestionIsUp()
+{
+    QFETCH(QString, button);
     open();
+    child<QCheckBox>(QStringLiteral("useExtCheckBox"))->setChecked(true);
     child<QLineEdit>(QStringLiteral("newPassEdit"))->setText(QStringLiteral("a"));
     QPointer<SettingsDialog> dialog = m_dialog;
-    vutest::ModalAnswerer closer([dialog](QWidget*) { dialog->close(); });
-    press(QStringLiteral("changePassButton"));
+    QPointer<QWidget> question;
+    vutest::ModalAnswerer closer([&](QWidget* modal) {
+        question = modal;
+        dialog->close();
+    });
+    press(button);
     QTRY_VERIFY(closer.answered());
     QTRY_VERIFY(!dialog);
+    QVERIFY(!question);
 }
 
 void TestSettingsDialog::okAppliesAndCancelDiscards()

@@ -12,13 +12,18 @@
 #include "support/TestMain.h"
 #include "terminal/TerminalTaskWidget.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -76,6 +81,8 @@ private slots:
     void closingAsksTwiceWhileClassicAppsRun_data();
     void closingAsksTwiceWhileClassicAppsRun();
     void closingWithOtherPagesAsksNothing();
+    void windowDeletedWhileAQuestionWaits_data();
+    void windowDeletedWhileAQuestionWaits();
     void geometryAndStateComeBack();
     void destructionWithLiveSessionsAndDetachedPages();
     void aDetachedWebPageGoesBeforeTheWebProfile();
@@ -162,6 +169,54 @@ void TestMainWindowLifetime::closingWithOtherPagesAsksNothing()
     QVERIFY(!unexpected.answered());
     QCOMPARE(quitCount, 1);
     QCOMPARE(log.texts(QtInfoMsg), QStringList { "Received request to close MainWindow" });
+}
+
+void TestMainWindowLifetime::windowDeletedWhileAQuestionWaits_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("the force-quit question") << true;
+    QTest::newRow("the print dialog of a printed text") << false;
+}
+
+// The window may go (its connection dropped) while a question it asked waits: the answer
+// then does nothing, and nothing of the window is used after.
+void TestMainWindowLifetime::windowDeletedWhileAQuestionWaits()
+{
+    QFETCH(bool, closing);
+    SessionRig rig;
+    openTwoClassicSessions(rig);
+    int quitCount = 0;
+    rig.window->setQuitFunction([&quitCount] { ++quitCount; });
+    QTemporaryDir dir;
+    rig.window->printer()->setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("out.pdf"));
+    rig.window->printer()->setOutputFileName(printed);
+    rig.window->show();
+    QPointer<MainWindow> window = rig.window.get();
+
+    // The window goes; then the question is answered as going on would be.
+    QString seenClass;
+    ModalAnswerer answer([&](QWidget* modal) {
+        const QPointer<QWidget> question = modal;
+        seenClass = QString::fromLatin1(modal->metaObject()->className());
+        rig.window.reset();
+        if (!question)
+            return;
+        if (closing)
+            ModalAnswerer::pressButton(question, QStringLiteral("Force Quit"));
+        else
+            static_cast<QDialog*>(question.data())->accept();
+    });
+    if (closing)
+        window->close();
+    else
+        window->printDocument(QStringLiteral("a printed text"));
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(seenClass, closing ? QStringLiteral("QMessageBox") : QStringLiteral("QPrintDialog"));
+    QVERIFY(!window);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(quitCount, 0);
+    QVERIFY(!QFile::exists(printed));
 }
 
 void TestMainWindowLifetime::geometryAndStateComeBack()

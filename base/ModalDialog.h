@@ -5,11 +5,14 @@
 
 #include <utility>
 
-// One modal question asked by an object that a nested event loop may delete (the file
-// browser goes when the menu connection drops). The dialog is made on the heap, never on
+// The one way the client asks a modal question (a box or dialog run with exec()) whose
+// owner a nested event loop may delete: a page whose channel closes, a browser whose menu
+// connection drops, a window closed while it asks. The dialog is made on the heap, never on
 // the stack: as a child of its owner it may be deleted with the owner while it waits, and
 // a stack object would then be deleted twice. It is deleted when this holder goes, unless
-// it has gone already.
+// it has gone already. After exec(), ownerAlive() says whether anything of the owner may
+// be used again; a function that hides such a question from its caller says so in what it
+// returns.
 template<class Dialog> class ModalDialog
 {
 public:
