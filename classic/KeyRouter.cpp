@@ -1,6 +1,7 @@
 #include "classic/KeyRouter.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormPageState.h"
 #include "classic/KeyMapper.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
@@ -23,8 +24,9 @@ QKeySequence sequenceOf(const QKeyEvent* event)
 
 } // namespace
 
-KeyRouter::KeyRouter(ClassicApplicationWidget* page)
+KeyRouter::KeyRouter(ClassicApplicationWidget* page, FormPageState& state)
     : m_page(page)
+    , m_state(state)
 {
 }
 
@@ -48,10 +50,10 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
 {
     qDebug() << "**** ClassicApplicationWidget::processKeyPress() - obj:"
              << (object ? object->objectName() : m_page->objectName()) << " key:" << event->key();
-    RingMenuWidget* ringMenu = m_page->m_form->ringMenu;
+    RingMenuWidget* ringMenu = m_state.form()->ringMenu;
     const QKeySequence sequence = sequenceOf(event);
 
-    switch (m_page->m_keyboardMode) {
+    switch (m_page->keyboardMode()) {
     case ClassicApplicationWidget::RingMenuMode:
         return ringMenu->processKey(sequence);
     case ClassicApplicationWidget::CharacterMode: {
@@ -64,7 +66,7 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
         return true;
     }
     case ClassicApplicationWidget::FieldMode: {
-        QPointer<VuFieldWidget> field = m_page->m_currentField;
+        QPointer<VuFieldWidget> field = m_state.currentField();
         if (!field && ringMenu->processKey(sequence))
             return true;
         const int key = KeyMapper::keyToVuSpecial(event, false);
@@ -80,8 +82,8 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
 
 void KeyRouter::focusCurrent()
 {
-    if (m_page->m_currentField)
-        m_page->m_currentField->setFocus();
+    if (VuFieldWidget* field = m_state.currentField())
+        field->setFocus();
     else
-        m_page->m_form->ringMenu->setFocus(Qt::OtherFocusReason);
+        m_state.form()->ringMenu->setFocus(Qt::OtherFocusReason);
 }
