@@ -4,11 +4,39 @@
 
 namespace KeyNames {
 
+QKeySequence sequenceOf(const QKeyEvent* event)
+{
+    return QKeySequence(event->key() | int(event->modifiers()));
+}
+
+bool isCharacterCode(int code)
+{
+    return code > 0 && code <= 0xFFFF;
+}
+
+QString markCharacter(const QString& text, int code, const QString& before, const QString& after)
+{
+    if (!isCharacterCode(code))
+        return text;
+    const int at = text.indexOf(QChar(code), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    QString marked = text;
+    marked.insert(at + 1, after);
+    marked.insert(at, before);
+    return marked;
+}
+
+QList<QKeySequence> characterShortcuts(int code)
+{
+    return { QKeySequence(code), QKeySequence(code | int(Qt::SHIFT)) };
+}
+
 int logicalKey(const QKeyEvent* event, bool allowLeftRight, const QKeySequence& done)
 {
     if (!event)
         return KeyNone;
-    if (QKeySequence(event->key() | int(event->modifiers())) == done)
+    if (sequenceOf(event) == done)
         return KeyDone;
 
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);

@@ -1,5 +1,6 @@
 #include "classic/KeyRouter.h"
 
+#include "base/KeyNames.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormPageState.h"
 #include "classic/KeyMapper.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int kFirstCharacter = 32;
 constexpr int kLastCharacter = 126;
-
-QKeySequence sequenceOf(const QKeyEvent* event)
-{
-    return QKeySequence(event->key() | int(event->modifiers()));
-}
 
 } // namespace
 
@@ -39,7 +35,7 @@ const QKeySequence& KeyRouter::detachSequence()
 bool KeyRouter::pageKeyPress(QKeyEvent* event)
 {
     qDebug() << "ClassicApplicationWidget::keyPressEvent() -" << event->key() << "mods:" << event->modifiers();
-    if (!m_page->isSoloApp() && sequenceOf(event) == detachSequence()) {
+    if (!m_page->isSoloApp() && KeyNames::sequenceOf(event) == detachSequence()) {
         emit m_page->detachClicked();
         return true;
     }
@@ -51,7 +47,7 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
     qDebug() << "**** ClassicApplicationWidget::processKeyPress() - obj:"
              << (object ? object->objectName() : m_page->objectName()) << " key:" << event->key();
     RingMenuWidget* ringMenu = m_state.form()->ringMenu;
-    const QKeySequence sequence = sequenceOf(event);
+    const QKeySequence sequence = KeyNames::sequenceOf(event);
 
     switch (m_page->keyboardMode()) {
     case ClassicApplicationWidget::RingMenuMode:

@@ -14,6 +14,11 @@ private slots:
     void keyEvents();
     void keySequences_data();
     void keySequences();
+    void keyPressesAsSequences_data();
+    void keyPressesAsSequences();
+    void characterShortcutsAnswerWithAndWithoutShift();
+    void characterMarks_data();
+    void characterMarks();
 };
 
 void TestKeyNames::keyEvents_data()
@@ -129,6 +134,78 @@ void TestKeyNames::keySequences()
     QFETCH(QKeySequence, sequence);
 
     QCOMPARE(KeyNames::keyOf(code, QKeySequence(Qt::Key_F9)), sequence);
+}
+
+void TestKeyNames::keyPressesAsSequences_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QKeySequence>("sequence");
+
+    QTest::newRow("a letter alone") << int(Qt::Key_S) << int(Qt::NoModifier) << QKeySequence(Qt::Key_S);
+    QTest::newRow("a shifted letter") << int(Qt::Key_S) << int(Qt::ShiftModifier)
+                                      << QKeySequence(Qt::SHIFT | Qt::Key_S);
+    QTest::newRow("the detach combination") << int(Qt::Key_D) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                            << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+    QTest::newRow("a function key") << int(Qt::Key_F9) << int(Qt::NoModifier) << QKeySequence(Qt::Key_F9);
+}
+
+// Shortcut tables are keyed by what this rule makes of a key press: the key sequences of
+// the ring menu and the detach combination must compare equal to it.
+void TestKeyNames::keyPressesAsSequences()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QKeySequence, sequence);
+
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(KeyNames::sequenceOf(&event), sequence);
+}
+
+void TestKeyNames::characterShortcutsAnswerWithAndWithoutShift()
+{
+    const QList<QKeySequence> keys = KeyNames::characterShortcuts('S');
+    QCOMPARE(keys.size(), 2);
+    for (const int modifiers : { int(Qt::NoModifier), int(Qt::ShiftModifier) }) {
+        const QKeyEvent event(QEvent::KeyPress, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(keys.contains(KeyNames::sequenceOf(&event)));
+    }
+    const QKeyEvent control(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!keys.contains(KeyNames::sequenceOf(&control)));
+}
+
+void TestKeyNames::characterMarks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("marked");
+
+    const QString amp = QStringLiteral("&");
+    QTest::newRow("first occurrence, case ignored") << "Save as" << int('S') << amp << QString() << "&Save as";
+    QTest::newRow("lower-case code finds upper case") << "Open" << int('o') << amp << QString() << "&Open";
+    QTest::newRow("later in the text") << "Quit now" << int('N') << amp << QString() << "Quit &now";
+    QTest::newRow("wrapped on both sides") << "Exit" << int('X') << "<u>"
+                                           << "</u>"
+                                           << "E<u>x</u>it";
+    QTest::newRow("character absent") << "Exit" << int('Z') << amp << QString() << "Exit";
+    // Cut to 16 bits the code would read as the E.
+    QTest::newRow("a code beyond the characters") << "Exit" << 0x10045 << amp << QString() << "Exit";
+    QTest::newRow("no key") << "Exit" << 0 << amp << QString() << "Exit";
+    QTest::newRow("negative code") << "Exit" << -69 << amp << QString() << "Exit";
+}
+
+// One rule marks the key of ring-menu buttons and entries and of dialog buttons.
+void TestKeyNames::characterMarks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, marked);
+
+    QCOMPARE(KeyNames::markCharacter(text, code, before, after), marked);
 }
 
 VU_TEST_MAIN(TestKeyNames)
