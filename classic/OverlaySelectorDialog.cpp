@@ -70,9 +70,7 @@ OverlaySelectorDialog::~OverlaySelectorDialog() = default;
 
 void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
 {
-    const int pageHeight = parentWidget() ? parentWidget()->height() : height();
-    // A page smaller than the reserve leaves no room for the list, never a negative one.
-    const int room = std::max(0, pageHeight - kPageReserve);
+    const int room = roomOnPage(QSize(0, kPageReserve)).height();
     m_form->scrollArea->setMinimumHeight(std::min(m_form->contentWidget->sizeHint().height(), room));
     m_form->selectionBox->adjustSize();
     AbstractDraggableOverlay::resizeEvent(event);
