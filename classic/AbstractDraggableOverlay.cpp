@@ -1,9 +1,11 @@
 #include "classic/AbstractDraggableOverlay.h"
 
 #include <QColor>
+#include <QHeaderView>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -73,4 +75,24 @@ void AbstractDraggableOverlay::placeBox()
         return;
     m_box->move(std::max(0, std::min(width() - box.width(), box.x())),
                 std::max(0, std::min(height() - box.height(), box.y())));
+}
+
+QSize AbstractDraggableOverlay::roomOnPage(const QSize& reserve) const
+{
+    const QWidget* page = parentWidget() ? parentWidget() : this;
+    return QSize(std::max(0, page->width() - reserve.width()), std::max(0, page->height() - reserve.height()));
+}
+
+int AbstractDraggableOverlay::fitColumns(QTableView* table)
+{
+    QHeaderView* header = table->horizontalHeader();
+    int width = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        const int size = header->sectionSize(column);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, size + 4);
+        width += size + 4;
+    }
+    return width + 25 + table->verticalHeader()->width() - 1;
 }

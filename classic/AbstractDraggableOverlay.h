@@ -3,6 +3,9 @@
 #include "classic/AbstractOverlay.h"
 
 #include <QPoint>
+#include <QSize>
+
+class QTableView;
 
 // An overlay whose one box carries a drop shadow, is centred (a third of the free height
 // from the top) whenever the overlay is resized, and can be dragged by its frame. Once the
@@ -29,6 +32,14 @@ protected:
 
     // The placement step of a resize, for subclasses that size their box first.
     void placeBox();
+
+    // The sizing of boxes that show the server's rows. The room is what the page under the
+    // overlay (the overlay itself without a parent) leaves after the reserve for the box's
+    // frame, title and buttons, never less than nothing; a table or list asks for no more.
+    QSize roomOnPage(const QSize& reserve) const;
+    // Gives every column of the table its contents' width and a little more, the user still
+    // free to resize it, and returns the width the columns and the table's frame want.
+    static int fitColumns(QTableView* table);
 
 private:
     QWidget* m_box = nullptr;

@@ -1,6 +1,7 @@
 #include "classic/ClassicApplicationWidget.h"
 
 #include "classic/FormBar.h"
+#include "classic/FormPageState.h"
 #include "classic/KeyRouter.h"
 #include "classic/PageGrid.h"
 #include "classic/PageOverlays.h"
@@ -34,8 +35,6 @@ constexpr int kHighlightDebounceMs = 200;
 
 } // namespace
 
-const QString ClassicApplicationWidget::LoadingBusy = QStringLiteral("classicAppLoading");
-
 ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const QString& appName, bool soloApp,
                                                    QWidget* parent)
     : TaskPageWidget(parent)
@@ -43,23 +42,29 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
     , m_soloApp(soloApp)
     , m_form(new Ui::ClassicApplicationWidget)
     , m_appName(appName)
-    , m_grid(new PageGrid(this))
-    , m_renderer(new ScreenRenderer(this))
-    , m_overlays(new PageOverlays(this))
-    , m_screenStack(new ScreenStack(this))
-    , m_keyRouter(new KeyRouter(this))
-    , m_formBar(new FormBar(this))
 {
-    m_overlayLayout = new QStackedLayout;
-    m_overlayLayout->setStackingMode(QStackedLayout::StackAll);
-    setLayout(m_overlayLayout);
+    auto* overlayLayout = new QStackedLayout;
+    overlayLayout->setStackingMode(QStackedLayout::StackAll);
+    setLayout(overlayLayout);
+    m_state.reset(new FormPageState(m_form.data(), overlayLayout));
+    m_formBar.reset(new FormBar(this, *m_state));
+    m_grid.reset(new PageGrid(*m_state, m_formBar.data()));
+    m_renderer.reset(new ScreenRenderer(
+        this, *m_state, [this](VuFieldWidget* field, bool followHighlight) { adoptField(field, followHighlight); }));
+    m_overlays.reset(new PageOverlays(this, *m_state));
+    m_screenStack.reset(new ScreenStack(this, *m_state));
+    m_keyRouter.reset(new KeyRouter(this, *m_state));
+    connect(m_overlays.data(), &PageOverlays::tableLookupSelected, this,
+            &ClassicApplicationWidget::p_tableLookupSelected);
+    connect(m_overlays.data(), &PageOverlays::dialogButtonClicked, this,
+            &ClassicApplicationWidget::p_dialogButtonClicked);
 
     m_content = new QWidget(this);
     m_form->setupUi(m_content);
     m_form->tablesCombo->clear();
     // Shown by the first screen that is placed.
     m_form->pageContainer->hide();
-    BusyMouse::instance()->p_setBusy(LoadingBusy, 8000);
+    BusyMouse::instance()->p_setBusy(ScreenRenderer::LoadingBusy, 8000);
 
     if (auto* statusLayout = qobject_cast<QStackedLayout*>(m_form->statusStack->layout()))
         statusLayout->setStackingMode(QStackedLayout::StackAll);
@@ -78,7 +83,7 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
     m_form->helpButton->hide();
 
     setPageBreaks(QList<int>());
-    m_overlayLayout->addWidget(m_content);
+    overlayLayout->addWidget(m_content);
 
     if (parent)
         TaskPageWidget::setAttached(true);
@@ -102,14 +107,14 @@ ClassicApplicationWidget::~ClassicApplicationWidget()
     // Overlays go first, while every part of the page they may call on is still there.
     m_overlays.reset();
     // The page may still be loading: its busy reason must not outlive it.
-    BusyMouse::instance()->p_clearBusy(LoadingBusy);
+    BusyMouse::instance()->p_clearBusy(ScreenRenderer::LoadingBusy);
     // Covered widgets of stacked screens have no parent: they go before the page does.
-    m_screenStack.reset();
+    m_state->dropSavedScreens();
 }
 
 QString ClassicApplicationWidget::title() const
 {
-    return m_title;
+    return m_state->title();
 }
 
 QString ClassicApplicationWidget::acronym() const
@@ -136,19 +141,19 @@ void ClassicApplicationWidget::setTitle(int screenId, const QString& text)
             }
         }
     }
-    m_title = text;
+    m_state->setTitle(text);
     updateTitleDisplay();
     emit titleChanged(text);
 }
 
 void ClassicApplicationWidget::updateTitleDisplay()
 {
-    QString shown = m_title;
+    QString shown = m_state->title();
     QString screenPart;
-    if (m_currentField)
-        screenPart = m_screenTitleByScreen.value(m_currentField->property("sid").toInt());
+    if (VuFieldWidget* field = m_state->currentField())
+        screenPart = m_state->screenTitleOf(field->property("sid").toInt());
     if (screenPart.isEmpty())
-        screenPart = m_screenTitle;
+        screenPart = m_state->screenTitle();
     if (!screenPart.isEmpty())
         shown += QStringLiteral(" - ") + screenPart;
     ServerText::setPlain(m_form->formTitle, shown);
@@ -193,11 +198,6 @@ QList<int> ClassicApplicationWidget::pageBreaks() const
     return m_grid->breaks();
 }
 
-ScreenState& ClassicApplicationWidget::topScreenState()
-{
-    return m_screenStack->top();
-}
-
 VuFieldWidget* ClassicApplicationWidget::senderField() const
 {
     return qobject_cast<VuFieldWidget*>(sender());
@@ -222,24 +222,25 @@ void ClassicApplicationWidget::themeChanged()
 
 void ClassicApplicationWidget::p_ringMenuTriggered(bool isChild, int key)
 {
-    if (key == kHelpKey && m_soloApp && !m_helpUrl.isEmpty()) {
+    if (key == kHelpKey && m_soloApp && !m_state->helpUrl().isEmpty()) {
         p_helpButtonClicked();
         return;
     }
-    emit ringMenuKeyPressed(isChild, key, m_currentField);
-    if (m_currentField)
-        m_currentField->setFocus();
+    emit ringMenuKeyPressed(isChild, key, m_state->currentField());
+    if (VuFieldWidget* field = m_state->currentField())
+        field->setFocus();
 }
 
 void ClassicApplicationWidget::p_helpButtonClicked()
 {
+    VuFieldWidget* field = m_state->currentField();
     QString url;
-    if (m_currentField)
-        url = m_currentField->propHelpUrl();
-    if (url.isEmpty() && m_currentField)
-        url = m_helpUrlByScreen.value(m_currentField->property("sid").toInt());
+    if (field)
+        url = field->propHelpUrl();
+    if (url.isEmpty() && field)
+        url = m_state->helpUrlOf(field->property("sid").toInt());
     if (url.isEmpty())
-        url = m_helpUrl;
+        url = m_state->helpUrl();
     emit helpRequested(url);
 }
 
@@ -247,8 +248,8 @@ void ClassicApplicationWidget::errorClose()
 {
     m_form->errorLabel->setText(QString());
     m_form->errorPanel->hide();
-    if (m_currentField)
-        m_currentField->setFocus();
+    if (VuFieldWidget* field = m_state->currentField())
+        field->setFocus();
 }
 
 void ClassicApplicationWidget::p_fieldFocusIn()
@@ -256,9 +257,9 @@ void ClassicApplicationWidget::p_fieldFocusIn()
     QPointer<VuFieldWidget> field = senderField();
     if (!field)
         return;
-    if (field != m_currentField) {
+    if (field != m_state->currentField()) {
         field->resetModified();
-        emit fieldFocusChanged(m_currentField, field);
+        emit fieldFocusChanged(m_state->currentField(), field);
         // A receiver may have run an event loop that deleted the field.
         if (!field)
             return;
@@ -273,7 +274,7 @@ void ClassicApplicationWidget::p_fieldFocusIn()
     }
     m_form->scrollArea->ensureWidgetVisible(field, 50, 50);
     if (!field->isReadOnly())
-        m_currentField = field;
+        m_state->setCurrentField(field);
     updateTitleDisplay();
 }
 
@@ -282,11 +283,22 @@ void ClassicApplicationWidget::p_fieldDropdownClicked()
     QPointer<VuFieldWidget> field = senderField();
     if (!field)
         return;
-    emit fieldDropdownClicked(m_currentField, field);
+    emit fieldDropdownClicked(m_state->currentField(), field);
     if (!field)
         return;
-    m_currentField = field;
+    m_state->setCurrentField(field);
     updateTitleDisplay();
+}
+
+void ClassicApplicationWidget::adoptField(VuFieldWidget* field, bool followHighlight)
+{
+    field->installEventFilter(this);
+    connect(field, &VuFieldWidget::focusIn, this, &ClassicApplicationWidget::p_fieldFocusIn);
+    connect(field, &VuFieldWidget::dropdownClicked, this, &ClassicApplicationWidget::p_fieldDropdownClicked);
+    connect(field, &VuFieldWidget::idSecClicked, this, &ClassicApplicationWidget::p_idSecClicked);
+    connect(field, &VuFieldWidget::buttonClicked, this, &ClassicApplicationWidget::p_buttonFieldClicked);
+    if (followHighlight)
+        connect(field, &VuProperties::propHighlightChanged, this, &ClassicApplicationWidget::fieldHighlightChanged);
 }
 
 void ClassicApplicationWidget::p_idSecClicked()
@@ -298,7 +310,7 @@ void ClassicApplicationWidget::p_idSecClicked()
 void ClassicApplicationWidget::p_buttonFieldClicked()
 {
     if (VuFieldWidget* field = senderField())
-        emit buttonFieldClicked(m_currentField, field);
+        emit buttonFieldClicked(m_state->currentField(), field);
 }
 
 void ClassicApplicationWidget::setAttached(bool attached)
@@ -383,9 +395,7 @@ void ClassicApplicationWidget::setErrorText(QString error)
 
 void ClassicApplicationWidget::p_tableLookupSelected(QString value)
 {
-    QPointer<TableLookupDialog> list = qobject_cast<TableLookupDialog*>(sender());
     emit lookupSelected(value);
-    m_overlays->tableLookupAnswered(list);
 }
 
 void ClassicApplicationWidget::p_dialogButtonClicked(int key)
@@ -412,6 +422,31 @@ void ClassicApplicationWidget::formbarSetCurrentTable(int index)
 void ClassicApplicationWidget::formbarSetNavEnabled(bool enabled)
 {
     m_formBar->setNavEnabled(enabled);
+}
+
+int ClassicApplicationWidget::overlayMode() const
+{
+    return m_state->overlayMode();
+}
+
+VuFieldWidget* ClassicApplicationWidget::currentField() const
+{
+    return m_state->currentField();
+}
+
+QString ClassicApplicationWidget::helpUrl() const
+{
+    return m_state->helpUrl();
+}
+
+QString ClassicApplicationWidget::screenTitle() const
+{
+    return m_state->screenTitle();
+}
+
+QStackedLayout* ClassicApplicationWidget::overlayLayout() const
+{
+    return m_state->overlayLayout();
 }
 
 int ClassicApplicationWidget::gridRow2PageNum(int row) const
@@ -501,15 +536,15 @@ void ClassicApplicationWidget::activateField(int screenId, const QString& name, 
         return;
     }
     field->setReadOnly(!activate);
-    if (!activate && field == m_currentField)
-        m_currentField = nullptr;
+    if (!activate && field == m_state->currentField())
+        m_state->clearCurrentField();
 }
 
 void ClassicApplicationWidget::deactivateAllFields()
 {
     for (VuFieldWidget* field : m_form->pageStack->findChildren<VuFieldWidget*>())
         field->setReadOnly(true);
-    m_currentField = nullptr;
+    m_state->clearCurrentField();
 }
 
 void ClassicApplicationWidget::setFocusOnField(int screenId, const QString& name)
@@ -524,7 +559,7 @@ void ClassicApplicationWidget::setFocusOnField(int screenId, const QString& name
         return;
     }
     field->setFocus();
-    m_currentField = field;
+    m_state->setCurrentField(field);
     updateTitleDisplay();
 }
 

@@ -16,6 +16,7 @@
 #include <QVector>
 
 class FormBar;
+class FormPageState;
 class KeyRouter;
 class QStackedLayout;
 class QAbstractItemModel;
@@ -115,12 +116,12 @@ public:
     void setMenu(const Pb::ScreenMenu& menu);
     const Pb::ScreenMenu& menu() const { return m_menu; }
     void updateStatusDisplay();
-    int overlayMode() const { return m_overlayMode; }
+    int overlayMode() const;
     KeyboardMode keyboardMode() const { return m_keyboardMode; }
-    VuFieldWidget* currentField() const { return m_currentField; }
-    QString helpUrl() const { return m_helpUrl; }
-    QString screenTitle() const { return m_screenTitle; }
-    QStackedLayout* overlayLayout() const { return m_overlayLayout; }
+    VuFieldWidget* currentField() const;
+    QString helpUrl() const;
+    QString screenTitle() const;
+    QStackedLayout* overlayLayout() const;
     QTimer* highlightTimer() { return &m_highlightTimer; }
 
 signals:
@@ -178,39 +179,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class FormBar;
-    friend class KeyRouter;
-    friend class PageGrid;
-    friend class PageOverlays;
-    friend class ScreenRenderer;
-    friend class ScreenStack;
-
-    // The busy reason the page holds from its making until its first screen is placed.
-    static const QString LoadingBusy;
-
-    // The top of the screen stack, or the shared empty state.
-    ScreenState& topScreenState();
     VuFieldWidget* senderField() const;
+    // Makes a field that a screen placed report to the page.
+    void adoptField(VuFieldWidget* field, bool followHighlight);
 
     QTimer m_highlightTimer;
-    QString m_title;
     unsigned int m_windowId;
     KeyboardMode m_keyboardMode = RingMenuMode;
-    QString m_statusText;
-    QString m_ringMenuPrompt;
     bool m_soloApp;
     QScopedPointer<Ui::ClassicApplicationWidget> m_form;
-    QStackedLayout* m_overlayLayout = nullptr;
-    int m_overlayMode = 0;
     QString m_appName;
     Pb::ScreenMenu m_menu;
-    QPointer<VuFieldWidget> m_currentField;
-    QString m_helpUrl;
-    QHash<int, QString> m_helpUrlByScreen;
-    QString m_screenTitle;
-    QHash<int, QString> m_screenTitleByScreen;
 
     QWidget* m_content = nullptr;
+    // What the helpers below share; the rule for who changes what is written at its class.
+    QScopedPointer<FormPageState> m_state;
     QScopedPointer<PageGrid> m_grid;
     QScopedPointer<ScreenRenderer> m_renderer;
     QScopedPointer<PageOverlays> m_overlays;

@@ -1,6 +1,7 @@
 #include "classic/FormBar.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormPageState.h"
 #include "classic/PageGrid.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
@@ -29,14 +30,15 @@ constexpr int kNextKey = 78; // N
 
 } // namespace
 
-FormBar::FormBar(ClassicApplicationWidget* page)
+FormBar::FormBar(ClassicApplicationWidget* page, FormPageState& state)
     : m_page(page)
+    , m_state(state)
 {
 }
 
 void FormBar::connectActions()
 {
-    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    Ui::ClassicApplicationWidget* form = m_state.form();
     QObject::connect(form->resultSetButton, &QAbstractButton::clicked, m_page,
                      [this] { sendKey(kResultSetKey, true); });
     QObject::connect(form->prevButton, &QAbstractButton::clicked, m_page, [this] { sendKey(kPreviousKey, true); });
@@ -46,21 +48,21 @@ void FormBar::connectActions()
     QObject::connect(form->tablesCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), m_page, [this](int index) {
         if (index < 0)
             return;
-        sendKey(m_page->m_form->tablesCombo->itemData(index, Qt::UserRole + 1).toInt(), false);
+        sendKey(m_state.form()->tablesCombo->itemData(index, Qt::UserRole + 1).toInt(), false);
     });
 }
 
 void FormBar::sendKey(int key, bool moveFocus)
 {
     QPointer<ClassicApplicationWidget> page(m_page);
-    emit m_page->ringMenuKeyPressed(false, key, m_page->m_currentField);
+    emit m_page->ringMenuKeyPressed(false, key, m_state.currentField());
     if (page && moveFocus)
-        page->m_form->ringMenu->setFocusByKey(QKeySequence(key));
+        m_state.form()->ringMenu->setFocusByKey(QKeySequence(key));
 }
 
 void FormBar::setTableList(const Pb::NavBarItemList& msg)
 {
-    QComboBox* tables = m_page->m_form->tablesCombo;
+    QComboBox* tables = m_state.form()->tablesCombo;
     const QSignalBlocker blocker(tables);
     tables->clear();
     if (msg.bar_item_size() == 0)
@@ -71,12 +73,12 @@ void FormBar::setTableList(const Pb::NavBarItemList& msg)
         tables->setItemData(row, item.index(), Qt::UserRole);
         tables->setItemData(row, item.shortcut_key(), Qt::UserRole + 1);
     }
-    m_page->m_form->formBar->show();
+    m_state.form()->formBar->show();
 }
 
 void FormBar::setCurrentTable(int index)
 {
-    QComboBox* tables = m_page->m_form->tablesCombo;
+    QComboBox* tables = m_state.form()->tablesCombo;
     const int row = tables->findData(index, Qt::UserRole);
     if (row < 0)
         return;
@@ -88,13 +90,13 @@ void FormBar::setRowCount(int current, int maximum)
 {
     m_current = current;
     m_maximum = maximum;
-    m_page->m_form->rowStatusLabel->setText(QStringLiteral("%1 of %2").arg(current).arg(maximum));
-    setNavEnabled(m_page->m_form->tablesCombo->isEnabled());
+    m_state.form()->rowStatusLabel->setText(QStringLiteral("%1 of %2").arg(current).arg(maximum));
+    setNavEnabled(m_state.form()->tablesCombo->isEnabled());
 }
 
 void FormBar::setNavEnabled(bool enabled)
 {
-    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    Ui::ClassicApplicationWidget* form = m_state.form();
     form->resultSetButton->setEnabled(enabled);
     form->tablesCombo->setEnabled(enabled);
     form->prevButton->setEnabled(enabled && m_current >= 2);
@@ -103,33 +105,33 @@ void FormBar::setNavEnabled(bool enabled)
 
 void FormBar::setErrorText(const QString& error)
 {
-    ServerText::setPlain(m_page->m_form->errorLabel, error);
-    m_page->m_form->errorPanel->setVisible(!error.isEmpty());
+    ServerText::setPlain(m_state.form()->errorLabel, error);
+    m_state.form()->errorPanel->setVisible(!error.isEmpty());
 }
 
 void FormBar::setStatusText(const QString& status)
 {
-    m_page->m_statusText = status;
+    m_state.setStatusText(status);
     updateStatusDisplay();
 }
 
 void FormBar::setRingMenuPrompt(const QString& prompt)
 {
-    m_page->m_ringMenuPrompt = prompt;
+    m_state.setRingMenuPrompt(prompt);
     updateStatusDisplay();
 }
 
 void FormBar::updateStatusDisplay()
 {
-    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    Ui::ClassicApplicationWidget* form = m_state.form();
     ServerText::setPlain(form->statusLabel,
-                         m_page->m_ringMenuPrompt.isEmpty() ? m_page->m_statusText : m_page->m_ringMenuPrompt);
+                         m_state.ringMenuPrompt().isEmpty() ? m_state.statusText() : m_state.ringMenuPrompt());
     form->statusPanel->setVisible(!form->statusLabel->text().isEmpty());
 }
 
 void FormBar::renderMenu(const Pb::ScreenMenu& menu)
 {
-    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    Ui::ClassicApplicationWidget* form = m_state.form();
     form->ringMenu->buildRingMenu(menu, false);
     QObject::connect(form->ringMenu, &RingMenuWidget::focusedTooltipChanged, m_page,
                      &ClassicApplicationWidget::setRingMenuPrompt, Qt::UniqueConnection);
@@ -140,14 +142,14 @@ void FormBar::renderMenu(const Pb::ScreenMenu& menu)
         }
     }
     form->ringMenu->setFocus(Qt::OtherFocusReason);
-    m_page->m_currentField = nullptr;
+    m_state.clearCurrentField();
 }
 
 // Every page of the screen gets the same column width, so that a column of the character
 // grid is drawn at one place whichever page shows it; the widest page decides.
 void FormBar::fitColumns(int width)
 {
-    QStackedWidget* stack = m_page->m_form->pageStack;
+    QStackedWidget* stack = m_state.form()->pageStack;
     const int advance = QFontMetrics(m_page->font()).horizontalAdvance(QLatin1Char('M'));
     int column = std::min(advance * StyleManager::currentFontScale() / 100, std::max((width - 200) / 80, 7) - 5);
     QList<QGridLayout*> grids;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class ClassicApplicationWidget;
+class FormPageState;
 class QGridLayout;
 class QResizeEvent;
 
@@ -15,7 +16,7 @@ class QResizeEvent;
 class FormBar
 {
 public:
-    explicit FormBar(ClassicApplicationWidget* page);
+    FormBar(ClassicApplicationWidget* page, FormPageState& state);
 
     // Connects the form bar's buttons and chooser; called once the page's form is set up.
     void connectActions();
@@ -43,6 +44,7 @@ private:
     void sendKey(int key, bool moveFocus);
 
     ClassicApplicationWidget* m_page;
+    FormPageState& m_state;
     int m_current = 0;
     int m_maximum = 0;
     // The column width of the last fitting; 0 before the first.

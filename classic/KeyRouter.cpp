@@ -1,6 +1,8 @@
 #include "classic/KeyRouter.h"
 
+#include "base/KeyNames.h"
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormPageState.h"
 #include "classic/KeyMapper.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
@@ -16,15 +18,11 @@ namespace {
 constexpr int kFirstCharacter = 32;
 constexpr int kLastCharacter = 126;
 
-QKeySequence sequenceOf(const QKeyEvent* event)
-{
-    return QKeySequence(event->key() | int(event->modifiers()));
-}
-
 } // namespace
 
-KeyRouter::KeyRouter(ClassicApplicationWidget* page)
+KeyRouter::KeyRouter(ClassicApplicationWidget* page, FormPageState& state)
     : m_page(page)
+    , m_state(state)
 {
 }
 
@@ -37,7 +35,7 @@ const QKeySequence& KeyRouter::detachSequence()
 bool KeyRouter::pageKeyPress(QKeyEvent* event)
 {
     qDebug() << "ClassicApplicationWidget::keyPressEvent() -" << event->key() << "mods:" << event->modifiers();
-    if (!m_page->isSoloApp() && sequenceOf(event) == detachSequence()) {
+    if (!m_page->isSoloApp() && KeyNames::sequenceOf(event) == detachSequence()) {
         emit m_page->detachClicked();
         return true;
     }
@@ -48,10 +46,10 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
 {
     qDebug() << "**** ClassicApplicationWidget::processKeyPress() - obj:"
              << (object ? object->objectName() : m_page->objectName()) << " key:" << event->key();
-    RingMenuWidget* ringMenu = m_page->m_form->ringMenu;
-    const QKeySequence sequence = sequenceOf(event);
+    RingMenuWidget* ringMenu = m_state.form()->ringMenu;
+    const QKeySequence sequence = KeyNames::sequenceOf(event);
 
-    switch (m_page->m_keyboardMode) {
+    switch (m_page->keyboardMode()) {
     case ClassicApplicationWidget::RingMenuMode:
         return ringMenu->processKey(sequence);
     case ClassicApplicationWidget::CharacterMode: {
@@ -64,7 +62,7 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
         return true;
     }
     case ClassicApplicationWidget::FieldMode: {
-        QPointer<VuFieldWidget> field = m_page->m_currentField;
+        QPointer<VuFieldWidget> field = m_state.currentField();
         if (!field && ringMenu->processKey(sequence))
             return true;
         const int key = KeyMapper::keyToVuSpecial(event, false);
@@ -80,8 +78,8 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
 
 void KeyRouter::focusCurrent()
 {
-    if (m_page->m_currentField)
-        m_page->m_currentField->setFocus();
+    if (VuFieldWidget* field = m_state.currentField())
+        field->setFocus();
     else
-        m_page->m_form->ringMenu->setFocus(Qt::OtherFocusReason);
+        m_state.form()->ringMenu->setFocus(Qt::OtherFocusReason);
 }

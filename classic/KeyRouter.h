@@ -1,6 +1,7 @@
 #pragma once
 
 class ClassicApplicationWidget;
+class FormPageState;
 class QKeyEvent;
 class QKeySequence;
 class QObject;
@@ -12,7 +13,7 @@ class QObject;
 class KeyRouter
 {
 public:
-    explicit KeyRouter(ClassicApplicationWidget* page);
+    KeyRouter(ClassicApplicationWidget* page, FormPageState& state);
 
     // True when the key was consumed.
     bool processKeyPress(QObject* object, QKeyEvent* event);
@@ -26,4 +27,5 @@ public:
 
 private:
     ClassicApplicationWidget* m_page;
+    FormPageState& m_state;
 };

@@ -1,5 +1,6 @@
 #include "classic/OverlayDialog.h"
 
+#include "base/KeyNames.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/ServerText.h"
 #include "ui_OverlayDialog.h"
@@ -12,11 +13,6 @@
 namespace {
 
 const char* const kKeyProperty = "vuKeyValue";
-
-bool isCharacterCode(int key)
-{
-    return key > 0 && key <= 0xFFFF;
-}
 
 } // namespace
 
@@ -34,8 +30,9 @@ OverlayDialog::OverlayDialog(const Pb::Dialog& message, QWidget* parent)
     for (int i = 0; i < message.option_size(); ++i) {
         const Pb::Dialog::Option& option = message.option(i);
         const int key = option.key();
-        auto* button = new QPushButton(markShortcut(Protocol::fromLatin1(option.text()), key), m_form->dialogButtonBox);
-        if (isCharacterCode(key))
+        auto* button = new QPushButton(KeyNames::markCharacter(Protocol::fromLatin1(option.text()), key),
+                                       m_form->dialogButtonBox);
+        if (KeyNames::isCharacterCode(key))
             button->setShortcut(QKeySequence(QString(QChar(key))));
         button->setFocusPolicy(Qt::StrongFocus);
         button->setProperty(kKeyProperty, key);
@@ -57,18 +54,6 @@ OverlayDialog::OverlayDialog(const Pb::Dialog& message, QWidget* parent)
 }
 
 OverlayDialog::~OverlayDialog() = default;
-
-QString OverlayDialog::markShortcut(const QString& text, int key)
-{
-    if (!isCharacterCode(key))
-        return text;
-    const int at = text.indexOf(QChar(key), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return text;
-    QString marked = text;
-    marked.insert(at, QLatin1Char('&'));
-    return marked;
-}
 
 void OverlayDialog::keyPressEvent(QKeyEvent* event)
 {

@@ -19,10 +19,6 @@ public:
     OverlayDialog(const Pb::Dialog& message, QWidget* parent);
     ~OverlayDialog() override;
 
-    // text with "&" before the first occurrence of the key's character, case ignored;
-    // unchanged when the key's character does not occur.
-    static QString markShortcut(const QString& text, int key);
-
 signals:
     void buttonPressed(int key);
 

@@ -10,8 +10,6 @@
 #include <QKeyEvent>
 #include <QAbstractItemModel>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kWidthReserve = 144;
@@ -139,21 +137,8 @@ bool OverlayGridLookup::eventFilter(QObject* watched, QEvent* event)
 void OverlayGridLookup::recalculateSize()
 {
     TableViewNoSearch* view = m_form->tableView;
-    QHeaderView* header = view->horizontalHeader();
-    int width = 0;
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-        const int size = header->sectionSize(column);
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(column, size + 4);
-        width += size + 4;
-    }
-    width += 25 + view->verticalHeader()->width() - 1;
-    const int height = m_model->rowCount() * view->rowHeight(0) + header->height() - 1 + 25;
-
-    const QWidget* page = parentWidget() ? parentWidget() : this;
-    // A page smaller than the reserves leaves a minimum of 0, never a negative one.
-    view->setMinimumSize(std::min(width, std::max(0, page->width() - kWidthReserve)),
-                         std::min(height, std::max(0, page->height() - kHeightReserve)));
+    const int width = fitColumns(view);
+    const int height = m_model->rowCount() * view->rowHeight(0) + view->horizontalHeader()->height() - 1 + 25;
+    view->setMinimumSize(QSize(width, height).boundedTo(roomOnPage(QSize(kWidthReserve, kHeightReserve))));
     m_form->selectionBox->adjustSize();
 }

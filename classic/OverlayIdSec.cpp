@@ -14,8 +14,6 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kWidthReserve = 224;
@@ -123,24 +121,10 @@ void OverlayIdSec::fillTable(const Pb::IdSec& message)
 void OverlayIdSec::recalculateSize()
 {
     QTableWidget* table = m_form->tableWidget;
-    QHeaderView* header = table->horizontalHeader();
-    int width = 0;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-        const int size = header->sectionSize(column);
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        header->resizeSection(column, size + 4);
-        width += size + 4;
-    }
-    width += 25 + table->verticalHeader()->width() - 1;
-
-    int height = header->height() + 24;
+    const int width = fitColumns(table);
+    int height = table->horizontalHeader()->height() + 24;
     for (int row = 0; row < table->rowCount(); ++row)
         height += table->rowHeight(row);
-
-    const QWidget* page = parentWidget() ? parentWidget() : this;
-    // A page smaller than the reserves leaves a minimum of 0, never a negative one.
-    table->setMinimumSize(std::min(width, std::max(0, page->width() - kWidthReserve)),
-                          std::min(height, std::max(0, page->height() - kHeightReserve)));
+    table->setMinimumSize(QSize(width, height).boundedTo(roomOnPage(QSize(kWidthReserve, kHeightReserve))));
     m_form->idSecBox->adjustSize();
 }

@@ -1,6 +1,6 @@
 #include "classic/OverlaySelectorDialog.h"
 
-#include "classic/OverlayDialog.h"
+#include "base/KeyNames.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/ServerText.h"
 #include "ui_OverlaySelectorDialog.h"
@@ -40,14 +40,13 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
     QPushButton* focusButton = nullptr;
     for (const Pb::Dialog::Option& option : message.option()) {
         const int key = option.key();
-        auto* button = new QPushButton(OverlayDialog::markShortcut(Protocol::fromLatin1(option.text()).toLower(), key));
+        auto* button = new QPushButton(KeyNames::markCharacter(Protocol::fromLatin1(option.text()).toLower(), key));
         button->setProperty("vuKeyValue", key);
         button->setFont(capitalised);
         if (message.has_default_choice() && message.default_choice() == key && !focusButton)
             focusButton = button;
-        // Qt's key codes of letters are the upper-case character codes.
-        for (const int code : { key, key | int(Qt::SHIFT) }) {
-            auto* shortcut = new QShortcut(QKeySequence(code), this);
+        for (const QKeySequence& code : KeyNames::characterShortcuts(key)) {
+            auto* shortcut = new QShortcut(code, this);
             shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
         }
@@ -71,9 +70,7 @@ OverlaySelectorDialog::~OverlaySelectorDialog() = default;
 
 void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
 {
-    const int pageHeight = parentWidget() ? parentWidget()->height() : height();
-    // A page smaller than the reserve leaves no room for the list, never a negative one.
-    const int room = std::max(0, pageHeight - kPageReserve);
+    const int room = roomOnPage(QSize(0, kPageReserve)).height();
     m_form->scrollArea->setMinimumHeight(std::min(m_form->contentWidget->sizeHint().height(), room));
     m_form->selectionBox->adjustSize();
     AbstractDraggableOverlay::resizeEvent(event);

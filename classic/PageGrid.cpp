@@ -1,7 +1,7 @@
 #include "classic/PageGrid.h"
 
-#include "classic/ClassicApplicationWidget.h"
 #include "classic/FormBar.h"
+#include "classic/FormPageState.h"
 #include "classic/GridCells.h"
 #include "classic/VuFieldWidget.h"
 #include "ui_ClassicApplicationWidget.h"
@@ -25,8 +25,9 @@ const char* const kColumnRulerProperty = "_column_ruler";
 
 } // namespace
 
-PageGrid::PageGrid(ClassicApplicationWidget* page)
-    : m_page(page)
+PageGrid::PageGrid(FormPageState& state, FormBar* formBar)
+    : m_state(state)
+    , m_formBar(formBar)
 {
     m_buttons.setExclusive(true);
 }
@@ -38,7 +39,7 @@ bool PageGrid::isColumnRuler(const QWidget* widget)
 
 QWidget* PageGrid::page(int index) const
 {
-    return m_page->m_form->pageStack->widget(index);
+    return m_state.form()->pageStack->widget(index);
 }
 
 QGridLayout* PageGrid::pageGrid(int index) const
@@ -71,7 +72,7 @@ void PageGrid::setPageBreaks(QList<int> breaks)
     if (breaks == m_breaks) {
         // Rendering hides the form bar first; unchanged pages still need their buttons.
         if (m_breaks.size() > 1)
-            m_page->m_form->formBar->show();
+            m_state.form()->formBar->show();
         return;
     }
 
@@ -79,7 +80,7 @@ void PageGrid::setPageBreaks(QList<int> breaks)
     while (common < breaks.size() && common < m_breaks.size() && breaks.at(common) == m_breaks.at(common))
         ++common;
 
-    QStackedWidget* stack = m_page->m_form->pageStack;
+    QStackedWidget* stack = m_state.form()->pageStack;
     while (stack->count() > common) {
         const int last = stack->count() - 1;
         qDebug() << "Deleting page #" << last;
@@ -102,12 +103,12 @@ void PageGrid::setPageBreaks(QList<int> breaks)
         ruler->setFixedHeight(0);
         ruler->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(ruler, kStretchRow, 0, 1, FittedColumns);
-        m_page->m_formBar->fitNewPage(grid);
+        m_formBar->fitNewPage(grid);
         stack->addWidget(page);
     }
     m_breaks = breaks;
 
-    QWidget* box = m_page->m_form->pageButtonBox;
+    QWidget* box = m_state.form()->pageButtonBox;
     while (m_buttons.buttons().size() > m_breaks.size()) {
         QAbstractButton* last = m_buttons.button(m_buttons.buttons().size() - 1);
         m_buttons.removeButton(last);
@@ -123,7 +124,7 @@ void PageGrid::setPageBreaks(QList<int> breaks)
         m_buttons.addButton(button, i);
     }
     if (m_breaks.size() > 1)
-        m_page->m_form->formBar->show();
+        m_state.form()->formBar->show();
 }
 
 void PageGrid::addWidget(QWidget* widget, int row, int column, int rowSpan, int columnSpan, Qt::Alignment alignment)
@@ -166,7 +167,7 @@ void PageGrid::indexField(VuFieldWidget* field)
 
 VuFieldWidget* PageGrid::indexedField(int screenId, const QString& name) const
 {
-    QWidget* stack = m_page->m_form->pageStack;
+    QWidget* stack = m_state.form()->pageStack;
     VuFieldWidget* found = nullptr;
     for (auto it = m_fieldsByName.constFind(name); it != m_fieldsByName.cend() && it.key() == name; ++it) {
         VuFieldWidget* field = it.value().data();
@@ -186,15 +187,13 @@ void PageGrid::releaseWidget(QWidget* widget)
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == widget || widget->isAncestorOf(focus)))
-        m_page->m_form->ringMenu->setFocus(Qt::OtherFocusReason);
-    if (m_page->m_currentField == widget)
-        m_page->m_currentField = nullptr;
+        m_state.form()->ringMenu->setFocus(Qt::OtherFocusReason);
+    m_state.forgetWidget(widget);
 }
 
 void PageGrid::clearRect(const QRect& rect)
 {
-    ScreenState& state = m_page->topScreenState();
-    for (int i = 0; i < m_breaks.size() && i < m_page->m_form->pageStack->count(); ++i) {
+    for (int i = 0; i < m_breaks.size() && i < m_state.form()->pageStack->count(); ++i) {
         QRect area = pageRect(i).intersected(rect);
         if (area.width() <= 0 || area.height() <= 0)
             continue;
@@ -228,9 +227,7 @@ void PageGrid::clearRect(const QRect& rect)
             QWidget* widget = cell.item->widget();
             // The item goes while its widget is still there to let go of it.
             delete cell.item;
-            if (state.holds(widget)) {
-                state.coveredWidgets.append(
-                    { widget, cell.row + m_breaks.at(i), cell.column, cell.rowSpan, cell.columnSpan });
+            if (m_state.setAside({ widget, cell.row + m_breaks.at(i), cell.column, cell.rowSpan, cell.columnSpan })) {
                 releaseWidget(widget);
                 widget->hide();
                 widget->setParent(nullptr);
@@ -256,7 +253,7 @@ VuFieldWidget* PageGrid::findField(int screenId, const QString& name, bool quiet
 {
     if (VuFieldWidget* field = indexedField(screenId, name))
         return field;
-    const QList<VuFieldWidget*> fields = m_page->m_form->pageStack->findChildren<VuFieldWidget*>(name);
+    const QList<VuFieldWidget*> fields = m_state.form()->pageStack->findChildren<VuFieldWidget*>(name);
     for (VuFieldWidget* field : fields) {
         if (field->property("sid").toInt() == screenId)
             return field;
@@ -268,8 +265,8 @@ VuFieldWidget* PageGrid::findField(int screenId, const QString& name, bool quiet
 
 void PageGrid::flipToHighlight()
 {
-    QStackedWidget* stack = m_page->m_form->pageStack;
-    if (m_breaks.size() < 2 || m_page->m_form->tablesCombo->count() < 2)
+    QStackedWidget* stack = m_state.form()->pageStack;
+    if (m_breaks.size() < 2 || m_state.form()->tablesCombo->count() < 2)
         return;
 
     int winner = 0;
@@ -295,7 +292,7 @@ void PageGrid::flipToHighlight()
             button->click();
     }
     // The fields' geometries are in their page; the scroll area scrolls its own widget.
-    QScrollArea* scroll = m_page->m_form->scrollArea;
+    QScrollArea* scroll = m_state.form()->scrollArea;
     const QPoint offset = stack->widget(winner)->mapTo(scroll->widget(), QPoint(0, 0));
     const QRect shown = winnerRect.translated(offset);
     scroll->ensureVisible(shown.right(), shown.bottom(), 100, 100);

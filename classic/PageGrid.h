@@ -7,7 +7,8 @@
 #include <QRect>
 #include <QString>
 
-class ClassicApplicationWidget;
+class FormBar;
+class FormPageState;
 class QAbstractButton;
 class QGridLayout;
 class QWidget;
@@ -30,7 +31,8 @@ public:
     // page, not to a screen, so grid clearing and the screen stack pass it by.
     static bool isColumnRuler(const QWidget* widget);
 
-    explicit PageGrid(ClassicApplicationWidget* page);
+    // New pages take their column width from the form bar's last fitting.
+    PageGrid(FormPageState& state, FormBar* formBar);
 
     QList<int> breaks() const { return m_breaks; }
     void setPageBreaks(QList<int> breaks);
@@ -51,8 +53,8 @@ public:
 private:
     // The absolute rows of page index under the present breaks.
     QRect pageRect(int index) const;
-    // Hands the focus to the ring menu when it is inside widget, and forgets widget as the
-    // current field.
+    // Hands the focus to the ring menu when it is inside widget, and forgets the current
+    // field when it is widget or lies inside it.
     void releaseWidget(QWidget* widget);
     // Records the fields of a placed cell (the cell itself or those inside it) by name.
     void indexFields(QWidget* cell);
@@ -60,7 +62,8 @@ private:
     // The one indexed field that now answers the look-up, or null when none or several do.
     VuFieldWidget* indexedField(int screenId, const QString& name) const;
 
-    ClassicApplicationWidget* m_page;
+    FormPageState& m_state;
+    FormBar* m_formBar;
     QList<int> m_breaks;
     QButtonGroup m_buttons;
     // A hint, never the truth: the look-up re-checks every entry against the page (alive,

@@ -1,6 +1,7 @@
 #include "classic/PageOverlays.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormPageState.h"
 #include "classic/OverlayBlobEdit.h"
 #include "classic/OverlayDialog.h"
 #include "classic/OverlayGridLookup.h"
@@ -30,8 +31,9 @@ enum Mode
 
 } // namespace
 
-PageOverlays::PageOverlays(ClassicApplicationWidget* page)
+PageOverlays::PageOverlays(ClassicApplicationWidget* page, FormPageState& state)
     : m_page(page)
+    , m_state(state)
 {
 }
 
@@ -39,6 +41,7 @@ PageOverlays::~PageOverlays()
 {
     // The page is going: nothing of it may hear from an overlay or list in its last moments.
     if (m_tableLookup) {
+        m_tableLookup->disconnect(this);
         m_tableLookup->disconnect(m_page);
         delete m_tableLookup;
     }
@@ -51,41 +54,41 @@ PageOverlays::~PageOverlays()
 
 QWidget* PageOverlays::overlay() const
 {
-    QLayoutItem* item = m_page->m_overlayLayout->itemAt(1);
+    QLayoutItem* item = m_state.overlayLayout()->itemAt(1);
     return item ? item->widget() : nullptr;
 }
 
 bool PageOverlays::refuseShow(const char* prefix) const
 {
-    if (m_page->m_overlayMode == None)
+    if (m_state.overlayMode() == None)
         return false;
-    qWarning().noquote() << prefix << m_page->m_overlayMode;
+    qWarning().noquote() << prefix << m_state.overlayMode();
     return true;
 }
 
 void PageOverlays::open(AbstractOverlay* overlay, int mode)
 {
     // The page beneath takes no input until removeOverlay() enables it again.
-    m_page->m_overlayLayout->currentWidget()->setEnabled(false);
-    m_page->m_overlayLayout->addWidget(overlay);
-    m_page->m_overlayLayout->setCurrentWidget(overlay);
+    QStackedLayout* layout = m_state.overlayLayout();
+    layout->currentWidget()->setEnabled(false);
+    layout->addWidget(overlay);
+    layout->setCurrentWidget(overlay);
     overlay->setFocus(Qt::OtherFocusReason);
-    m_page->m_overlayMode = mode;
+    // Every show was checked against the mode before its overlay was made.
+    m_state.enterOverlay(mode);
 }
 
 bool PageOverlays::beginClose(int mode, const char* warning)
 {
-    if (m_page->m_overlayMode != mode) {
-        qWarning().noquote() << warning;
-        return false;
-    }
-    m_page->m_overlayMode = None;
-    return true;
+    if (m_state.leaveOverlay(mode))
+        return true;
+    qWarning().noquote() << warning;
+    return false;
 }
 
 void PageOverlays::removeOverlay(bool later)
 {
-    QStackedLayout* layout = m_page->m_overlayLayout;
+    QStackedLayout* layout = m_state.overlayLayout();
     if (QWidget* shown = overlay()) {
         if (later) {
             layout->removeWidget(shown);
@@ -103,34 +106,33 @@ void PageOverlays::removeOverlay(bool later)
 
 void PageOverlays::restoreFocus(bool ringMenuFallback)
 {
-    if (m_page->m_currentField)
-        m_page->m_currentField->setFocus();
+    if (VuFieldWidget* field = m_state.currentField())
+        field->setFocus();
     else if (ringMenuFallback)
-        m_page->m_form->ringMenu->setFocus(Qt::OtherFocusReason);
+        m_state.form()->ringMenu->setFocus(Qt::OtherFocusReason);
 }
 
 void PageOverlays::setTableLookup(const QStringList& items)
 {
     if (refuseShow("ClassicApplicationWidget::setTableLookup() - invalid mode:"))
         return;
-    VuFieldWidget* field = m_page->m_currentField;
+    VuFieldWidget* field = m_state.currentField();
     if (!field) {
         qWarning() << "ClassicApplicationWidget::setTableLookup() - No current field to attach table to.";
         return;
     }
     // The page, not the field, owns the list: the field may go while the list is up.
     m_tableLookup = new TableLookupDialog(field, items, field->data(), m_page);
-    connect(m_tableLookup, &TableLookupDialog::itemSelected, m_page, &ClassicApplicationWidget::p_tableLookupSelected);
+    connect(m_tableLookup, &TableLookupDialog::itemSelected, this,
+            [this, list = QPointer<TableLookupDialog>(m_tableLookup)](const QString& value) {
+                // The list's one answer: the mode goes back to 0 and the list is deleted later.
+                emit tableLookupSelected(value);
+                if (list)
+                    list->deleteLater();
+                m_state.leaveOverlay(TableLookupMode);
+            });
     m_tableLookup->show();
-    m_page->m_overlayMode = TableLookupMode;
-}
-
-void PageOverlays::tableLookupAnswered(TableLookupDialog* list)
-{
-    if (list)
-        list->deleteLater();
-    if (m_page->m_overlayMode == TableLookupMode)
-        m_page->m_overlayMode = None;
+    m_state.enterOverlay(TableLookupMode);
 }
 
 void PageOverlays::showIdSecurity(const Pb::IdSec& message)
@@ -164,12 +166,11 @@ void PageOverlays::showDialog(const Pb::Dialog& message)
     AbstractOverlay* overlay = nullptr;
     if (message.type() == 1) {
         auto* dialog = new OverlayDialog(message, m_page);
-        connect(dialog, &OverlayDialog::buttonPressed, m_page, &ClassicApplicationWidget::p_dialogButtonClicked);
+        connect(dialog, &OverlayDialog::buttonPressed, this, &PageOverlays::dialogButtonClicked);
         overlay = dialog;
     } else {
         auto* selector = new OverlaySelectorDialog(message, m_page);
-        connect(selector, &OverlaySelectorDialog::selectionClicked, m_page,
-                &ClassicApplicationWidget::p_dialogButtonClicked);
+        connect(selector, &OverlaySelectorDialog::selectionClicked, this, &PageOverlays::dialogButtonClicked);
         overlay = selector;
     }
     open(overlay, DialogMode);

@@ -10,20 +10,22 @@
 
 class AbstractOverlay;
 class ClassicApplicationWidget;
+class FormPageState;
 class QAbstractItemModel;
 class TableLookupDialog;
 
 // The overlays of one form page: at most one at a time, recorded in the page's overlay
 // mode (0 none, 1 table lookup list, 2 identity, 3 dialog, 4 pause, 5 blob editor, 6 grid
-// lookup). A show is refused unless the mode is 0, a close unless the mode is its own;
-// refusals are log lines only. While an overlay is up the page's content is disabled; the
-// user's answer leaves through the page's signals.
+// lookup), which only this class changes. A show is refused unless the mode is 0, a close
+// unless the mode is its own; refusals are log lines only. While an overlay is up the
+// page's content is disabled; the user's answer leaves through the page's signals, a
+// dialog's button and the list's choice through this class's own, which the page relays.
 class PageOverlays : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PageOverlays(ClassicApplicationWidget* page);
+    PageOverlays(ClassicApplicationWidget* page, FormPageState& state);
     ~PageOverlays() override;
 
     void setTableLookup(const QStringList& items);
@@ -34,12 +36,16 @@ public:
     void editBlob(int screenId, const QString& fieldName, bool readOnly, const QString& blob);
     // Takes ownership of the model, also when the lookup is refused.
     void gridLookup(const QString& title, QAbstractItemModel* model, const QList<int>& hiddenColumns);
-    // The list's one answer: the mode goes back to 0 and the list is deleted later.
-    void tableLookupAnswered(TableLookupDialog* list);
 
     // The overlay above the page's content, null when none is shown.
     QWidget* overlay() const;
     TableLookupDialog* tableLookup() const { return m_tableLookup; }
+
+signals:
+    // The key of the dialog button or selector entry the user chose.
+    void dialogButtonClicked(int key);
+    // The entry the user chose in the table lookup list; the list is gone after.
+    void tableLookupSelected(QString value);
 
 private:
     bool refuseShow(const char* prefix) const;
@@ -54,5 +60,6 @@ private:
     void closeGridLookup(const char* warning, const QVariant& rowId);
 
     ClassicApplicationWidget* m_page;
+    FormPageState& m_state;
     QPointer<TableLookupDialog> m_tableLookup;
 };

@@ -1,5 +1,6 @@
 #include "classic/RingMenuButton.h"
 
+#include "base/KeyNames.h"
 #include "settings/IconLoader.h"
 #include "settings/ServerText.h"
 
@@ -46,20 +47,6 @@ void RingMenuButton::setAcceleratorKey(int key)
     updateLabel();
 }
 
-QString RingMenuButton::markAccelerator(const QString& text, int acceleratorKey, const QString& before,
-                                        const QString& after)
-{
-    if (acceleratorKey <= 0 || acceleratorKey > 0xFFFF)
-        return text;
-    const int at = text.indexOf(QChar(acceleratorKey), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return text;
-    QString marked = text;
-    marked.insert(at + 1, after);
-    marked.insert(at, before);
-    return marked;
-}
-
 void RingMenuButton::updateLabel()
 {
     // The label text is the server's; only the underline is markup. While the text is
@@ -67,7 +54,7 @@ void RingMenuButton::updateLabel()
     // server cannot hold them).
     const QString before(QChar(0xE000));
     const QString after(QChar(0xE001));
-    QString shown = ServerText::escaped(markAccelerator(m_labelText, m_acceleratorKey, before, after));
+    QString shown = ServerText::escaped(KeyNames::markCharacter(m_labelText, m_acceleratorKey, before, after));
     shown.replace(before, QLatin1String("<u>")).replace(after, QLatin1String("</u>"));
     m_textLabel->setText(shown);
 }

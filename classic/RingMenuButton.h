@@ -35,11 +35,6 @@ public:
     QString toolTipText() const { return m_toolTipText; }
     void setToolTipText(const QString& text) { m_toolTipText = text; }
 
-    // The text with the first occurrence (ignoring case) of the accelerator character
-    // wrapped in before and after; the text unchanged when there is none.
-    static QString markAccelerator(const QString& text, int acceleratorKey, const QString& before,
-                                   const QString& after = QString());
-
     QSize sizeHint() const override;
 
 public slots:

@@ -1,5 +1,6 @@
 #include "classic/RingMenuLayout.h"
 
+#include "base/KeyNames.h"
 #include "classic/RingMenuButton.h"
 #include "classic/RingMenuWidget.h"
 
@@ -155,8 +156,7 @@ void RingMenuLayout::setGeometry(const QRect& rect)
             if (!button->isHidden())
                 toHide.append(button);
             QAction* action = m_extensionMenu->addAction(
-                button->icon(),
-                RingMenuButton::markAccelerator(button->text(), button->acceleratorKey(), QStringLiteral("&")));
+                button->icon(), KeyNames::markCharacter(button->text(), button->acceleratorKey()));
             action->setShortcut(button->shortcut());
             connect(action, &QAction::triggered, button, &QAbstractButton::clicked);
             if (button->menu())

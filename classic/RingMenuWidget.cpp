@@ -1,5 +1,6 @@
 #include "classic/RingMenuWidget.h"
 
+#include "base/KeyNames.h"
 #include "classic/KeyMapper.h"
 #include "classic/RingMenuButton.h"
 #include "classic/RingMenuLayout.h"
@@ -16,11 +17,6 @@
 namespace {
 
 const char* const kKeyValueProperty = "vuKeyValue";
-
-QKeySequence keyOfEvent(const QKeyEvent* event)
-{
-    return QKeySequence(event->key() | int(event->modifiers()));
-}
 
 } // namespace
 
@@ -184,8 +180,8 @@ QVector<int> RingMenuWidget::itemParents(const Pb::ScreenMenu& menu)
 
 void RingMenuWidget::addAccelerator(int accelerator, QObject* target)
 {
-    m_shortcuts.insert(QKeySequence(accelerator), target);
-    m_shortcuts.insert(QKeySequence(accelerator | int(Qt::SHIFT)), target);
+    for (const QKeySequence& key : KeyNames::characterShortcuts(accelerator))
+        m_shortcuts.insert(key, target);
 }
 
 void RingMenuWidget::makeButton(const Pb::ScreenMenu::MenuItem& item, int index, const QString& label, bool opensMenu,
@@ -252,7 +248,7 @@ void RingMenuWidget::makeAction(const Pb::ScreenMenu::MenuItem& item, int index,
         action->setShortcut(key);
     }
     if (accelerator)
-        action->setText(RingMenuButton::markAccelerator(action->text(), accelerator, QStringLiteral("&")));
+        action->setText(KeyNames::markCharacter(action->text(), accelerator));
     action->setProperty(kKeyValueProperty, index - level);
 
     qDebug() << "**   Ring Menu label:" << label << " is Action, "
@@ -280,7 +276,7 @@ void RingMenuWidget::addKeyToPrevious(const Pb::ScreenMenu::MenuItem& item, cons
             action->setShortcut(key);
         // Menus show their texts plainly, so the letter is marked as a menu mnemonic.
         if (accelerator)
-            action->setText(RingMenuButton::markAccelerator(action->text(), accelerator, QStringLiteral("&")));
+            action->setText(KeyNames::markCharacter(action->text(), accelerator));
     } else {
         qWarning() << "No action found!!! menu item without label when assigning key (" << item.shortcut_key() << ")";
     }
@@ -337,7 +333,7 @@ void RingMenuWidget::focusInEvent(QFocusEvent* event)
 bool RingMenuWidget::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        if (m_shortcuts.contains(keyOfEvent(static_cast<QKeyEvent*>(event)))) {
+        if (m_shortcuts.contains(KeyNames::sequenceOf(static_cast<QKeyEvent*>(event)))) {
             event->accept();
             return true;
         }
@@ -360,7 +356,7 @@ bool RingMenuWidget::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (processKey(keyOfEvent(keyEvent)))
+        if (processKey(KeyNames::sequenceOf(keyEvent)))
             return true;
         switch (keyEvent->key()) {
         case Qt::Key_Return:

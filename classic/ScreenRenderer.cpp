@@ -3,6 +3,7 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
+#include "classic/FormPageState.h"
 #include "classic/GridCells.h"
 #include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
@@ -32,18 +33,23 @@ const char* const kScreenIdProperty = "sid";
 
 } // namespace
 
-ScreenRenderer::ScreenRenderer(ClassicApplicationWidget* page)
+const QString ScreenRenderer::LoadingBusy = QStringLiteral("classicAppLoading");
+
+ScreenRenderer::ScreenRenderer(ClassicApplicationWidget* page, FormPageState& state, FieldAdopter adoptField)
     : m_page(page)
+    , m_state(state)
+    , m_adoptField(std::move(adoptField))
 {
 }
 
 bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool popup, int row, int column)
 {
-    if (m_page->m_overlayMode != 0) {
-        qWarning() << "ClassicApplicationWidget::renderUi() - invalid mode:" << m_page->m_overlayMode;
+    Ui::ClassicApplicationWidget* form = m_state.form();
+    if (m_state.overlayMode() != 0) {
+        qWarning() << "ClassicApplicationWidget::renderUi() - invalid mode:" << m_state.overlayMode();
         return false;
     }
-    m_page->m_form->formBar->hide();
+    form->formBar->hide();
 
     // Read once and checked; the loader builds from that reading, never from the bytes.
     const FormDocument document = FormDocument::read(description);
@@ -94,13 +100,8 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
     if (row != -1)
         rect.moveTop(row);
 
-    if (!screen->propHelpUrl().isEmpty()) {
-        m_page->m_helpUrl = screen->propHelpUrl();
-        m_page->m_helpUrlByScreen.insert(screenId, m_page->m_helpUrl);
-    }
-    m_page->m_form->helpButton->setHidden(m_page->m_helpUrl.isEmpty());
-    m_page->m_screenTitle = screen->windowTitle();
-    m_page->m_screenTitleByScreen.insert(screenId, m_page->m_screenTitle);
+    m_state.screenShown(screenId, screen->propHelpUrl(), screen->windowTitle());
+    form->helpButton->setHidden(m_state.helpUrl().isEmpty());
 
     if (popup)
         placePopup(screen, rect, screenId);
@@ -109,14 +110,14 @@ bool ScreenRenderer::renderUi(const QByteArray& description, int screenId, bool 
 
     root.reset();
     // A screen shown after one that could not be: the user no longer needs to hear of it.
-    if (!m_refusalText.isEmpty() && m_page->m_form->errorLabel->text() == m_refusalText)
+    if (!m_refusalText.isEmpty() && form->errorLabel->text() == m_refusalText)
         m_page->setErrorText(QString());
     m_refusalText.clear();
-    if (m_page->m_form->pageContainer->isHidden()) {
-        m_page->m_form->pageContainer->show();
-        BusyMouse::instance()->p_clearBusy(ClassicApplicationWidget::LoadingBusy);
+    if (form->pageContainer->isHidden()) {
+        form->pageContainer->show();
+        BusyMouse::instance()->p_clearBusy(LoadingBusy);
     }
-    m_page->m_form->pageStack->updateGeometry();
+    form->pageStack->updateGeometry();
     return true;
 }
 
@@ -132,15 +133,7 @@ void ScreenRenderer::connectField(VuFieldWidget* field, int screenId, bool follo
 {
     field->setProperty(kScreenIdProperty, screenId);
     field->setReadOnly(true);
-    field->installEventFilter(m_page);
-    QObject::connect(field, &VuFieldWidget::focusIn, m_page, &ClassicApplicationWidget::p_fieldFocusIn);
-    QObject::connect(field, &VuFieldWidget::dropdownClicked, m_page, &ClassicApplicationWidget::p_fieldDropdownClicked);
-    QObject::connect(field, &VuFieldWidget::idSecClicked, m_page, &ClassicApplicationWidget::p_idSecClicked);
-    QObject::connect(field, &VuFieldWidget::buttonClicked, m_page, &ClassicApplicationWidget::p_buttonFieldClicked);
-    if (followHighlight) {
-        QObject::connect(field, &VuProperties::propHighlightChanged, m_page,
-                         &ClassicApplicationWidget::fieldHighlightChanged);
-    }
+    m_adoptField(field, followHighlight);
 }
 
 void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screenId)

@@ -4,7 +4,10 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class ClassicApplicationWidget;
+class FormPageState;
 class QWidget;
 class VuFieldWidget;
 class VuScreen;
@@ -15,7 +18,14 @@ class VuScreen;
 class ScreenRenderer
 {
 public:
-    explicit ScreenRenderer(ClassicApplicationWidget* page);
+    // Makes a placed field report to the page; followHighlight: the page follows changes of
+    // the field's highlight (fields of full screens, not of popups).
+    using FieldAdopter = std::function<void(VuFieldWidget* field, bool followHighlight)>;
+
+    // The busy reason the page holds from its making until its first screen is shown.
+    static const QString LoadingBusy;
+
+    ScreenRenderer(ClassicApplicationWidget* page, FormPageState& state, FieldAdopter adoptField);
 
     bool renderUi(const QByteArray& description, int screenId, bool popup, int row, int column);
 
@@ -28,6 +38,8 @@ private:
     void connectField(VuFieldWidget* field, int screenId, bool followHighlight);
 
     ClassicApplicationWidget* m_page;
+    FormPageState& m_state;
+    FieldAdopter m_adoptField;
     // The text of the last refusal while the error line may still show it.
     QString m_refusalText;
 };

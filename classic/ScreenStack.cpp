@@ -1,6 +1,7 @@
 #include "classic/ScreenStack.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/FormPageState.h"
 #include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
@@ -36,38 +37,29 @@ QList<QWidget*> gridWidgets(QStackedWidget* stack)
 
 } // namespace
 
-ScreenStack::ScreenStack(ClassicApplicationWidget* page)
+ScreenStack::ScreenStack(ClassicApplicationWidget* page, FormPageState& state)
     : m_page(page)
+    , m_state(state)
 {
 }
 
-ScreenStack::~ScreenStack()
+int ScreenStack::depth() const
 {
-    for (ScreenState& state : m_states) {
-        for (const ScreenState::Placement& placement : qAsConst(state.coveredWidgets)) {
-            if (placement.widget && !placement.widget->parent())
-                delete placement.widget.data();
-        }
-    }
-}
-
-ScreenState& ScreenStack::top()
-{
-    return m_states.isEmpty() ? ScreenState::emptyState() : m_states.last();
+    return m_state.savedScreens();
 }
 
 void ScreenStack::push()
 {
-    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    Ui::ClassicApplicationWidget* form = m_state.form();
     ScreenState state;
-    state.title = m_page->m_title;
+    state.title = m_state.title();
     // The error line keeps its form's placeholder text while no error is shown: a hidden
     // error is saved as none, so that the pop does not bring up an error nobody sent.
     state.errorText = form->errorPanel->isHidden() ? QString() : form->errorLabel->text();
-    state.statusText = m_page->m_statusText;
+    state.statusText = m_state.statusText();
     state.menu = form->ringMenu->menu();
-    state.helpUrl = m_page->m_helpUrl;
-    state.screenTitle = m_page->m_screenTitle;
+    state.helpUrl = m_state.helpUrl();
+    state.screenTitle = m_state.screenTitle();
 
     for (QWidget* widget : gridWidgets(form->pageStack)) {
         if (VuFieldWidget::isMultiElement(widget))
@@ -97,15 +89,15 @@ void ScreenStack::push()
         item->set_shortcut_key(tables->itemData(i, Qt::UserRole + 1).toInt());
     }
     state.currentTable = tables->currentIndex();
-    m_states.append(state);
+    m_state.pushScreen(state);
 }
 
 void ScreenStack::pop()
 {
-    Ui::ClassicApplicationWidget* form = m_page->m_form.data();
+    Ui::ClassicApplicationWidget* form = m_state.form();
     form->formBar->hide();
     // A copy: deleting widgets below may run code that looks at the stack.
-    const ScreenState state = top();
+    const ScreenState state = m_state.topScreen();
 
     QList<QPointer<QWidget>> doomed;
     for (QWidget* widget : gridWidgets(form->pageStack)) {
@@ -115,8 +107,7 @@ void ScreenStack::pop()
     for (const QPointer<QWidget>& widget : qAsConst(doomed)) {
         if (!widget)
             continue;
-        if (m_page->m_currentField == widget)
-            m_page->m_currentField = nullptr;
+        m_state.forgetWidget(widget);
         delete widget.data();
     }
 
@@ -145,18 +136,16 @@ void ScreenStack::pop()
         }
     }
 
-    m_page->m_title = state.title;
+    m_state.setTitle(state.title);
     m_page->updateTitleDisplay();
     m_page->setErrorText(state.errorText);
     m_page->setStatusText(state.statusText);
     m_page->setMenu(state.menu);
-    m_page->m_helpUrl = state.helpUrl;
+    m_state.restoreScreenTexts(state.helpUrl, state.screenTitle);
     form->helpButton->setHidden(state.helpUrl.isEmpty());
-    m_page->m_screenTitle = state.screenTitle;
     m_page->updateTitleDisplay();
 
-    if (!m_states.isEmpty())
-        m_states.removeLast();
+    m_state.dropTopScreen();
 }
 
 void ScreenStack::clearRows(int firstRow, int lastRow)

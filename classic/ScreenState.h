@@ -57,12 +57,4 @@ struct ScreenState
         const auto it = widgets.constFind(widget);
         return widget && it != widgets.constEnd() && it.value() == widget;
     }
-
-    // Stands for the top of an empty stack. Its widget set stays empty, so clearing the
-    // grid under it deletes every cleared widget and records nothing.
-    static ScreenState& emptyState()
-    {
-        static ScreenState state;
-        return state;
-    }
 };

@@ -1,14 +1,15 @@
 #include "settings/SettingsDialog.h"
 #include "ui_SettingsDialog.h"
 
+#include "base/KeyNames.h"
 #include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
-#include "classic/KeyMapper.h"
 #include "settings/SettingsManager.h"
 #include "settings/StyleManager.h"
 
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QList>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -44,10 +45,11 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     connect(ui->passwordTabButton, &QPushButton::clicked, this, [this] { showPage(PasswordPage); });
 
     // The Done key in force; any key but F1 shows as F9.
-    const QKeySequence done = KeyMapper::keyDone();
-    for (const QKeySequence& key : { QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F9) })
+    const QKeySequence done = SettingsManager::currentSettings().done;
+    const QList<QKeySequence> choices = KeyNames::doneKeyChoices();
+    for (const QKeySequence& key : choices)
         ui->keyDoneCombo->addItem(key.toString(QKeySequence::NativeText), QVariant::fromValue(key));
-    ui->keyDoneCombo->setCurrentIndex(done == QKeySequence(Qt::Key_F1) ? 0 : 1);
+    ui->keyDoneCombo->setCurrentIndex(done == choices.first() ? 0 : 1);
 
     connect(ui->fontScaleSlider, &QSlider::valueChanged, this, [this](int position) {
         ui->fontScaleValueLabel->setText(QStringLiteral("%1%").arg(position * PercentPerStep));

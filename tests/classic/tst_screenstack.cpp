@@ -102,6 +102,7 @@ private slots:
     void clearRows();
     void stateWhoseWidgetDiedPopsCleanly();
     void pageDeletesTheCoveredWidgets();
+    void currentFieldOfACoveredPopupIsForgotten();
 };
 
 void TestScreenStack::popBringsTheCoveredScreenBack()
@@ -264,6 +265,31 @@ void TestScreenStack::pageDeletesTheCoveredWidgets()
     QVERIFY(!code->parent());
     p.reset();
     QVERIFY(!code);
+}
+
+// A screen drawn over a saved popup sets the popup's frame aside, hidden and without a
+// parent, with its fields inside it: the one the user worked in stops being current, so
+// that neither keys nor the focus go to a field nobody can see.
+void TestScreenStack::currentFieldOfACoveredPopupIsForgotten()
+{
+    Page p;
+    QVERIFY(p.page->renderUi(popupScreen(), 3, true, -1, -1));
+    QPointer<VuFieldWidget> answer = p.page->getField(3, "answer");
+    QVERIFY(answer);
+    p.page->activateField(3, "answer", QString(), true);
+    p.page->setFocusOnField(3, "answer");
+    QCOMPARE(p.page->currentField(), answer.data());
+
+    p.page->pushScreen();
+    const QByteArray cover = screen(extents(0, 0, 80, 6), field("row=\"5\" column=\"0\" colspan=\"8\"", "low"));
+    QVERIFY(p.page->renderUi(cover, 4, false, -1, -1));
+    QVERIFY(answer);
+    QVERIFY(answer->window() != p.page->window());
+    QVERIFY(!p.page->currentField());
+
+    p.page->popScreen();
+    QVERIFY(answer);
+    QCOMPARE(answer->window(), p.page->window());
 }
 
 VU_TEST_MAIN(TestScreenStack)
