@@ -1,5 +1,7 @@
 #include "classic/ApplicationConnection.h"
 
+#include "base/BusyMouse.h"
+#include "base/UiHelpers.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "classic/EnvelopeTables.h"
@@ -8,8 +10,6 @@
 #include "connection/AppTranceiver.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/UiHelpers.h"
-#include "shell/BusyMouse.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"

@@ -1,7 +1,7 @@
 #include "classic/OverlayDialog.h"
 
+#include "base/ServerText.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/ServerText.h"
 #include "ui_OverlayDialog.h"
 
 #include <QBoxLayout>

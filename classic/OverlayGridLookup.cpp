@@ -1,7 +1,7 @@
 #include "classic/OverlayGridLookup.h"
 
+#include "base/ServerText.h"
 #include "classic/PrintTableDialog.h"
-#include "settings/ServerText.h"
 #include "ui_OverlayGridLookup.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "classic/RingMenuButton.h"
 
-#include "settings/IconLoader.h"
-#include "settings/ServerText.h"
+#include "base/IconLoader.h"
+#include "base/ServerText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "classic/VuFieldWidget.h"
 
+#include "base/ServerText.h"
+#include "base/UiHelpers.h"
 #include "classic/VuDateEdit.h"
 #include "connection/LogFile.h"
-#include "settings/ServerText.h"
-#include "settings/UiHelpers.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,5 +1,9 @@
 #include "connection/HubConnection.h"
 
+#include "base/BusyMouse.h"
+#include "base/DeferredModals.h"
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/CertificateInfo.h"
 #include "connection/Global.h"
@@ -9,10 +13,6 @@
 #include "connection/LogFile.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "shell/BusyMouse.h"
-#include "shell/DeferredModals.h"
 
 #include "ui_SslErrors.h"
 #include "ui_UpdatePrompt.h"

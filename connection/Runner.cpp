@@ -1,5 +1,8 @@
 #include "connection/Runner.h"
 
+#include "base/DeferredModals.h"
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
 #include "connection/HubConnection.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
@@ -9,9 +12,6 @@
 #include "connection/UpdateDownload.h"
 #include "connection/UpdateFolder.h"
 #include "platform/Desktop.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "shell/DeferredModals.h"
 #include "shell/MainWindow.h"
 
 #include <QCommandLineParser>

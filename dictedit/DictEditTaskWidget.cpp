@@ -2,15 +2,15 @@
 
 #include "ui_DictEditTaskWidget.h"
 
+#include "base/DeferredModals.h"
+#include "base/ServerText.h"
+#include "base/UiHelpers.h"
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
 #include "connection/EnvelopeScan.h"
 #include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"
-#include "settings/ServerText.h"
-#include "settings/UiHelpers.h"
-#include "shell/DeferredModals.h"
 
 #include "dictedit.pb.h"
 

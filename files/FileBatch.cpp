@@ -1,7 +1,7 @@
 #include "files/FileBatch.h"
 
+#include "base/ServerText.h"
 #include "files/ModalDialog.h"
-#include "settings/ServerText.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,10 @@
 #include "files/FileBrowser.h"
 #include "ui_FileBrowser.h"
 
+#include "base/LocalFileWrite.h"
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
@@ -10,13 +14,9 @@
 #include "files/FileDialogRename.h"
 #include "files/FileListingTable.h"
 #include "files/LocalFileRead.h"
-#include "files/LocalFileWrite.h"
+#include "files/ModalDialog.h"
 #include "files/SaveFileHelper.h"
 #include "files/TransferQuestions.h"
-#include "files/ModalDialog.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "files/SaveFileHelper.h"
 
-#include "files/LocalFileWrite.h"
+#include "base/LocalFileWrite.h"
+#include "base/ServerText.h"
 #include "files/ModalDialog.h"
-#include "settings/ServerText.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "files/TransferQuestions.h"
 
+#include "base/ServerText.h"
 #include "files/ModalDialog.h"
-#include "settings/ServerText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "settings/SettingsDialog.h"
 #include "ui_SettingsDialog.h"
 
+#include "base/StyleManager.h"
 #include "classic/KeyMapper.h"
 #include "settings/SettingsManager.h"
-#include "settings/StyleManager.h"
 
 #include <QFileDialog>
 #include <QKeySequence>

@@ -2,9 +2,9 @@
 
 #include "ui_HomePageWidget.h"
 
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 #include "shell/ElidedLabel.h"
 #include "shell/MainMenuButton.h"
 #include "shell/MenuFilter.h"

@@ -2,6 +2,10 @@
 
 #include "ui_MainWindow.h"
 
+#include "base/BoundedImageReader.h"
+#include "base/DeferredModals.h"
+#include "base/TaskPageWidget.h"
+#include "base/UiHelpers.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
@@ -11,25 +15,21 @@
 #include "connection/SocketTranceiver.h"
 #include "files/BrowserWidget.h"
 #include "files/FileBrowser.h"
-#include "files/FilesFlyout.h"
 #include "files/FileViewer.h"
+#include "files/FilesFlyout.h"
 #include "files/ImageFileViewer.h"
 #include "files/ModalDialog.h"
 #include "files/PdfFileViewer.h"
 #include "files/WebPages.h"
 #include "files/web/WebContext.h"
 #include "platform/Desktop.h"
-#include "settings/BoundedImageReader.h"
-#include "settings/SettingsManager.h"
-#include "settings/UiHelpers.h"
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsManager.h"
 #include "shell/AppPageRegistry.h"
-#include "shell/DeferredModals.h"
 #include "shell/HomePageWidget.h"
 #include "shell/MenuItemModel.h"
 #include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
-#include "shell/TaskPageWidget.h"
 
 #include <QAction>
 #include <QApplication>

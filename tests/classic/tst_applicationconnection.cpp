@@ -1,10 +1,10 @@
 #include "classic/ApplicationConnection.h"
+#include "base/BusyMouse.h"
+#include "base/UiHelpers.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ChannelTranceiver.h"
-#include "settings/UiHelpers.h"
-#include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
 
 #include "PageProbe.h"

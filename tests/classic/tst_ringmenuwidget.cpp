@@ -1,7 +1,7 @@
+#include "base/StyleManager.h"
 #include "classic/RingMenuButton.h"
 #include "classic/RingMenuLayout.h"
 #include "classic/RingMenuWidget.h"
-#include "settings/StyleManager.h"
 
 #include "RingMenuFixture.h"
 #include "support/LogCapture.h"

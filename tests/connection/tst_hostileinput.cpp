@@ -3,6 +3,7 @@
 // (AllocationMeter); time checks have bounds far above what the client needs, and far
 // below what the faults they guard against took.
 
+#include "base/BusyMouse.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/FrameReader.h"
 #include "connection/HostInfo.h"
@@ -15,7 +16,6 @@
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
 #include "settings/SettingsManager.h"
-#include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
 #include "support/AllocationMeter.h"
 #include "support/LogCapture.h"

@@ -1,8 +1,8 @@
 #include "RunnerRig.h"
 
+#include "base/StyleManager.h"
 #include "connection/HubConnection.h"
 #include "connection/ReleaseChooser.h"
-#include "settings/StyleManager.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"

@@ -1,7 +1,7 @@
 #include "MenuRig.h"
 
+#include "base/BusyMouse.h"
 #include "connection/AbstractRemoteFileWorker.h"
-#include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"

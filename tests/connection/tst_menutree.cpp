@@ -1,7 +1,7 @@
 #include "MenuRig.h"
 
+#include "base/BusyMouse.h"
 #include "connection/ProtocolUtil.h"
-#include "shell/BusyMouse.h"
 #include "shell/MenuItem.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"

@@ -1,10 +1,10 @@
 #include "RunnerRig.h"
 
+#include "base/StyleManager.h"
 #include "connection/HubConnection.h"
 #include "connection/UpdateFolder.h"
 #include "peer/PeerHttpServer.h"
 #include "platform/Desktop.h"
-#include "settings/StyleManager.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"

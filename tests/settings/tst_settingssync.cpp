@@ -1,3 +1,4 @@
+#include "base/BusyMouse.h"
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
@@ -6,7 +7,6 @@
 #include "peer/PeerMenuServer.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsManager.h"
-#include "shell/BusyMouse.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 

@@ -1,8 +1,11 @@
 #include "CampusMenu.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "files/BrowserWidget.h"
 #include "files/FileViewer.h"
+#include "files/FilesFlyout.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
 #include "files/web/WebEngineRequirements.h"
@@ -10,7 +13,6 @@
 #include "peer/PeerHttpServer.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
-#include "settings/StyleManager.h"
 #include "shell/HomePageWidget.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuItem.h"
@@ -19,9 +21,7 @@
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/PdfText.h"
-#include "settings/UiHelpers.h"
 #include "support/TestMain.h"
-#include "files/FilesFlyout.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/TaskPageWidget.h"
+#include "base/TaskPageWidget.h"
 
 #include <QResizeEvent>
 #include <QSizeGrip>

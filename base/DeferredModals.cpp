@@ -1,6 +1,6 @@
-#include "shell/DeferredModals.h"
+#include "base/DeferredModals.h"
 
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
 #include <QDebug>
 #include <QTimer>

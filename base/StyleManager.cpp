@@ -1,8 +1,8 @@
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 
+#include "base/UiHelpers.h"
 #include "resources/VuResources.h"
 #include "settings/SettingsManager.h"
-#include "settings/UiHelpers.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "shell/Flyout.h"
+#include "base/Flyout.h"
 
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 
 #include <QBitmap>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "settings/BoundedImageReader.h"
+#include "base/BoundedImageReader.h"
 
 #include <QBuffer>
 #include <QImageReader>

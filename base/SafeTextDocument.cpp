@@ -1,4 +1,4 @@
-#include "settings/SafeTextDocument.h"
+#include "base/SafeTextDocument.h"
 
 #include <QImage>
 #include <QTextBlock>

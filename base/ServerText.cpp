@@ -1,6 +1,6 @@
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
-#include "settings/SafeTextDocument.h"
+#include "base/SafeTextDocument.h"
 
 #include <QLabel>
 #include <QTextDocumentFragment>

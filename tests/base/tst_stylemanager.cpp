@@ -1,4 +1,4 @@
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 
 #include "resources/VuResources.h"
 #include "settings/SettingsManager.h"

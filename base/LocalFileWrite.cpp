@@ -1,4 +1,4 @@
-#include "files/LocalFileWrite.h"
+#include "base/LocalFileWrite.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

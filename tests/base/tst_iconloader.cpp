@@ -1,7 +1,7 @@
-#include "settings/IconLoader.h"
+#include "base/IconLoader.h"
 
+#include "base/StyleManager.h"
 #include "resources/VuResources.h"
-#include "settings/StyleManager.h"
 #include "support/TestMain.h"
 
 #include <QFile>

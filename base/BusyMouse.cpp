@@ -1,4 +1,4 @@
-#include "shell/BusyMouse.h"
+#include "base/BusyMouse.h"
 
 #include <QCursor>
 #include <QDateTime>

@@ -1,5 +1,5 @@
-#include "settings/SafeTextDocument.h"
-#include "settings/ServerText.h"
+#include "base/SafeTextDocument.h"
+#include "base/ServerText.h"
 
 #include "support/HostileMarkup.h"
 #include "support/TestMain.h"

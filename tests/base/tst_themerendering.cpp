@@ -1,4 +1,4 @@
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/LoginDialog.h"

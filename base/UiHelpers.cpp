@@ -1,4 +1,4 @@
-#include "settings/UiHelpers.h"
+#include "base/UiHelpers.h"
 
 #include "connection/ProtocolUtil.h"
 
