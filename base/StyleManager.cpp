@@ -2,7 +2,6 @@
 
 #include "base/UiHelpers.h"
 #include "resources/VuResources.h"
-#include "settings/SettingsManager.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -31,8 +30,6 @@ StyleManager::StyleManager()
     if (!m_iconDir->exists() && !m_iconDir->mkpath(QStringLiteral(".")))
         qFatal("Unble to create icon storage.");
     QDir::setSearchPaths(QStringLiteral("theme"), { m_iconDir->absolutePath() });
-
-    connect(SettingsManager::instance(), &SettingsManager::themeNameUpdated, this, &StyleManager::updateThemeName);
 }
 
 StyleManager::~StyleManager()
@@ -53,7 +50,7 @@ QString StyleManager::iconCacheDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/iconcache");
 }
 
-void StyleManager::init()
+void StyleManager::init(const QString& themeName)
 {
     StyleManager* self = instance();
     self->m_theme.clear();
@@ -64,7 +61,6 @@ void StyleManager::init()
     }
 
     const QJsonArray themes = loadAllThemes();
-    const QString themeName = SettingsManager::currentSettings().themeName;
     const QVariantMap first = themes.isEmpty() ? QVariantMap() : themes.first().toObject().toVariantMap();
 
     if (themeName.isEmpty()) {

@@ -23,8 +23,9 @@ public:
 
     static StyleManager* instance();
 
-    // Start-up theming: the stored font scale and theme name, then applyStyle().
-    static void init();
+    // Start-up theming: the stored font scale and the theme of that name (the user's choice,
+    // which the settings keep; the first theme when empty or not found), then applyStyle().
+    static void init(const QString& themeName = QString());
     // Rebuilds and installs the style sheet and the icon cache, then emits themeChanged().
     static void applyStyle();
     static void updateFontScale(int scale);
@@ -46,6 +47,7 @@ signals:
     void themeChanged();
 
 public slots:
+    // The user chose another theme; the settings manager hands each choice down here.
     void updateThemeName(const QString& themeName);
 
 private:

@@ -12,6 +12,7 @@
 #include "connection/UpdateDownload.h"
 #include "connection/UpdateFolder.h"
 #include "platform/Desktop.h"
+#include "settings/SettingsManager.h"
 #include "shell/MainWindow.h"
 
 #include <QCommandLineParser>
@@ -86,7 +87,7 @@ Runner::Runner(QObject* parent)
     qInfo() << "SSL version use for run-time: " << QSslSocket::sslLibraryVersionString();
     qInfo() << "Library paths:" << QCoreApplication::libraryPaths();
 
-    StyleManager::init();
+    StyleManager::init(SettingsManager::currentSettings().themeName);
     for (const char* font : BuiltInFonts)
         QFontDatabase::addApplicationFont(QString::fromLatin1(font));
 

@@ -1,5 +1,6 @@
 #include "settings/SettingsManager.h"
 
+#include "base/StyleManager.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/SettingsFile.h"
@@ -56,6 +57,11 @@ SettingsManager::SettingsManager()
     if (!m_instance)
         m_instance = this;
     readLocal();
+    // The look follows the user's theme, wherever the choice was made.
+    connect(this, &SettingsManager::themeNameUpdated, this, [this](const QString& themeName) {
+        if (m_instance == this && StyleManager::m_instance)
+            StyleManager::m_instance->updateThemeName(themeName);
+    });
 
     setPollInterval(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &SettingsManager::startFetchSequence);

@@ -1,7 +1,6 @@
 #include "base/StyleManager.h"
 
 #include "resources/VuResources.h"
-#include "settings/SettingsManager.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
@@ -138,10 +137,9 @@ private slots:
     void scalingFormula();
     void fontScaleIsRestoredAtStartUp();
 
-    void startUpChoosesTheStoredTheme_data();
-    void startUpChoosesTheStoredTheme();
+    void startUpChoosesTheNamedTheme_data();
+    void startUpChoosesTheNamedTheme();
     void unknownThemeNameKeepsTheCurrentTheme();
-    void settingsChangeSwitchesTheTheme();
 
     void externalThemeIsFoundAndApplied();
     void brokenThemeFileIsRefused_data();
@@ -183,7 +181,6 @@ QString TestStyleManager::systemThemeDirectory() const
 void TestStyleManager::reset()
 {
     delete StyleManager::m_instance;
-    delete SettingsManager::m_instance;
     QSettings().clear();
     QDir(themeDirectory()).removeRecursively();
     QDir(systemThemeDirectory()).removeRecursively();
@@ -376,29 +373,28 @@ void TestStyleManager::fontScaleIsRestoredAtStartUp()
     QCOMPARE(StyleManager::scaledFontSize("m"), 17);
 }
 
-void TestStyleManager::startUpChoosesTheStoredTheme_data()
+void TestStyleManager::startUpChoosesTheNamedTheme_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("no stored name takes the first theme silently") << QString() << Light << false;
-    QTest::newRow("a stored built-in theme") << Dark << Dark << false;
+    QTest::newRow("no name takes the first theme silently") << QString() << Light << false;
+    QTest::newRow("a built-in theme") << Dark << Dark << false;
     QTest::newRow("an unknown name falls back with a warning") << "Nope" << Light << true;
     QTest::newRow("names are compared with case") << "high contrast" << Light << true;
 }
 
-void TestStyleManager::startUpChoosesTheStoredTheme()
+void TestStyleManager::startUpChoosesTheNamedTheme()
 {
     QFETCH(QString, stored);
     QFETCH(QString, chosen);
     QFETCH(bool, warned);
 
-    QSettings().setValue(QStringLiteral("settings/themeName"), stored);
     vutest::LogCapture log;
     QCOMPARE(StyleManager::currentThemeName(), QString()); // nothing chosen before start-up
     QCOMPARE(StyleManager::varValue("color_page_bg"), QString());
 
-    StyleManager::init();
+    StyleManager::init(stored);
     QCOMPARE(StyleManager::currentThemeName(), chosen);
     QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("Theme \"%1\" not found. loading default.").arg(stored)),
              warned);
@@ -408,8 +404,7 @@ void TestStyleManager::startUpChoosesTheStoredTheme()
 
 void TestStyleManager::unknownThemeNameKeepsTheCurrentTheme()
 {
-    QSettings().setValue(QStringLiteral("settings/themeName"), Dark);
-    StyleManager::init();
+    StyleManager::init(Dark);
     const QString sheet = installedSheet();
     QSignalSpy changed(StyleManager::instance(), &StyleManager::themeChanged);
     vutest::LogCapture log;
@@ -418,15 +413,6 @@ void TestStyleManager::unknownThemeNameKeepsTheCurrentTheme()
     QCOMPARE(StyleManager::currentThemeName(), Dark);
     QCOMPARE(installedSheet(), sheet);
     QCOMPARE(log.texts(QtWarningMsg), QStringList());
-}
-
-void TestStyleManager::settingsChangeSwitchesTheTheme()
-{
-    StyleManager::init();
-    QSignalSpy changed(StyleManager::instance(), &StyleManager::themeChanged);
-    SettingsManager::instance()->updateCurrentSettings({ HighContrast, QKeySequence(Qt::Key_F9) });
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(StyleManager::currentThemeName(), HighContrast);
 }
 
 void TestStyleManager::externalThemeIsFoundAndApplied()
@@ -448,13 +434,11 @@ void TestStyleManager::externalThemeIsFoundAndApplied()
     QVERIFY(installedSheet().contains(QLatin1String("#003344")));
     QCOMPARE(shapeColours(StyleManager::iconCacheDirectory() + "/file_page.svg"), QSet<QString> { "#00AA88" });
 
-    // Stored as the user's choice, it is found again at the next start.
-    QSettings().setValue(QStringLiteral("settings/themeName"), QStringLiteral("Ocean"));
+    // Named as the user's choice, it is found again at the next start.
     reset();
     writeThemeFile(QStringLiteral("ocean.theme"),
                    themeFile({ derivedTheme("Ocean", { { "color_page_bg", "#003344" } }) }));
-    QSettings().setValue(QStringLiteral("settings/themeName"), QStringLiteral("Ocean"));
-    StyleManager::init();
+    StyleManager::init(QStringLiteral("Ocean"));
     QCOMPARE(StyleManager::currentThemeName(), QStringLiteral("Ocean"));
 }
 
