@@ -1,8 +1,5 @@
 #include "base/UiHelpers.h"
 
-#include "connection/ProtocolUtil.h"
-
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDomDocument>
@@ -11,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLayoutItem>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -119,30 +115,6 @@ QString replaceSpecialKeys(const std::string& text)
 void printMessage(const google::protobuf::Message& message)
 {
     Q_UNUSED(message)
-}
-
-QString latin1Refusal(const QString& text)
-{
-    const QString outside = Protocol::outsideLatin1(text);
-    if (outside.isEmpty())
-        return QString();
-    QStringList quoted;
-    for (int i = 0; i < outside.size(); ++i) {
-        const int length = outside.at(i).isHighSurrogate() && i + 1 < outside.size() ? 2 : 1;
-        quoted.append(QLatin1Char('\'') + outside.mid(i, length) + QLatin1Char('\''));
-        i += length - 1;
-    }
-    return QCoreApplication::translate("UiHelpers", "The server takes Latin-1 characters only: %1 cannot be sent.")
-        .arg(quoted.join(QStringLiteral(", ")));
-}
-
-void showLatin1Refusal(QWidget* parent, const QString& text, const QString& refused)
-{
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(latin1Refusal(refused));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }
 
 bool testPassord(const QString& stored, const QString& typed)

@@ -31,16 +31,6 @@ QString replaceSpecialKeys(const std::string& text);
 using SpecialKeyTranslator = QKeySequence (*)(int code);
 SpecialKeyTranslator setSpecialKeyTranslator(SpecialKeyTranslator translator);
 
-// Why a name or text the user chose cannot go to the server, naming each character of it
-// that Latin-1 cannot hold ("The server takes Latin-1 characters only: 'Ж', '€' cannot be
-// sent."). Empty when all of it can be written in Latin-1.
-QString latin1Refusal(const QString& text);
-// Shows that something the user typed cannot go to the server: a warning box over parent,
-// modal to its window but not waited for, deleted when closed. text names what was
-// refused and is shown as plain text; the explanation names the characters of refused
-// that Latin-1 lacks.
-void showLatin1Refusal(QWidget* parent, const QString& text, const QString& refused);
-
 // Stands where a received protocol message could be traced; does nothing.
 void printMessage(const google::protobuf::Message& message);
 

@@ -2,7 +2,7 @@
 
 #include "ui_OverlayBlobEdit.h"
 
-#include "base/UiHelpers.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/ProtocolUtil.h"
 
 #include <QDebug>

@@ -3,6 +3,7 @@
 #include "base/ServerText.h"
 #include "base/UiHelpers.h"
 #include "classic/VuDateEdit.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/LogFile.h"
 
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 #include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
 #include "connection/EnvelopeScan.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"

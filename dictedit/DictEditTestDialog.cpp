@@ -3,7 +3,7 @@
 
 #include "ui_DictEditTestDialog.h"
 
-#include "base/UiHelpers.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/ProtocolUtil.h"
 
 #include <QGridLayout>

@@ -5,6 +5,7 @@
 #include "base/ServerText.h"
 #include "base/StyleManager.h"
 #include "base/UiHelpers.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
