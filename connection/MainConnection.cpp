@@ -3,15 +3,15 @@
 #include "base/BusyMouse.h"
 #include "base/DeferredModals.h"
 #include "base/UiHelpers.h"
-#include "classic/EnvelopeDispatcher.h"
+#include "connection/EnvelopeDispatcher.h"
 #include "connection/EnvelopeScan.h"
 #include "connection/FileAnswerStream.h"
 #include "connection/HostInfo.h"
+#include "connection/MenuItem.h"
 #include "connection/ProtocolUtil.h"
 #include "connection/RemoteFileRequests.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 
 #include "files/BrowserWidget.h"
 

@@ -3,8 +3,8 @@
 #include "connection/AppTranceiver.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "files/WebPagesLoader.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuItemModel.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ChannelTranceiver.h"
-#include "shell/MenuItem.h"
+#include "connection/MenuItem.h"
 
 #include "PageProbe.h"
 #include "SessionRig.h"

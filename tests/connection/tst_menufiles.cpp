@@ -2,7 +2,7 @@
 
 #include "base/BusyMouse.h"
 #include "connection/AbstractRemoteFileWorker.h"
-#include "shell/MenuItem.h"
+#include "connection/MenuItem.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "classic/EnvelopeDispatcher.h"
+#include "connection/EnvelopeDispatcher.h"
 
 #include <QByteArray>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "shell/MenuItem.h"
+#include "connection/MenuItem.h"
 
 #include <QVarLengthArray>
 

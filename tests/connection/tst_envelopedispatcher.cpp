@@ -1,4 +1,4 @@
-#include "classic/EnvelopeDispatcher.h"
+#include "connection/EnvelopeDispatcher.h"
 
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
