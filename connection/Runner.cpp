@@ -102,6 +102,8 @@ Runner::Runner(QObject* parent)
 
     m_hub = new HubConnection(this);
     MainConnection* menu = m_hub->mainConnection();
+    // The user's settings are kept on the server through this menu connection.
+    SettingsManager::instance()->setMainConnection(menu);
     connect(m_hub, &HubConnection::disconnected, this, &Runner::promptForCredentials);
     connect(m_hub, &HubConnection::downloadUpdate, this, &Runner::downloadUpdate);
     connect(m_hub, &HubConnection::quitRequested, this, &Runner::quit);

@@ -119,6 +119,8 @@ void SettingsManager::setMainConnection(MainConnection* connection)
         return;
     connect(connection, &MainConnection::connected, this, &SettingsManager::mainConnectionConnected);
     connect(connection, &MainConnection::disconnected, this, &SettingsManager::mainConnectionDisconnected);
+    // The manager outlives every connection: one that goes ends the cycle it was carrying.
+    connect(connection, &QObject::destroyed, this, &SettingsManager::abandonCycle);
     if (connection->state() == MainConnection::Connected)
         mainConnectionConnected();
 }

@@ -120,7 +120,7 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     connect(m_mainConnection, &MainConnection::scheduledProcessCountChanged, ui->taskManager,
             &TaskManager::setScheduledTaskCount);
     connect(m_mainConnection, &MainConnection::schedProcListReceived, this, &MainWindow::schedProcListReceived);
-    connect(m_mainConnection, &MainConnection::launchWeb, this, &MainWindow::launchInternalBrowser);
+    connect(m_mainConnection, &MainConnection::launchWeb, this, &MainWindow::showWebPage);
     connect(ui->taskManager, &TaskManager::filesActivated, this, &MainWindow::filesActivated);
     ui->taskManager->setScheduledTaskCount(m_mainConnection->schedProcCount());
 
@@ -406,6 +406,14 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuTitle)
     connect(page, &BrowserWidget::needNew, this, &MainWindow::launchInternalBrowser);
     ui->taskManager->addApplication(page);
     return page;
+}
+
+void MainWindow::showWebPage(const QString& menuPath, const QString& pageTitle, const QUrl& url)
+{
+    QPointer<BrowserWidget> page = launchInternalBrowser(menuPath);
+    page->setTitle(pageTitle);
+    if (page)
+        page->setUrl(url);
 }
 
 void MainWindow::menuHistoryRequested()

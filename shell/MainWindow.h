@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <functional>
 
@@ -131,6 +132,8 @@ private slots:
     void taskmanagerModal(bool modal);
     void appPageDisconnected();
     BrowserWidget* launchInternalBrowser(QString menuTitle);
+    // A web page the server asked for, on a new browser page.
+    void showWebPage(const QString& menuPath, const QString& pageTitle, const QUrl& url);
     void menuHistoryRequested();
     void filesActivated();
     void launchUserSettings();

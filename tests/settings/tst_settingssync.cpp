@@ -170,12 +170,13 @@ void TestSettingsSync::startServer()
 }
 
 // A client process as far as the settings are concerned: the manager and the hub link,
-// whose menu connection attaches itself to the manager.
+// whose menu connection is attached to the manager as the start-up controller does.
 void TestSettingsSync::startClient()
 {
     m_manager = SettingsManager::instance();
     m_manager->setReleaseKey(release());
     m_hub = std::make_unique<HubConnection>();
+    m_manager->setMainConnection(menu());
     m_hub->m_hostInfo = &m_host;
     menu()->setCredentials(QStringLiteral("tester"), QStringLiteral("secret"));
     connect(menu(), &MainConnection::releaseListRcvd, this, [this](const MainConnection::ReleaseList& list) {
