@@ -1,4 +1,4 @@
-#include "connection/RunnerRig.h"
+#include "app/RunnerRig.h"
 
 #include "base/StyleManager.h"
 #include "base/UiHelpers.h"

@@ -6,9 +6,9 @@
 // two hosts of which the second ("campus") is the scripted hub. A test class derives from
 // it and calls initRig() and cleanupRig() from its own init() and cleanup().
 
+#include "app/Runner.h"
 #include "connection/LoginDialog.h"
 #include "connection/MainConnection.h"
-#include "connection/Runner.h"
 
 #include "peer/PeerCertificates.h"
 #include "peer/PeerHub.h"

@@ -1,19 +1,23 @@
-#include "connection/Runner.h"
+#include "app/Runner.h"
 
+#include "base/StyleManager.h"
 #include "connection/LogFile.h"
 #include "connection/LoginDialog.h"
 #include "resources/VuResources.h"
+#include "settings/SettingsManager.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryFile>
 
 // The command line of the start-up controller, read in-process through the same parser
-// the client uses, and the help text as the built client prints it.
+// the client uses, the help text as the built client prints it, and what the controller
+// hands the layers below it as it starts.
 class TestRunnerCommandLine : public QObject
 {
     Q_OBJECT
@@ -29,6 +33,7 @@ private slots:
     void commandLineHostReplacesTheHostList();
     void helpListsTheOptions();
     void unknownOptionEndsTheProcess();
+    void startUpHandsTheUsersSettingsDown();
 
 private:
     // Constructs a controller for these arguments and waits until its command line has
@@ -222,6 +227,20 @@ void TestRunnerCommandLine::unknownOptionEndsTheProcess()
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.exitCode(), 1);
     QVERIFY(QString::fromLocal8Bit(client.readAllStandardError()).contains("Unknown option 'colour'"));
+}
+
+void TestRunnerCommandLine::startUpHandsTheUsersSettingsDown()
+{
+    SettingsManager* settings = SettingsManager::instance();
+    const SettingsManager::Settings before = SettingsManager::currentSettings();
+    const auto restore = qScopeGuard([settings, before] { settings->updateCurrentSettings(before); });
+    settings->updateCurrentSettings({ QStringLiteral("Default (Dark)"), before.done });
+
+    QVERIFY(startRunner({}));
+    // The look starts in the user's theme, and the settings are kept through the
+    // controller's menu connection.
+    QCOMPARE(StyleManager::currentThemeName(), QStringLiteral("Default (Dark)"));
+    QCOMPARE(settings->mainConnection(), m_runner->mainConnection());
 }
 
 VU_TEST_MAIN(TestRunnerCommandLine)

@@ -1,10 +1,10 @@
 // A log-in to a host where nothing listens, through the start-up controller: the log-in
 // dialog comes back with the reason the connection failed, not with a blank status.
-#include "HubRig.h"
+#include "connection/HubRig.h"
 
+#include "app/Runner.h"
 #include "connection/HubConnection.h"
 #include "connection/LoginDialog.h"
-#include "connection/Runner.h"
 #include "resources/VuResources.h"
 
 #include "support/TestMain.h"

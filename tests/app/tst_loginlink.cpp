@@ -4,7 +4,7 @@
 // the hub's refusal of the client ending the process through the controller (see RunnerRig).
 #include "RunnerRig.h"
 
-#include "HubRig.h"
+#include "connection/HubRig.h"
 
 #include "connection/HubConnection.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "connection/Runner.h"
+#include "app/Runner.h"
 
 #include "connection/HubConnection.h"
 #include "connection/LoginDialog.h"

@@ -1,4 +1,4 @@
-#include "connection/Runner.h"
+#include "app/Runner.h"
 
 #include "base/DeferredModals.h"
 #include "base/ServerText.h"
