@@ -629,14 +629,15 @@ void TestSettingsSync::otherMachineChanges(const std::function<void(SettingsMana
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, otherStore.path());
     SettingsManager* here = SettingsManager::m_instance;
     auto* other = new SettingsManager;
-    // Its menu connection attaches itself to the manager of its process.
+    // The manager of its process, attached to its menu connection as its start-up
+    // controller does.
     SettingsManager::m_instance = other;
     {
         other->setReleaseKey(release());
         HubConnection hub;
         hub.m_hostInfo = &m_host;
         MainConnection* menu = hub.mainConnection();
-        QCOMPARE(other->mainConnection(), menu);
+        other->setMainConnection(menu);
         menu->setCredentials(QStringLiteral("tester"), QStringLiteral("secret"));
         connect(menu, &MainConnection::releaseListRcvd, menu, [menu](const MainConnection::ReleaseList& list) {
             for (const auto& entry : list) {
