@@ -1,6 +1,6 @@
+#include "app/Runner.h"
 #include "connection/Global.h"
 #include "connection/LogFile.h"
-#include "connection/Runner.h"
 
 #include <QApplication>
 #include <QDebug>

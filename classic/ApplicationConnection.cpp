@@ -1,16 +1,16 @@
 #include "classic/ApplicationConnection.h"
 
+#include "base/BusyMouse.h"
+#include "base/UiHelpers.h"
 #include "classic/ClassicApplicationWidget.h"
-#include "classic/EnvelopeDispatcher.h"
 #include "classic/EnvelopeTables.h"
 #include "classic/GridLookupDecoder.h"
 #include "classic/PageHost.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/AppTranceiver.h"
+#include "connection/EnvelopeDispatcher.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/UiHelpers.h"
-#include "shell/BusyMouse.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "classic/CalendarFlyout.h"
 
-#include "shell/SingleFlyout.h"
+#include "base/SingleFlyout.h"
 
 #include <QCalendarWidget>
 #include <QVBoxLayout>

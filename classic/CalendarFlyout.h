@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Flyout.h"
+#include "base/Flyout.h"
 
 #include <QDate>
 #include <QRect>

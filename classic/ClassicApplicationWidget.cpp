@@ -1,5 +1,9 @@
 #include "classic/ClassicApplicationWidget.h"
 
+#include "base/BusyMouse.h"
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 #include "classic/FormBar.h"
 #include "classic/FormPageState.h"
 #include "classic/KeyRouter.h"
@@ -11,10 +15,6 @@
 #include "classic/ScreenStack.h"
 #include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
-#include "shell/BusyMouse.h"
 #include "ui_ClassicApplicationWidget.h"
 
 #include <QAbstractButton>

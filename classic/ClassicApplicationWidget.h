@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/TaskPageWidget.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/ScreenState.h"
-#include "shell/TaskPageWidget.h"
 #include "uidlg.pb.h"
 
 #include <QHash>

@@ -1,13 +1,13 @@
 #include "classic/FormBar.h"
 
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormPageState.h"
 #include "classic/PageGrid.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
 #include "ui_ClassicApplicationWidget.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "classic/KeyMapper.h"
 
 #include "base/KeyNames.h"
+#include "base/UiHelpers.h"
 #include "settings/SettingsManager.h"
-#include "settings/UiHelpers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "ui_OverlayBlobEdit.h"
 
+#include "connection/Latin1Refusal.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/UiHelpers.h"
 
 #include <QDebug>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "classic/OverlayGridLookup.h"
 
 #include "base/ModalDialog.h"
+#include "base/ServerText.h"
 #include "classic/PrintTableDialog.h"
-#include "settings/ServerText.h"
 #include "ui_OverlayGridLookup.h"
 
 #include <QHeaderView>

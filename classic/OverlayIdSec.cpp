@@ -1,8 +1,8 @@
 #include "classic/OverlayIdSec.h"
 
+#include "base/BoundedImageReader.h"
+#include "base/ServerText.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/BoundedImageReader.h"
-#include "settings/ServerText.h"
 #include "ui_OverlayIdSec.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "classic/OverlayPause.h"
 
+#include "base/ServerText.h"
 #include "classic/KeyMapper.h"
-#include "settings/ServerText.h"
 #include "ui_OverlayPause.h"
 
 #include <QDebug>

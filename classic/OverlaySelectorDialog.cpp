@@ -1,8 +1,8 @@
 #include "classic/OverlaySelectorDialog.h"
 
 #include "base/KeyNames.h"
+#include "base/ServerText.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/ServerText.h"
 #include "ui_OverlaySelectorDialog.h"
 
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "classic/RingMenuButton.h"
 
+#include "base/IconLoader.h"
 #include "base/KeyNames.h"
-#include "settings/IconLoader.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

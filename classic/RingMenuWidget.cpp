@@ -1,12 +1,12 @@
 #include "classic/RingMenuWidget.h"
 
 #include "base/KeyNames.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 #include "classic/KeyMapper.h"
 #include "classic/RingMenuButton.h"
 #include "classic/RingMenuLayout.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
 
 #include <QAction>
 #include <QDebug>

@@ -1,5 +1,7 @@
 #include "classic/ScreenRenderer.h"
 
+#include "base/BusyMouse.h"
+#include "base/ServerText.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
@@ -10,8 +12,6 @@
 #include "classic/VuScreen.h"
 #include "classic/VuUiLoader.h"
 #include "connection/LogFile.h"
-#include "settings/ServerText.h"
-#include "shell/BusyMouse.h"
 #include "ui_ClassicApplicationWidget.h"
 
 #include <QBuffer>

@@ -1,9 +1,10 @@
 #include "classic/VuFieldWidget.h"
 
+#include "base/ServerText.h"
+#include "base/UiHelpers.h"
 #include "classic/VuDateEdit.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/LogFile.h"
-#include "settings/ServerText.h"
-#include "settings/UiHelpers.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,12 +1,12 @@
 #include "classic/VuUiLoader.h"
 
+#include "base/SafeTextDocument.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuGroup.h"
 #include "classic/VuGroupContainer.h"
 #include "classic/VuHiddenField.h"
 #include "classic/VuHiddenFieldContainer.h"
 #include "classic/VuScreen.h"
-#include "settings/SafeTextDocument.h"
 
 #include <QCoreApplication>
 #include <QStringList>

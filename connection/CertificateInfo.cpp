@@ -1,7 +1,7 @@
 #include "connection/CertificateInfo.h"
 #include "ui_CertificateInfo.h"
 
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "connection/FileAnswerStream.h"
 
+#include "base/LocalFileWrite.h"
 #include "connection/RemoteFileRequests.h"
-#include "files/LocalFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "connection/LoginDialog.h"
 #include "ui_LoginDialog.h"
 
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
 #include "connection/ProtocolUtil.h"
 #include "platform/CapsLock.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
 
 #include <QTimer>
 

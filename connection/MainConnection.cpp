@@ -1,19 +1,16 @@
 #include "connection/MainConnection.h"
 
-#include "classic/EnvelopeDispatcher.h"
-#include "connection/HostInfo.h"
+#include "base/BusyMouse.h"
+#include "base/DeferredModals.h"
+#include "base/UiHelpers.h"
+#include "connection/EnvelopeDispatcher.h"
 #include "connection/EnvelopeScan.h"
 #include "connection/FileAnswerStream.h"
+#include "connection/HostInfo.h"
+#include "connection/MenuItem.h"
 #include "connection/ProtocolUtil.h"
 #include "connection/RemoteFileRequests.h"
 #include "platform/Desktop.h"
-#include "settings/SettingsManager.h"
-#include "settings/UiHelpers.h"
-#include "shell/BusyMouse.h"
-#include "shell/DeferredModals.h"
-#include "shell/MenuItem.h"
-
-#include "files/BrowserWidget.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -92,8 +89,6 @@ MainConnection::MainConnection(QObject* parent)
     qRegisterMetaType<Menu::StatusMessage_Type>("Menu::StatusMessage_Type");
     qRegisterMetaType<MenuItem*>("MenuItem*");
 
-    SettingsManager::instance()->setMainConnection(this);
-
     m_schedProcTimer = new QTimer(this);
     m_schedProcTimer->setInterval(54000 + static_cast<int>(QRandomGenerator::global()->generate() % 12000));
     connect(m_schedProcTimer.data(), &QTimer::timeout, this, &MainConnection::schedProcPollDue);
@@ -132,12 +127,7 @@ MainConnection::MainConnection(QObject* parent)
     });
 }
 
-MainConnection::~MainConnection()
-{
-    // The settings manager outlives every connection; it must not keep a dangling one.
-    if (SettingsManager::m_instance && SettingsManager::m_instance->mainConnection() == this)
-        SettingsManager::m_instance->setMainConnection(nullptr);
-}
+MainConnection::~MainConnection() = default;
 
 void MainConnection::setCredentials(const QString& user, const QString& password)
 {
@@ -676,14 +666,12 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
         Desktop::openNetworkUrl(url);
         return;
     }
-    QPointer<BrowserWidget> page = emit launchWeb(latin1(launch.menupath()));
-    if (!page) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&MainConnection::launchWeb))) {
         qWarning() << "MainConnection::mh_launchurl() - no browser page to show" << url.toString();
         return;
     }
-    page->setTitle(launch.type() == Menu::LaunchUrl_Type_reporting ? tr("Reporting") : tr("Web Browser"));
-    if (page)
-        page->setUrl(url);
+    emit launchWeb(latin1(launch.menupath()),
+                   launch.type() == Menu::LaunchUrl_Type_reporting ? tr("Reporting") : tr("Web Browser"), url);
 }
 
 void MainConnection::mh_historyfile(const google::protobuf::Message& message)

@@ -11,12 +11,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 
 #include <memory>
 
 class AbstractRemoteFileWorker;
-class BrowserWidget;
 class DeferredModals;
 class MenuItem;
 class FileAnswerStream;
@@ -229,7 +229,9 @@ signals:
     void statusMessage(Menu::StatusMessage_Type type, QString text);
     void schedProcListReceived(MainConnection::SchedProcList procList);
     void menuReceived(MenuItem* rootMenuItem);
-    BrowserWidget* launchWeb(QString menuTitle);
+    // The server asks for a web page inside the client: the program's menu path, the page's
+    // title and its address.
+    void launchWeb(QString menuPath, QString pageTitle, QUrl url);
     void scheduledProcessCountChanged(int processCount);
     void requestConnectionState(bool connect);
     void messageReady(QByteArray data);

@@ -1,7 +1,7 @@
 #include "connection/PassChangeDialog.h"
 #include "ui_PassChangeDialog.h"
 
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 
 PassChangeDialog::PassChangeDialog(QWidget* parent)
     : QDialog(parent)

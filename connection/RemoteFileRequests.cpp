@@ -1,9 +1,9 @@
 #include "connection/RemoteFileRequests.h"
 
+#include "base/BusyMouse.h"
+#include "base/LocalFileWrite.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/ProtocolUtil.h"
-#include "files/LocalFileWrite.h"
-#include "shell/BusyMouse.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

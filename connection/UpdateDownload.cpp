@@ -1,8 +1,8 @@
 #include "connection/UpdateDownload.h"
 
+#include "base/StyleManager.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/UpdateFolder.h"
-#include "settings/StyleManager.h"
 
 #include <QDebug>
 #include <QFile>

@@ -2,17 +2,18 @@
 
 #include "ui_DictEditTaskWidget.h"
 
+#include "base/DeferredModals.h"
 #include "base/ModalDialog.h"
+#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
-#include "classic/EnvelopeDispatcher.h"
+#include "base/UiHelpers.h"
 #include "connection/AppTranceiver.h"
+#include "connection/EnvelopeDispatcher.h"
 #include "connection/EnvelopeScan.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"
-#include "settings/ServerText.h"
-#include "settings/UiHelpers.h"
-#include "shell/DeferredModals.h"
 
 #include "dictedit.pb.h"
 

@@ -1,10 +1,10 @@
 #include "dictedit/DictEditTestDialog.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
 #include "ui_DictEditTestDialog.h"
 
+#include "connection/Latin1Refusal.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/UiHelpers.h"
 
 #include <QGridLayout>
 #include <QLabel>

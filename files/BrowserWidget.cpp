@@ -1,6 +1,6 @@
 #include "files/BrowserWidget.h"
-#include "settings/ServerText.h"
-#include "settings/UiHelpers.h"
+#include "base/ServerText.h"
+#include "base/UiHelpers.h"
 
 #include "ui_BrowserWidget.h"
 

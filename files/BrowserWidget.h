@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TaskPageWidget.h"
+#include "base/TaskPageWidget.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "files/FileBatch.h"
 
 #include "base/ModalDialog.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,8 +1,13 @@
 #include "files/FileBrowser.h"
 #include "ui_FileBrowser.h"
 
+#include "base/LocalFileWrite.h"
 #include "base/ModalDialog.h"
+#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
@@ -11,9 +16,6 @@
 #include "files/FileDialogPrint.h"
 #include "files/FileDialogRename.h"
 #include "files/FileListingTable.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

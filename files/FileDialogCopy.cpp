@@ -1,5 +1,5 @@
 #include "files/FileDialogCopy.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 #include "ui_FileDialogCopy.h"
 
 FileDialogCopy::FileDialogCopy(const QString& fileName, QWidget* parent)

@@ -1,5 +1,5 @@
 #include "files/FileDialogDelete.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 #include "ui_FileDialogDelete.h"
 
 FileDialogDelete::FileDialogDelete(const QString& text, QWidget* parent)

@@ -1,5 +1,5 @@
 #include "files/FileDialogRename.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 #include "ui_FileDialogRename.h"
 
 FileDialogRename::FileDialogRename(const QString& fileName, QWidget* parent)

@@ -1,16 +1,17 @@
 #include "files/FileTransfers.h"
 
+#include "base/LocalFileWrite.h"
 #include "base/ModalDialog.h"
+#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
+#include "base/UiHelpers.h"
 #include "connection/AbstractRemoteFileWorker.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBatch.h"
 #include "files/LocalFileRead.h"
-#include "files/LocalFileWrite.h"
 #include "files/SaveFileHelper.h"
 #include "files/TransferQuestions.h"
-#include "settings/ServerText.h"
-#include "settings/UiHelpers.h"
 
 #include <QDebug>
 #include <QDir>

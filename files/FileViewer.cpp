@@ -1,8 +1,8 @@
 #include "files/FileViewer.h"
+#include "base/SafeTextDocument.h"
 #include "base/SettingsKeys.h"
+#include "base/UiHelpers.h"
 #include "files/SaveFileHelper.h"
-#include "settings/SafeTextDocument.h"
-#include "settings/UiHelpers.h"
 
 #include "ui_FileViewer.h"
 

@@ -5,7 +5,7 @@
 #include "files/FileListingModel.h"
 
 #include "menu.pb.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "files/PdfFileViewer.h"
+#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
 #include "files/PageSelector.h"
 #include "files/SaveFileHelper.h"
 #include "files/ZoomSelector.h"
-#include "settings/ServerText.h"
 
 #include "ui_PdfFileViewer.h"
 

@@ -1,9 +1,9 @@
 #include "files/SaveFileHelper.h"
 
+#include "base/LocalFileWrite.h"
 #include "base/ModalDialog.h"
+#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
-#include "files/LocalFileWrite.h"
-#include "settings/ServerText.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "files/TransferQuestions.h"
 
 #include "base/ModalDialog.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "base/StyleManager.h"
 #include "resources/VuResources.h"
-#include "settings/StyleManager.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 
 #include <QObject>
 

@@ -11,9 +11,9 @@
 #include "FuzzSupport.h"
 #include "MenuTreeMaker.h"
 
+#include "app/Runner.h"
 #include "connection/LoginDialog.h"
 #include "connection/ReleaseChooser.h"
-#include "connection/Runner.h"
 #include "peer/PeerCertificates.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"

@@ -8,9 +8,9 @@
 
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 
 #include <QObject>
 

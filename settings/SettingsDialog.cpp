@@ -4,8 +4,8 @@
 #include "base/KeyNames.h"
 #include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
+#include "base/StyleManager.h"
 #include "settings/SettingsManager.h"
-#include "settings/StyleManager.h"
 
 #include <QFileDialog>
 #include <QKeySequence>

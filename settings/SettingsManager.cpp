@@ -1,6 +1,7 @@
 #include "settings/SettingsManager.h"
 
 #include "base/SettingsKeys.h"
+#include "base/StyleManager.h"
 #include "connection/MainConnection.h"
 #include "connection/ProtocolUtil.h"
 #include "settings/SettingsFile.h"
@@ -52,6 +53,11 @@ SettingsManager::SettingsManager()
     if (!m_instance)
         m_instance = this;
     readLocal();
+    // The look follows the user's theme, wherever the choice was made.
+    connect(this, &SettingsManager::themeNameUpdated, this, [this](const QString& themeName) {
+        if (m_instance == this && StyleManager::m_instance)
+            StyleManager::m_instance->updateThemeName(themeName);
+    });
 
     setPollInterval(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &SettingsManager::startFetchSequence);
@@ -109,6 +115,8 @@ void SettingsManager::setMainConnection(MainConnection* connection)
         return;
     connect(connection, &MainConnection::connected, this, &SettingsManager::mainConnectionConnected);
     connect(connection, &MainConnection::disconnected, this, &SettingsManager::mainConnectionDisconnected);
+    // The manager outlives every connection: one that goes ends the cycle it was carrying.
+    connect(connection, &QObject::destroyed, this, &SettingsManager::abandonCycle);
     if (connection->state() == MainConnection::Connected)
         mainConnectionConnected();
 }

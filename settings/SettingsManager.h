@@ -61,7 +61,8 @@ public:
     static SettingsManager* instance();
     static Settings currentSettings();
 
-    // Attaches the menu connection through which the server-side settings file is kept.
+    // Attaches the menu connection through which the server-side settings file is kept (the
+    // start-up controller attaches its own); a connection that is destroyed detaches itself.
     void setMainConnection(MainConnection* connection);
     MainConnection* mainConnection() const;
 

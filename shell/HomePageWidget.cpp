@@ -2,14 +2,14 @@
 
 #include "ui_HomePageWidget.h"
 
+#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
+#include "connection/MenuItem.h"
 #include "shell/ElidedLabel.h"
 #include "shell/MainMenuButton.h"
 #include "shell/MenuFilter.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuItemModel.h"
 #include "shell/PasswordFlyout.h"
 #include "shell/aboutDialog.h"

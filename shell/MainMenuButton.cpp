@@ -1,6 +1,6 @@
 #include "shell/MainMenuButton.h"
 
-#include "settings/UiHelpers.h"
+#include "base/UiHelpers.h"
 #include "shell/MenuItemModel.h"
 
 MainMenuButton::MainMenuButton(int size, const QModelIndex& index, QWidget* parent)

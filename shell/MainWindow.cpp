@@ -2,8 +2,12 @@
 
 #include "ui_MainWindow.h"
 
+#include "base/BoundedImageReader.h"
+#include "base/DeferredModals.h"
 #include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
+#include "base/TaskPageWidget.h"
+#include "base/UiHelpers.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/ChannelTranceiver.h"
@@ -13,24 +17,20 @@
 #include "connection/SocketTranceiver.h"
 #include "files/BrowserWidget.h"
 #include "files/FileBrowser.h"
-#include "files/FilesFlyout.h"
 #include "files/FileViewer.h"
+#include "files/FilesFlyout.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
 #include "files/WebPages.h"
 #include "files/web/WebContext.h"
 #include "platform/Desktop.h"
-#include "settings/BoundedImageReader.h"
-#include "settings/SettingsManager.h"
-#include "settings/UiHelpers.h"
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsManager.h"
 #include "shell/AppPageRegistry.h"
-#include "shell/DeferredModals.h"
 #include "shell/HomePageWidget.h"
 #include "shell/MenuItemModel.h"
 #include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
-#include "shell/TaskPageWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,7 +121,7 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     connect(m_mainConnection, &MainConnection::scheduledProcessCountChanged, ui->taskManager,
             &TaskManager::setScheduledTaskCount);
     connect(m_mainConnection, &MainConnection::schedProcListReceived, this, &MainWindow::schedProcListReceived);
-    connect(m_mainConnection, &MainConnection::launchWeb, this, &MainWindow::launchInternalBrowser);
+    connect(m_mainConnection, &MainConnection::launchWeb, this, &MainWindow::showWebPage);
     connect(ui->taskManager, &TaskManager::filesActivated, this, &MainWindow::filesActivated);
     ui->taskManager->setScheduledTaskCount(m_mainConnection->schedProcCount());
 
@@ -421,6 +421,13 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuPath)
     connect(page, &BrowserWidget::needNew, this, &MainWindow::launchInternalBrowser);
     ui->taskManager->addApplication(page);
     return page;
+}
+
+void MainWindow::showWebPage(const QString& menuPath, const QString& pageTitle, const QUrl& url)
+{
+    BrowserWidget* page = launchInternalBrowser(menuPath);
+    page->setTitle(pageTitle);
+    page->setUrl(url);
 }
 
 void MainWindow::menuHistoryRequested()

@@ -4,8 +4,8 @@
 #include "connection/AppTranceiver.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "files/WebPagesLoader.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuItemModel.h"
 
 #include <QByteArray>
@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <functional>
 
@@ -137,6 +138,8 @@ private slots:
     void taskmanagerModal(bool modal);
     void appPageDisconnected();
     BrowserWidget* launchInternalBrowser(QString menuPath);
+    // A web page the server asked for, on a new browser page.
+    void showWebPage(const QString& menuPath, const QString& pageTitle, const QUrl& url);
     void menuHistoryRequested();
     void filesActivated();
     void launchUserSettings();

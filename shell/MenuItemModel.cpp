@@ -1,6 +1,6 @@
 #include "shell/MenuItemModel.h"
 
-#include "shell/MenuItem.h"
+#include "connection/MenuItem.h"
 
 #include <QIcon>
 #include <QQueue>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Flyout.h"
-#include "shell/SingleFlyout.h"
+#include "base/Flyout.h"
+#include "base/SingleFlyout.h"
 
 class QMouseEvent;
 

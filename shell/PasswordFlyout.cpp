@@ -1,7 +1,7 @@
 #include "shell/PasswordFlyout.h"
 
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #include "shell/ScheduledProcessFlyout.h"
-#include "settings/ServerText.h"
+#include "base/ServerText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

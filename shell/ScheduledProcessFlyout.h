@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Flyout.h"
+#include "base/SingleFlyout.h"
 #include "connection/MainConnection.h"
-#include "shell/Flyout.h"
-#include "shell/SingleFlyout.h"
 
 // The user's scheduled processes as the server listed them, each with a remove button.
 // The list is shown as it arrived and never updated; a new list replaces the flyout.

@@ -1,12 +1,12 @@
 #include "shell/TaskManager.h"
 
-#include "settings/ServerText.h"
-#include "settings/StyleManager.h"
-#include "shell/BusyMouse.h"
+#include "base/BusyMouse.h"
+#include "base/ServerText.h"
+#include "base/StyleManager.h"
+#include "base/TaskPageWidget.h"
+#include "base/UiHelpers.h"
 #include "shell/CircleNumberWidget.h"
 #include "shell/ModalTaskButtonFlyout.h"
-#include "shell/TaskPageWidget.h"
-#include "settings/UiHelpers.h"
 
 #include <QApplication>
 #include <QGuiApplication>

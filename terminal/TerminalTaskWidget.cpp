@@ -3,8 +3,8 @@
 #include "ui_TerminalTaskWidget.h"
 
 #include "base/ModalDialog.h"
-#include "classic/EnvelopeDispatcher.h"
 #include "connection/AppTranceiver.h"
+#include "connection/EnvelopeDispatcher.h"
 #include "connection/ProtocolUtil.h"
 #include "terminal/DataPump.h"
 #include "terminal/QVTerminal.h"

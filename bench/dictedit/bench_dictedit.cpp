@@ -4,9 +4,9 @@
 // application style sheet. Sizes up to the page's bound show how the time grows with the
 // number of sources; a dictionary past the bound shows what its refusal costs.
 
+#include "base/StyleManager.h"
 #include "connection/ChannelTranceiver.h"
 #include "dictedit/DictEditTaskWidget.h"
-#include "settings/StyleManager.h"
 #include "support/TestEnvironment.h"
 
 #include "dictedit.pb.h"

@@ -12,13 +12,13 @@
 // without its shadow; and, each side in a fresh process of its own, the growth of resident
 // memory with 20 such pages (or stock forms) open.
 
+#include "base/StyleManager.h"
 #include "bench/support/ProcessMemory.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/FormDocument.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/ProtocolUtil.h"
-#include "settings/StyleManager.h"
 #include "uidlg.pb.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/FrameReader.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "connection/PayloadInflater.h"
 #include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 #include "support/MenuWire.h"
 #include "support/TestEnvironment.h"
 

@@ -6,7 +6,7 @@
 // tree (match(), which composes every node's key), in the same run; prints the times and
 // their ratio, and the time the menu takes to arrive (the model reset with its table).
 
-#include "shell/MenuItem.h"
+#include "connection/MenuItem.h"
 #include "shell/MenuItemModel.h"
 #include "support/MenuTrees.h"
 

@@ -9,9 +9,9 @@
 #include "bench/support/ProcessMemory.h"
 #include "connection/MainConnection.h"
 #include "menu.pb.h"
+#include "connection/MenuItem.h"
 #include "settings/SettingsManager.h"
 #include "shell/HomePageWidget.h"
-#include "shell/MenuItem.h"
 #include "shell/MenuItemModel.h"
 #include "support/TestEnvironment.h"
 

@@ -7,8 +7,8 @@
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 
 #include <cstdio>
 #include <memory>

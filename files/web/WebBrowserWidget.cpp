@@ -1,9 +1,9 @@
 #include "files/web/WebBrowserWidget.h"
 #include "base/ModalDialog.h"
+#include "base/ServerText.h"
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
 #include "platform/Desktop.h"
-#include "settings/ServerText.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "classic/ClassicApplicationWidget.h"
+#include "base/StyleManager.h"
 #include "classic/PaintedDropShadow.h"
 #include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
-#include "settings/StyleManager.h"
 
 #include "FormDescription.h"
 #include "PageProbe.h"

@@ -1,5 +1,7 @@
-#include "connection/RunnerRig.h"
+#include "app/RunnerRig.h"
 
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/PageOverlays.h"
@@ -11,8 +13,6 @@
 #include "peer/PeerDebugApp.h"
 #include "peer/PeerDemoLauncher.h"
 #include "peer/PeerDemoMenu.h"
-#include "settings/StyleManager.h"
-#include "settings/UiHelpers.h"
 #include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"

@@ -1,7 +1,7 @@
 #include "classic/KeyMapper.h"
 
+#include "base/UiHelpers.h"
 #include "settings/SettingsManager.h"
-#include "settings/UiHelpers.h"
 
 #include "support/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "connection/RunnerRig.h"
+#include "app/RunnerRig.h"
 
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/OverlayBlobEdit.h"
@@ -9,9 +9,9 @@
 #include "classic/OverlaySelectorDialog.h"
 #include "classic/PageOverlays.h"
 #include "classic/PrintTableDialog.h"
+#include "classic/RingMenuWidget.h"
 #include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
-#include "classic/RingMenuWidget.h"
 #include "peer/PeerClassicApp.h"
 #include "peer/PeerClassicDemo.h"
 #include "peer/PeerDemoLauncher.h"

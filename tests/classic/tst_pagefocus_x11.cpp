@@ -1,5 +1,6 @@
-#include "connection/RunnerRig.h"
+#include "app/RunnerRig.h"
 
+#include "base/TaskPageWidget.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/OverlayBlobEdit.h"
 #include "classic/OverlayGridLookup.h"
@@ -12,7 +13,6 @@
 #include "peer/PeerOverlayDemo.h"
 #include "peer/PeerTerminalApp.h"
 #include "shell/TaskManager.h"
-#include "shell/TaskPageWidget.h"
 #include "support/TestMain.h"
 #include "terminal/QVTerminal.h"
 

@@ -1,7 +1,8 @@
+#include "base/StyleManager.h"
 #include "classic/RingMenuButton.h"
 #include "classic/RingMenuLayout.h"
 #include "classic/RingMenuWidget.h"
-#include "settings/StyleManager.h"
+#include "settings/SettingsManager.h"
 
 #include "RingMenuFixture.h"
 #include "support/LogCapture.h"
@@ -22,6 +23,7 @@ class TestRingMenuWidget : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void sameMenuBuildsOnce_data();
     void sameMenuBuildsOnce();
     void themeChangeRebuilds();
@@ -43,6 +45,14 @@ private slots:
 private:
     static QList<RingMenuButton*> buttons(RingMenuWidget& ring) { return ring.ringLayout()->buttons(); }
 };
+
+void TestRingMenuWidget::initTestCase()
+{
+    // The settings manager, which the client has from its start, follows the application's
+    // state; while something does, the offscreen platform hands the window's activation
+    // back to the widgets after a pop-up closes, and focus returns as in the client.
+    SettingsManager::instance();
+}
 
 void TestRingMenuWidget::sameMenuBuildsOnce_data()
 {

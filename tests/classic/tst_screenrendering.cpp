@@ -1,8 +1,8 @@
+#include "base/BusyMouse.h"
 #include "classic/ClassicApplicationWidget.h"
 #include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuGroup.h"
-#include "shell/BusyMouse.h"
 
 #include "FormDescription.h"
 #include "PageProbe.h"

@@ -18,10 +18,10 @@ struct MenuRig
 
     explicit MenuRig(bool withSettingsManager = false)
     {
-        // The settings manager follows the connection and would add its own file
-        // requests; tests of the session itself leave it out.
-        if (!withSettingsManager)
-            SettingsManager::instance()->setMainConnection(nullptr);
+        // The settings manager, given the connection, adds its own file requests; tests of
+        // the session itself leave it out.
+        if (withSettingsManager)
+            SettingsManager::instance()->setMainConnection(&connection);
         host.name = QStringLiteral("campus");
         host.host = QStringLiteral("127.0.0.1");
         host.port = 4433;

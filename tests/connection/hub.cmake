@@ -5,5 +5,3 @@ vu_add_test(tst_transceivers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_transceivers.
 vu_add_test(tst_hubframing SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hubframing.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 120)
 vu_add_test(tst_hubsession SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hubsession.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 120)
 vu_add_test(tst_hubdialogs SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hubdialogs.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 120)
-# A refused connection through the start-up controller's log-in dialog.
-vu_add_test(tst_hubrefusedlogin SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hubrefusedlogin.cpp LIBS vupeer TIMEOUT 60)

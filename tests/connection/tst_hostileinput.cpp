@@ -3,11 +3,13 @@
 // (AllocationMeter); time checks have bounds far above what the client needs, and far
 // below what the faults they guard against took.
 
+#include "base/BusyMouse.h"
 #include "connection/AbstractRemoteFileWorker.h"
 #include "connection/FrameReader.h"
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "connection/PayloadInflater.h"
 #include "connection/ProtocolUtil.h"
 #include "files/FileBrowser.h"
@@ -15,8 +17,6 @@
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
 #include "settings/SettingsManager.h"
-#include "shell/BusyMouse.h"
-#include "shell/MenuItem.h"
 #include "support/AllocationMeter.h"
 #include "support/LogCapture.h"
 #include "support/MenuWire.h"

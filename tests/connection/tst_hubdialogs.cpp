@@ -3,9 +3,9 @@
 // link that drops while one of them is open.
 #include "HubRig.h"
 
+#include "base/BusyMouse.h"
 #include "connection/Global.h"
 #include "connection/LogFile.h"
-#include "shell/BusyMouse.h"
 
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"

@@ -3,11 +3,11 @@
 // guard, against the scripted TLS hub on loopback.
 #include "HubRig.h"
 
+#include "base/DeferredModals.h"
 #include "connection/FrameReader.h"
 #include "connection/Global.h"
 #include "connection/LogFile.h"
 #include "connection/PayloadInflater.h"
-#include "shell/DeferredModals.h"
 
 #include "support/AllocationMeter.h"
 #include "support/HostileMarkup.h"

@@ -3,11 +3,11 @@
 // password changes, and the loss of the link in every state.
 #include "HubRig.h"
 
+#include "base/BusyMouse.h"
 #include "connection/Global.h"
 #include "connection/LogFile.h"
 #include "connection/MainConnection.h"
 #include "connection/Timer.h"
-#include "shell/BusyMouse.h"
 
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"

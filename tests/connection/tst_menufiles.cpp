@@ -1,8 +1,8 @@
 #include "MenuRig.h"
 
+#include "base/BusyMouse.h"
 #include "connection/AbstractRemoteFileWorker.h"
-#include "shell/BusyMouse.h"
-#include "shell/MenuItem.h"
+#include "connection/MenuItem.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 

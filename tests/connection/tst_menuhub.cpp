@@ -2,10 +2,10 @@
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "peer/PeerCertificates.h"
 #include "peer/PeerHub.h"
 #include "peer/PeerMenuServer.h"
-#include "shell/MenuItem.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 

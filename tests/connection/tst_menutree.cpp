@@ -1,8 +1,8 @@
 #include "MenuRig.h"
 
+#include "base/BusyMouse.h"
+#include "connection/MenuItem.h"
 #include "connection/ProtocolUtil.h"
-#include "shell/BusyMouse.h"
-#include "shell/MenuItem.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
@@ -432,10 +432,11 @@ void TestMenuTree::launchAddresses_data()
     QTest::addColumn<bool>("internal");
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("expectBrowser");
-    QTest::newRow("no internal field opens the internal browser") << false << false << 0 << true;
-    QTest::newRow("internal reporting page") << true << true << 1 << true;
-    QTest::newRow("external goes to the desktop") << true << false << 0 << false;
-    QTest::newRow("external reporting also goes to the desktop") << true << false << 1 << false;
+    QTest::addColumn<QString>("pageTitle");
+    QTest::newRow("no internal field opens the internal browser") << false << false << 0 << true << "Web Browser";
+    QTest::newRow("internal reporting page") << true << true << 1 << true << "Reporting";
+    QTest::newRow("external goes to the desktop") << true << false << 0 << false << QString();
+    QTest::newRow("external reporting also goes to the desktop") << true << false << 1 << false << QString();
 }
 
 void TestMenuTree::launchAddresses()
@@ -444,6 +445,7 @@ void TestMenuTree::launchAddresses()
     QFETCH(bool, internal);
     QFETCH(int, type);
     QFETCH(bool, expectBrowser);
+    QFETCH(QString, pageTitle);
 
     MenuRig rig;
     QScopedPointer<MenuItem> root(receiveMenu(rig));
@@ -457,22 +459,20 @@ void TestMenuTree::launchAddresses()
 
     UrlCatcher desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
-    QStringList browserTitles;
-    QObject receiver;
-    connect(&rig.connection, &MainConnection::launchWeb, &receiver, [&browserTitles](const QString& title) {
-        browserTitles.append(title);
-        return static_cast<BrowserWidget*>(nullptr);
-    });
+    QSignalSpy browserPages(&rig.connection, &MainConnection::launchWeb);
     vutest::LogCapture log;
     rig.connection.sendLaunchItem(QStringLiteral("RPT/VIEW.opt"));
     QTRY_COMPARE(log.countContaining(QStringLiteral("\"launchurl\"")), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
     if (expectBrowser) {
-        QCOMPARE(browserTitles, QStringList { QStringLiteral("RPT/VIEW.opt") });
+        QCOMPARE(browserPages.count(), 1);
+        QCOMPARE(browserPages.first().at(0).toString(), QStringLiteral("RPT/VIEW.opt"));
+        QCOMPARE(browserPages.first().at(1).toString(), pageTitle);
+        QCOMPARE(browserPages.first().at(2).toUrl(), QUrl(QStringLiteral("https://reports.example.edu/view?id=7")));
         QVERIFY(desktop.urls.isEmpty());
     } else {
-        QVERIFY(browserTitles.isEmpty());
+        QVERIFY(browserPages.isEmpty());
         QCOMPARE(desktop.urls, QList<QUrl> { QUrl(QStringLiteral("https://reports.example.edu/view?id=7")) });
     }
 }

@@ -1,8 +1,8 @@
 #include "BrowserRig.h"
 
+#include "base/StyleManager.h"
 #include "files/FileListingModel.h"
 #include "files/FileListingTable.h"
-#include "settings/StyleManager.h"
 #include "support/TestMain.h"
 
 #include <QHeaderView>

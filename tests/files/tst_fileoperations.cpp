@@ -1,6 +1,6 @@
 #include "BrowserRig.h"
 
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 

@@ -5,7 +5,7 @@
 #include "files/TransferQuestions.h"
 
 #include "BrowserRig.h"
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 #include "support/HostileMarkup.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"

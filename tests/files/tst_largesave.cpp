@@ -3,11 +3,11 @@
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "files/FileBrowser.h"
 #include "peer/PeerCertificates.h"
 #include "peer/PeerMenuServer.h"
 #include "settings/SettingsManager.h"
-#include "shell/MenuItem.h"
 #include "support/TestMain.h"
 
 #include <QCryptographicHash>

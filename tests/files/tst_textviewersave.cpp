@@ -3,7 +3,7 @@
 #include "shell/MainWindow.h"
 
 #include "ViewerFixtures.h"
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 #include "support/HostileMarkup.h"
 #include "support/TestMain.h"
 

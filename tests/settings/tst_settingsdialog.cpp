@@ -1,8 +1,8 @@
 #include "settings/SettingsDialog.h"
 
+#include "base/StyleManager.h"
 #include "connection/MenuRig.h"
 #include "settings/SettingsManager.h"
-#include "settings/StyleManager.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 

@@ -1,5 +1,6 @@
 #include "settings/SettingsManager.h"
 
+#include "base/StyleManager.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
@@ -57,6 +58,7 @@ private slots:
     void doneKeyAndThemeSurviveARestart_data();
     void doneKeyAndThemeSurviveARestart();
     void updateWithUnchangedValuesWritesButSignalsNothing();
+    void themeChangeReachesTheStyle();
     void instanceIsCreatedOnceAndSharedWithDirectConstruction();
 
     void launchingMovesToFrontAndKeepsEight();
@@ -161,6 +163,16 @@ void TestSettingsManager::updateWithUnchangedValuesWritesButSignalsNothing()
     manager->updateCurrentSettings({ QStringLiteral("High Contrast"), QKeySequence(Qt::Key_F9) });
     QCOMPARE(themeSpy.count(), 1);
     QVERIFY(log.contains(QtDebugMsg, SyncRefused));
+}
+
+void TestSettingsManager::themeChangeReachesTheStyle()
+{
+    StyleManager::init();
+    QSignalSpy changed(StyleManager::instance(), &StyleManager::themeChanged);
+    SettingsManager::instance()->updateCurrentSettings({ QStringLiteral("High Contrast"), QKeySequence(Qt::Key_F9) });
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(StyleManager::currentThemeName(), QStringLiteral("High Contrast"));
+    delete StyleManager::m_instance;
 }
 
 void TestSettingsManager::instanceIsCreatedOnceAndSharedWithDirectConstruction()

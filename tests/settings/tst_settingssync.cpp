@@ -1,3 +1,4 @@
+#include "base/BusyMouse.h"
 #include "connection/HostInfo.h"
 #include "connection/HubConnection.h"
 #include "connection/MainConnection.h"
@@ -6,7 +7,6 @@
 #include "peer/PeerMenuServer.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsManager.h"
-#include "shell/BusyMouse.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
@@ -170,12 +170,13 @@ void TestSettingsSync::startServer()
 }
 
 // A client process as far as the settings are concerned: the manager and the hub link,
-// whose menu connection attaches itself to the manager.
+// whose menu connection is attached to the manager as the start-up controller does.
 void TestSettingsSync::startClient()
 {
     m_manager = SettingsManager::instance();
     m_manager->setReleaseKey(release());
     m_hub = std::make_unique<HubConnection>();
+    m_manager->setMainConnection(menu());
     m_hub->m_hostInfo = &m_host;
     menu()->setCredentials(QStringLiteral("tester"), QStringLiteral("secret"));
     connect(menu(), &MainConnection::releaseListRcvd, this, [this](const MainConnection::ReleaseList& list) {
@@ -628,14 +629,15 @@ void TestSettingsSync::otherMachineChanges(const std::function<void(SettingsMana
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, otherStore.path());
     SettingsManager* here = SettingsManager::m_instance;
     auto* other = new SettingsManager;
-    // Its menu connection attaches itself to the manager of its process.
+    // The manager of its process, attached to its menu connection as its start-up
+    // controller does.
     SettingsManager::m_instance = other;
     {
         other->setReleaseKey(release());
         HubConnection hub;
         hub.m_hostInfo = &m_host;
         MainConnection* menu = hub.mainConnection();
-        QCOMPARE(other->mainConnection(), menu);
+        other->setMainConnection(menu);
         menu->setCredentials(QStringLiteral("tester"), QStringLiteral("secret"));
         connect(menu, &MainConnection::releaseListRcvd, menu, [menu](const MainConnection::ReleaseList& list) {
             for (const auto& entry : list) {

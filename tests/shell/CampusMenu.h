@@ -5,8 +5,8 @@
 // entries and a program whose path ends in ".OPT".
 
 #include "connection/MainConnection.h"
+#include "connection/MenuItem.h"
 #include "peer/PeerMenuTree.h"
-#include "shell/MenuItem.h"
 
 namespace campus {
 

@@ -4,7 +4,7 @@
 // menu server, for the tests that drive its menu tree as a person would. A test class
 // derives from it in place of RunnerRig.
 
-#include "connection/RunnerRig.h"
+#include "app/RunnerRig.h"
 
 #include "shell/HomePageWidget.h"
 #include "shell/MenuFilter.h"

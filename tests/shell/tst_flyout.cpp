@@ -1,8 +1,8 @@
-#include "shell/Flyout.h"
+#include "base/Flyout.h"
 #include "shell/ModalTaskButtonFlyout.h"
 
+#include "base/StyleManager.h"
 #include "resources/VuResources.h"
-#include "settings/StyleManager.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 #include "VisibleWindows.h"

@@ -1,9 +1,9 @@
 #include "shell/PasswordFlyout.h"
 #include "shell/ScheduledProcessFlyout.h"
 
+#include "base/StyleManager.h"
 #include "peer/PeerMenuTree.h"
 #include "resources/VuResources.h"
-#include "settings/StyleManager.h"
 #include "support/TestMain.h"
 
 #include <QAction>

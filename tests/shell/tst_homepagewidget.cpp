@@ -1,9 +1,9 @@
 #include "shell/HomePageWidget.h"
 
 #include "CampusMenu.h"
+#include "base/StyleManager.h"
 #include "resources/VuResources.h"
 #include "settings/SettingsManager.h"
-#include "settings/StyleManager.h"
 #include "shell/ElidedLabel.h"
 #include "shell/MainMenuButton.h"
 #include "shell/MenuFilter.h"

@@ -1,5 +1,5 @@
 #include "../files/BrowserRig.h"
-#include "settings/StyleManager.h"
+#include "base/StyleManager.h"
 #include "shell/MainWindow.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"

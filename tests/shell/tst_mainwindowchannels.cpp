@@ -1,4 +1,4 @@
-#include "connection/RunnerRig.h"
+#include "app/RunnerRig.h"
 
 #include "classic/ApplicationConnection.h"
 #include "classic/ClassicApplicationWidget.h"

@@ -1,4 +1,4 @@
-#include "connection/RunnerRig.h"
+#include "app/RunnerRig.h"
 
 #include "shell/CircleNumberWidget.h"
 #include "shell/TaskManager.h"

@@ -1,9 +1,9 @@
 #include "shell/TaskManager.h"
 
 #include "TestPage.h"
+#include "base/BusyMouse.h"
+#include "base/StyleManager.h"
 #include "resources/VuResources.h"
-#include "settings/StyleManager.h"
-#include "shell/BusyMouse.h"
 #include "shell/CircleNumberWidget.h"
 #include "shell/ModalTaskButtonFlyout.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "support/HostileMarkup.h"
 
-#include "settings/SafeTextDocument.h"
+#include "base/SafeTextDocument.h"
 #include "support/ModalAnswerer.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MenuItem.h"
+#include "connection/MenuItem.h"
 
 #include <QString>
 

@@ -1,0 +1,63 @@
+#include "base/TaskPageWidget.h"
+
+#include <QResizeEvent>
+#include <QSizeGrip>
+
+namespace {
+constexpr int gripSize = 16;
+}
+
+TaskPageWidget::TaskPageWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_sizeGrip(new QSizeGrip(this))
+{
+    placeSizeGrip();
+}
+
+TaskPageWidget::~TaskPageWidget() = default;
+
+QString TaskPageWidget::title() const
+{
+    return QStringLiteral("Title");
+}
+
+bool TaskPageWidget::isAttached() const
+{
+    return m_attached;
+}
+
+QString TaskPageWidget::acronym() const
+{
+    return QStringLiteral("**");
+}
+
+bool TaskPageWidget::isSoloApp() const
+{
+    return false;
+}
+
+void TaskPageWidget::setAttached(bool attached)
+{
+    if (attached == m_attached)
+        return;
+    m_attached = attached;
+    delete m_sizeGrip;
+    m_sizeGrip = new QSizeGrip(this);
+    placeSizeGrip();
+    m_sizeGrip->show();
+    emit attachedChanged(attached);
+}
+
+void TaskPageWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSizeGrip();
+}
+
+void TaskPageWidget::placeSizeGrip()
+{
+    if (!m_sizeGrip)
+        return;
+    m_sizeGrip->setGeometry(width() - gripSize, height() - gripSize, gripSize, gripSize);
+    m_sizeGrip->raise();
+}

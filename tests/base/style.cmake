@@ -1,0 +1,4 @@
+vu_add_test(tst_stylemanager SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stylemanager.cpp)
+vu_add_test(tst_uihelpers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_uihelpers.cpp)
+vu_add_test(tst_iconloader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_iconloader.cpp ${CMAKE_CURRENT_LIST_DIR}/iconloader.qrc)
+vu_add_test(tst_themerendering SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_themerendering.cpp)
