@@ -20,7 +20,10 @@ if ldd "$program" | grep -i webengine; then
   echo "A library that $program needs at start brings in the web engine" >&2
   exit 1
 fi
-if ! ldd "$library" | grep -q 'libQt5WebEngineWidgets'; then
+# Read whole first: grep -q stops at the first match, and under pipefail the reader's
+# broken pipe would count as a failure.
+library_needs="$(ldd "$library" 2>&1 || true)"
+if ! grep -q 'libQt5WebEngineWidgets' <<<"$library_needs"; then
   echo "The web pages' library $library is missing or does not bring in the web engine" >&2
   exit 1
 fi
