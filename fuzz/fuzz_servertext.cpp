@@ -4,8 +4,9 @@
 // the rest, read as UTF-8, is the label's text and the tip of the widget around it. The
 // helper that contains markup goes over both; then a stock label shows what it left, a
 // tool tip shows the contained tip, and stock text documents, which load what markup
-// names from the disk, lay out and paint both where the widgets read them as markup. None of this may open a file: every open
-// of the process is watched meanwhile (FileOpenWatch), and the first one stops the run.
+// names from the disk, lay out and paint both where the widgets read them as markup.
+// None of this may open a file: every open of the process is watched meanwhile
+// (FileOpenWatch), and the first one stops the run.
 
 #include "FileOpenWatch.h"
 #include "FuzzSupport.h"

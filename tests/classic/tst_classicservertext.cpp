@@ -331,8 +331,8 @@ void TestClassicServerText::formLabelsInAnyFormatLoadNothing_data()
         << QByteArray("Qt::RichText") << QByteArray("text") << family << false;
     QTest::newRow("a tip whose font family carries a background image out")
         << QByteArray("Qt::PlainText") << QByteArray("toolTip") << family << false;
-    QTest::newRow("a format Qt does not know") << QByteArray("3") << QByteArray("text") << QStringLiteral("![x](<%1>) y")
-                                        << true;
+    QTest::newRow("a format Qt does not know")
+        << QByteArray("3") << QByteArray("text") << QStringLiteral("![x](<%1>) y") << true;
 }
 
 void TestClassicServerText::formLabelsInAnyFormatLoadNothing()
