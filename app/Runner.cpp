@@ -5,6 +5,7 @@
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
 #include "connection/HubConnection.h"
+#include "connection/Latin1Refusal.h"
 #include "connection/LifetimeGuard.h"
 #include "connection/LogFile.h"
 #include "connection/LoginDialog.h"
@@ -54,6 +55,21 @@ quint16 portValue(const QVariant& value)
     bool ok = false;
     const uint port = value.toString().trimmed().toUInt(&ok, 10);
     return ok ? quint16(port) : quint16(0);
+}
+
+// Why the user name or password typed cannot go to the server, or nothing when both can.
+// The user name's refused characters are named; the password's never are.
+QString credentialsRefusal(const QString& username, const QString& password)
+{
+    const QString name = latin1Refusal(username);
+    if (!name.isEmpty())
+        return QCoreApplication::translate("Runner", "The user name cannot be sent to the server.") + QLatin1Char(' ')
+            + name;
+    const QString secret = latin1PasswordRefusal(password);
+    if (!secret.isEmpty())
+        return QCoreApplication::translate("Runner", "The password cannot be sent to the server.") + QLatin1Char(' ')
+            + secret;
+    return QString();
 }
 
 // A box of the log-in road: like every dialog of the connection layer it keeps the
@@ -358,6 +374,14 @@ void Runner::promptForCredentials()
 void Runner::loginDialogAccepted()
 {
     instantiateLoginDialog();
+    // Sent as they are or not at all: a character the server cannot take would reach it
+    // as a question mark, and a password of such characters as an easy guess.
+    const QString refusal = credentialsRefusal(m_loginDialog->username(), m_loginDialog->password());
+    if (!refusal.isEmpty()) {
+        qWarning() << "Runner::loginDialogAccepted() - not sent:" << refusal;
+        m_loginDialog->setErrorText(refusal);
+        return;
+    }
     m_loginDialog->clearStatus();
     m_loginDialog->setFieldsEnabled(false);
 

@@ -7,7 +7,9 @@
 
 // Decodes a picture that came from elsewhere only when the dimensions its header declares
 // keep within a number of pixels: a few hundred kilobytes of a compressed picture can
-// declare a side of many thousands of pixels, and decoding allocates all of them.
+// declare a side of many thousands of pixels, and decoding allocates all of them. An SVG
+// picture is drawn from its own bytes alone (SelfContainedSvg), its embedded pictures
+// within the same bound.
 class BoundedImageReader
 {
 public:

@@ -7,8 +7,8 @@ class QTextFrame;
 // A text document for markup that came from the server and is shown formatted on purpose.
 // It loads nothing from outside itself: no file, no network address, no image, no style
 // sheet. setMarkup() also takes out whatever would still point outside (images, background
-// images, link targets), so that the markup it gives back (QTextDocumentFragment) can be
-// shown by any widget without loading anything either.
+// images, link targets); what it then holds is written for widgets that parse markup with
+// a document of their own by SelfContainedHtml, never by Qt's own writer.
 class SafeTextDocument : public QTextDocument
 {
     Q_OBJECT

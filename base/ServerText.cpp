@@ -1,9 +1,9 @@
 #include "base/ServerText.h"
 
 #include "base/SafeTextDocument.h"
+#include "base/SelfContainedHtml.h"
 
 #include <QLabel>
-#include <QTextDocumentFragment>
 #include <QWidget>
 
 void ServerText::setPlain(QLabel* label, const QString& text)
@@ -38,7 +38,7 @@ QString ServerText::selfContainedMarkup(const QString& markup)
     SafeTextDocument document;
     if (!document.setMarkup(markup))
         return forAutoText(markup);
-    return QTextDocumentFragment(&document).toHtml();
+    return SelfContainedHtml::write(document);
 }
 
 void ServerText::containMarkup(QWidget* root)
@@ -55,14 +55,27 @@ void ServerText::containMarkup(QWidget* root)
 void ServerText::containLabel(QLabel* label)
 {
     const QString text = label->text();
-    const bool markup
-        = label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
-    if (!markup)
+    // As a number: a form description may give one that names no format.
+    switch (int(label->textFormat())) {
+    case Qt::PlainText:
         return;
+    case Qt::RichText:
+        break;
+    case Qt::AutoText:
+        if (!Qt::mightBeRichText(text))
+            return;
+        break;
+    default:
+        // Markdown, or a format not known here: its markup would be read by the label's
+        // own document, which loads the images it names.
+        label->setTextFormat(Qt::PlainText);
+        return;
+    }
     if (text.size() > SafeTextDocument::MaxMarkupLength) {
         label->setTextFormat(Qt::PlainText);
         return;
     }
+    label->setTextFormat(Qt::RichText);
     label->setText(selfContainedMarkup(text));
 }
 

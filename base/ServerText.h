@@ -28,12 +28,16 @@ public:
 
     // Markup that the server means to be shown formatted (labels and tips in a form
     // description): the same formatting, with everything that points outside taken out
-    // (images, background images, style sheets, link targets). Markup past
-    // SafeTextDocument::MaxMarkupLength is shown as plain text.
+    // (images, background images, style sheets, link targets). The result is written
+    // afresh (SelfContainedHtml), so that a label or tip parsing it with its stock
+    // document loads nothing either. Markup past SafeTextDocument::MaxMarkupLength is
+    // shown as plain text.
     static QString selfContainedMarkup(const QString& markup);
 
     // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a
     // widget tree that was just built from a form description, before any of it is shown.
+    // Only plain text and markup (rich or detected) are formats of server text: a label in
+    // any other format (Markdown, whose images the label would read) shows plain text.
     static void containMarkup(QWidget* root);
 
 private:

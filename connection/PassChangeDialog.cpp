@@ -2,6 +2,7 @@
 #include "ui_PassChangeDialog.h"
 
 #include "base/StyleManager.h"
+#include "connection/Latin1Refusal.h"
 
 PassChangeDialog::PassChangeDialog(QWidget* parent)
     : QDialog(parent)
@@ -16,7 +17,7 @@ PassChangeDialog::PassChangeDialog(QWidget* parent)
     connect(ui->newPassEdit, &QLineEdit::textChanged, this, &PassChangeDialog::fieldChanged);
     connect(ui->confirmPassEdit, &QLineEdit::textChanged, this, &PassChangeDialog::fieldChanged);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->confirmButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->confirmButton, &QPushButton::clicked, this, &PassChangeDialog::confirm);
 }
 
 PassChangeDialog::~PassChangeDialog() = default;
@@ -36,4 +37,11 @@ void PassChangeDialog::fieldChanged()
     const QString newPass = ui->newPassEdit->text();
     ui->confirmButton->setEnabled(!ui->currentPassEdit->text().isEmpty() && !newPass.isEmpty()
                                   && newPass == ui->confirmPassEdit->text());
+}
+
+void PassChangeDialog::confirm()
+{
+    // A password is sent as it is or not at all; the dialog stays for another one.
+    if (!refusePasswordChange(this, currentPassword(), newPassword()))
+        accept();
 }

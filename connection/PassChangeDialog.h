@@ -9,8 +9,9 @@ class PassChangeDialog;
 
 // Asks for the current password and a new one, typed twice, when the server says the
 // password has expired. "Change Password" accepts, "Disconnect" rejects; the rules a
-// password must follow are the server's, so the only check here is that the two new
-// entries match.
+// password must follow are the server's, so the checks here are only that the two new
+// entries match and that both passwords can be sent (Latin-1): one that cannot is refused
+// with a box, and the dialog stays.
 class PassChangeDialog : public QDialog
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
 
 public slots:
     void fieldChanged();
+
+private slots:
+    void confirm();
 
 private:
     QScopedPointer<Ui::PassChangeDialog> ui;

@@ -10,6 +10,8 @@
 //  - a limit above what a byte array holds (refused);
 //  - a form cell wholly above row 0 in a tall screen (placed as one cell, not stretched to
 //    the screen's last row and past the page's).
+// The server text fuzzer starts from markup that names local files in every way markup
+// can, in each format a label may be given.
 // The viewers' fuzzer starts from real documents of each kind the client views, and from
 // images and pages whose declared sizes are past the viewers' bounds. The inputs that found
 // faults since are kept in fuzz/corpus with the rest of the minimised corpus.
@@ -290,6 +292,37 @@ bool writeAll()
     ok &= write("fuzz_fileviewers", "text", document(Text, 0, "Student  Balance\r\nA. Aho   12.50\f\r\nPage 2\n"));
     ok &= write("fuzz_fileviewers", "markup",
                 document(Html, 0, "<html><body><b>Bold</b><img src=\"x.png\"></body></html>"));
+
+    // Markup as a form's label or tip holds it (the first byte is the label's format: 0
+    // plain, 1 rich, 2 automatic, 3 Markdown, 4 unknown; 8 more makes it wrap), naming
+    // files of the machine in each way that markup can.
+    const auto label = [](char format, const char* markup) { return QByteArray(1, format) + markup; };
+    ok &= write("fuzz_servertext", "formatted",
+                label(1,
+                      "<p align=\"center\" style=\"margin-top:2px\"><b>Name</b> <i>as</i> <u>typed</u> "
+                      "<span style=\"color:#ff0000; background-color:rgba(0,0,255,0.5); font-size:14pt; "
+                      "font-family:'Serif'; vertical-align:super\">red</span><br/>next&nbsp;line</p>"
+                      "<ol><li>one</li><li>two<ul><li>inner</li></ul></li></ol><hr/>"
+                      "<table border=\"1\" cellpadding=\"2\" width=\"50%\" bgcolor=\"#eeeeee\"><tr>"
+                      "<td colspan=\"2\" valign=\"middle\">a</td></tr><tr><td>b</td><td><table><tr><td>c</td>"
+                      "</tr></table></td></tr></table><pre>  kept  blanks</pre>"));
+    ok &= write("fuzz_servertext", "image", label(2, "<b>x</b><img src=\"/etc/hostname\" width=\"9\">"));
+    ok &= write("fuzz_servertext", "style-sheets",
+                label(1,
+                      "<html><head><link rel=\"stylesheet\" href=\"/etc/hostname\"><style>@import "
+                      "url(/etc/hostname); p { background-image:url(/etc/hostname) }</style></head>"
+                      "<body background=\"/etc/hostname\"><p>x</p></body></html>"));
+    ok &= write("fuzz_servertext", "backgrounds",
+                label(1,
+                      "<table background=\"/etc/hostname\"><tr><td background=\"file:///etc/hostname\" "
+                      "style=\"background-image:url(data:image/png;base64,iVBORw0KGgo=)\">x</td></tr></table>"
+                      "<ul style=\"list-style-image:url(/etc/hostname)\"><li>y</li></ul>"));
+    ok &= write("fuzz_servertext", "font-family-with-both-quotes",
+                label(1, "<p><font face=\"a'&quot;;background-image:url(/etc/hostname);b:&quot;\">x</font></p>"));
+    ok &= write("fuzz_servertext", "markdown-image", label(3, "# Title\n\n![x](/etc/hostname) *y* [z](/etc/passwd)"));
+    ok &= write("fuzz_servertext", "unknown-format", label(12, "![x](/etc/hostname) <img src=\"/etc/hostname\">"));
+    ok &= write("fuzz_servertext", "relative-names",
+                label(2, "<img src=\"x.png\"><p style=\"background:url(y)\">z</p>"));
 
     for (const char* fuzzer :
          { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {

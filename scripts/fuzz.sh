@@ -35,7 +35,7 @@ seconds="${1:-600}"
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_framereader fuzz_inflater fuzz_hubframes fuzz_hubcontrol fuzz_hublink
   fuzz_menuenvelope fuzz_menutree fuzz_menupages fuzz_filebrowser fuzz_fileviewers fuzz_settingsfile fuzz_vtparser
-  fuzz_gridlookup fuzz_formdescription fuzz_formxml fuzz_classicsession fuzz_channelpages)
+  fuzz_gridlookup fuzz_formdescription fuzz_formxml fuzz_classicsession fuzz_channelpages fuzz_servertext)
 
 # These keep a main window (or a whole log-in road) for the process: a leak check after
 # every new input would scan its heap each time and cost most of the run. Their leaks are

@@ -5,6 +5,7 @@
 #include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
+#include "connection/Latin1Refusal.h"
 #include "settings/SettingsManager.h"
 
 #include <QFileDialog>
@@ -153,6 +154,9 @@ void SettingsDialog::changePassword()
     }
     const QString current = ui->currentPassEdit->text().trimmed();
     const QString fresh = ui->newPassEdit->text().trimmed();
+    // A password is sent as it is or not at all; the fields stay for another try.
+    if (refusePasswordChange(this, current, fresh))
+        return;
     ui->currentPassEdit->clear();
     ui->newPassEdit->clear();
     ui->confirmPassEdit->clear();

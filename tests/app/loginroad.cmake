@@ -12,3 +12,6 @@ vu_add_test(tst_loginroad SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginroad.cpp LI
 vu_add_test(tst_loginlink SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginlink.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)
 # A refused connection through the start-up controller's log-in dialog.
 vu_add_test(tst_hubrefusedlogin SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hubrefusedlogin.cpp LIBS vupeer TIMEOUT 60)
+# Credentials that the protocols cannot carry, refused where they are typed.
+vu_add_test(tst_latin1credentials SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_latin1credentials.cpp LIBS vupeer
+  FIXTURES vucerts TIMEOUT 300)

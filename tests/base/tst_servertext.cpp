@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
@@ -24,9 +27,13 @@ private slots:
     void forAutoTextShowsTheTextAsItCame();
     void plainLabelsShowTheTextAsItCame();
     void selfContainedMarkupKeepsTheFormatting();
+    void selfContainedMarkupShowsAsTheMarkupDoes_data();
+    void selfContainedMarkupShowsAsTheMarkupDoes();
     void selfContainedMarkupLoadsNothing_data();
     void selfContainedMarkupLoadsNothing();
     void documentLoadsNothingInATextBox();
+    void markupLoadsNothingWhereverItShows_data();
+    void markupLoadsNothingWhereverItShows();
     void markupPastTheBoundIsPlainText();
     void containMarkupCoversLabelsAndTips();
 };
@@ -128,6 +135,70 @@ void TestServerText::selfContainedMarkupKeepsTheFormatting()
     QCOMPARE(formats.value(QStringLiteral("Name")).fontWeight(), int(QFont::Normal));
 }
 
+namespace {
+
+// What a document shows, block by block: the text, the paragraph's alignment, indent and
+// list, and each piece of text with the character formats a label shows.
+QStringList shownFormats(const QTextDocument& document)
+{
+    QStringList shown;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        shown << QStringLiteral("block align=%1 indent=%2 margins=%3,%4 list=%5 cell=%6")
+                     .arg(int(format.alignment() & Qt::AlignHorizontal_Mask))
+                     .arg(format.indent())
+                     .arg(format.topMargin())
+                     .arg(format.leftMargin())
+                     .arg(block.textList() ? block.textList()->format().style() : 0)
+                     .arg(QTextCursor(block).currentTable() ? 1 : 0);
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat chars = it.fragment().charFormat();
+            shown << QStringLiteral("  '%1' weight=%2 italic=%3 underline=%4 strike=%5 colour=%6 size=%7 family=%8 "
+                                    "valign=%9")
+                         .arg(it.fragment().text())
+                         .arg(chars.fontWeight())
+                         .arg(chars.fontItalic())
+                         .arg(chars.fontUnderline())
+                         .arg(chars.fontStrikeOut())
+                         .arg(chars.foreground().color().name(QColor::HexArgb))
+                         .arg(chars.fontPointSize())
+                         .arg(chars.fontFamily())
+                         .arg(int(chars.verticalAlignment()));
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestServerText::selfContainedMarkupShowsAsTheMarkupDoes_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::newRow("character formats")
+        << "<p>a <b>b</b> <i>c</i> <u>d</u> <s>e</s> <span style=\"color:#102030\">f</span> "
+           "<span style=\"color:rgba(1,2,3,0.5)\">g</span> <span style=\"font-size:15pt\">h</span> "
+           "<span style=\"font-family:'Deja Vu_Sans-2.0'\">i</span> <sup>j</sup><sub>k</sub> "
+           "<span style=\"font-weight:300\">l</span></p>";
+    QTest::newRow("paragraphs") << "<p align=\"center\">a</p><p style=\"margin-left:20px; -qt-block-indent:2\">b</p>"
+                                   "<p align=\"right\" style=\"margin-top:0px\">c</p><p></p><p>d</p><h1>e</h1>";
+    QTest::newRow("line breaks and blanks") << "<p>a<br/>b&nbsp;&nbsp;c</p><pre>d   e\n  f</pre>";
+    QTest::newRow("lists") << "<ul><li>a</li><li>b<ol><li>c</li></ol></li></ul><ol type=\"i\"><li>d</li></ol>"
+                              "<ul type=\"square\"><li>e</li></ul>";
+    QTest::newRow("tables") << "<table border=\"1\" width=\"50%\"><tr><td colspan=\"2\">a</td></tr>"
+                               "<tr><td><b>b</b></td><td><table><tr><td>c</td></tr></table></td></tr></table><p>d</p>";
+    QTest::newRow("markup characters as text") << "<p>&lt;img src=&quot;x&quot;&gt; &amp; 'q'</p>";
+}
+
+void TestServerText::selfContainedMarkupShowsAsTheMarkupDoes()
+{
+    QFETCH(QString, markup);
+    SafeTextDocument direct;
+    QVERIFY(direct.setMarkup(markup));
+    QTextDocument again;
+    again.setHtml(ServerText::selfContainedMarkup(markup));
+    QCOMPARE(shownFormats(again), shownFormats(direct));
+}
+
 void TestServerText::selfContainedMarkupLoadsNothing_data()
 {
     // Each construct names the bait; "%1" stands for its path.
@@ -195,6 +266,86 @@ void TestServerText::documentLoadsNothingInATextBox()
     QVERIFY(!markup.baitOpened());
     QCOMPARE(document->toPlainText(), QStringLiteral("b"));
     QVERIFY(!document->begin().begin().fragment().charFormat().isAnchor());
+}
+
+void TestServerText::markupLoadsNothingWhereverItShows_data()
+{
+    // Each construct holds the word "x" and names the bait as "%1", the pipe as "%2", or
+    // as "%3" a picture in a data address that names the bait.
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("construct");
+    const QList<QPair<const char*, const char*>> constructs {
+        { "Markdown image of the bait", "![x](<%1>) y" },
+        { "Markdown image of the pipe", "![x](<%2>) y" },
+        // The family holds both quote marks: written back between quotes, it ends early
+        // and what follows is a style of its own.
+        { "font family carrying a background image of the bait out",
+          "<p><font face=\"a'&quot;;background-image:url(%1);b:&quot;\">x</font></p>" },
+        { "font family carrying a background image of the pipe out",
+          "<p><font face=\"a'&quot;;background-image:url(%2);b:&quot;\">x</font></p>" },
+        { "file address in a style", "<p style=\"background-image:url(file://%1)\">x</p>" },
+        { "data address in a style", "<p style=\"background-image:url(data:image/svg+xml;base64,%3)\">x</p>" },
+        { "list image", "<ul style=\"list-style-image:url(%1)\"><li>x</li></ul>" },
+    };
+    for (const char* site : { "form label in Markdown", "label", "tool tip", "text box" }) {
+        for (const auto& construct : constructs) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(site), QLatin1String(construct.first))))
+                << QString::fromLatin1(site) << QString::fromLatin1(construct.second);
+        }
+    }
+}
+
+void TestServerText::markupLoadsNothingWhereverItShows()
+{
+    QFETCH(QString, site);
+    QFETCH(QString, construct);
+    HostileMarkup markup;
+    QVERIFY(markup.isReady());
+    const QByteArray picture = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                              "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"9\" height=\"9\">"
+                                              "<image xlink:href=\"%1\" width=\"9\" height=\"9\"/></svg>")
+                                   .arg(markup.baitPath())
+                                   .toUtf8();
+    QString hostile = construct;
+    hostile.replace(QStringLiteral("%1"), markup.baitPath())
+        .replace(QStringLiteral("%2"), markup.pipePath())
+        .replace(QStringLiteral("%3"), QString::fromLatin1(picture.toBase64()));
+
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    QString shown;
+    if (site == QLatin1String("text box")) {
+        // As a form's text box: its document loads nothing, and it is given the markup as
+        // the description sets it.
+        auto* box = new QTextEdit;
+        box->setDocument(new SafeTextDocument(box));
+        box->setHtml(hostile);
+        layout->addWidget(box);
+        QVERIFY(paintAndAnswer(&root));
+        shown = box->toPlainText();
+    } else if (site == QLatin1String("tool tip")) {
+        auto* label = new QLabel(QStringLiteral("tip"));
+        label->setToolTip(hostile);
+        layout->addWidget(label);
+        ServerText::containMarkup(&root);
+        QVERIFY(paintAndAnswer(&root));
+        shown = showToolTip(label, label->toolTip());
+    } else {
+        auto* label = new QLabel(hostile);
+        label->setTextFormat(site == QLatin1String("label") ? Qt::RichText : Qt::MarkdownText);
+        layout->addWidget(label);
+        ServerText::containMarkup(&root);
+        QVERIFY(paintAndAnswer(&root));
+        QVERIFY(!markup.baitOpened());
+        if (site != QLatin1String("label")) {
+            // Markdown is no format of server text: the label shows its words as they came.
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->text(), hostile);
+        }
+        shown = shownText(label);
+    }
+    QVERIFY(!markup.baitOpened());
+    QVERIFY2(shown.contains(QLatin1Char('x')), qPrintable(shown));
 }
 
 void TestServerText::markupPastTheBoundIsPlainText()

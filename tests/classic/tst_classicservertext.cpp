@@ -244,6 +244,8 @@ private slots:
     void serverWordsShowAsText();
     void formDescriptionMarkupLoadsNothing_data();
     void formDescriptionMarkupLoadsNothing();
+    void formLabelsInAnyFormatLoadNothing_data();
+    void formLabelsInAnyFormatLoadNothing();
 };
 
 void TestClassicServerText::serverWordsShowAsText_data()
@@ -309,6 +311,60 @@ void TestClassicServerText::formDescriptionMarkupLoadsNothing()
     QCOMPARE(textBoxes.size(), 2);
     for (QTextEdit* box : textBoxes)
         QVERIFY(!box->document()->toPlainText().contains(QStringLiteral("not really a picture")));
+}
+
+void TestClassicServerText::formLabelsInAnyFormatLoadNothing_data()
+{
+    // The label's format as the description gives it (a number is one Qt does not know),
+    // and its text or tip: "%1" stands for the bait's path, "%2" for the pipe's. The paths
+    // hold blanks, so Markdown takes them between angle brackets.
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    const QString family = QStringLiteral("<p><font face=\"a'&quot;;background-image:url(%1);b:&quot;\">x</font></p>");
+    QTest::newRow("Markdown image of the bait")
+        << QByteArray("Qt::MarkdownText") << QByteArray("text") << QStringLiteral("![x](<%1>) y") << true;
+    QTest::newRow("Markdown image of the pipe")
+        << QByteArray("Qt::MarkdownText") << QByteArray("text") << QStringLiteral("![x](<%2>) y") << true;
+    QTest::newRow("rich text whose font family carries a background image out")
+        << QByteArray("Qt::RichText") << QByteArray("text") << family << false;
+    QTest::newRow("a tip whose font family carries a background image out")
+        << QByteArray("Qt::PlainText") << QByteArray("toolTip") << family << false;
+    QTest::newRow("a format Qt does not know")
+        << QByteArray("3") << QByteArray("text") << QStringLiteral("![x](<%1>) y") << true;
+}
+
+void TestClassicServerText::formLabelsInAnyFormatLoadNothing()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    HostileMarkup hostile;
+    QVERIFY(hostile.isReady());
+    text.replace(QStringLiteral("%1"), hostile.baitPath()).replace(QStringLiteral("%2"), hostile.pipePath());
+    const QByteArray label = "<item row=\"0\" column=\"0\" colspan=\"9\"><widget class=\"QLabel\" name=\"caption\">"
+        + stringProperty(property, text.toHtmlEscaped().toUtf8()) + "<property name=\"textFormat\"><enum>" + format
+        + "</enum></property></widget></item>";
+    Pb::UIEnvelope envelope;
+    envelope.mutable_load_screen()->set_screen_id(1);
+    envelope.mutable_load_screen()->set_screen(
+        screen(extents(0, 0, 80, 4), label + field("row=\"3\" column=\"10\" colspan=\"12\"", "name")).toStdString());
+
+    Session s;
+    s.receive(envelope);
+    auto* caption = s.page->findChild<QLabel*>(QStringLiteral("caption"));
+    QVERIFY(caption);
+    QVERIFY(paintAndAnswer(s.rig.window.get()));
+    if (!caption->toolTip().isEmpty())
+        QVERIFY(!showToolTip(caption, caption->toolTip()).isNull());
+    QVERIFY(!hostile.baitOpened());
+    if (plain) {
+        // Shown as the words they are.
+        QCOMPARE(caption->textFormat(), Qt::PlainText);
+        QCOMPARE(caption->text(), text);
+    }
 }
 
 VU_TEST_MAIN(TestClassicServerText)

@@ -18,6 +18,7 @@
 #include "shell/MainWindow.h"
 #include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/PdfText.h"
@@ -291,6 +292,32 @@ private slots:
         QVERIFY2(box.seenText().startsWith(reason), qPrintable(box.seenText()));
         QVERIFY(openWindows<ImageFileViewer>().isEmpty());
         QVERIFY(openWindows<FileViewer>().isEmpty());
+    }
+
+    void svgPicturesShowWithoutWhatTheyName_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a local file") << "bait";
+        QTest::newRow("a named pipe") << "pipe";
+    }
+    void svgPicturesShowWithoutWhatTheyName()
+    {
+        QFETCH(QString, named);
+        vutest::HostileMarkup hostile;
+        QVERIFY(hostile.isReady());
+        const QString path = named == QLatin1String("pipe") ? hostile.pipePath() : hostile.baitPath();
+        const QByteArray svg
+            = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                             "width=\"60\" height=\"40\"><rect width=\"60\" height=\"40\" fill=\"teal\"/>"
+                             "<image width=\"60\" height=\"40\" xlink:href=\"%1\"/></svg>")
+                  .arg(path)
+                  .toUtf8();
+        m_window->viewData(QStringLiteral("crest.svg"), svg);
+        QCOMPARE(openWindows<ImageFileViewer>().size(), 1);
+        ImageFileViewer* viewer = openWindows<ImageFileViewer>().first();
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->findChild<QLabel*>(QStringLiteral("labelImage"))->pixmap()->size(), QSize(60, 40));
+        QVERIFY(!hostile.baitOpened());
     }
 
     void theExternalViewerGetsATemporaryFile()

@@ -75,7 +75,8 @@ bool HostileMarkup::baitOpened()
     char buffer[4096];
     while (m_watch >= 0 && ::read(m_watch, buffer, sizeof buffer) > 0)
         opened = true;
-    return opened;
+    // Both are read each time, so that neither reports an old opening later.
+    return m_pipe.opened() || opened;
 }
 
 QString shownText(const QString& text, int textFormat)

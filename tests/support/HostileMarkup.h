@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PipeBait.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,7 +17,8 @@ namespace vutest {
 // file of the test's own that nothing may open: the texts name it as an image, a style
 // sheet and a background; others name a device that never ends and a local file as a link.
 // Whether the bait was opened is read from the kernel (inotify), so a read that any code
-// makes, the client's or Qt's, counts.
+// makes, the client's or Qt's, counts. A named pipe beside it (pipePath) counts as bait
+// too: code that opened it would wait there for ever (see PipeBait).
 class HostileMarkup
 {
 public:
@@ -24,20 +27,22 @@ public:
     HostileMarkup(const HostileMarkup&) = delete;
     HostileMarkup& operator=(const HostileMarkup&) = delete;
 
-    bool isReady() const { return m_watch >= 0; }
+    bool isReady() const { return m_watch >= 0 && m_pipe.isReady(); }
     QString baitPath() const;
+    QString pipePath() const { return m_pipe.path(); }
 
     // The names of the texts: "bold", "link", "device", "image", "style sheet", "background".
     static QStringList names();
     // The text of that name, naming this fixture's bait.
     QString text(const QString& name) const;
 
-    // True when the bait was opened since the last call (or since construction).
+    // True when the bait or the pipe was opened since the last call (or since construction).
     bool baitOpened();
 
 private:
     QTemporaryDir m_dir;
     int m_watch = -1;
+    PipeBait m_pipe;
 };
 
 // What the user reads of a text shown with Qt's automatic detection of markup, or in the

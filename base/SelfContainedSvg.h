@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// An SVG picture from elsewhere, rewritten so that drawing it loads nothing from outside
+// its own bytes. Qt's SVG reader opens what a picture names: the file of an <image>, and
+// the style sheet of an xml-stylesheet instruction; a named pipe there holds the reading
+// thread for ever. The rewrite keeps the picture's elements and attributes and leaves out:
+// - every reference that is not to a part of the picture itself ("#id"): an <image> whose
+//   picture is not held in its own bytes (a data address) goes whole, any other element
+//   keeps everything but the reference; a style's url() that names no part becomes none,
+//   and an @import goes;
+// - a data address whose picture is no raster image (an SVG in it would be read with no
+//   such rewrite) or whose pixels, with those of the images before it, pass the bound;
+// - processing instructions, the document type with its entities, comments, scripts and
+//   foreign objects.
+// A compressed picture (svgz) is inflated first, within the bound on its size.
+class SelfContainedSvg
+{
+public:
+    // The rewritten bytes and, when the picture cannot be read as an SVG document, why.
+    struct Result
+    {
+        QByteArray svg;
+        QString error;
+    };
+
+    // The most bytes a picture may hold, inflated or rewritten.
+    static constexpr int MaxBytes = 32 << 20;
+
+    // compressed: the bytes are gzip-compressed (svgz). maxPixels bounds the pixels of the
+    // embedded pictures taken together.
+    static Result contain(const QByteArray& bytes, bool compressed, qint64 maxPixels);
+};
