@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -102,6 +104,8 @@ private slots:
     void placeholdersAreBounded_data();
     void placeholdersAreBounded();
     void rememberedValuesAreBounded();
+    void rowsScrollOnlyWhenTallerThanTheScreen_data();
+    void rowsScrollOnlyWhenTallerThanTheScreen();
     void queryWithoutPlaceholders();
     void nonAsciiLetterBelongsToTheName();
     void textsOutsideLatin1AreNotTested_data();
@@ -300,6 +304,31 @@ void DictEditQueryTest::rememberedValuesAreBounded()
         for (int i = test * perTest; i < (test + 1) * perTest; ++i)
             QCOMPARE(settings.value(letterName(i)).toString(), QStringLiteral("v%1").arg(test));
     }
+}
+
+void DictEditQueryTest::rowsScrollOnlyWhenTallerThanTheScreen_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a few names") << 3 << false;
+    QTest::newRow("the most names") << DictEditTaskWidget::MaxTestNames << true;
+}
+
+void DictEditQueryTest::rowsScrollOnlyWhenTallerThanTheScreen()
+{
+    QFETCH(int, names);
+    QFETCH(bool, scrolls);
+    DictEditRig rig;
+    openQuery(rig, queryWithNames(names));
+    DictEditTestDialog* dialog = openTestDialog(rig);
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QRect screen = dialog->screen()->availableGeometry();
+    QVERIFY(dialog->height() <= screen.height() - DictEditTestDialog::ScreenReserve);
+    QCOMPARE(dialog->findChildren<QLineEdit*>().size(), names);
+    // This test's screen (800 x 600) shows a few rows, not the most a test takes.
+    QCOMPARE(dialog->findChild<QScrollArea*>(QStringLiteral("varsScroll")) != nullptr, scrolls);
+    dialog->reject();
 }
 
 void DictEditQueryTest::queryWithoutPlaceholders()
