@@ -24,6 +24,29 @@ void replaceInLayout(QWidget* from, QWidget* to)
         delete layout->replaceWidget(from, to);
 }
 
+// Gives the focus back, after a part has moved, to the widget in it that had the focus of
+// its window: Qt takes the focus from a widget whose parent changes.
+class FocusKept
+{
+public:
+    explicit FocusKept(QWidget* part)
+    {
+        QWidget* focused = part->window()->focusWidget();
+        if (focused && (focused == part || part->isAncestorOf(focused)))
+            m_focused = focused;
+    }
+    ~FocusKept()
+    {
+        if (m_focused)
+            m_focused->setFocus(Qt::OtherFocusReason);
+    }
+    FocusKept(const FocusKept&) = delete;
+    FocusKept& operator=(const FocusKept&) = delete;
+
+private:
+    QPointer<QWidget> m_focused;
+};
+
 // Drops the size hints the layouts of a widget and everything in it keep, bottom up: Qt
 // would refresh them from the event loop, and only for widgets shown.
 void refreshTree(QWidget* widget)
@@ -115,8 +138,9 @@ void OverlayBoxFit::restore()
             continue;
         }
         if (part.area) {
-            // Moved straight back (not taken out of the area first, which would leave it
-            // without a window for a moment and lose the keyboard focus it may hold).
+            // Moved straight back, not taken out of the area first, which would leave it
+            // without a window for a moment.
+            const FocusKept focus(widget);
             replaceInLayout(part.area, widget);
             widget->removeEventFilter(part.area);
             widget->setAutoFillBackground(part.autoFill);
@@ -179,6 +203,7 @@ QScrollArea* OverlayBoxFit::scrollAreaFor(QWidget* part, bool sideways)
     area->setWidgetResizable(true);
     area->setFocusPolicy(Qt::NoFocus);
     area->setVerticalScrollBarPolicy(sideways ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    const FocusKept focus(part);
     replaceInLayout(part, area);
     area->setWidget(part);
     area->show();

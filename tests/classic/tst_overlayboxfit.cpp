@@ -194,6 +194,8 @@ private slots:
     void textsThatFitAreLeftAsMade();
     void boxComesBackWhenThePageGrows_data();
     void boxComesBackWhenThePageGrows();
+    void fittedDialogKeepsItsFocusButton_data();
+    void fittedDialogKeepsItsFocusButton();
 };
 
 void TestOverlayBoxFit::boxStaysWithinThePage_data()
@@ -384,6 +386,41 @@ void TestOverlayBoxFit::boxComesBackWhenThePageGrows()
     QVERIFY(!anyPartScrolls(page.box()));
     // The table lays itself out again from the event loop.
     QTRY_VERIFY(page.box()->grab().toImage() == naturalPicture);
+}
+
+void TestOverlayBoxFit::fittedDialogKeepsItsFocusButton_data()
+{
+    QTest::addColumn<QSize>("pageSize");
+    QTest::newRow("a page that holds the dialog") << QSize(790, 590);
+    QTest::newRow("a page too small for it, whose row of buttons scrolls") << QSize(300, 240);
+}
+
+void TestOverlayBoxFit::fittedDialogKeepsItsFocusButton()
+{
+    QFETCH(QSize, pageSize);
+    Page page(pageSize);
+    QVERIFY(QTest::qWaitForWindowActive(&page.page));
+    Pb::Dialog message;
+    message.set_type(1);
+    message.set_title("Save changes");
+    message.set_prompt(latin1(words("prompt", 6)));
+    for (const char* text : { "Yes", "No", "Cancel", "Print", "Later" }) {
+        auto* option = message.add_option();
+        option->set_text(text);
+        option->set_key(QChar::fromLatin1(text[0]).toLower().unicode());
+    }
+    message.set_default_choice(1);
+    page.page.showDialog(message);
+    QCoreApplication::processEvents();
+    // Through the resizes that fit the box, the default button keeps the keyboard.
+    QTRY_VERIFY(QApplication::focusWidget());
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("&No"));
+    QCOMPARE(anyPartScrolls(page.box()), pageSize.width() < 400);
+    page.page.resize(pageSize.width() < 400 ? QSize(790, 590) : QSize(300, 240));
+    QTRY_COMPARE(anyPartScrolls(page.box()), pageSize.width() >= 400);
+    QCOMPARE(QApplication::focusWidget(), button);
 }
 
 VU_TEST_MAIN(TestOverlayBoxFit)
