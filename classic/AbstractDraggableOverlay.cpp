@@ -1,10 +1,13 @@
 #include "classic/AbstractDraggableOverlay.h"
 
+#include "classic/OverlayBoxFit.h"
+
 #include <QColor>
 #include <QHeaderView>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
@@ -14,9 +17,12 @@ AbstractDraggableOverlay::AbstractDraggableOverlay(QWidget* parent)
 {
 }
 
+AbstractDraggableOverlay::~AbstractDraggableOverlay() = default;
+
 void AbstractDraggableOverlay::setWidget(QWidget* box)
 {
     m_box = box;
+    m_fit.reset(m_box ? new OverlayBoxFit(m_box) : nullptr);
     if (!m_box)
         return;
     auto* shadow = new QGraphicsDropShadowEffect(m_box);
@@ -59,7 +65,34 @@ void AbstractDraggableOverlay::mouseReleaseEvent(QMouseEvent* event)
 void AbstractDraggableOverlay::resizeEvent(QResizeEvent* event)
 {
     Q_UNUSED(event)
+    if (m_fit) {
+        const QSize page = room();
+        const QSize box = m_box->size();
+        if (sizesWithPage() || m_fit->isSqueezed() || box.width() > page.width() || box.height() > page.height())
+            fitBox();
+    }
     placeBox();
+}
+
+QSize AbstractDraggableOverlay::room() const
+{
+    const QWidget* page = parentWidget() ? parentWidget() : this;
+    QSize room = page->size();
+    if (const QScreen* screen = this->screen())
+        room = room.boundedTo(screen->availableGeometry().size());
+    return room.expandedTo(QSize(0, 0));
+}
+
+void AbstractDraggableOverlay::fitBox()
+{
+    if (m_fit)
+        m_fit->fit(room(), [this] { sizeBox(); });
+}
+
+void AbstractDraggableOverlay::sizeBox()
+{
+    if (m_box)
+        m_box->adjustSize();
 }
 
 void AbstractDraggableOverlay::placeBox()
@@ -79,8 +112,8 @@ void AbstractDraggableOverlay::placeBox()
 
 QSize AbstractDraggableOverlay::roomOnPage(const QSize& reserve) const
 {
-    const QWidget* page = parentWidget() ? parentWidget() : this;
-    return QSize(std::max(0, page->width() - reserve.width()), std::max(0, page->height() - reserve.height()));
+    const QSize page = room();
+    return QSize(std::max(0, page.width() - reserve.width()), std::max(0, page.height() - reserve.height()));
 }
 
 int AbstractDraggableOverlay::fitColumns(QTableView* table)

@@ -6,6 +6,7 @@
 #include "classic/EnvelopeTables.h"
 #include "classic/GridLookupDecoder.h"
 #include "classic/PageHost.h"
+#include "classic/ScreenStack.h"
 #include "classic/VuFieldWidget.h"
 #include "connection/AppTranceiver.h"
 #include "connection/EnvelopeDispatcher.h"
@@ -611,7 +612,17 @@ void ApplicationConnection::mh_restore(quint32, const google::protobuf::Message&
 void ApplicationConnection::mh_push_window(quint32 windowId, const google::protobuf::Message&)
 {
     FlagGuard guard(m_serverUpdate);
-    getAppWidget(windowId)->pushScreen();
+    ClassicApplicationWidget* page = getAppWidget(windowId);
+    if (page->pushScreen())
+        return;
+    // Refused as a message too large is: in the log and on the error line; the page goes on.
+    qWarning().noquote() << QStringLiteral(
+                                "ApplicationConnection::processMessage() - push window refused: more than %1 "
+                                "saved screens")
+                                .arg(ScreenStack::MaxDepth);
+    page->setErrorText(tr("The application opened more than %1 windows over one another; closing the further ones "
+                          "does not bring back what they covered.")
+                           .arg(ScreenStack::MaxDepth));
 }
 
 void ApplicationConnection::mh_pop_window(quint32 windowId, const google::protobuf::Message&)

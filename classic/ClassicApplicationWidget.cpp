@@ -507,9 +507,9 @@ void ClassicApplicationWidget::resizeEvent(QResizeEvent* event)
     TaskPageWidget::resizeEvent(event);
 }
 
-void ClassicApplicationWidget::pushScreen()
+bool ClassicApplicationWidget::pushScreen()
 {
-    m_screenStack->push();
+    return m_screenStack->push();
 }
 
 void ClassicApplicationWidget::popScreen()

@@ -101,7 +101,8 @@ public:
     bool processKeyPress(QObject* object, QKeyEvent* event);
 
     // Saves what the page shows; popScreen deletes what was drawn since and restores it.
-    void pushScreen();
+    // False when the push is refused: ScreenStack::MaxDepth screens are saved already.
+    bool pushScreen();
     void popScreen();
     int screenStackDepth() const;
     // Clears rows first to last in every column; last -1 means first + 998.

@@ -2,6 +2,7 @@
 
 #include "base/KeyNames.h"
 #include "base/ServerText.h"
+#include "classic/OverlayBoxFit.h"
 #include "connection/ProtocolUtil.h"
 #include "ui_OverlayDialog.h"
 
@@ -13,6 +14,8 @@
 namespace {
 
 const char* const kKeyProperty = "vuKeyValue";
+// The box's frame and the margins of the row of buttons.
+constexpr int kRowReserve = 2 + 16 + 16;
 
 } // namespace
 
@@ -39,6 +42,7 @@ OverlayDialog::OverlayDialog(const Pb::Dialog& message, QWidget* parent)
         if (message.has_default_choice() && message.default_choice() == i)
             focusButton = button;
         row->addWidget(button);
+        m_buttons.append(button);
         connect(button, &QPushButton::clicked, this, &OverlayDialog::p_buttonPushed);
     }
 
@@ -50,10 +54,20 @@ OverlayDialog::OverlayDialog(const Pb::Dialog& message, QWidget* parent)
         setFocusProxy(focusButton);
         focusButton->setFocus(Qt::OtherFocusReason);
     }
-    m_form->dialogBox->resize(m_form->dialogBox->sizeHint());
+    boxFit()->addLine(m_form->formTitle);
+    boxFit()->addParagraph(m_form->dialogText);
+    boxFit()->addRow(m_form->dialogButtonBox);
+    fitBox();
 }
 
 OverlayDialog::~OverlayDialog() = default;
+
+void OverlayDialog::sizeBox()
+{
+    // No one option is wider than the page; many of them scroll sideways.
+    OverlayBoxFit::elideButtons(m_buttons, room().width() - kRowReserve);
+    m_form->dialogBox->resize(m_form->dialogBox->sizeHint());
+}
 
 void OverlayDialog::keyPressEvent(QKeyEvent* event)
 {

@@ -3,7 +3,10 @@
 #include "classic/AbstractDraggableOverlay.h"
 #include "uidlg.pb.h"
 
+#include <QList>
 #include <QScopedPointer>
+
+class QAbstractButton;
 
 namespace Ui {
 class OverlayDialog;
@@ -24,6 +27,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void sizeBox() override;
 
 private slots:
     void p_buttonPushed();
@@ -31,4 +35,5 @@ private slots:
 
 private:
     QScopedPointer<Ui::OverlayDialog> m_form;
+    QList<QAbstractButton*> m_buttons;
 };

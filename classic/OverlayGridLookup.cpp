@@ -2,6 +2,7 @@
 
 #include "base/ModalDialog.h"
 #include "base/ServerText.h"
+#include "classic/OverlayBoxFit.h"
 #include "classic/PrintTableDialog.h"
 #include "ui_OverlayGridLookup.h"
 
@@ -21,6 +22,7 @@ OverlayGridLookup::OverlayGridLookup(const QString& title, QAbstractItemModel* m
                                      QWidget* parent)
     : AbstractDraggableOverlay(parent)
     , m_form(new Ui::OverlayGridLookup)
+    , m_title(title)
     , m_model(model)
     , m_hiddenColumns(hiddenColumns)
 {
@@ -44,8 +46,9 @@ OverlayGridLookup::OverlayGridLookup(const QString& title, QAbstractItemModel* m
     view->selectRow(0);
     view->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     view->resizeColumnsToContents();
-    recalculateSize();
     setWidget(m_form->selectionBox);
+    boxFit()->addLine(m_form->formTitle);
+    fitBox();
 
     connect(m_form->cancelButton, &QPushButton::clicked, this, &OverlayGridLookup::rejected);
     connect(view, &QAbstractItemView::activated, this, &OverlayGridLookup::itemActivated);
@@ -58,7 +61,7 @@ OverlayGridLookup::~OverlayGridLookup() = default;
 
 QString OverlayGridLookup::title() const
 {
-    return m_form->formTitle->text();
+    return m_title;
 }
 
 QPushButton* OverlayGridLookup::printButton() const
@@ -91,7 +94,7 @@ void OverlayGridLookup::printClicked()
     {
         // No parent: the dialog must not die with the overlay while its loop runs; it closes
         // by itself when the model goes.
-        ModalDialog<PrintTableDialog> dialog(this, m_form->formTitle->text(), m_model, m_hiddenColumns);
+        ModalDialog<PrintTableDialog> dialog(this, m_title, m_model, m_hiddenColumns);
         dialog->setModal(true);
         dialog.exec();
         ownerAlive = dialog.ownerAlive();
@@ -110,10 +113,9 @@ void OverlayGridLookup::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void OverlayGridLookup::resizeEvent(QResizeEvent* event)
+void OverlayGridLookup::sizeBox()
 {
     recalculateSize();
-    AbstractDraggableOverlay::resizeEvent(event);
 }
 
 bool OverlayGridLookup::eventFilter(QObject* watched, QEvent* event)

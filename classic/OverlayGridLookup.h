@@ -26,7 +26,8 @@ public:
                       QWidget* parent);
     ~OverlayGridLookup() override;
 
-    // What the table's printing needs: the shown title, the rows and the columns not shown.
+    // What the table's printing needs: the title (whole, also when shown elided), the rows
+    // and the columns not shown.
     QString title() const;
     QAbstractItemModel* model() const { return m_model; }
     QList<int> hiddenColumns() const { return m_hiddenColumns; }
@@ -42,7 +43,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void sizeBox() override;
+    bool sizesWithPage() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -56,6 +58,7 @@ private:
     int keyOfRow(const QModelIndex& index) const;
 
     QScopedPointer<Ui::OverlayGridLookup> m_form;
+    QString m_title;
     QAbstractItemModel* m_model;
     QList<int> m_hiddenColumns;
 };

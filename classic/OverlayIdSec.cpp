@@ -2,6 +2,7 @@
 
 #include "base/BoundedImageReader.h"
 #include "base/ServerText.h"
+#include "classic/OverlayBoxFit.h"
 #include "connection/ProtocolUtil.h"
 #include "ui_OverlayIdSec.h"
 
@@ -60,7 +61,15 @@ OverlayIdSec::OverlayIdSec(const Pb::IdSec& message, QWidget* parent)
     fillTable(message);
     m_form->tableWidget->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     m_form->tableWidget->resizeColumnsToContents();
-    recalculateSize();
+    // Measured once, from the contents: a table squeezed into a small page would measure
+    // its stretched last column.
+    QTableWidget* table = m_form->tableWidget;
+    int height = table->horizontalHeader()->height() + 24;
+    for (int row = 0; row < table->rowCount(); ++row)
+        height += table->rowHeight(row);
+    m_tableSize = QSize(fitColumns(table), height);
+    boxFit()->addLine(m_form->formTitle);
+    fitBox();
 }
 
 OverlayIdSec::~OverlayIdSec() = default;
@@ -118,13 +127,13 @@ void OverlayIdSec::fillTable(const Pb::IdSec& message)
     }
 }
 
+void OverlayIdSec::sizeBox()
+{
+    recalculateSize();
+}
+
 void OverlayIdSec::recalculateSize()
 {
-    QTableWidget* table = m_form->tableWidget;
-    const int width = fitColumns(table);
-    int height = table->horizontalHeader()->height() + 24;
-    for (int row = 0; row < table->rowCount(); ++row)
-        height += table->rowHeight(row);
-    table->setMinimumSize(QSize(width, height).boundedTo(roomOnPage(QSize(kWidthReserve, kHeightReserve))));
+    m_form->tableWidget->setMinimumSize(m_tableSize.boundedTo(roomOnPage(QSize(kWidthReserve, kHeightReserve))));
     m_form->idSecBox->adjustSize();
 }

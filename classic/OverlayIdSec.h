@@ -4,6 +4,7 @@
 #include "uidlg.pb.h"
 
 #include <QScopedPointer>
+#include <QSize>
 
 class QTableWidgetItem;
 
@@ -32,8 +33,14 @@ public:
 signals:
     void okayButtonPressed();
 
+protected:
+    void sizeBox() override;
+    bool sizesWithPage() const override { return true; }
+
 private:
     void fillTable(const Pb::IdSec& message);
 
     QScopedPointer<Ui::OverlayIdSec> m_form;
+    // What the table's rows and columns ask for.
+    QSize m_tableSize;
 };

@@ -2,6 +2,7 @@
 
 #include "base/ServerText.h"
 #include "classic/KeyMapper.h"
+#include "classic/OverlayBoxFit.h"
 #include "ui_OverlayPause.h"
 
 #include <QDebug>
@@ -13,8 +14,9 @@ OverlayPause::OverlayPause(const QString& message, QWidget* parent)
 {
     m_form->setupUi(this);
     ServerText::setPlain(m_form->messageLabel, message);
-    m_form->pauseBox->adjustSize();
     setWidget(m_form->pauseBox);
+    boxFit()->addParagraph(m_form->messageLabel);
+    fitBox();
 }
 
 OverlayPause::~OverlayPause() = default;

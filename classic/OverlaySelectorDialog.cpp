@@ -2,6 +2,7 @@
 
 #include "base/KeyNames.h"
 #include "base/ServerText.h"
+#include "classic/OverlayBoxFit.h"
 #include "connection/ProtocolUtil.h"
 #include "ui_OverlaySelectorDialog.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kAbortKey = 2000;
 constexpr int kPageReserve = 232;
+// The box's frame, the list's margins and its scroll bar.
+constexpr int kListWidthReserve = 2 + 16 + 16 + 16;
 
 } // namespace
 
@@ -51,6 +54,7 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
             connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
         }
         layout->addWidget(button);
+        m_options.append(button);
         connect(button, &QPushButton::clicked, this, &OverlaySelectorDialog::p_selectionClicked);
     }
     m_form->contentWidget->setLayout(layout);
@@ -64,16 +68,20 @@ OverlaySelectorDialog::OverlaySelectorDialog(const Pb::Dialog& message, QWidget*
             [label = m_form->formTitle](const QString& text) { ServerText::setPlain(label, text); });
     setTitleText(Protocol::fromLatin1(message.title()));
     ServerText::setPlain(m_form->formPrompt, Protocol::fromLatin1(message.prompt()));
+    boxFit()->addLine(m_form->formTitle);
+    boxFit()->addParagraph(m_form->formPrompt);
+    fitBox();
 }
 
 OverlaySelectorDialog::~OverlaySelectorDialog() = default;
 
-void OverlaySelectorDialog::resizeEvent(QResizeEvent* event)
+void OverlaySelectorDialog::sizeBox()
 {
-    const int room = roomOnPage(QSize(0, kPageReserve)).height();
-    m_form->scrollArea->setMinimumHeight(std::min(m_form->contentWidget->sizeHint().height(), room));
+    OverlayBoxFit::elideButtons(m_options, room().width() - kListWidthReserve);
+    const QSize content = m_form->contentWidget->sizeHint();
+    m_form->scrollArea->setMinimumWidth(content.width());
+    m_form->scrollArea->setMinimumHeight(std::min(content.height(), roomOnPage(QSize(0, kPageReserve)).height()));
     m_form->selectionBox->adjustSize();
-    AbstractDraggableOverlay::resizeEvent(event);
 }
 
 void OverlaySelectorDialog::p_selectionClicked()

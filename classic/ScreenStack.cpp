@@ -48,8 +48,12 @@ int ScreenStack::depth() const
     return m_state.savedScreens();
 }
 
-void ScreenStack::push()
+bool ScreenStack::push()
 {
+    if (depth() >= MaxDepth) {
+        ++m_refusedPushes;
+        return false;
+    }
     Ui::ClassicApplicationWidget* form = m_state.form();
     ScreenState state;
     state.title = m_state.title();
@@ -90,10 +94,15 @@ void ScreenStack::push()
     }
     state.currentTable = tables->currentIndex();
     m_state.pushScreen(state);
+    return true;
 }
 
 void ScreenStack::pop()
 {
+    if (m_refusedPushes > 0) {
+        --m_refusedPushes;
+        return;
+    }
     Ui::ClassicApplicationWidget* form = m_state.form();
     form->formBar->hide();
     // A copy: deleting widgets below may run code that looks at the stack.

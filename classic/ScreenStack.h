@@ -10,9 +10,17 @@ class FormPageState;
 class ScreenStack
 {
 public:
+    // The most screens saved at once. Applications nest a few sub-windows (a popup over a
+    // screen, a lookup over the popup); each saved screen keeps every widget it covers, its
+    // field states and its ring menu, so a server that pushes without end would hold the
+    // page's memory and time without bound. A push past this is refused.
+    static constexpr int MaxDepth = 64;
+
     ScreenStack(ClassicApplicationWidget* page, FormPageState& state);
 
-    void push();
+    // False when the push was refused: the stack is full. The pop that matches a refused
+    // push restores nothing, so the pops after it still find the screens of their pushes.
+    bool push();
     void pop();
     // Rows first to last in every column; a last row of -1 means first + 998. Rows outside
     // the grid's range are left out.
@@ -23,4 +31,6 @@ public:
 private:
     ClassicApplicationWidget* m_page;
     FormPageState& m_state;
+    // Refused pushes whose pops have not come yet; each such pop only counts one off.
+    int m_refusedPushes = 0;
 };

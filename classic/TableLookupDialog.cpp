@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -129,21 +130,32 @@ void TableLookupDialog::moveToFitScreen()
     move(wanted);
 }
 
-QSize TableLookupDialog::sizeHint() const
+int TableLookupDialog::columnsWidth() const
 {
-    int width = 5;
+    qint64 width = 0;
     for (int column = 0; column < m_model->columnCount(); ++column)
         width += m_view->columnWidth(column);
-    width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return int(std::min<qint64>(width, QWIDGETSIZE_MAX));
+}
+
+QSize TableLookupDialog::sizeHint() const
+{
+    const qint64 width = 5 + qint64(columnsWidth()) + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const qint64 rows = qint64(m_model->rowCount()) * m_view->sizeHintForRow(0) + 2;
     const QRect area = availableScreenArea();
-    const qint64 height = area.isValid() ? std::min<qint64>(area.height(), rows) : rows;
-    return QSize(width, int(height));
+    if (!area.isValid())
+        return QSize(int(std::min<qint64>(width, QWIDGETSIZE_MAX)), int(std::min<qint64>(rows, QWIDGETSIZE_MAX)));
+    return QSize(int(std::min<qint64>(area.width(), width)), int(std::min<qint64>(area.height(), rows)));
 }
 
 void TableLookupDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    // Columns that the list cannot show whole scroll sideways; those it can show have no
+    // bar, which would only hide a row.
+    const int room = event->size().width() - 5 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool wider = columnsWidth() > room;
+    m_view->setHorizontalScrollBarPolicy(wider ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     moveToFitScreen();
 }
 

@@ -12,8 +12,10 @@ class QTreeView;
 
 // The drop-down list of a field's allowed values: one row per value, one column per
 // tab-separated part, the field's value preselected, placed under its anchor within the
-// screen. It answers exactly once through itemSelected: with the chosen value, or with the
-// value it was opened with when the user cancels; later picks are ignored.
+// screen. It is as wide as its columns up to the screen's width and as tall as its rows up
+// to the screen's height; columns wider than the list scroll sideways. It answers exactly
+// once through itemSelected: with the chosen value, or with the value it was opened with
+// when the user cancels; later picks are ignored.
 class TableLookupDialog : public QDialog
 {
     Q_OBJECT
@@ -42,6 +44,7 @@ private slots:
 private:
     void answer(const QString& value);
     QRect availableScreenArea() const;
+    int columnsWidth() const;
 
     QTreeView* m_view;
     QStandardItemModel* m_model;

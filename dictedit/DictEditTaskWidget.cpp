@@ -444,6 +444,11 @@ void DictEditTaskWidget::testClicked()
         return;
     }
 
+    const auto refuse = [](const QString& text, const QString& informativeText) {
+        QMessageBox box(QMessageBox::Critical, QString(), text);
+        box.setInformativeText(informativeText);
+        box.exec();
+    };
     QStringList names;
     QHash<QString, QString> defaults;
     int at = query.indexOf(QLatin1String("@@"));
@@ -453,13 +458,23 @@ void DictEditTaskWidget::testClicked()
             ++end;
         const QString name = query.mid(at + 2, end - at - 2);
         if (name.isEmpty()) {
-            QMessageBox box(QMessageBox::Critical, QString(), tr("Invlaid Data Definition"));
-            box.setInformativeText(tr("Invalid @@key"));
-            box.exec();
+            refuse(tr("Invlaid Data Definition"), tr("Invalid @@key"));
             return;
         }
+        if (name.size() > MaxTestNameLength) {
+            refuse(tr("Placeholder Too Long"),
+                   tr("A @@name of more than %1 letters cannot be tested.").arg(MaxTestNameLength));
+            return;
+        }
+        if (!defaults.contains(name)) {
+            if (defaults.size() == MaxTestNames) {
+                refuse(tr("Too Many Placeholders"),
+                       tr("A test takes values for at most %1 different @@names.").arg(MaxTestNames));
+                return;
+            }
+            defaults.insert(name, settings.value(name).toString());
+        }
         names << name;
-        defaults.insert(name, settings.value(name).toString());
         at = query.indexOf(QLatin1String("@@"), end);
     }
 
@@ -479,11 +494,27 @@ void DictEditTaskWidget::testClicked()
             pair->set_val(Protocol::toLatin1(value));
             store.setValue(name, value);
         }
+        forgetTestValuesBut(store, names);
         sendEnvelope(envelope);
         dialog->deleteLater();
     });
     connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
     dialog->show();
+}
+
+void DictEditTaskWidget::forgetTestValuesBut(QSettings& store, const QStringList& names)
+{
+    const QStringList keys = store.childKeys();
+    const QSet<QString> kept(names.cbegin(), names.cend());
+    int excess = keys.size() - MaxRememberedTestValues;
+    for (const QString& key : keys) {
+        if (excess <= 0)
+            break;
+        if (!kept.contains(key)) {
+            store.remove(key);
+            --excess;
+        }
+    }
 }
 
 void DictEditTaskWidget::mh_test_query_response(const google::protobuf::Message& msgBase)

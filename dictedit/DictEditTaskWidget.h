@@ -10,7 +10,9 @@
 class AppTranceiver;
 class DeferredModals;
 class Highlighter;
+class QSettings;
 class QStackedLayout;
+class QStringList;
 
 namespace google::protobuf {
 class Message;
@@ -43,6 +45,15 @@ public:
     // the GUI thread, and a compressed frame of a few kilobytes can carry millions of
     // empty sources.
     static constexpr int MaxSources = 10000;
+    // The most different placeholders a query test asks values for, and the longest name
+    // of one. A query names a handful; the test dialog makes a row for each, and each
+    // name is kept as a key of the local settings, so a definition of the server's must
+    // not make thousands. A definition past either is not tested (the user is told).
+    static constexpr int MaxTestNames = 20;
+    static constexpr int MaxTestNameLength = 64;
+    // The most values the local settings keep for tests: past it, values of names that the
+    // test just made does not use are dropped.
+    static constexpr int MaxRememberedTestValues = 200;
 
 signals:
     // The channel closed.
@@ -75,6 +86,9 @@ private:
     // whole dictionary); cancelling still ends the edit.
     void refuseEdit();
     void sendEnvelope(const dictedit::Envelope& envelope);
+    // Keeps at most MaxRememberedTestValues values in the test values' group (store, opened
+    // on it), dropping only values of names other than the given ones.
+    static void forgetTestValuesBut(QSettings& store, const QStringList& names);
     void sourceSelected(int index);
     void sourceTypeChanged(int index);
     void showDatabaseControls(bool query);

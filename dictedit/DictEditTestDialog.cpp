@@ -9,6 +9,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 DictEditTestDialog::DictEditTestDialog(const QStringList& names, const QHash<QString, QString>& defaults,
                                        QWidget* parent)
@@ -28,6 +33,27 @@ DictEditTestDialog::DictEditTestDialog(const QStringList& names, const QHash<QSt
         ++row;
     }
     m_ui->varsContainer->setLayout(grid);
+    scrollRowsTallerThanTheScreen();
+}
+
+void DictEditTestDialog::scrollRowsTallerThanTheScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const int rowsHeight = m_ui->varsContainer->sizeHint().height();
+    const int room = screen->availableGeometry().height() - (sizeHint().height() - rowsHeight) - ScreenReserve;
+    if (rowsHeight <= room)
+        return;
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("varsScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete m_ui->verticalLayout->replaceWidget(m_ui->varsContainer, area);
+    area->setWidget(m_ui->varsContainer);
+    area->setMinimumSize(m_ui->varsContainer->sizeHint().width() + area->verticalScrollBar()->sizeHint().width(),
+                         std::max(0, room));
 }
 
 DictEditTestDialog::~DictEditTestDialog() = default;

@@ -21,6 +21,10 @@ public:
     DictEditTestDialog(const QStringList& names, const QHash<QString, QString>& defaults, QWidget* parent = nullptr);
     ~DictEditTestDialog() override;
 
+    // The height of the screen kept free for the window's frame: rows that would make the
+    // dialog taller than the rest scroll.
+    static constexpr int ScreenReserve = 80;
+
     // The text entered for a name; empty for a name without a row.
     QString value(const QString& name) const;
 
@@ -29,6 +33,8 @@ public slots:
     void accept() override;
 
 private:
+    void scrollRowsTallerThanTheScreen();
+
     QScopedPointer<Ui::DictEditTestDialog> m_ui;
     QHash<QString, QLineEdit*> m_edits;
 };

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
@@ -34,14 +35,14 @@ const QString CookieDirtyThemeName = QStringLiteral("settingDirtyThemeName");
 const QString CookieDirtyKeyMapper = QStringLiteral("settingDirtyKeyMapper");
 const QString CookieDirtyRecents = QStringLiteral("settingDirtyRecents");
 
+quint64 s_pathChecks = 0;
+
 void removeAllWithPath(SettingsManager::LaunchList& list, const QString& path)
 {
-    for (auto it = list.begin(); it != list.end();) {
-        if (it->path == path)
-            it = list.erase(it);
-        else
-            ++it;
-    }
+    // In one pass: a list of the server's may hold the same path any number of times.
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&path](const SettingsManager::RecentLaunch& launch) { return launch.path == path; }),
+               list.end());
 }
 
 } // namespace
@@ -235,9 +236,19 @@ void SettingsManager::setPinnedLaunches(const LaunchList& list)
     notifyAndSync();
 }
 
+quint64 SettingsManager::pathChecks()
+{
+    return s_pathChecks;
+}
+
 void SettingsManager::removeInvalidPaths(const QStringList& paths)
 {
-    const auto invalid = [&paths](const RecentLaunch& launch) { return paths.contains(launch.path); };
+    // Looked up, not searched: a settings file may list any number of them.
+    const QSet<QString> doomed(paths.cbegin(), paths.cend());
+    const auto invalid = [&doomed](const RecentLaunch& launch) {
+        ++s_pathChecks;
+        return doomed.contains(launch.path);
+    };
     m_pinnedLaunches.erase(std::remove_if(m_pinnedLaunches.begin(), m_pinnedLaunches.end(), invalid),
                            m_pinnedLaunches.end());
     m_recentLaunches.erase(std::remove_if(m_recentLaunches.begin(), m_recentLaunches.end(), invalid),

@@ -80,6 +80,10 @@ public:
     void itemUnpinned(const QString& path, const QDateTime& time);
     void setPinnedLaunches(const LaunchList& list);
     void removeInvalidPaths(const QStringList& paths);
+    // How many checks of an entry's path against the paths to remove removeInvalidPaths has
+    // made since the start (a comparison with one of them, or a look-up among them): its
+    // work, which tests check grows with the lists and not with their product.
+    static quint64 pathChecks();
 
     SyncState syncState() const { return m_syncState; }
     // The version of the server file last downloaded, or last uploaded as the server

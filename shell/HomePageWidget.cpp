@@ -251,6 +251,16 @@ QList<HomePageWidget::ResolvedLaunch> HomePageWidget::resolve(const SettingsMana
     return resolved;
 }
 
+void HomePageWidget::logRemovedPaths(const QStringList& paths)
+{
+    if (paths.size() <= MaxLoggedPaths) {
+        qInfo() << "Removing invalid paths" << paths;
+        return;
+    }
+    qInfo().nospace() << "Removing invalid paths " << paths.mid(0, MaxLoggedPaths) << " and "
+                      << paths.size() - MaxLoggedPaths << " more, " << paths.size() << " paths in all";
+}
+
 QGridLayout* HomePageWidget::newTableGrid() const
 {
     auto* grid = new QGridLayout;
@@ -308,7 +318,7 @@ bool HomePageWidget::buildPinnedTable(SettingsManager::LaunchList pinnedLaunches
     QStringList invalid;
     const QList<ResolvedLaunch> pinned = resolve(pinnedLaunches, &invalid);
     if (!invalid.isEmpty()) {
-        qInfo() << "Removing invalid paths" << invalid;
+        logRemovedPaths(invalid);
         SettingsManager::instance()->removeInvalidPaths(invalid);
         return false;
     }
@@ -349,7 +359,7 @@ void HomePageWidget::buildRecentTable()
     QStringList invalid;
     const QList<ResolvedLaunch> recents = resolve(settings->recentLaunches(), &invalid);
     if (!invalid.isEmpty()) {
-        qInfo() << "Removing invalid paths" << invalid;
+        logRemovedPaths(invalid);
         settings->removeInvalidPaths(invalid);
         return;
     }

@@ -30,6 +30,10 @@ class HomePageWidget : public QFrame
 {
     Q_OBJECT
 public:
+    // The log line of the programs that are no longer in the menu names at most this many
+    // of them, then counts them all: a settings file may list any number.
+    static constexpr int MaxLoggedPaths = 20;
+
     // The model is the main window's and outlives the page.
     explicit HomePageWidget(MenuItemModel* model, QWidget* parent = nullptr);
     ~HomePageWidget() override;
@@ -97,6 +101,8 @@ private:
     void addDragShade();
     // The entries' nodes; the paths that name none are collected in invalid.
     QList<ResolvedLaunch> resolve(const SettingsManager::LaunchList& launches, QStringList* invalid) const;
+    // The one log line of the paths that are no longer in the menu.
+    static void logRemovedPaths(const QStringList& paths);
     QGridLayout* newTableGrid() const;
     MainMenuButton* addProgramRow(QGridLayout* grid, int row, const QModelIndex& index);
     void installGrid(QWidget* frame, QGridLayout* grid);

@@ -203,6 +203,13 @@ void MainWindow::hubChannelState(ushort channelId, bool isConnected)
     }
     if (m_hubChannels.value(channelId))
         return;
+    if (!m_hubChannels.contains(channelId) && m_hubChannels.size() >= MaxHubChannels) {
+        qWarning().noquote() << QStringLiteral("MainWindow::hubChannelState() - channel %1 refused: %2 channels are "
+                                               "open on the hub link")
+                                    .arg(channelId)
+                                    .arg(m_hubChannels.size());
+        return;
+    }
     auto* tranceiver = new ChannelTranceiver(channelId, this);
     adoptTranceiver(tranceiver);
     connect(tranceiver, &ChannelTranceiver::channelDataSend, this, &MainWindow::hubChannelMessageSend);

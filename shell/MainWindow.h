@@ -60,6 +60,13 @@ class MainWindow : public QMainWindow, public AbstractRemoteFileWorker, public P
 {
     Q_OBJECT
 public:
+    // The most application channels open at once on the hub link. A user works in a few
+    // applications at a time, each on a channel of its own; every channel may become a
+    // session with its page, so a hub that opens channels without end would hold the
+    // client's memory without bound. A channel past this is refused (and logged): nothing
+    // is made for it and what arrives on it is dropped.
+    static constexpr int MaxHubChannels = 100;
+
     // Neither the menu connection nor the debug listener (which may be null) is owned.
     MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, QWidget* parent = nullptr);
     ~MainWindow() override;

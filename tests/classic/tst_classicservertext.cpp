@@ -51,6 +51,18 @@ Seen seenIn(QLabel* label)
     return lookAt(label);
 }
 
+// The title of an overlay's box, which shows the start of a text wider than the page,
+// elided: the user then reads the text as it came, on one line, up to the ellipsis.
+Seen seenInTitle(QLabel* label, const QString& text)
+{
+    Seen seen = lookAt(label);
+    QString oneLine = text;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (seen.shown.endsWith(QChar(0x2026)) && oneLine.startsWith(seen.shown.chopped(1)))
+        seen.shown = text;
+    return seen;
+}
+
 std::string latin1(const QString& text)
 {
     return text.toLatin1().toStdString();
@@ -157,7 +169,7 @@ QMap<QString, Place> places()
     });
     all.insert(QStringLiteral("dialog title"), [](Session& s, const QString& text) {
         s.receive(dialog(1, text, QStringLiteral("Keep?")));
-        return seenIn(s.find<QLabel>(s.overlay(), "formTitle"));
+        return seenInTitle(s.find<QLabel>(s.overlay(), "formTitle"), text);
     });
     all.insert(QStringLiteral("selector prompt"), [](Session& s, const QString& text) {
         s.receive(dialog(2, QStringLiteral("Pick"), text));
@@ -165,7 +177,7 @@ QMap<QString, Place> places()
     });
     all.insert(QStringLiteral("selector title"), [](Session& s, const QString& text) {
         s.receive(dialog(2, text, QStringLiteral("Which?")));
-        return seenIn(s.find<QLabel>(s.overlay(), "formTitle"));
+        return seenInTitle(s.find<QLabel>(s.overlay(), "formTitle"), text);
     });
     all.insert(QStringLiteral("pause message"), [](Session& s, const QString& text) {
         Pb::UIEnvelope envelope;
@@ -175,7 +187,7 @@ QMap<QString, Place> places()
     });
     all.insert(QStringLiteral("identity title"), [](Session& s, const QString& text) {
         s.receive(identity(text, QStringLiteral("Ann"), QStringLiteral("Mother"), QStringLiteral("write")));
-        return seenIn(s.find<QLabel>(s.overlay(), "formTitle"));
+        return seenInTitle(s.find<QLabel>(s.overlay(), "formTitle"), text);
     });
     all.insert(QStringLiteral("identity name"), [](Session& s, const QString& text) {
         s.receive(identity(QStringLiteral("Bo"), text, QStringLiteral("Mother"), QStringLiteral("write")));
@@ -200,7 +212,7 @@ QMap<QString, Place> places()
         row->set_index(1);
         row->add_item("Amy");
         s.receive(envelope);
-        return seenIn(s.find<QLabel>(s.overlay(), "formTitle"));
+        return seenInTitle(s.find<QLabel>(s.overlay(), "formTitle"), text);
     });
     all.insert(QStringLiteral("ring menu button"), [](Session& s, const QString& text) {
         s.receive(ringMenu(text, QStringLiteral("Look up")));

@@ -1,6 +1,7 @@
 #include "classic/ScaledPictureLabel.h"
 #include "classic/OverlayIdSec.h"
 
+#include "PictureBytes.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
@@ -15,18 +16,9 @@
 
 Q_DECLARE_METATYPE(QMargins)
 
-namespace {
+using vutest::pngOf;
 
-QByteArray pngOf(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+namespace {
 
 using Category = QPair<QString, QStringList>;
 

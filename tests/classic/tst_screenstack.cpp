@@ -5,6 +5,9 @@
 
 #include "PageProbe.h"
 #include "SessionRig.h"
+#include "classic/ScreenStack.h"
+#include "support/AllocationMeter.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -103,6 +106,7 @@ private slots:
     void stateWhoseWidgetDiedPopsCleanly();
     void pageDeletesTheCoveredWidgets();
     void currentFieldOfACoveredPopupIsForgotten();
+    void pushesPastTheBoundAreRefused();
 };
 
 void TestScreenStack::popBringsTheCoveredScreenBack()
@@ -290,6 +294,70 @@ void TestScreenStack::currentFieldOfACoveredPopupIsForgotten()
     p.page->popScreen();
     QVERIFY(answer);
     QCOMPARE(answer->window(), p.page->window());
+}
+
+// A server that pushes without end over a page with a large ring menu, which each saved
+// screen keeps a copy of: the saved screens stop at the bound, and the memory with them.
+void TestScreenStack::pushesPastTheBoundAreRefused()
+{
+    Page p;
+    Pb::UIEnvelope large;
+    for (int i = 0; i < 900; ++i) {
+        Pb::ScreenMenu::MenuItem* item = large.mutable_screen_menu()->add_menu_item();
+        item->set_label(QStringLiteral("Command %1").arg(i).toStdString());
+        item->set_comment(std::string(200, 'c'));
+        item->set_shortcut_key('a' + i % 26);
+    }
+    p.rig.receive(5, large);
+
+    constexpr int Pushes = 2000;
+    const int bound = ScreenStack::MaxDepth;
+    vutest::LogCapture log;
+    vutest::AllocationMeter meter;
+    meter.start();
+    qint64 bytesAtBound = 0;
+    for (int i = 0; i < Pushes; ++i) {
+        if (i == bound)
+            bytesAtBound = meter.live();
+        p.rig.receive(5, push());
+        p.rig.receive(5, put(1, "name", QByteArray("v" + QByteArray::number(i)).constData()));
+    }
+    QCOMPARE(p.page->screenStackDepth(), bound);
+    if (vutest::AllocationMeter::available()) {
+        // What may grow past the bound is the log of the refusals, some hundred bytes each;
+        // a saved screen alone keeps the menu's 200 kB.
+        const qint64 grown = meter.live() - bytesAtBound;
+        QVERIFY2(grown < Pushes * 1024, qPrintable(QStringLiteral("%1 bytes more").arg(grown)));
+    }
+    const QString refused
+        = QStringLiteral("ApplicationConnection::processMessage() - push window refused: more than %1 saved screens")
+              .arg(bound);
+    QCOMPARE(log.countContaining(QtWarningMsg, refused), Pushes - bound);
+    auto* error = p.page->findChild<QLabel*>("errorLabel");
+    QCOMPARE(error->text(),
+             QStringLiteral("The application opened more than %1 windows over one another; closing the further ones "
+                            "does not bring back what they covered.")
+                 .arg(bound));
+    QVERIFY(error->isVisibleTo(p.page));
+    QVERIFY(p.rig.responses(5).isEmpty());
+
+    // A pop whose push was refused restores nothing...
+    for (int i = 0; i < Pushes - bound; ++i)
+        p.rig.receive(5, pop());
+    QCOMPARE(p.page->screenStackDepth(), bound);
+    QCOMPARE(p.page->getField(1, "name")->data(), QStringLiteral("v%1").arg(Pushes - 1));
+    // ...so each later one restores the screen of its own push.
+    p.rig.receive(5, pop());
+    QCOMPARE(p.page->screenStackDepth(), bound - 1);
+    QCOMPARE(p.page->getField(1, "name")->data(), QStringLiteral("v%1").arg(bound - 2));
+    for (int i = 1; i < bound; ++i)
+        p.rig.receive(5, pop());
+    QCOMPARE(p.page->screenStackDepth(), 0);
+    QCOMPARE(p.page->getField(1, "name")->data(), QStringLiteral("Ada"));
+    QCOMPARE(p.page->findChild<RingMenuWidget*>("ringMenu")->menu().menu_item_size(), 900);
+    // The page goes on: the next push is saved again.
+    p.rig.receive(5, push());
+    QCOMPARE(p.page->screenStackDepth(), 1);
 }
 
 VU_TEST_MAIN(TestScreenStack)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QtTest>
@@ -59,6 +60,8 @@ private slots:
     void answersExactlyOnce();
     void keypadEnterIsLeftToTheView();
     void staysUnderItsAnchorWithinTheScreen();
+    void fitsTheScreenAndScrollsWiderColumns_data();
+    void fitsTheScreenAndScrollsWiderColumns();
     void anchorDeletedUnderTheOpenList();
 };
 
@@ -166,6 +169,35 @@ void TestTableLookupDialog::staysUnderItsAnchorWithinTheScreen()
     QVERIFY(frame.width() > 30);
     QCOMPARE(frame.right(), area.right());
     QCOMPARE(frame.bottom(), area.bottom());
+}
+
+void TestTableLookupDialog::fitsTheScreenAndScrollsWiderColumns_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("wider");
+    const QString wide(20000, QLatin1Char('w'));
+    QStringList rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QStringLiteral("%1\tRow %1").arg(i);
+    QTest::newRow("columns that fit") << kAlphaBeta << false;
+    QTest::newRow("rows taller than the screen") << rows << false;
+    QTest::newRow("a value wider than the screen")
+        << (kAlphaBeta + QStringList { QStringLiteral("C\t") + wide }) << true;
+    QTest::newRow("a first column wider than the screen") << QStringList { wide, QStringLiteral("B") } << true;
+}
+
+void TestTableLookupDialog::fitsTheScreenAndScrollsWiderColumns()
+{
+    QFETCH(QStringList, items);
+    QFETCH(bool, wider);
+    Opened opened(items, QString());
+    QVERIFY(QTest::qWaitForWindowExposed(opened.list));
+    const QRect area = opened.list->screen()->availableGeometry();
+    QVERIFY(opened.list->sizeHint().width() <= area.width() && opened.list->sizeHint().height() <= area.height());
+    QVERIFY(area.contains(opened.list->geometry()));
+    // What the list cannot show whole scrolls sideways; a list that shows it all has no bar.
+    QCOMPARE(opened.view->horizontalScrollBarPolicy(), wider ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    QTRY_COMPARE(opened.view->horizontalScrollBar()->maximum() > 0, wider);
 }
 
 void TestTableLookupDialog::anchorDeletedUnderTheOpenList()

@@ -1,6 +1,7 @@
 #include "DictEditRig.h"
 
 #include "connection/ProtocolUtil.h"
+#include "dictedit/DictEditTaskWidget.h"
 #include "dictedit/DictEditTestDialog.h"
 #include "dictedit/Highlighter.h"
 #include "peer/PeerDictEditApp.h"
@@ -14,6 +15,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,6 +51,26 @@ DictEditTestDialog* openTestDialog(DictEditRig& rig)
     return rig.page->findChild<DictEditTestDialog*>();
 }
 
+// A name of letters only, different for every number.
+QString letterName(int number)
+{
+    QString name = QStringLiteral("N");
+    do {
+        name += QChar('a' + number % 26);
+        number /= 26;
+    } while (number > 0);
+    return name;
+}
+
+// A query naming the given number of different placeholders.
+QString queryWithNames(int count, int from = 0)
+{
+    QString query = QStringLiteral("select");
+    for (int i = from; i < from + count; ++i)
+        query += QStringLiteral(" @@") + letterName(i);
+    return query;
+}
+
 struct Span
 {
     int start;
@@ -78,6 +101,11 @@ private slots:
     void remembersValues();
     void badPlaceholders_data();
     void badPlaceholders();
+    void placeholdersAreBounded_data();
+    void placeholdersAreBounded();
+    void rememberedValuesAreBounded();
+    void rowsScrollOnlyWhenTallerThanTheScreen_data();
+    void rowsScrollOnlyWhenTallerThanTheScreen();
     void queryWithoutPlaceholders();
     void nonAsciiLetterBelongsToTheName();
     void textsOutsideLatin1AreNotTested_data();
@@ -195,6 +223,112 @@ void DictEditQueryTest::badPlaceholders()
     QCOMPARE(answer.seenText(), QStringLiteral("Invlaid Data Definition"));
     QVERIFY(!rig.page->findChild<DictEditTestDialog*>());
     QVERIFY(rig.sent.isEmpty());
+}
+
+void DictEditQueryTest::placeholdersAreBounded_data()
+{
+    QTest::addColumn<QString>("definition");
+    // The rows of the dialog; none when the test is refused with the texts below.
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("reason");
+    const int most = DictEditTaskWidget::MaxTestNames;
+    const QString tooMany = QStringLiteral("A test takes values for at most %1 different @@names.").arg(most);
+    QTest::newRow("the most different names") << queryWithNames(most) << most << QString() << QString();
+    QTest::newRow("one name 20,000 times")
+        << QStringLiteral("select @@Term ").repeated(20000) << 1 << QString() << QString();
+    QTest::newRow("one different name more") << queryWithNames(most + 1) << 0 << "Too Many Placeholders" << tooMany;
+    QTest::newRow("20,000 different names") << queryWithNames(20000) << 0 << "Too Many Placeholders" << tooMany;
+    const int longest = DictEditTaskWidget::MaxTestNameLength;
+    QTest::newRow("the longest name") << QStringLiteral("@@") + QString(longest, QLatin1Char('x')) << 1 << QString()
+                                      << QString();
+    QTest::newRow("a name one letter longer")
+        << QStringLiteral("@@") + QString(longest + 1, QLatin1Char('x')) << 0 << "Placeholder Too Long"
+        << QStringLiteral("A @@name of more than %1 letters cannot be tested.").arg(longest);
+}
+
+void DictEditQueryTest::placeholdersAreBounded()
+{
+    QFETCH(QString, definition);
+    QFETCH(int, rows);
+    QFETCH(QString, refusal);
+    QFETCH(QString, reason);
+    DictEditRig rig;
+    openQuery(rig, definition);
+    rig.sent.clear();
+    if (rows > 0) {
+        DictEditTestDialog* dialog = openTestDialog(rig);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChildren<QLineEdit*>().size(), rows);
+        dialog->reject();
+    } else {
+        QString informative;
+        vutest::ModalAnswerer answer([&informative](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                informative = box->informativeText();
+            vutest::ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+        });
+        QTest::mouseClick(rig.find<QPushButton>("testButton"), Qt::LeftButton);
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.seenText(), refusal);
+        QCOMPARE(informative, reason);
+        QVERIFY(!rig.page->findChild<DictEditTestDialog*>());
+    }
+    QVERIFY(rig.sent.isEmpty());
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("dicteditTestData"));
+    QVERIFY(settings.childKeys().isEmpty());
+}
+
+void DictEditQueryTest::rememberedValuesAreBounded()
+{
+    DictEditRig rig;
+    openQuery(rig, QString());
+    auto* definition = rig.find<QPlainTextEdit>("dataDefinitionEdit");
+    const int perTest = DictEditTaskWidget::MaxTestNames;
+    const int tests = DictEditTaskWidget::MaxRememberedTestValues / perTest + 2;
+    for (int test = 0; test < tests; ++test) {
+        definition->setPlainText(queryWithNames(perTest, test * perTest));
+        DictEditTestDialog* dialog = openTestDialog(rig);
+        QVERIFY(dialog);
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+            edit->setText(QStringLiteral("v%1").arg(test));
+        dialog->accept();
+        QTRY_VERIFY(!rig.page->findChild<DictEditTestDialog*>());
+
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("dicteditTestData"));
+        QCOMPARE(settings.childKeys().size(),
+                 std::min((test + 1) * perTest, DictEditTaskWidget::MaxRememberedTestValues));
+        // The values of the test just made are all kept.
+        for (int i = test * perTest; i < (test + 1) * perTest; ++i)
+            QCOMPARE(settings.value(letterName(i)).toString(), QStringLiteral("v%1").arg(test));
+    }
+}
+
+void DictEditQueryTest::rowsScrollOnlyWhenTallerThanTheScreen_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a few names") << 3 << false;
+    QTest::newRow("the most names") << DictEditTaskWidget::MaxTestNames << true;
+}
+
+void DictEditQueryTest::rowsScrollOnlyWhenTallerThanTheScreen()
+{
+    QFETCH(int, names);
+    QFETCH(bool, scrolls);
+    DictEditRig rig;
+    openQuery(rig, queryWithNames(names));
+    DictEditTestDialog* dialog = openTestDialog(rig);
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QRect screen = dialog->screen()->availableGeometry();
+    QVERIFY(dialog->height() <= screen.height() - DictEditTestDialog::ScreenReserve);
+    QCOMPARE(dialog->findChildren<QLineEdit*>().size(), names);
+    // This test's screen (800 x 600) shows a few rows, not the most a test takes.
+    QCOMPARE(dialog->findChild<QScrollArea*>(QStringLiteral("varsScroll")) != nullptr, scrolls);
+    dialog->reject();
 }
 
 void DictEditQueryTest::queryWithoutPlaceholders()

@@ -75,6 +75,8 @@ private slots:
     void pinButtonsOnlyBelowTwentyFivePinned();
     void pinAndUnpinFromTheirOwnClicks();
     void invalidPathsAreRemovedOnce();
+    void staleProgramsGoInWorkThatGrowsWithTheList_data();
+    void staleProgramsGoInWorkThatGrowsWithTheList();
     void recentProgramsOfAHostileMenuAreFoundWithoutComposingEveryKey();
     void pinnedTargetRow_data();
     void pinnedTargetRow();
@@ -496,6 +498,49 @@ void TestHomePageWidget::invalidPathsAreRemovedOnce()
     QCOMPARE(settings->pinnedLaunches().size(), 1);
     settle();
     QCOMPARE(tableTitles("pinnedFrame"), QStringList { "Calendar" });
+}
+
+void TestHomePageWidget::staleProgramsGoInWorkThatGrowsWithTheList_data()
+{
+    QTest::addColumn<int>("stale");
+    QTest::newRow("10,000 stale programs") << 10000;
+    QTest::newRow("40,000 stale programs") << 40000;
+    QTest::newRow("a few stale programs") << 3;
+}
+
+void TestHomePageWidget::staleProgramsGoInWorkThatGrowsWithTheList()
+{
+    QFETCH(int, stale);
+    // A settings file of the server's may pin any number of programs the menu does not
+    // hold, among the ones it does.
+    LaunchList pinned = launches({ "FAC/CAL.opt" });
+    QStringList gone;
+    for (int i = 0; i < stale; ++i) {
+        gone << QStringLiteral("Campus|OLD|OLD/GONE%1.opt").arg(i);
+        pinned.append({ gone.last(), QDateTime() });
+    }
+    pinned += launches({ "STU/GRADES.opt" });
+    SettingsManager* settings = SettingsManager::instance();
+    settings->setPinnedLaunches(pinned);
+    settings->addRecentLaunch(campus::key("STU/GRADES.opt"));
+
+    vutest::LogCapture log;
+    const quint64 before = SettingsManager::pathChecks();
+    m_model->setRootItem(campus::tree());
+    settle();
+    // One check of each entry of the two lists, not one for each pair of entry and path.
+    const quint64 checks = SettingsManager::pathChecks() - before;
+    QVERIFY2(checks <= quint64(pinned.size() + 1), qPrintable(QString::number(checks)));
+    QCOMPARE(tableTitles("pinnedFrame"), QStringList({ "Calendar", "Grades" }));
+
+    // One line, naming the first paths and counting them all.
+    const QStringList lines = log.texts(QtInfoMsg).filter(QStringLiteral("Removing invalid paths"));
+    QCOMPARE(lines.size(), 1);
+    const int named = std::min(stale, HomePageWidget::MaxLoggedPaths);
+    for (int i = 0; i < stale; ++i)
+        QCOMPARE(lines.first().contains(QLatin1Char('"') + gone.at(i) + QLatin1Char('"')), i < named);
+    QCOMPARE(lines.first().contains(QStringLiteral("%1 paths in all").arg(stale)), stale > named);
+    QVERIFY(lines.first().size() < 200 + 50 * HomePageWidget::MaxLoggedPaths);
 }
 
 void TestHomePageWidget::recentProgramsOfAHostileMenuAreFoundWithoutComposingEveryKey()

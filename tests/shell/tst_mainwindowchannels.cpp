@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -133,6 +134,7 @@ private slots:
     void pagePerRegisteredKind_data();
     void pagePerRegisteredKind();
     void garbageHandshakeAndStrayIds();
+    void channelsPastTheBoundAreRefused();
     void lostHubEndsItsChannelsOnly();
     void passwordRelay_data();
     void passwordRelay();
@@ -327,6 +329,48 @@ void TestMainWindowChannels::garbageHandshakeAndStrayIds()
     QVERIFY(!window()->hubChannel(41));
     QVERIFY(!window()->hubChannel(42));
     QCOMPARE(log.countContaining(QtCriticalMsg, "Unknown application type:"), 1);
+}
+
+void TestMainWindowChannels::channelsPastTheBoundAreRefused()
+{
+    logInWithDebugPort();
+    vutest::LogCapture log;
+    // Channels the hub opens and leaves silent; each is kept past the wait for its first
+    // message, which is not what this looks at.
+    const auto openSilent = [this](quint16 id) {
+        m_hub->openChannel(id);
+        if (!QTest::qWaitFor([&] { return window()->hubChannel(id) != nullptr; }, 10000))
+            return false;
+        window()->hubChannel(id)->findChild<QTimer*>(QStringLiteral("handshakeTimer"))->stop();
+        return true;
+    };
+    for (quint16 id = 1; id <= MainWindow::MaxHubChannels; ++id)
+        QVERIFY2(openSilent(id), qPrintable(QString::number(id)));
+
+    // One more is refused and logged, and what comes on it goes nowhere.
+    const quint16 past = MainWindow::MaxHubChannels + 1;
+    m_hub->openChannel(past);
+    m_hub->sendChannelPayload(past, classicHandshake());
+    m_hub->sendChannelPayload(past, screenMessage());
+    const QString refusal = QStringLiteral("MainWindow::hubChannelState() - channel %1 refused: %2 channels are open "
+                                           "on the hub link")
+                                .arg(past)
+                                .arg(MainWindow::MaxHubChannels);
+    QTRY_VERIFY(log.contains(QtWarningMsg, refusal));
+    // A channel that works, opened after it, proves all of that has been read.
+    m_hub->closeChannel(1);
+    std::unique_ptr<PeerChannelApp> app = openApp<PeerChannelApp>(true, 1);
+    app->sendMessage(classicHandshake());
+    app->sendMessage(screenMessage());
+    QTRY_COMPARE(window()->sessions().size(), 1);
+    QVERIFY(!window()->hubChannel(past));
+    QCOMPARE(window()->findChildren<ChannelTranceiver*>().size(), MainWindow::MaxHubChannels);
+    QCOMPARE(pagesOnBar().size(), 1);
+
+    // With one closed, the next is taken.
+    m_hub->closeChannel(2);
+    QVERIFY(openSilent(past));
+    QCOMPARE(log.countContaining(QtWarningMsg, "refused"), 1);
 }
 
 void TestMainWindowChannels::lostHubEndsItsChannelsOnly()
