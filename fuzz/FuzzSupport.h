@@ -30,6 +30,12 @@ void startApplication();
 // on an input's time, which is shorter in the long runs.
 constexpr int StepBoundMs = 30000;
 
+// Switches of the fuzz step's own check (tests/scripts/fuzz_step_check.sh), set by nothing
+// else. VU_FUZZ_CHECK_SLOW_SETUP=<seconds> makes the application's set-up that much slower;
+// VU_FUZZ_CHECK_HANG=<fuzzer> makes every input of that fuzzer that drives windows (a
+// WindowSweep) never end.
+void hangIfCheckAsks();
+
 // How a modal dialog is answered once it shows, from the event loop; an empty function
 // restores the default, which rejects it. The dialog is alive, shown and modal when it is
 // called.
