@@ -6,11 +6,23 @@
 
 namespace vufuzz {
 
+// Kept for the life of the process, as the application is.
+FuzzShell* FuzzShell::s_shell = nullptr;
+
+void FuzzShell::make()
+{
+    if (s_shell)
+        return;
+    s_shell = new FuzzShell;
+    // What the window posted while it was made runs now, not in the first input.
+    settle();
+}
+
 FuzzShell& FuzzShell::instance()
 {
-    // Kept for the life of the process, as the application is.
-    static FuzzShell* shell = new FuzzShell;
-    return *shell;
+    if (!s_shell)
+        fail("the main window was not made in set-up (FuzzShell::make in LLVMFuzzerInitialize)");
+    return *s_shell;
 }
 
 FuzzShell::FuzzShell()

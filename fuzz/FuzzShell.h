@@ -18,6 +18,10 @@ namespace vufuzz {
 class FuzzShell
 {
 public:
+    // Makes the application and the window; called from LLVMFuzzerInitialize, so that no
+    // input is timed with the window's making.
+    static void make();
+    // The window made in set-up; an input that finds none stops the run.
     static FuzzShell& instance();
 
     MainConnection& menu() { return *m_menu; }
@@ -29,6 +33,7 @@ public:
 private:
     FuzzShell();
 
+    static FuzzShell* s_shell;
     std::unique_ptr<MainConnection> m_menu;
     std::unique_ptr<MainWindow> m_window;
     QHash<ushort, QList<QByteArray>> m_channelSent;

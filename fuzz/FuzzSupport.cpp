@@ -97,6 +97,21 @@ void startApplication()
     // icons are looked up through them, and every widget is polished by the style sheet.
     vuInitResources();
     StyleManager::init();
+    const int slowSeconds = qEnvironmentVariableIntValue("VU_FUZZ_CHECK_SLOW_SETUP");
+    if (slowSeconds > 0) {
+        std::fprintf(stderr, "set-up slowed by %d s for the fuzz step's check\n", slowSeconds);
+        QThread::sleep(static_cast<unsigned long>(slowSeconds));
+    }
+}
+
+void hangIfCheckAsks()
+{
+    const QString fuzzer = qEnvironmentVariable("VU_FUZZ_CHECK_HANG");
+    if (fuzzer.isEmpty() || fuzzer != QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+        return;
+    std::fprintf(stderr, "an input hangs for the fuzz step's check\n");
+    for (;;)
+        QThread::sleep(1);
 }
 
 void setDialogAnswer(DialogAnswer answer)
@@ -147,6 +162,7 @@ void fail(const char* what)
 
 WindowSweep::WindowSweep()
 {
+    hangIfCheckAsks();
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)
         m_before.append(window);

@@ -13,12 +13,28 @@ class QDialog;
 
 namespace vufuzz {
 
+// What a fuzzer keeps for its process (the application, a main window, a log-in road, a
+// peer) is made by its LLVMFuzzerInitialize, before libFuzzer starts timing inputs: one-time
+// set-up is no input's work, and must not count against an input's time limit.
+
 // Makes the one application of a fuzzer process, once: offscreen, isolated from the
 // machine (temporary home and settings, in memory where the machine offers it), quiet
 // (log lines cost more than the code they describe), and with every dialog a handler
 // opens modally answered from its own event loop (rejected unless a harness says
 // otherwise).
 void startApplication();
+
+// How long a step that needs only the event loop and loopback (a log-in, a document's
+// loading) may take before a harness calls it broken: far more than it needs, even under
+// the sanitizers on a busy machine. A step that never ends is caught by libFuzzer's limit
+// on an input's time, which is shorter in the long runs.
+constexpr int StepBoundMs = 30000;
+
+// Switches of the fuzz step's own check (tests/scripts/fuzz_step_check.sh), set by nothing
+// else. VU_FUZZ_CHECK_SLOW_SETUP=<seconds> makes the application's set-up that much slower;
+// VU_FUZZ_CHECK_HANG=<fuzzer> makes every input of that fuzzer that drives windows (a
+// WindowSweep) never end.
+void hangIfCheckAsks();
 
 // How a modal dialog is answered once it shows, from the event loop; an empty function
 // restores the default, which rejects it. The dialog is alive, shown and modal when it is

@@ -81,9 +81,14 @@ void checkTerminal(const QVTerminal* terminal)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vufuzz::startApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
     // The handshake opens the page and is sent first.
     static const std::vector<const FieldDescriptor*> terminalKinds
         = vufuzz::MessageFiller::payloads(dorave::Envelope::descriptor(), { "handshake" });

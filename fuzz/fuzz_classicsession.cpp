@@ -29,7 +29,7 @@ using google::protobuf::FieldDescriptor;
 const char* const kNames[] = { "name", "code", "city", "nosuch", "" };
 const char* const kFileNames[] = { "prn", "report.pdf", "chart.png", "notes.txt", "page.html", "" };
 
-// Documents a server sends for viewing, made once.
+// Documents a server sends for viewing, made once, in set-up.
 const std::vector<std::string>& documents()
 {
     static const std::vector<std::string> made = [] {
@@ -70,6 +70,13 @@ void receive(MainWindow& window, const Pb::UIEnvelope& envelope)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vufuzz::FuzzShell::make();
+    documents();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {

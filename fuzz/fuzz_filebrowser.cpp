@@ -292,23 +292,31 @@ void triggerFlyoutEntry(FuzzedDataProvider& in)
         actions.at(in.ConsumeIntegralInRange(0, actions.size() - 1))->trigger();
 }
 
+Sandbox* sandbox = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vufuzz::FuzzShell::make();
+    sandbox = new Sandbox;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     vufuzz::FuzzShell& shell = vufuzz::FuzzShell::instance();
     MainWindow& window = shell.window();
     MainConnection& menu = shell.menu();
-    static Sandbox sandbox;
-    sandbox.reset();
+    sandbox->reset();
     QSettings().clear();
-    QSettings().setValue(QStringLiteral("downloadLocation"), sandbox.downloads());
+    QSettings().setValue(QStringLiteral("downloadLocation"), sandbox->downloads());
     FuzzedDataProvider in(bytes, size);
     {
         vufuzz::WindowSweep sweep;
         vufuzz::DialogScript dialogs(in);
-        dialogs.setFolder(sandbox.downloads());
-        dialogs.setFilesToOpen(sandbox.filesToUpload());
+        dialogs.setFolder(sandbox->downloads());
+        dialogs.setFilesToOpen(sandbox->filesToUpload());
         QPointer<FileBrowser> browser = window.fileBrowser();
         if (in.ConsumeBool())
             browser->show();
@@ -364,6 +372,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     MenuReplies::drain(menu);
     FilesFlyout::hideFiles();
-    sandbox.check();
+    sandbox->check();
     return 0;
 }

@@ -36,10 +36,10 @@ void checkPdf(PdfFileViewer* viewer, uint8_t zoomSteps)
     auto* document = viewer->findChild<QPdfDocument*>();
     if (!document)
         vufuzz::fail("the PDF viewer has no document");
-    // The document loads from the event loop with all its bytes at hand: within a few
-    // seconds it is shown or its error is, never left loading with neither.
-    if (!QTest::qWaitFor([document] { return document->status() != QPdfDocument::Loading; }, 5000))
-        vufuzz::fail("a PDF whose bytes are all there is still loading after 5 s");
+    // The document loads from the event loop with all its bytes at hand: it is shown or its
+    // error is, never left loading with neither.
+    if (!QTest::qWaitFor([document] { return document->status() != QPdfDocument::Loading; }, vufuzz::StepBoundMs))
+        vufuzz::fail("a PDF whose bytes are all there is still loading");
     auto* zoom = viewer->findChild<QComboBox*>(QStringLiteral("zoomSelector"));
     auto* view = viewer->findChild<QPdfView*>();
     viewer->grab();
@@ -82,6 +82,12 @@ void checkImage(ImageFileViewer* viewer)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vufuzz::FuzzShell::make();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {

@@ -180,9 +180,14 @@ QByteArray someDescription(FuzzedDataProvider& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vufuzz::startApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
     FuzzedDataProvider in(bytes, size);
     ClassicApplicationWidget page(1, QStringLiteral("fuzz"), true);
     if (!page.renderUi(screen(extents(0, 0, 80, 24), item("row=\"2\" column=\"3\"", "first")), 0, false, -1, 0))

@@ -26,6 +26,12 @@ void receive(MainWindow& window, const Pb::UIEnvelope& envelope)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vufuzz::FuzzShell::make();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     if (size < 2)

@@ -51,9 +51,14 @@ std::string someForm(FuzzedDataProvider& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vufuzz::startApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
     FuzzedDataProvider in(bytes, size);
     Pb::GridLookup message;
     if (in.ConsumeBool())

@@ -67,30 +67,44 @@ struct Link
     void deliver() { vufuzz::deliverAll(peer.connection(), clientSocket(), DeliveryBoundMs); }
 };
 
+// The scripted hub and what the client is told of it, made in set-up for the process.
+struct Kept
+{
+    const std::vector<const FieldDescriptor*> controlKinds
+        = vufuzz::MessageFiller::payloads(VuHubProto::Envelope::descriptor(), {});
+    const std::vector<const FieldDescriptor*> menuKinds
+        = vufuzz::MessageFiller::payloads(Menu::Envelope::descriptor(), {});
+    PeerHub peer { PeerCertificates::CaSigned };
+    HostInfo host;
+
+    Kept()
+    {
+        if (!peer.start())
+            vufuzz::fail("the scripted hub could not listen");
+        PeerCertificates::trustAuthority();
+        host.name = QStringLiteral("fuzz");
+        host.host = QStringLiteral("localhost");
+        host.port = peer.port();
+    }
+};
+
+Kept* kept = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vufuzz::FuzzShell::make();
+    kept = new Kept;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     vufuzz::FuzzShell& shell = vufuzz::FuzzShell::instance();
-    static const std::vector<const FieldDescriptor*> controlKinds
-        = vufuzz::MessageFiller::payloads(VuHubProto::Envelope::descriptor(), {});
-    static const std::vector<const FieldDescriptor*> menuKinds
-        = vufuzz::MessageFiller::payloads(Menu::Envelope::descriptor(), {});
-    static PeerHub* peer = [] {
-        auto* made = new PeerHub(PeerCertificates::CaSigned);
-        if (!made->start())
-            vufuzz::fail("the scripted hub could not listen");
-        PeerCertificates::trustAuthority();
-        return made;
-    }();
-    static HostInfo host = [] {
-        HostInfo info;
-        info.name = QStringLiteral("fuzz");
-        info.host = QStringLiteral("localhost");
-        info.port = peer->port();
-        return info;
-    }();
-
+    PeerHub* peer = &kept->peer;
+    const std::vector<const FieldDescriptor*>& controlKinds = kept->controlKinds;
+    const std::vector<const FieldDescriptor*>& menuKinds = kept->menuKinds;
     FuzzedDataProvider in(bytes, size);
     vufuzz::MessageFiller filler(in, someString);
     peer->helloAck().set_supports_compression(in.ConsumeBool());
@@ -102,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         QObject::connect(hub.get(), &HubConnection::channelState, &window, &MainWindow::hubChannelState);
         QObject::connect(hub.get(), &HubConnection::channelMessageRcvd, &window, &MainWindow::hubChannelMessageRcvd);
         QObject::connect(hub.get(), &HubConnection::channelCloseAll, &window, &MainWindow::destroyHubConnections);
-        hub->m_hostInfo = &host;
+        hub->m_hostInfo = &kept->host;
         hub->startConnection(in.ConsumeBool());
-        if (!vufuzz::waitFor([&hub] { return hub->state() == HubConnection::Connected; }, DeliveryBoundMs))
+        if (!vufuzz::waitFor([&hub] { return hub->state() == HubConnection::Connected; }, vufuzz::StepBoundMs))
             vufuzz::fail("the client did not log in to the scripted hub");
         Link link { *peer, *hub };
         link.deliver();

@@ -33,9 +33,14 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vufuzz::startApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     MainConnection connection;
     SettingsManager::instance()->setMainConnection(nullptr);
     QObject::connect(&connection, &MainConnection::menuReceived, &connection, [](MenuItem* root) { delete root; });

@@ -36,8 +36,9 @@
 
 namespace {
 
-// How long a step of the road may take: far more than loopback needs.
-constexpr int RoadBoundMs = 5000;
+// How long the road is watched after a log-in for the menu, a quit or the log-in dialog's
+// return; whatever it did by then is checked.
+constexpr int LogInWatchMs = 5000;
 constexpr int SetReleaseField = 2008;
 
 // The start-up controller against the scripted hub and menu server, for the process.
@@ -70,7 +71,7 @@ struct Road
         runner->setQuitFunction([this] { ++quits; });
         runner->setArguments({ QStringLiteral("vuclient") });
         QObject::connect(runner->mainConnection(), &MainConnection::menuReceived, runner, [this] { ++menus; });
-        if (!vufuzz::waitFor([this] { return atLogin(); }, RoadBoundMs))
+        if (!vufuzz::waitFor([this] { return atLogin(); }, vufuzz::StepBoundMs))
             vufuzz::fail("the log-in dialog did not come up");
     }
 
@@ -86,7 +87,7 @@ struct Road
     {
         if (!atLogin() && peer.connection())
             peer.dropConnection();
-        if (!vufuzz::waitFor([this] { return atLogin(); }, RoadBoundMs))
+        if (!vufuzz::waitFor([this] { return atLogin(); }, vufuzz::StepBoundMs))
             vufuzz::fail("the log-in dialog did not come back after the link dropped");
         vufuzz::settle();
     }
@@ -209,12 +210,19 @@ void useHomePage(FuzzedDataProvider& in, HomePageWidget* home)
     }
 }
 
+Road* road = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vufuzz::startApplication();
+    road = new Road;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    vufuzz::startApplication();
-    static Road* road = new Road;
     road->backToLogin();
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -241,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         const int menusBefore = road->menus;
         road->logIn();
         vufuzz::waitFor([&] { return road->menus > menusBefore || road->quits > quitsBefore || road->atLogin(); },
-                        RoadBoundMs);
+                        LogInWatchMs);
         vufuzz::settle();
         MainWindow* window = road->runner->mainWindow();
         if (window)

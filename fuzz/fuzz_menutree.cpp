@@ -85,9 +85,14 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vufuzz::startApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
     FuzzedDataProvider in(bytes, size);
     MainConnection connection;
     SettingsManager::instance()->setMainConnection(nullptr);

@@ -162,12 +162,18 @@ void checkUploads(const QList<QJsonObject>& downloaded)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    vufuzz::FuzzShell::make();
+    showMenu(vufuzz::FuzzShell::instance().menu());
+    vufuzz::settle();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     vufuzz::FuzzShell& shell = vufuzz::FuzzShell::instance();
     MainConnection& menu = shell.menu();
-    static const bool menuShown = (showMenu(menu), true);
-    Q_UNUSED(menuShown);
     SettingsManager* settings = SettingsManager::instance();
     FuzzedDataProvider in(bytes, size);
     {

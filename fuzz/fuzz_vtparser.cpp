@@ -54,9 +54,14 @@ bool sameScreen(const QVTParser& a, const QVTLayout& la, const QVTParser& b, con
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vufuzz::startApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
     FuzzedDataProvider in(bytes, size);
     const size_t cut = in.ConsumeIntegral<uint16_t>();
     const std::string rest = in.ConsumeRemainingBytesAsString();

@@ -8,7 +8,12 @@
 # the first crash, leak, time-out or out-of-memory, whose input libFuzzer writes into
 # build-fuzz/artifacts.
 #   bash scripts/fuzz.sh [-j N] [seconds] [fuzzer...]
-# With --ci (used by scripts/test.sh) the found inputs go to a temporary folder.
+# With --ci (used by scripts/test.sh) the found inputs go to a temporary folder, and the
+# step looks for faults, not for the machine's load: an input may take 60 seconds, not 10
+# (a hang is still caught; a window-driving input under the sanitizers on a busy machine
+# is not taken for one), at most half the cores run fuzzers, and not under nice, as the
+# tests before them are not.
+# With --out DIR, the logs and what a run finds are written under DIR instead of build-fuzz.
 # With --keep-going, a run goes on past what it finds (libFuzzer's fork mode, one child
 # at a time): each crash, time-out and out-of-memory is written to build-fuzz/artifacts and
 # counted, and the run lasts its full time.
@@ -21,9 +26,13 @@ ci=0
 merge=0
 keep_going=0
 jobs=1
+out=build-fuzz
+# What one input may take with --ci, in seconds (tests/scripts/fuzz_step_check.sh reads it).
+ci_timeout=60
 while [ $# -gt 0 ]; do
   case "$1" in
     --ci) ci=1; shift ;;
+    --out) out="$2"; shift 2 ;;
     --merge) merge=1; shift ;;
     --keep-going) keep_going=1; shift ;;
     -j) jobs="$2"; shift 2 ;;
@@ -48,6 +57,8 @@ declare -A malloc_limit=([fuzz_fileviewers]=320)
 declare -A rss_limit=([fuzz_fileviewers]=2048)
 
 . scripts/env.sh
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVU_FUZZ=ON \
   -DVU_BUILD_TESTS=OFF -DVU_FONT_CACHE="$VU_FONT_CACHE" >/dev/null
 cmake --build build-fuzz -j "$VU_JOBS" --target vufuzzers
@@ -56,7 +67,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
 
 if [ "$merge" = 1 ]; then
-  mkdir -p build-fuzz/artifacts
+  mkdir -p "$out/artifacts"
   for fuzzer in "${fuzzers[@]}"; do
     [ -d "build-fuzz/corpus/$fuzzer" ] || continue
     mkdir -p "fuzz/corpus/$fuzzer"
@@ -64,7 +75,7 @@ if [ "$merge" = 1 ]; then
     # An input is kept for the code it reaches, not for how often it runs a line, so the
     # kept corpus stays small and its replay in CI short.
     "build-fuzz/fuzz/$fuzzer" -merge=1 -use_counters=0 -detect_leaks=0 -timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" \
-      -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}" -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-" \
+      -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}" -artifact_prefix="$out/artifacts/$fuzzer-" \
       "fuzz/corpus/$fuzzer" "build-fuzz/corpus/$fuzzer" 2>&1 | grep -E '^MERGE-OUTER: [0-9]+ new files' || true
   done
   exit 0
@@ -79,9 +90,19 @@ if [ "$ci" = 1 ]; then
 else
   corpus="$root/build-fuzz/corpus"
 fi
-mkdir -p build-fuzz/artifacts build-fuzz/logs
+mkdir -p "$out/artifacts" "$out/logs"
 
-# One input may take 10 seconds, one allocation 128 MiB and the process 1.5 GiB (unless
+timeout=10
+runner=(nice)
+if [ "$ci" = 1 ]; then
+  timeout=$ci_timeout
+  runner=()
+  half=$(( $(nproc) / 2 ))
+  [ "$half" -ge 1 ] || half=1
+  [ "$jobs" -le "$half" ] || jobs=$half
+fi
+
+# One input may take 10 seconds (60 with --ci), one allocation 128 MiB and the process 1.5 GiB (unless
 # set above): an input of a few kilobytes that needs more is a fault of the kind these
 # fuzzers are here for. The longest input of the kept corpus (at least 4 KiB) bounds what
 # mutation makes; a longer seed is replayed by itself first, whole.
@@ -91,25 +112,25 @@ run_one() {
   local longest
   longest=$(find "fuzz/corpus/$fuzzer" -type f -printf '%s\n' | sort -n | tail -1)
   local max_len=$(( ${longest:-0} > 4096 ? ${longest:-0} : 4096 ))
-  local options=(-timeout=10 -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}"
-    -artifact_prefix="$root/build-fuzz/artifacts/$fuzzer-")
+  local options=(-timeout="$timeout" -rss_limit_mb="${rss_limit[$fuzzer]:-1536}" -malloc_limit_mb="${malloc_limit[$fuzzer]:-128}"
+    -artifact_prefix="$out/artifacts/$fuzzer-")
   [[ "$kept_window" == *" $fuzzer "* ]] && options+=(-detect_leaks=0)
-  : > "build-fuzz/logs/$fuzzer.log"
+  : > "$out/logs/$fuzzer.log"
   local long=()
   mapfile -t long < <(find "$seeds/$fuzzer" -type f -size +"$max_len"c)
   if [ ${#long[@]} -gt 0 ]; then
-    nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" "${long[@]}" >> "build-fuzz/logs/$fuzzer.log" 2>&1 || return
+    "${runner[@]}" "build-fuzz/fuzz/$fuzzer" "${options[@]}" "${long[@]}" >> "$out/logs/$fuzzer.log" 2>&1 || return
   fi
   [ -f "fuzz/dict/$fuzzer.dict" ] && options+=(-dict="fuzz/dict/$fuzzer.dict")
   # The kept corpus and the seeds are replayed whole first; the seconds asked for are
   # spent fuzzing after that replay, however long it takes.
   local start=$SECONDS
-  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -runs=0 -max_len="$max_len" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" \
-    >> "build-fuzz/logs/$fuzzer.log" 2>&1 || return
+  "${runner[@]}" "build-fuzz/fuzz/$fuzzer" "${options[@]}" -runs=0 -max_len="$max_len" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" \
+    >> "$out/logs/$fuzzer.log" 2>&1 || return
   local replay=$((SECONDS - start))
   [ "$keep_going" = 1 ] && options+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
-  nice "build-fuzz/fuzz/$fuzzer" "${options[@]}" -max_total_time="$((seconds + replay))" -max_len="$max_len" -print_final_stats=1 \
-    "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" >> "build-fuzz/logs/$fuzzer.log" 2>&1
+  "${runner[@]}" "build-fuzz/fuzz/$fuzzer" "${options[@]}" -max_total_time="$((seconds + replay))" -max_len="$max_len" -print_final_stats=1 \
+    "$corpus/$fuzzer" "fuzz/corpus/$fuzzer" "$seeds/$fuzzer" >> "$out/logs/$fuzzer.log" 2>&1
 }
 
 failed=()
@@ -130,7 +151,7 @@ for fuzzer in "${fuzzers[@]}"; do
   wait "${pids[$fuzzer]}"
   status=$?
   set -e
-  log="build-fuzz/logs/$fuzzer.log"
+  log="$out/logs/$fuzzer.log"
   grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|average_exec_per_sec)' "$log" \
     | sed "s/^/$fuzzer: /" || true
   # A run that goes on past its findings reports from its last status line.

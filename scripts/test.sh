@@ -9,3 +9,5 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVU_SANITIZE=ON -DVU
 cmake --build build-asan -j "$VU_JOBS"
 (cd build-asan && ctest --output-on-failure -j "$VU_JOBS" --timeout 300)
 bash scripts/fuzz.sh --ci -j "$VU_JOBS" "${VU_FUZZ_SECONDS:-8}"
+# The fuzz step itself: slow set-up does not fail it, a hanging input does.
+bash tests/scripts/fuzz_step_check.sh

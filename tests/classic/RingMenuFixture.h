@@ -47,6 +47,11 @@ public:
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 m_seen = popup;
                 ++m_count;
+                // The platform's activation of the pop-up, queued when it showed, is
+                // delivered first: on a busy machine this poll may come before it, and an
+                // activation delivered after the close would leave the closed pop-up the
+                // active window, so that focus never returns to the window below.
+                QCoreApplication::processEvents();
                 popup->close();
             }
         });

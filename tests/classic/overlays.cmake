@@ -11,4 +11,4 @@ vu_add_test(tst_sessionoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionove
 # The grid lookup's printout is read back from a PDF file.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Pdf)
 vu_add_test(tst_overlaysendtoend SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaysendtoend.cpp LIBS vupeer Qt5::Pdf
-  FIXTURES vucerts TIMEOUT 300)
+  FIXTURES vucerts)

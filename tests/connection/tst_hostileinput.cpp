@@ -21,6 +21,7 @@
 #include "support/LogCapture.h"
 #include "support/MenuWire.h"
 #include "support/TestMain.h"
+#include "support/ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -212,14 +213,16 @@ void TestHostileInput::titleOfManyColons()
     QSignalSpy menus(&connection, &MainConnection::menuReceived);
     const QByteArray envelope = wideMenu("", 0, "Reports " + QByteArray(colons, ':'));
     int compressedSize = 0;
-    QElapsedTimer clock;
+    // This thread's processor time, which a busy machine does not stretch.
+    vutest::ThreadCpuTimer clock;
     clock.start();
     QVERIFY(deliverCompressed(connection, envelope, &compressedSize));
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(menus.count(), 1);
     QScopedPointer<MenuItem> root(menus.at(0).at(0).value<MenuItem*>());
     QCOMPARE(root->title, QStringLiteral("Reports"));
-    qInfo() << colons << "colons," << compressedSize << "bytes compressed, handled in" << elapsed << "ms";
+    qInfo() << colons << "colons," << compressedSize << "bytes compressed, handled in" << elapsed
+            << "ms of processor time";
     // One pass over the title takes milliseconds; one copy per colon took seconds to minutes.
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
 }

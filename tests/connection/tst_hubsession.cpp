@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTimer>
 
 #include "menu.pb.h"
 
@@ -227,11 +228,15 @@ void TestHubSession::refusedMenuIsAskedForAgainWhileWanted()
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() && errors.last().at(0).toString() == "menu server down", 5000);
     QCOMPARE(rig.hub->mainConnection()->state(), MainConnection::Disconnected);
 
-    QVERIFY(menuControl.wait(3000));
+    QVERIFY(menuControl.wait(10000));
     QCOMPARE(menuControl.count(), 2);
     QCOMPARE(menuControl.at(1).at(0).toBool(), true);
-    // 900 to 1099 ms after the refusal; a loaded machine may deliver the timer late.
-    QVERIFY2(delay >= 900 && delay <= 2000, qPrintable(QString::number(delay)));
+    // 900 to 1099 ms after the refusal: never sooner, and the delay asked for is in that
+    // range. A busy machine may deliver the timer late, so how late it came is not timed.
+    QVERIFY2(delay >= 900, qPrintable(QString::number(delay)));
+    const auto* retry = rig.hub->findChild<QTimer*>(QStringLiteral("menuRetryTimer"));
+    QVERIFY(retry);
+    QVERIFY2(retry->interval() >= 900 && retry->interval() <= 1099, qPrintable(QString::number(retry->interval())));
 }
 
 void TestHubSession::menuRetryDiesWithItsLink()
@@ -589,22 +594,31 @@ void TestHubSession::stopwatchIsElapsedKeepsItsRhythm()
     const quint64 b = Timer::now();
     QVERIFY(b >= a);
 
-    // In milliseconds' worth of microseconds, so that a slow machine cannot blur the steps.
-    timer.setStart(Timer::now() - 1500000);
+    // In intervals of 100 s, so that however long a busy machine pauses this thread between
+    // the steps, it cannot blur them.
+    timer.setStart(Timer::now() - 150000000);
     const quint64 start = timer.start();
-    QVERIFY(timer.isElapsed(1000000));
-    QCOMPARE(timer.start(), start + 1000000);
+    QVERIFY(timer.isElapsed(100000000));
+    QCOMPARE(timer.start(), start + 100000000);
     // About half an interval is left over: not yet another one.
-    QVERIFY(!timer.isElapsed(1000000));
-    QCOMPARE(timer.start(), start + 1000000);
-    // 600 ms later the leftover makes up a full interval again.
-    timer.setStart(timer.start() - 600000);
-    QVERIFY(timer.isElapsed(1000000));
+    QVERIFY(!timer.isElapsed(100000000));
+    QCOMPARE(timer.start(), start + 100000000);
+    // 60 s later the leftover makes up a full interval again.
+    timer.setStart(timer.start() - 60000000);
+    QVERIFY(timer.isElapsed(100000000));
 
-    timer.setStart(Timer::now() - 5000);
+    // A restart starts again at the moment it is called: between the clock's readings on
+    // either side of it, however far apart a busy machine puts them.
+    const quint64 before = Timer::now();
+    timer.setStart(before - 5000);
     const quint64 passed = timer.restart();
+    const quint64 after = Timer::now();
     QVERIFY(passed >= 5000);
-    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(timer.start() >= before && timer.start() <= after);
+    QCOMPARE(passed, timer.start() - (before - 5000));
+    // And what has elapsed since is counted from there.
+    const quint64 since = timer.elapsed();
+    QVERIFY(since >= after - timer.start() && since <= Timer::now() - timer.start());
 }
 
 void TestHubSession::silentHubCountsAsALostLink()

@@ -176,13 +176,18 @@ void TestReleaseChooser::arrowKeysMoveTheChoiceAtOnce()
     chooser.setReleaseList(threeReleases);
     chooser.setDefaultRelease("TEST");
     QString focusedAtOpening;
+    bool active = false;
     vutest::ModalAnswerer answer([&](QWidget* modal) {
         if (auto* focused = qobject_cast<QRadioButton*>(modal->focusWidget()))
             focusedAtOpening = focused->text();
+        // An arrow key moves among the buttons from the application's focus, which is in the
+        // chooser once the platform has activated it: on a busy machine, after it shows.
+        active = QTest::qWaitForWindowActive(modal, 30000);
         QTest::keyClick(modal->focusWidget(), Qt::Key_Down);
         vutest::ModalAnswerer::pressButton(modal, "Select");
     });
     QCOMPARE(chooser.exec(), int(QDialog::Accepted));
+    QVERIFY(active);
     QCOMPARE(focusedAtOpening, QStringLiteral("Test system"));
     QCOMPARE(chooser.getSelectedRelease().key, QStringLiteral("TRAIN"));
 }

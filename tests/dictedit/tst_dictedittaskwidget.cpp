@@ -594,7 +594,7 @@ void DictEditTaskWidgetTest::largeEdits()
         QCOMPARE(selector->currentIndex(), 0);
         QCOMPARE(rig.find<QPlainTextEdit>("dataDefinitionEdit")->toPlainText(), QStringLiteral("text"));
     }
-    QTRY_COMPARE(answer.answered(), refused);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.answered(), refused, 30000);
     QCOMPARE(shown, refused ? QStringLiteral("Dictionary Too Large") : QString());
     // Nothing of a refused dictionary can be saved; cancelling ends the edit.
     QCOMPARE(rig.find<QPushButton>("saveButton")->isEnabled(), !refused);

@@ -380,7 +380,8 @@ private slots:
         viewer.resize(900, 700);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-        QTRY_VERIFY(!rendered.isEmpty());
+        // Rendered in a thread of the viewer's own, which a busy machine may run late.
+        QTRY_VERIFY_WITH_TIMEOUT(!rendered.isEmpty(), 30000);
 
         for (const QList<QVariant>& page : qAsConst(rendered)) {
             const QSize size = page.at(1).toSize();

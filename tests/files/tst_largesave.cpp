@@ -72,6 +72,8 @@ void TestLargeSave::saveAsFromAnotherProcessIsByteIdentical()
     quint16 port = 0;
     QByteArray said;
     const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1 port (\\d+)"));
+    // The server makes its 200 MiB file before it listens: a minute or more under the
+    // sanitizers on a busy machine.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             said += server->readAllStandardOutput();
@@ -79,7 +81,7 @@ void TestLargeSave::saveAsFromAnotherProcessIsByteIdentical()
             port = match.hasMatch() ? match.captured(1).toUShort() : 0;
             return port != 0;
         }(),
-        60000);
+        240000);
 
     PeerCertificates::trustAuthority();
     SettingsManager::instance()->setMainConnection(nullptr);

@@ -11,8 +11,7 @@ target_compile_options(vuclientdriver PRIVATE -Wall -Wextra -Wno-unused-paramete
 target_link_libraries(vuclientdriver PRIVATE Qt5::Gui Qt5::Widgets Qt5::Test)
 
 # A log-in, ten quiet seconds and a web page, twice, on a possibly loaded machine.
-vu_add_test(tst_clientprocess SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clientprocess.cpp LIBS vupeer FIXTURES vucerts
-  TIMEOUT 600)
+vu_add_test(tst_clientprocess SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clientprocess.cpp LIBS vupeer FIXTURES vucerts)
 target_compile_definitions(tst_clientprocess PRIVATE VU_CLIENT_EXECUTABLE="$<TARGET_FILE:vuclient>"
   VU_STANDALONE_PEER="$<TARGET_FILE:vupeer_standalone>"
   VU_DRIVER_PLUGIN_ROOT="${CMAKE_CURRENT_BINARY_DIR}/clientdriver")

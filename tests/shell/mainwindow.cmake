@@ -1,11 +1,11 @@
-vu_add_test(tst_mainwindowtaskbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowtaskbar.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)
+vu_add_test(tst_mainwindowtaskbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowtaskbar.cpp LIBS vupeer FIXTURES vucerts)
 # The main window's viewers, printing, web pages, menu history, recent-files answer and help.
 vu_add_test(tst_mainwindowservices SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowservices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer Qt5::Pdf ZLIB::ZLIB)
 vu_use_web_pages(tst_mainwindowservices)
 vu_add_test(tst_mainwindowbatchprint SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowbatchprint.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../files/BrowserRig.h LIBS vupeer FIXTURES vucerts TIMEOUT 180)
-vu_add_test(tst_mainwindowchannels SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowchannels.cpp LIBS vupeer FIXTURES vucerts TIMEOUT 300)
+  ${CMAKE_CURRENT_LIST_DIR}/../files/BrowserRig.h LIBS vupeer FIXTURES vucerts)
+vu_add_test(tst_mainwindowchannels SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowchannels.cpp LIBS vupeer FIXTURES vucerts)
 vu_add_test(tst_mainwindowlifetime SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowlifetime.cpp ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer)
 vu_use_web_pages(tst_mainwindowlifetime)
 vu_add_test(tst_mainwindowsettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowsettings.cpp LIBS vupeer)

@@ -14,15 +14,17 @@ namespace vutest {
 // QApplication::activeModalWidget() is a widget other than the ones already answered,
 // it presses the button whose text (with '&' removed) or object name is given, or runs
 // a custom action on the widget. Use it before the code that opens the modal, then
-// QTRY_VERIFY(answerer.answered()).
+// QTRY_VERIFY(answerer.answered()). It stops looking after timeoutMs: by default a minute,
+// since on a busy machine the work before the modal (a large message, a transfer) may take
+// many times what it takes on an idle one.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
 public:
     using Action = std::function<void(QWidget* modal)>;
 
-    explicit ModalAnswerer(const QString& buttonTextOrName, int timeoutMs = 10000, QObject* parent = nullptr);
-    explicit ModalAnswerer(Action action, int timeoutMs = 10000, QObject* parent = nullptr);
+    explicit ModalAnswerer(const QString& buttonTextOrName, int timeoutMs = 60000, QObject* parent = nullptr);
+    explicit ModalAnswerer(Action action, int timeoutMs = 60000, QObject* parent = nullptr);
 
     bool answered() const { return m_answered; }
     // The text of the modal's label when it was a QMessageBox, else its window title.

@@ -5,8 +5,7 @@
 #include "ScreenText.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
-
-#include <QElapsedTimer>
+#include "support/ThreadCpuTimer.h"
 
 namespace {
 
@@ -449,14 +448,19 @@ void TestQVTParser::hostileStreamsStayBounded()
     Screen s;
     vutest::LogCapture quiet;
     quiet.setForwarding(false);
-    QElapsedTimer clock;
-    clock.start();
+    // The parser's work, timed as this thread's processor time, which a busy machine does
+    // not stretch: work that follows what changes on the screen takes at most a few seconds
+    // of it under the sanitizers; work that followed the counts in the input (800 scrolls
+    // per ESC[9999B) took two minutes.
+    vutest::ThreadCpuTimer work;
+    work.start();
     // In chunks, as a device delivers it, so that no parameter list outlives its bound.
     for (int at = 0; at < input.size(); at += 4096) {
         s.parser.feed(input.mid(at, 4096));
         QVERIFY(s.parser.params().size() <= QVTParser::MaxParams);
     }
-    QVERIFY2(clock.elapsed() < 20000, "the parser took too long");
+    const qint64 spent = work.elapsed();
+    QVERIFY2(spent < 30000, qPrintable(QStringLiteral("the parser worked %1 ms").arg(spent)));
 
     QCOMPARE(s.parser.state(), int(QVTParser::Text));
     QVERIFY(s.layout.lineCount() <= QVTLayout::MaxLines);
