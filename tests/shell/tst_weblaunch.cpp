@@ -1,0 +1,207 @@
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
+#include "connection/MenuRig.h"
+#include "files/BrowserWidget.h"
+#include "peer/PeerHttpServer.h"
+#include "shell/MainWindow.h"
+#include "shell/TaskManager.h"
+#include "support/HostileMarkup.h"
+#include "support/LogCapture.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+#include "support/UrlCatcher.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+using vupeer::PeerHttpServer;
+using vutest::HostileMarkup;
+using vutest::LogCapture;
+using vutest::ModalAnswerer;
+
+// Built twice: with the web pages' library (VU_WITH_WEB_PAGES), where pages show on the web
+// engine, and without it, where each page says that web pages cannot be shown. What the
+// server may open inside the client is the same either way.
+#ifdef VU_WITH_WEB_PAGES
+constexpr bool WithWebPages = true;
+#else
+constexpr bool WithWebPages = false;
+#endif
+
+namespace {
+
+// Schemes that a server might name, each caught here if it ever reaches the desktop.
+const QStringList CaughtSchemes { QStringLiteral("file"),        QStringLiteral("data"),       QStringLiteral("qrc"),
+                                  QStringLiteral("ftp"),         QStringLiteral("javascript"), QStringLiteral("about"),
+                                  QStringLiteral("x-vu-launch"), QStringLiteral("view-source") };
+
+const QString RefusedText = QStringLiteral("The server asked to show an address that cannot be shown inside the "
+                                           "client: only web addresses (http and https) are shown there.");
+
+} // namespace
+
+// The menu server's launch addresses for pages inside the client, against the scripted
+// menu server and a main window on its session.
+class TestWebLaunch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        StyleManager::init();
+        m_web.serveWebPages();
+        QVERIFY(m_web.listen());
+    }
+    void init()
+    {
+        m_rig = std::make_unique<MenuRig>();
+        SettingsManager::instance()->setMainConnection(nullptr);
+        m_window = std::make_unique<MainWindow>(&m_rig->connection, nullptr);
+        QVERIFY(m_rig->logIn());
+        // Set after the window's own connection, so that it runs once each message is handled.
+        connect(&m_rig->server, &PeerMenuServer::payloadReady, this, [this](const QByteArray& payload) {
+            Menu::Envelope envelope;
+            if (envelope.ParseFromArray(payload.constData(), payload.size()) && envelope.has_launchurl())
+                ++m_handled;
+        });
+        m_handled = 0;
+        m_desktop.urls.clear();
+        for (const QString& scheme : CaughtSchemes)
+            QDesktopServices::setUrlHandler(scheme, &m_desktop, "open");
+    }
+    void cleanup()
+    {
+        for (const QString& scheme : CaughtSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+        m_window.reset();
+        m_rig.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void onlyWebAddressesShowInside_data();
+    void onlyWebAddressesShowInside();
+
+private:
+    // Sends a launch address for a page inside the client, as the menu server does.
+    void launch(const QString& address)
+    {
+        Menu::Envelope envelope;
+        envelope.mutable_launchurl()->set_url(address.toLatin1().toStdString());
+        envelope.mutable_launchurl()->set_menupath("RPT/VIEW.opt");
+        m_rig->server.sendEnvelope(envelope);
+    }
+    QList<BrowserWidget*> pages() const
+    {
+        return m_window->taskManager()->findChildren<BrowserWidget*>();
+    }
+
+    PeerHttpServer m_web;
+    std::unique_ptr<MenuRig> m_rig;
+    std::unique_ptr<MainWindow> m_window;
+    vutest::UrlCatcher m_desktop;
+    // Launch messages the window has handled.
+    int m_handled = 0;
+};
+
+void TestWebLaunch::onlyWebAddressesShowInside_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("shown");
+    // "%bait" stands for a file of the test's own, "%web" for the scripted web server.
+    QTest::newRow("a local file") << "file://%bait" << false;
+    QTest::newRow("the server's bytes as a page") << "data:text/html,<script>fetch('file://%bait')</script>" << false;
+    QTest::newRow("the client's resources") << "qrc:/styles/light.qss" << false;
+    QTest::newRow("a script") << "javascript:alert(document.cookie)" << false;
+    QTest::newRow("an engine page") << "about:blank" << false;
+    QTest::newRow("a file server") << "ftp://127.0.0.1/reports/term.pdf" << false;
+    QTest::newRow("a local program's scheme") << "x-vu-launch:run?cmd=sh" << false;
+    QTest::newRow("a web page's source") << "view-source:%web/page" << false;
+    QTest::newRow("a web scheme without a host") << "http:%bait" << false;
+    QTest::newRow("http") << "%web/page" << true;
+    QTest::newRow("http in upper case") << "HTTP://127.0.0.1:%port/page" << true;
+    QTest::newRow("https") << "https://127.0.0.1:9/portal" << true;
+}
+
+void TestWebLaunch::onlyWebAddressesShowInside()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, shown);
+    HostileMarkup bait;
+    QVERIFY(bait.isReady());
+    address.replace(QStringLiteral("%bait"), bait.baitPath())
+        .replace(QStringLiteral("%web"), m_web.url("").toString())
+        .replace(QStringLiteral("%port"), QString::number(m_web.port()));
+    const int requestsBefore = m_web.requests().size();
+
+    LogCapture log;
+    int handledWhenBoxOpened = -1;
+    QString boxTitle;
+    QString boxText;
+    QString boxInformative;
+    ModalAnswerer box([&](QWidget* modal) {
+        handledWhenBoxOpened = m_handled;
+        if (auto* messageBox = qobject_cast<QMessageBox*>(modal)) {
+            boxTitle = messageBox->windowTitle();
+            boxText = messageBox->text();
+            boxInformative = messageBox->informativeText();
+        }
+        ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+    });
+    launch(address);
+    QTRY_COMPARE(log.countContaining(QStringLiteral("\"launchurl\"")), 1);
+
+    if (!shown) {
+        QTRY_VERIFY(box.answered());
+        // Not inside the message's handling: the box opens from the event loop afterwards.
+        QCOMPARE(handledWhenBoxOpened, 1);
+        QCOMPARE(boxTitle, QStringLiteral("Address not shown"));
+        QCOMPARE(boxText, RefusedText);
+        QCOMPARE(vutest::shownText(boxInformative), address);
+        QVERIFY(log.contains(QtWarningMsg,
+                             QStringLiteral("MainConnection::mh_launchurl() - refused to show an address that is "
+                                            "not a web page's inside the client: \"%1\"")
+                                 .arg(address)));
+        QVERIFY(pages().isEmpty());
+        QCOMPARE(log.countContaining(QStringLiteral("Setting URL:")), 0);
+        QCOMPARE(m_web.requests().size(), requestsBefore);
+        QVERIFY(m_desktop.urls.isEmpty());
+        QVERIFY(!bait.baitOpened());
+        return;
+    }
+
+    QTRY_COMPARE(pages().size(), 1);
+    QPointer<BrowserWidget> page = pages().first();
+    QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("RPT/VIEW.opt")));
+    QCOMPARE(log.countContaining(QtInfoMsg, QStringLiteral("Setting URL:")), 1);
+    QCOMPARE(log.countContaining(QStringLiteral("refused")), 0);
+    const QString engineMissing = page->findChild<QLabel*>(QStringLiteral("engineMissingText"))
+        ? page->findChild<QLabel*>(QStringLiteral("engineMissingText"))->text()
+        : QString();
+    if (WithWebPages) {
+        QVERIFY2(engineMissing.isEmpty(), qPrintable(engineMissing));
+        QCOMPARE(page->metaObject()->className(), "WebBrowserWidget");
+        if (address.contains(QString::number(m_web.port())))
+            QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
+    } else {
+        QVERIFY(engineMissing.startsWith(
+            QStringLiteral("The part of the client that shows web pages could not be loaded:")));
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("engineMissingAddress"))->text(),
+                 QStringLiteral("The page asked for: %1").arg(QUrl(address, QUrl::TolerantMode).toDisplayString()));
+        QCOMPARE(page->title(), QStringLiteral("Web Browser"));
+    }
+    QVERIFY(!box.answered());
+    QVERIFY(m_desktop.urls.isEmpty());
+    QVERIFY(!bait.baitOpened());
+    page->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    QTRY_VERIFY(!page);
+}
+
+VU_TEST_MAIN(TestWebLaunch)
+#include "tst_weblaunch.moc"
