@@ -87,6 +87,9 @@ private slots:
 
     void onlyWebAddressesShowInside_data();
     void onlyWebAddressesShowInside();
+#ifndef VU_WITH_WEB_PAGES
+    void pagesFromTheServerAreBounded();
+#endif
 
 private:
     // Sends a launch address for a page inside the client, as the menu server does.
@@ -202,6 +205,66 @@ void TestWebLaunch::onlyWebAddressesShowInside()
     page->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
     QTRY_VERIFY(!page);
 }
+
+#ifndef VU_WITH_WEB_PAGES
+void TestWebLaunch::pagesFromTheServerAreBounded()
+{
+    const int bound = MainWindow::MaxServerWebPages;
+    const QString refused
+        = QStringLiteral("MainWindow::showWebPage() - refused a web page from the server: %1 such pages are open")
+              .arg(bound);
+    LogCapture log;
+    int handledWhenBoxOpened = -1;
+    int handledWhenBoxClosed = -1;
+    QString boxTitle;
+    QString boxText;
+    // A box that followed the first would open as soon as the first closes.
+    std::unique_ptr<ModalAnswerer> next;
+    // Five addresses past the bound, all sent at once: one box says so.
+    const int sent = bound + 5;
+    ModalAnswerer box([&](QWidget* modal) {
+        handledWhenBoxOpened = m_handled;
+        boxTitle = modal->windowTitle();
+        if (auto* messageBox = qobject_cast<QMessageBox*>(modal))
+            boxText = messageBox->text();
+        // The rest of the addresses arrive while the box is open.
+        static_cast<void>(QTest::qWaitFor([&] { return m_handled == sent; }, 10000));
+        handledWhenBoxClosed = m_handled;
+        next = std::make_unique<ModalAnswerer>(QStringLiteral("OK"));
+        ModalAnswerer::pressButton(modal, QStringLiteral("OK"));
+    });
+    for (int i = 0; i < sent; ++i)
+        launch(m_web.url("/page").toString() + QStringLiteral("?n=%1").arg(i));
+    QTRY_VERIFY(box.answered());
+    QTRY_COMPARE(m_handled, sent);
+    // After the refused message had been handled, not inside it.
+    QVERIFY2(handledWhenBoxOpened > bound, qPrintable(QString::number(handledWhenBoxOpened)));
+    QCOMPARE(handledWhenBoxClosed, sent);
+    QVERIFY(next);
+    QVERIFY2(!next->answered(), qPrintable(next->seenTitle()));
+    next.reset();
+    QCOMPARE(pages().size(), bound);
+    QCOMPARE(log.countContaining(QtWarningMsg, refused), 5);
+    QCOMPARE(boxTitle, QStringLiteral("Too many web pages"));
+    QCOMPARE(boxText,
+             QStringLiteral("The server asked to open another web page, but %1 of its web pages are open "
+                            "already. Close some of them, then try again.")
+                 .arg(bound));
+
+    // Once a page has gone, one more may open, and the one after it is refused and told again.
+    QPointer<BrowserWidget> closed = pages().first();
+    closed->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    QTRY_VERIFY(!closed);
+    ModalAnswerer again(QStringLiteral("OK"));
+    launch(m_web.url("/page").toString() + QStringLiteral("?again"));
+    launch(m_web.url("/page").toString() + QStringLiteral("?over"));
+    QTRY_VERIFY(again.answered());
+    QCOMPARE(again.seenTitle(), QStringLiteral("Too many web pages"));
+    QCOMPARE(pages().size(), bound);
+    QCOMPARE(log.countContaining(QtWarningMsg, refused), 6);
+    QVERIFY(m_desktop.urls.isEmpty());
+}
+#endif
 
 VU_TEST_MAIN(TestWebLaunch)
 #include "tst_weblaunch.moc"
