@@ -11,7 +11,10 @@ class QWebEngineProfile;
 // opened. The web engine, with its helper processes, starts with the first profile, so the
 // profile is made when the first page asks for it, and only when the engine can start
 // here (WebEngineRequirements). Pages hold the context shared: the profile is deleted
-// after the last page that uses it.
+// after the last page that uses it. No page of the profile reads local files: pages go to
+// web addresses only (WebPage), every part of a page comes from the network or from the
+// page itself (WebRequestFilter), local content may reach neither files nor the network,
+// and a link to a scheme the engine does not know is not handed to the desktop.
 class WebContext
 {
 public:

@@ -4,9 +4,11 @@
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
 #include "peer/PeerHttpServer.h"
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
+#include "support/UrlCatcher.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -17,24 +19,32 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <memory>
 
 using vupeer::PeerHttpServer;
+using vutest::HostileMarkup;
 using vutest::LogCapture;
 using vutest::ModalAnswerer;
 
-// Receives the addresses handed to the desktop.
-class DesktopCatcher : public QObject
+namespace {
+
+PeerHttpServer::Response htmlPage(const QByteArray& html)
 {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
+    PeerHttpServer::Response page = PeerHttpServer::Response::ok("<!DOCTYPE html><html>" + html + "</html>");
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    return page;
+}
+
+// Schemes caught here if anything hands them to the desktop.
+const QStringList CaughtSchemes { QStringLiteral("file"), QStringLiteral("qrc"), QStringLiteral("x-vu-test"),
+                                  QStringLiteral("mailto") };
+
+} // namespace
 
 class TestBrowserWidget : public QObject
 {
@@ -50,7 +60,8 @@ private slots:
     }
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        for (const QString& scheme : CaughtSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_profile = nullptr;
         m_context.reset();
@@ -58,7 +69,8 @@ private slots:
     void init()
     {
         m_desktop.urls.clear();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
+        for (const QString& scheme : CaughtSchemes)
+            QDesktopServices::setUrlHandler(scheme, &m_desktop, "open");
     }
     void cleanup()
     {
@@ -221,6 +233,134 @@ private slots:
         QCOMPARE(file.readAll(), timetable.body);
     }
 
+    void aPageReachesNoLocalAddress_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<QString>("refusal");
+        // "BAIT" stands for the address of a file of the test's own. The engine itself stops
+        // a web page that goes to a local file, and the page's script goes on; the page's own
+        // guard stops a frame of the server's bytes, and the profile's a link to a scheme the
+        // engine does not know (which would go to the desktop). Each page says in its title
+        // that it has tried.
+        const QString none;
+        const QString refused = QStringLiteral("WebPage::acceptNavigationRequest() - refused to go to an address "
+                                               "that is not a web page's:");
+        QTest::newRow("a script goes to a local file")
+            << QByteArray("<body><script>location.href = 'BAIT'; document.title = 'Tried';</script></body>") << false
+            << none;
+        QTest::newRow("a frame of a local file")
+            << QByteArray("<body><iframe src=\"BAIT\"></iframe><script>document.title = 'Tried';</script></body>")
+            << false << none;
+        QTest::newRow("a window of a local file")
+            << QByteArray("<body><script>window.open('BAIT'); document.title = 'Tried';</script></body>") << false
+            << none;
+        QTest::newRow("a frame of the server's bytes")
+            << QByteArray("<body><iframe src=\"data:text/html,<p>inside</p>\"></iframe>"
+                          "<script>document.title = 'Tried';</script></body>")
+            << false << refused;
+        QTest::newRow("a link to a local program's scheme, clicked")
+            << QByteArray("<body><a href=\"x-vu-test:run?cmd=sh\" onclick=\"document.title = 'Tried'\">x</a></body>")
+            << true << none;
+        QTest::newRow("a mail link, clicked")
+            << QByteArray("<body><a href=\"mailto:registrar@example.edu\" onclick=\"document.title = 'Tried'\">x</a>"
+                          "</body>")
+            << true << none;
+        QTest::newRow("a redirect to a local file") << QByteArray() << false << none;
+    }
+    void aPageReachesNoLocalAddress()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(bool, click);
+        QFETCH(QString, refusal);
+        HostileMarkup bait;
+        QVERIFY(bait.isReady());
+        const QByteArray baitAddress = QUrl::fromLocalFile(bait.baitPath()).toEncoded();
+        PeerHttpServer::Response response;
+        if (html.isEmpty()) {
+            response.status = 302;
+            response.headers.append(qMakePair(QByteArray("Location"), baitAddress));
+        } else {
+            // The whole page is the link, so that a click anywhere follows it.
+            response = htmlPage("<head><title>Hostile</title><style>a { display: block; height: 400px; }</style>"
+                                "</head>"
+                                + html.replace("BAIT", baitAddress));
+        }
+        PeerHttpServer server;
+        server.setResponse(QStringLiteral("/hostile"), response);
+        server.serveWebPages();
+        QVERIFY(server.listen());
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Portal"));
+        QList<QPointer<BrowserWidget>> opened;
+        connect(page.data(), &BrowserWidget::needNew, this, [&](const QString& menuTitle) {
+            opened << newPage(menuTitle);
+            return opened.last().data();
+        });
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        auto* view = page->findChild<WebView*>();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        LogCapture log;
+        page->setUrl(server.url("/hostile"));
+        QVERIFY(loaded.wait(30000));
+        if (click) {
+            QWidget* surface = view->focusProxy();
+            QVERIFY(surface);
+            QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        }
+        if (html.isEmpty())
+            QCOMPARE(loaded.first().first().toBool(), false);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Tried"), 30000);
+        if (!refusal.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refusal) > 0, 30000);
+        // What the engine decided on the way is done once the next page has come.
+        page->setUrl(server.url("/page"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
+        QVERIFY(m_desktop.urls.isEmpty());
+        QVERIFY(!bait.baitOpened());
+        for (const QPointer<BrowserWidget>& other : qAsConst(opened))
+            QVERIFY(other->findChild<WebView*>()->url().scheme() != QLatin1String("file"));
+        qDeleteAll(opened);
+        delete page.data();
+    }
+
+    void noPageOfTheProfileReadsLocalFiles()
+    {
+        // Any page of the profile, not only the client's own: a local page that reads the
+        // bait and says what it read in its title.
+        HostileMarkup bait;
+        QVERIFY(bait.isReady());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile local(folder.filePath(QStringLiteral("local.html")));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("<!DOCTYPE html><html><head><title>Local</title><script>"
+                    "try { var x = new XMLHttpRequest(); x.open('GET', '"
+                    + QUrl::fromLocalFile(bait.baitPath()).toEncoded()
+                    + "', false); x.send(); document.title = 'Read ' + x.responseText.length; }"
+                      "catch (e) { document.title = 'Not read'; }</script></head><body></body></html>");
+        local.close();
+
+        LogCapture log;
+        QWebEnginePage page(m_profile);
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl::fromLocalFile(local.fileName()));
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(!bait.baitOpened());
+        QVERIFY(!page.title().startsWith(QStringLiteral("Read")));
+        QVERIFY(log.contains(QtWarningMsg,
+                             QStringLiteral("WebRequestFilter::interceptRequest() - stopped a request that does not go "
+                                            "to the network: \"%1\"")
+                                 .arg(QUrl::fromLocalFile(local.fileName()).toString())));
+        // Behind the filter: local content reaches neither files nor the network.
+        const QWebEngineSettings* settings = m_profile->settings();
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+        QCOMPARE(settings->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
+    }
+
     void pagesThatPagesOpenAreTenAtATime()
     {
         // A script that opens pages without end, as far as the client lets it.
@@ -379,7 +519,7 @@ private:
     QSharedPointer<WebContext> m_context;
     QWebEngineProfile* m_profile = nullptr;
     PeerHttpServer m_server;
-    DesktopCatcher m_desktop;
+    vutest::UrlCatcher m_desktop;
 };
 
 VU_TEST_MAIN(TestBrowserWidget)
