@@ -1,6 +1,7 @@
 #include "files/web/WebBrowserWidget.h"
 #include "base/ModalDialog.h"
 #include "base/ServerText.h"
+#include "files/web/DownloadGuard.h"
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
 #include "platform/Desktop.h"
@@ -107,7 +108,11 @@ void WebBrowserWidget::downloadFinished()
     qDebug() << "Download finished:" << download->downloadFileName();
     const QString file = download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName();
     if (download->state() == QWebEngineDownloadItem::DownloadCompleted) {
-        if (!Desktop::startDetached(file)) {
+        const QString why = DownloadGuard::whyNotOpened(file, download->mimeType());
+        if (!why.isEmpty()) {
+            qWarning() << "BrowserWidget::downloadFinished() - not handed to the desktop:" << file << "-" << why;
+            tellSavedNotOpened(file);
+        } else if (!Desktop::startDetached(file)) {
             qDebug() << "Failed to open with native application. Open file browser.";
             Desktop::openUrl(QUrl::fromLocalFile(download->downloadDirectory()));
             tellWhereSaved(file);
@@ -126,6 +131,22 @@ void WebBrowserWidget::downloadFinished()
         box->open();
     }
     closePage();
+}
+
+void WebBrowserWidget::tellSavedNotOpened(const QString& file)
+{
+    // The page goes at once: the box stands on its own.
+    const QFileInfo saved(file);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Download saved"),
+        ServerText::forAutoText(QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, "
+                                               "a script or a program, which could act on this computer. It is in "
+                                               "the folder:\n\n%2")
+                                    .arg(saved.fileName(), QDir::toNativeSeparators(saved.absolutePath()))),
+        QMessageBox::Ok);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void WebBrowserWidget::renderProcessEnded(int status, int exitCode)

@@ -3,6 +3,7 @@
 #include "files/web/WebBrowserWidget.h"
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
+#include "peer/PeerDocuments.h"
 #include "peer/PeerHttpServer.h"
 #include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
@@ -38,6 +39,15 @@ PeerHttpServer::Response htmlPage(const QByteArray& html)
     PeerHttpServer::Response page = PeerHttpServer::Response::ok("<!DOCTYPE html><html>" + html + "</html>");
     page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
     return page;
+}
+
+PeerHttpServer::Response attachment(const QByteArray& fileName, const QByteArray& contentType, const QByteArray& body)
+{
+    PeerHttpServer::Response file = PeerHttpServer::Response::ok(body);
+    file.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    file.headers.append(
+        qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"" + fileName + "\"")));
+    return file;
 }
 
 // Schemes caught here if anything hands them to the desktop.
@@ -231,6 +241,81 @@ private slots:
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), timetable.body);
+    }
+
+    void whatADownloadIsDecidesWhetherItOpens_data()
+    {
+        QTest::addColumn<QByteArray>("fileName");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("opens");
+        const QByteArray page = "<!DOCTYPE html><html><body><script>fetch('file:///etc/passwd')</script></body></html>";
+        QTest::newRow("a PDF report") << QByteArray("term-report.pdf") << QByteArray("application/pdf")
+                                      << PeerDocuments::pdf(1) << true;
+        QTest::newRow("a table") << QByteArray("grades.csv") << QByteArray("text/csv")
+                                 << QByteArray("Name,Grade\nAda,A\n") << true;
+        QTest::newRow("a web page") << QByteArray("report.html") << QByteArray("text/html") << page << false;
+        QTest::newRow("a web page of another ending")
+            << QByteArray("report.xhtml") << QByteArray("application/octet-stream") << page << false;
+        QTest::newRow("a picture that is a page")
+            << QByteArray("chart.svg") << QByteArray("image/svg+xml") << PeerDocuments::svg() << false;
+        QTest::newRow("a script") << QByteArray("fees.js") << QByteArray("application/javascript")
+                                  << QByteArray("while (true) {}\n") << false;
+        QTest::newRow("a shell script") << QByteArray("setup.sh") << QByteArray("application/x-sh")
+                                        << QByteArray("#!/bin/sh\nrm -rf \"$HOME\"\n") << false;
+        QTest::newRow("a desktop entry") << QByteArray("portal.desktop") << QByteArray("application/x-desktop")
+                                         << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n") << false;
+        QTest::newRow("a program") << QByteArray("setup.exe") << QByteArray("application/octet-stream")
+                                   << QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(512, '\0') << false;
+        QTest::newRow("a program without a type")
+            << QByteArray("update.bin") << QByteArray("application/octet-stream") << QByteArray(600, '\x7f') << false;
+        QTest::newRow("a script by its type's ending") << QByteArray("totals.awk") << QByteArray("text/plain")
+                                                       << QByteArray("BEGIN { system(\"sh\") }\n") << false;
+        QTest::newRow("a page by the server's word, named as a table")
+            << QByteArray("grades.csv") << QByteArray("text/html") << page << false;
+        QTest::newRow("a script by its contents, named as text")
+            << QByteArray("notes.txt") << QByteArray("text/plain") << QByteArray("#!/bin/sh\nrm -rf \"$HOME\"\n")
+            << false;
+    }
+    void whatADownloadIsDecidesWhetherItOpens()
+    {
+        QFETCH(QByteArray, fileName);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, opens);
+        m_server.setResponse(QStringLiteral("/download"), attachment(fileName, contentType, body));
+        const QString saved = BrowserWidget::reportsFolder() + QLatin1Char('/') + QString::fromLatin1(fileName);
+        QFile::remove(saved);
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        LogCapture log;
+        std::unique_ptr<ModalAnswerer> box;
+        if (!opens)
+            box = std::make_unique<ModalAnswerer>(QStringLiteral("OK"), 60000);
+        page->setUrl(m_server.url("/download"));
+        QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 60000);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+        if (opens) {
+            QCOMPARE(m_desktop.urls, QList<QUrl> { QUrl::fromLocalFile(saved) });
+            QVERIFY(!QApplication::activeModalWidget());
+        } else {
+            QTRY_VERIFY(box->answered());
+            QCOMPARE(box->seenTitle(), QStringLiteral("Download saved"));
+            QCOMPARE(box->seenText(),
+                     QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, a script "
+                                    "or a program, which could act on this computer. It is in the folder:\n\n%2")
+                         .arg(QString::fromLatin1(fileName), BrowserWidget::reportsFolder()));
+            QVERIFY(m_desktop.urls.isEmpty());
+            QCOMPARE(log.countContaining(QtWarningMsg,
+                                         QStringLiteral("BrowserWidget::downloadFinished() - not handed to the "
+                                                        "desktop: \"%1\"")
+                                             .arg(saved)),
+                     1);
+        }
+        QTRY_VERIFY(!page);
     }
 
     void aPageReachesNoLocalAddress_data()
