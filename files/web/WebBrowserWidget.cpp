@@ -2,6 +2,7 @@
 #include "base/ModalDialog.h"
 #include "base/ServerText.h"
 #include "files/web/DownloadGuard.h"
+#include "files/web/PageDownloads.h"
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
 #include "platform/Desktop.h"
@@ -24,6 +25,7 @@ WebBrowserWidget::WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebC
         showUnavailable(this->context->missingRequirement());
         return;
     }
+    downloads = new PageDownloads(this->context->downloadLimits(), this);
     webView = new WebView(profile, contentArea());
     qDebug() << "webengine cachePath:" << profile->cachePath()
              << " persistent storage:" << profile->persistentStoragePath();
@@ -50,6 +52,8 @@ WebBrowserWidget::WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebC
 
 WebBrowserWidget::~WebBrowserWidget()
 {
+    // Its downloads still running go with the page, which is whole meanwhile.
+    delete downloads;
     delete webView;
 }
 
@@ -90,6 +94,8 @@ void WebBrowserWidget::downloadRequested(QWebEngineDownloadItem* download)
         qWarning() << "Download already in progress";
         return;
     }
+    if (!downloads->admit(download))
+        return;
     const QString folder = reportsFolder();
     if (!QDir().mkpath(folder)) {
         qCritical() << "Could not create download path" << QFileInfo(folder).absoluteFilePath();
@@ -97,6 +103,7 @@ void WebBrowserWidget::downloadRequested(QWebEngineDownloadItem* download)
     }
     download->setDownloadDirectory(folder);
     connect(download, &QWebEngineDownloadItem::finished, this, &WebBrowserWidget::downloadFinished);
+    downloads->track(download);
     download->accept();
 }
 
@@ -107,6 +114,11 @@ void WebBrowserWidget::downloadFinished()
         return;
     qDebug() << "Download finished:" << download->downloadFileName();
     const QString file = download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName();
+    // A download past the page's bound has been told and goes no further.
+    if (!downloads->keep(download)) {
+        closePage();
+        return;
+    }
     if (download->state() == QWebEngineDownloadItem::DownloadCompleted) {
         const QString why = DownloadGuard::whyNotOpened(file, download->mimeType());
         if (!why.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QSharedPointer>
 #include <QUrl>
 
+class PageDownloads;
 class QWebEngineDownloadItem;
 class WebContext;
 class WebView;
@@ -13,8 +14,9 @@ class WebView;
 // tabs or dialogs become pages of their own (through needNew, with this page's menu
 // title). Documents the engine does not show inline are downloaded into the reports folder
 // and handed to the desktop, after which the page leaves the task bar; a web page, script
-// or program is saved there but not opened (DownloadGuard). Where the web engine cannot
-// start, the page says what is missing instead.
+// or program is saved there but not opened (DownloadGuard), and a page's downloads are
+// bounded (PageDownloads). Where the web engine cannot start, the page says what is
+// missing instead.
 class WebBrowserWidget : public BrowserWidget
 {
     Q_OBJECT
@@ -39,6 +41,7 @@ private:
 
     // Null where the web engine cannot start.
     WebView* webView = nullptr;
+    PageDownloads* downloads = nullptr;
     // Held until the web view has gone: the profile goes after the last page.
     QSharedPointer<WebContext> context;
 };

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(vupeer::PeerHttpServer::Step)
+
 using vupeer::PeerHttpServer;
 using vutest::HostileMarkup;
 using vutest::LogCapture;
@@ -81,6 +83,7 @@ private slots:
         m_desktop.urls.clear();
         for (const QString& scheme : CaughtSchemes)
             QDesktopServices::setUrlHandler(scheme, &m_desktop, "open");
+        m_context->setDownloadLimits(DownloadLimits());
     }
     void cleanup()
     {
@@ -316,6 +319,118 @@ private slots:
                      1);
         }
         QTRY_VERIFY(!page);
+    }
+
+    void aPageStartsSoManyDownloads()
+    {
+        // Each download waits for the test, so that all run at once; a page of frames starts
+        // them with no click.
+        PeerHttpServer::Response held = attachment("held.csv", "text/csv", QByteArray(8192, 'h'));
+        held.pacing = { { 0, 2048 }, { PeerHttpServer::Hold, -1 } };
+        PeerHttpServer server;
+        server.setResponse(QStringLiteral("/held"), held);
+        server.setResponse(QStringLiteral("/frames"),
+                           htmlPage("<body><script>for (var i = 0; i < 5; ++i) {"
+                                    "  var f = document.createElement('iframe'); f.src = '/held?' + i;"
+                                    "  document.body.appendChild(f); }</script></body>"));
+        QVERIFY(server.listen());
+        m_context->setDownloadLimits(DownloadLimits { 3, DownloadLimits().bytes });
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QList<QPointer<QWebEngineDownloadItem>> downloads;
+        QObject context;
+        connect(m_profile, &QWebEngineProfile::downloadRequested, &context,
+                [&downloads](QWebEngineDownloadItem* item) { downloads << item; });
+        const QString refused = QStringLiteral("PageDownloads::admit() - refused a download: \"held.csv\" the page "
+                                               "has started 3 downloads");
+        LogCapture log;
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        page->setUrl(server.url("/frames"));
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 5, 60000);
+        QTRY_VERIFY(box.answered());
+        QCOMPARE(box.seenTitle(), QStringLiteral("Download refused"));
+        QCOMPARE(box.seenText(),
+                 QStringLiteral("The page asked to download 'held.csv', but it has started 3 "
+                                "downloads already, which is as many as a page may."));
+        QCOMPARE(log.countContaining(QtWarningMsg, refused), 2);
+        // The engine deletes a download that no page accepted.
+        QList<QPointer<QWebEngineDownloadItem>> running;
+        for (const QPointer<QWebEngineDownloadItem>& download : qAsConst(downloads)) {
+            if (download && download->state() == QWebEngineDownloadItem::DownloadInProgress)
+                running << download;
+        }
+        QCOMPARE(running.size(), 3);
+
+        // The page's downloads go with it.
+        delete page.data();
+        for (const QPointer<QWebEngineDownloadItem>& download : qAsConst(running))
+            QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadItem::DownloadCancelled, 30000);
+        QCOMPARE(log.countContaining(QtInfoMsg, QStringLiteral("the page has gone; cancelled its download")), 3);
+        QVERIFY(m_desktop.urls.isEmpty());
+        server.release();
+    }
+
+    void aPageDownloadsSoManyBytes_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QList<PeerHttpServer::Step>>("pacing");
+        const qint64 bound = 1024 * 1024;
+        // Announced, the size is known with the first bytes; the rest waits, so the
+        // download cannot end before the size has been seen.
+        QTest::newRow("announced larger")
+            << true << QList<PeerHttpServer::Step> { { 0, 65536 }, { PeerHttpServer::Hold, -1 } };
+        QTest::newRow("growing larger") << false
+                                        << QList<PeerHttpServer::Step> { { 0, bound + 65536 },
+                                                                         { PeerHttpServer::Hold, -1 } };
+        // All at once: the download may end before the engine reports its progress.
+        QTest::newRow("growing larger at once") << false << QList<PeerHttpServer::Step>();
+    }
+    void aPageDownloadsSoManyBytes()
+    {
+        QFETCH(bool, announced);
+        QFETCH(QList<PeerHttpServer::Step>, pacing);
+        const qint64 bound = 1024 * 1024;
+        m_context->setDownloadLimits(DownloadLimits { DownloadLimits().files, bound });
+        PeerHttpServer::Response big = attachment("big.csv", "text/csv", QByteArray(2 * bound, 'b'));
+        big.sendContentLength = announced;
+        big.pacing = pacing;
+        PeerHttpServer server;
+        server.setResponse(QStringLiteral("/big"), big);
+        QVERIFY(server.listen());
+        const QString saved = BrowserWidget::reportsFolder() + QStringLiteral("/big.csv");
+        QFile::remove(saved);
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QPointer<QWebEngineDownloadItem> download;
+        QObject context;
+        connect(m_profile, &QWebEngineProfile::downloadRequested, &context,
+                [&download](QWebEngineDownloadItem* item) { download = item; });
+        LogCapture log;
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        page->setUrl(server.url("/big"));
+        QTRY_VERIFY_WITH_TIMEOUT(box.answered(), 60000);
+        QCOMPARE(box.seenTitle(), QStringLiteral("Download stopped"));
+        QCOMPARE(box.seenText(),
+                 QStringLiteral("The download of 'big.csv' was stopped: it is larger than a page may "
+                                "download (1 MiB in all)."));
+        QCOMPARE(log.countContaining(QtWarningMsg,
+                                     QStringLiteral("PageDownloads - stopped a download: \"big.csv\" "
+                                                    "the page's downloads would pass 1048576 bytes"))
+                     + log.countContaining(QtWarningMsg,
+                                           QStringLiteral("PageDownloads - removed a download: \"%1\" "
+                                                          "the page's downloads passed 1048576 bytes")
+                                               .arg(saved)),
+                 1);
+        QVERIFY(download);
+        if (announced)
+            QVERIFY(download->receivedBytes() <= bound);
+        // The download has ended: the page goes, and no other box says so.
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 30000);
+        QCOMPARE(log.countContaining(QStringLiteral("download did not complete")), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!QFile::exists(saved));
+        QVERIFY(m_desktop.urls.isEmpty());
+        server.release();
     }
 
     void aPageReachesNoLocalAddress_data()
