@@ -30,6 +30,14 @@ const QString BusyMainConnection = QStringLiteral("mainConnection");
 const QString BusySchedProc = QStringLiteral("fetchScheduledProcesses");
 constexpr unsigned int BusyLimit = 8000;
 
+// An address from the server as a box or the log shows it: a data: address may carry a
+// whole document.
+QString shownAddress(const QString& address)
+{
+    constexpr int MaxShown = 200;
+    return address.size() <= MaxShown ? address : address.left(MaxShown) + QStringLiteral("...");
+}
+
 QString latin1(const std::string& bytes)
 {
     return Protocol::fromLatin1(bytes);
@@ -664,6 +672,19 @@ void MainConnection::mh_launchurl(const google::protobuf::Message& message)
     }
     if (!launch.internal()) {
         Desktop::openNetworkUrl(url);
+        return;
+    }
+    // A page inside the client shows web pages only: a local file, the server's bytes as a
+    // page of no site, or a scheme of the engine's own would put the user's machine within
+    // the server's reach.
+    if (!Desktop::isWebAddress(url)) {
+        qWarning() << "MainConnection::mh_launchurl() - refused to show an address that is not a web page's "
+                      "inside the client:"
+                   << shownAddress(address);
+        m_modals->postMessage(QMessageBox::Warning, tr("Address not shown"),
+                              tr("The server asked to show an address that cannot be shown inside the client: only "
+                                 "web addresses (http and https) are shown there."),
+                              shownAddress(address));
         return;
     }
     if (!isSignalConnected(QMetaMethod::fromSignal(&MainConnection::launchWeb))) {

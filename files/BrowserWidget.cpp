@@ -1,6 +1,7 @@
 #include "files/BrowserWidget.h"
 #include "base/ServerText.h"
 #include "base/UiHelpers.h"
+#include "platform/Desktop.h"
 
 #include "ui_BrowserWidget.h"
 
@@ -96,6 +97,10 @@ void BrowserWidget::setTitle(QString title)
 void BrowserWidget::setUrl(QUrl url)
 {
     qInfo() << "Setting URL:" << url;
+    if (!Desktop::isWebAddress(url)) {
+        qWarning() << "BrowserWidget::setUrl() - refused an address that is not a web page's:" << url.toString();
+        return;
+    }
     if (loadPage(url) || !unavailableAddress)
         return;
     unavailableAddress->setText(QStringLiteral("The page asked for: %1").arg(url.toDisplayString()));

@@ -35,7 +35,8 @@ public:
 public slots:
     void setAttached(bool attached) override;
     void setTitle(QString title);
-    // Loads the address in the web page; without one, names it below the message.
+    // Loads the address in the web page; without one, names it below the message. Only a
+    // web address (Desktop::isWebAddress) is taken; any other is refused with a log line.
     void setUrl(QUrl url);
 
 signals:

@@ -42,6 +42,14 @@ bool Desktop::isNetworkAddress(const QUrl& url)
     return url.isValid() && schemes.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
+bool Desktop::isWebAddress(const QUrl& url)
+{
+    // QUrl keeps the scheme in lower case whatever the address said.
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
 bool Desktop::openNetworkUrl(const QUrl& url)
 {
     if (!isNetworkAddress(url)) {

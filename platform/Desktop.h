@@ -28,6 +28,11 @@ public:
     // desktop's handler reads as a path) and any other scheme (a local program's own) are
     // not.
     static bool isNetworkAddress(const QUrl& url);
+    // Whether the address is a web page's: http or https (in any letter case), with a host.
+    // Only such addresses show inside the client: a file: address would show a local file,
+    // a data: address the server's own bytes as a page of no site, and any other scheme is
+    // a local program's or the engine's own.
+    static bool isWebAddress(const QUrl& url);
     // Opens an address that came from a server, which goes to the desktop only when it is
     // on the network: anything else would open, or run, a local file on the server's say,
     // and is refused with a log line. Returns whether the address went.

@@ -432,9 +432,38 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuPath)
 
 void MainWindow::showWebPage(const QString& menuPath, const QString& pageTitle, const QUrl& url)
 {
+    m_serverWebPages.removeAll(QPointer<BrowserWidget>());
+    if (m_serverWebPages.size() >= MaxServerWebPages) {
+        qWarning() << "MainWindow::showWebPage() - refused a web page from the server:" << MaxServerWebPages
+                   << "such pages are open";
+        tellWebPageLimit();
+        return;
+    }
     BrowserWidget* page = launchInternalBrowser(menuPath);
+    m_serverWebPages.append(page);
     page->setTitle(pageTitle);
     page->setUrl(url);
+}
+
+void MainWindow::tellWebPageLimit()
+{
+    // Asked for inside the menu message: the box opens from the event loop, and one at a
+    // time however many addresses follow.
+    if (m_webPageLimitTold)
+        return;
+    m_webPageLimitTold = true;
+    const QString text = tr("The server asked to open another web page, but %1 of its web pages are open already. "
+                            "Close some of them, then try again.")
+                             .arg(MaxServerWebPages);
+    m_modals->post(text, [window = QPointer<MainWindow>(this), text] {
+        // On the heap: the window may go while the box is open, and takes the box along.
+        const QPointer<QMessageBox> box
+            = new QMessageBox(QMessageBox::Warning, tr("Too many web pages"), text, QMessageBox::Ok, window.data());
+        box->exec();
+        delete box.data();
+        if (window)
+            window->m_webPageLimitTold = false;
+    });
 }
 
 void MainWindow::menuHistoryRequested()

@@ -98,6 +98,11 @@ public:
 
     // The address help opens when a help request names none.
     static const char* const defaultHelpUrl;
+    // How many web pages that the server asked for may be open at a time. Each is a task
+    // page with a web page of its own, and a user opens reports one at a time, on purpose;
+    // a server that sends address after address is refused beyond this. Pages that pages
+    // open have a bound of their own.
+    static constexpr int MaxServerWebPages = 30;
 
     void fileRespInfoData(const QVariant& cookie, const Menu::FileInfoData* data, const QString& error) override;
 
@@ -158,6 +163,8 @@ private:
     void viewImage(const QString& fileName, const QByteArray& data);
     void viewText(const QString& fileName, const QByteArray& data);
     void showUnableToView(const QString& text);
+    // Says, once while it is shown, that no more web pages from the server may open.
+    void tellWebPageLimit();
     void printQueue();
     // Wires a new channel's transport to the window until its handshake names its kind.
     void adoptTranceiver(AppTranceiver* tranceiver);
@@ -192,4 +199,8 @@ private:
     // Made with the first web page and shared with every web page, so the web profile goes
     // after the last of them.
     QSharedPointer<WebContext> m_webContext;
+    // The web pages open that the server asked for (MaxServerWebPages).
+    QList<QPointer<BrowserWidget>> m_serverWebPages;
+    // Whether the box that says so waits or is open: refusals meanwhile are only logged.
+    bool m_webPageLimitTold = false;
 };

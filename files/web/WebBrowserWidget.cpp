@@ -1,6 +1,8 @@
 #include "files/web/WebBrowserWidget.h"
 #include "base/ModalDialog.h"
 #include "base/ServerText.h"
+#include "files/web/DownloadGuard.h"
+#include "files/web/PageDownloads.h"
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
 #include "platform/Desktop.h"
@@ -23,6 +25,7 @@ WebBrowserWidget::WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebC
         showUnavailable(this->context->missingRequirement());
         return;
     }
+    downloads = new PageDownloads(this->context->downloadLimits(), this);
     webView = new WebView(profile, contentArea());
     qDebug() << "webengine cachePath:" << profile->cachePath()
              << " persistent storage:" << profile->persistentStoragePath();
@@ -49,6 +52,8 @@ WebBrowserWidget::WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebC
 
 WebBrowserWidget::~WebBrowserWidget()
 {
+    // Its downloads still running go with the page, which is whole meanwhile.
+    delete downloads;
     delete webView;
 }
 
@@ -89,6 +94,8 @@ void WebBrowserWidget::downloadRequested(QWebEngineDownloadItem* download)
         qWarning() << "Download already in progress";
         return;
     }
+    if (!downloads->admit(download))
+        return;
     const QString folder = reportsFolder();
     if (!QDir().mkpath(folder)) {
         qCritical() << "Could not create download path" << QFileInfo(folder).absoluteFilePath();
@@ -96,6 +103,7 @@ void WebBrowserWidget::downloadRequested(QWebEngineDownloadItem* download)
     }
     download->setDownloadDirectory(folder);
     connect(download, &QWebEngineDownloadItem::finished, this, &WebBrowserWidget::downloadFinished);
+    downloads->track(download);
     download->accept();
 }
 
@@ -106,8 +114,17 @@ void WebBrowserWidget::downloadFinished()
         return;
     qDebug() << "Download finished:" << download->downloadFileName();
     const QString file = download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName();
+    // A download past the page's bound has been told and goes no further.
+    if (!downloads->keep(download)) {
+        closePage();
+        return;
+    }
     if (download->state() == QWebEngineDownloadItem::DownloadCompleted) {
-        if (!Desktop::startDetached(file)) {
+        const QString why = DownloadGuard::whyNotOpened(file, download->mimeType());
+        if (!why.isEmpty()) {
+            qWarning() << "BrowserWidget::downloadFinished() - not handed to the desktop:" << file << "-" << why;
+            tellSavedNotOpened(file);
+        } else if (!Desktop::startDetached(file)) {
             qDebug() << "Failed to open with native application. Open file browser.";
             Desktop::openUrl(QUrl::fromLocalFile(download->downloadDirectory()));
             tellWhereSaved(file);
@@ -126,6 +143,22 @@ void WebBrowserWidget::downloadFinished()
         box->open();
     }
     closePage();
+}
+
+void WebBrowserWidget::tellSavedNotOpened(const QString& file)
+{
+    // The page goes at once: the box stands on its own.
+    const QFileInfo saved(file);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Download saved"),
+        ServerText::forAutoText(QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, "
+                                               "a script or a program, which could act on this computer. It is in "
+                                               "the folder:\n\n%2")
+                                    .arg(saved.fileName(), QDir::toNativeSeparators(saved.absolutePath()))),
+        QMessageBox::Ok);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void WebBrowserWidget::renderProcessEnded(int status, int exitCode)

@@ -5,6 +5,7 @@
 #include <QSharedPointer>
 #include <QUrl>
 
+class PageDownloads;
 class QWebEngineDownloadItem;
 class WebContext;
 class WebView;
@@ -12,8 +13,10 @@ class WebView;
 // The browser page with its web page on the web engine. Pages that the web page opens as
 // tabs or dialogs become pages of their own (through needNew, with this page's menu
 // title). Documents the engine does not show inline are downloaded into the reports folder
-// and handed to the desktop, after which the page leaves the task bar. Where the web engine
-// cannot start, the page says what is missing instead.
+// and handed to the desktop, after which the page leaves the task bar; a web page, script
+// or program is saved there but not opened (DownloadGuard), and a page's downloads are
+// bounded (PageDownloads). Where the web engine cannot start, the page says what is
+// missing instead.
 class WebBrowserWidget : public BrowserWidget
 {
     Q_OBJECT
@@ -33,9 +36,12 @@ private slots:
 private:
     void renderProcessEnded(int status, int exitCode);
     WebView* openPage();
+    // Says that the file was saved but not opened, and names its folder.
+    static void tellSavedNotOpened(const QString& file);
 
     // Null where the web engine cannot start.
     WebView* webView = nullptr;
+    PageDownloads* downloads = nullptr;
     // Held until the web view has gone: the profile goes after the last page.
     QSharedPointer<WebContext> context;
 };

@@ -1,9 +1,11 @@
 #include "files/web/WebContext.h"
 #include "files/web/WebEngineRequirements.h"
+#include "files/web/WebRequestFilter.h"
 
 #include <QDebug>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <algorithm>
 
@@ -31,6 +33,12 @@ QWebEngineProfile* WebContext::profile()
     }
     qInfo() << "Starting the web engine";
     m_profile = new QWebEngineProfile(m_storageName);
+    // Every page's settings start from the profile's.
+    QWebEngineSettings* settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    m_profile->setUrlRequestInterceptor(new WebRequestFilter(m_profile));
     return m_profile;
 }
 

@@ -4,14 +4,30 @@
 #include <QPointer>
 #include <QString>
 
+#include <QtGlobal>
+
 class QObject;
 class QWebEngineProfile;
+
+// What one page may download before the client refuses more. A report is one file of a
+// few MiB, after which its page closes; a page that goes on downloading, or sends without
+// end, would fill the user's disk.
+struct DownloadLimits
+{
+    // Downloads one page may start.
+    int files = 10;
+    // Bytes all downloads of one page may take together: 256 MiB.
+    qint64 bytes = qint64(256) * 1024 * 1024;
+};
 
 // What the client's web pages share: the user's web profile, and the pages that pages
 // opened. The web engine, with its helper processes, starts with the first profile, so the
 // profile is made when the first page asks for it, and only when the engine can start
 // here (WebEngineRequirements). Pages hold the context shared: the profile is deleted
-// after the last page that uses it.
+// after the last page that uses it. No page of the profile reads local files: pages go to
+// web addresses only (WebPage), every part of a page comes from the network or from the
+// page itself (WebRequestFilter), local content may reach neither files nor the network,
+// and a link to a scheme the engine does not know is not handed to the desktop.
 class WebContext
 {
 public:
@@ -34,6 +50,10 @@ public:
     QWebEngineProfile* madeProfile() const { return m_profile; }
     QString missingRequirement() const { return m_missing; }
 
+    // What each page may download; tests lower it.
+    DownloadLimits downloadLimits() const { return m_downloadLimits; }
+    void setDownloadLimits(const DownloadLimits& limits) { m_downloadLimits = limits; }
+
     // Whether another page opened by a page may open now.
     bool mayOpenPage() const;
     // Counts a page opened by a page until it is deleted.
@@ -44,4 +64,5 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     QString m_missing;
     QList<QPointer<QObject>> m_openedPages;
+    DownloadLimits m_downloadLimits;
 };

@@ -1,4 +1,5 @@
 #include "files/web/WebView.h"
+#include "files/web/WebPage.h"
 
 #include <QDebug>
 #include <QMetaEnum>
@@ -7,7 +8,7 @@
 WebView::WebView(QWebEngineProfile* profile, QWidget* parent)
     : QWebEngineView(parent)
 {
-    setPage(new QWebEnginePage(profile, this));
+    setPage(new WebPage(profile, this));
 }
 
 QWebEngineView* WebView::createWindow(QWebEnginePage::WebWindowType type)

@@ -5,8 +5,9 @@
 
 class QWebEngineProfile;
 
-// A web view whose page lives on a given profile, and which asks its owner for a new
-// view when the page opens a tab or a dialog-style window.
+// A web view whose page (a WebPage, which goes to web addresses only) lives on a given
+// profile, and which asks its owner for a new view when the page opens a tab or a
+// dialog-style window.
 class WebView : public QWebEngineView
 {
     Q_OBJECT

@@ -3,10 +3,13 @@
 #include "files/web/WebBrowserWidget.h"
 #include "files/web/WebContext.h"
 #include "files/web/WebView.h"
+#include "peer/PeerDocuments.h"
 #include "peer/PeerHttpServer.h"
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
+#include "support/UrlCatcher.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -17,24 +20,43 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <memory>
 
+Q_DECLARE_METATYPE(vupeer::PeerHttpServer::Step)
+
 using vupeer::PeerHttpServer;
+using vutest::HostileMarkup;
 using vutest::LogCapture;
 using vutest::ModalAnswerer;
 
-// Receives the addresses handed to the desktop.
-class DesktopCatcher : public QObject
+namespace {
+
+PeerHttpServer::Response htmlPage(const QByteArray& html)
 {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
+    PeerHttpServer::Response page = PeerHttpServer::Response::ok("<!DOCTYPE html><html>" + html + "</html>");
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    return page;
+}
+
+PeerHttpServer::Response attachment(const QByteArray& fileName, const QByteArray& contentType, const QByteArray& body)
+{
+    PeerHttpServer::Response file = PeerHttpServer::Response::ok(body);
+    file.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
+    file.headers.append(
+        qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"" + fileName + "\"")));
+    return file;
+}
+
+// Schemes caught here if anything hands them to the desktop.
+const QStringList CaughtSchemes { QStringLiteral("file"), QStringLiteral("qrc"), QStringLiteral("x-vu-test"),
+                                  QStringLiteral("mailto") };
+
+} // namespace
 
 class TestBrowserWidget : public QObject
 {
@@ -50,7 +72,8 @@ private slots:
     }
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        for (const QString& scheme : CaughtSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_profile = nullptr;
         m_context.reset();
@@ -58,7 +81,9 @@ private slots:
     void init()
     {
         m_desktop.urls.clear();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
+        for (const QString& scheme : CaughtSchemes)
+            QDesktopServices::setUrlHandler(scheme, &m_desktop, "open");
+        m_context->setDownloadLimits(DownloadLimits());
     }
     void cleanup()
     {
@@ -221,6 +246,321 @@ private slots:
         QCOMPARE(file.readAll(), timetable.body);
     }
 
+    void whatADownloadIsDecidesWhetherItOpens_data()
+    {
+        QTest::addColumn<QByteArray>("fileName");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("opens");
+        const QByteArray page = "<!DOCTYPE html><html><body><script>fetch('file:///etc/passwd')</script></body></html>";
+        QTest::newRow("a PDF report") << QByteArray("term-report.pdf") << QByteArray("application/pdf")
+                                      << PeerDocuments::pdf(1) << true;
+        QTest::newRow("a table") << QByteArray("grades.csv") << QByteArray("text/csv")
+                                 << QByteArray("Name,Grade\nAda,A\n") << true;
+        QTest::newRow("a web page") << QByteArray("report.html") << QByteArray("text/html") << page << false;
+        QTest::newRow("a web page of another ending")
+            << QByteArray("report.xhtml") << QByteArray("application/octet-stream") << page << false;
+        QTest::newRow("a picture that is a page")
+            << QByteArray("chart.svg") << QByteArray("image/svg+xml") << PeerDocuments::svg() << false;
+        QTest::newRow("a script") << QByteArray("fees.js") << QByteArray("application/javascript")
+                                  << QByteArray("while (true) {}\n") << false;
+        QTest::newRow("a shell script") << QByteArray("setup.sh") << QByteArray("application/x-sh")
+                                        << QByteArray("#!/bin/sh\nrm -rf \"$HOME\"\n") << false;
+        QTest::newRow("a desktop entry") << QByteArray("portal.desktop") << QByteArray("application/x-desktop")
+                                         << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n") << false;
+        QTest::newRow("a program") << QByteArray("setup.exe") << QByteArray("application/octet-stream")
+                                   << QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(512, '\0') << false;
+        QTest::newRow("a program without a type")
+            << QByteArray("update.bin") << QByteArray("application/octet-stream") << QByteArray(600, '\x7f') << false;
+        QTest::newRow("a script by its type's ending") << QByteArray("totals.awk") << QByteArray("text/plain")
+                                                       << QByteArray("BEGIN { system(\"sh\") }\n") << false;
+        QTest::newRow("a page by the server's word, named as a table")
+            << QByteArray("grades.csv") << QByteArray("text/html") << page << false;
+        QTest::newRow("a script by its contents, named as text")
+            << QByteArray("notes.txt") << QByteArray("text/plain") << QByteArray("#!/bin/sh\nrm -rf \"$HOME\"\n")
+            << false;
+    }
+    void whatADownloadIsDecidesWhetherItOpens()
+    {
+        QFETCH(QByteArray, fileName);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, opens);
+        m_server.setResponse(QStringLiteral("/download"), attachment(fileName, contentType, body));
+        const QString saved = BrowserWidget::reportsFolder() + QLatin1Char('/') + QString::fromLatin1(fileName);
+        QFile::remove(saved);
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QSignalSpy removed(page.data(), &BrowserWidget::removeFromTaskbar);
+        LogCapture log;
+        std::unique_ptr<ModalAnswerer> box;
+        if (!opens)
+            box = std::make_unique<ModalAnswerer>(QStringLiteral("OK"), 60000);
+        page->setUrl(m_server.url("/download"));
+        QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 60000);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+        if (opens) {
+            QCOMPARE(m_desktop.urls, QList<QUrl> { QUrl::fromLocalFile(saved) });
+            QVERIFY(!QApplication::activeModalWidget());
+        } else {
+            QTRY_VERIFY(box->answered());
+            QCOMPARE(box->seenTitle(), QStringLiteral("Download saved"));
+            QCOMPARE(box->seenText(),
+                     QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, a script "
+                                    "or a program, which could act on this computer. It is in the folder:\n\n%2")
+                         .arg(QString::fromLatin1(fileName), BrowserWidget::reportsFolder()));
+            QVERIFY(m_desktop.urls.isEmpty());
+            QCOMPARE(log.countContaining(QtWarningMsg,
+                                         QStringLiteral("BrowserWidget::downloadFinished() - not handed to the "
+                                                        "desktop: \"%1\"")
+                                             .arg(saved)),
+                     1);
+        }
+        QTRY_VERIFY(!page);
+    }
+
+    void aPageStartsSoManyDownloads()
+    {
+        // Each download waits for the test, so that all run at once; a page of frames starts
+        // them with no click.
+        PeerHttpServer::Response held = attachment("held.csv", "text/csv", QByteArray(8192, 'h'));
+        held.pacing = { { 0, 2048 }, { PeerHttpServer::Hold, -1 } };
+        PeerHttpServer server;
+        server.setResponse(QStringLiteral("/held"), held);
+        server.setResponse(QStringLiteral("/frames"),
+                           htmlPage("<body><script>for (var i = 0; i < 5; ++i) {"
+                                    "  var f = document.createElement('iframe'); f.src = '/held?' + i;"
+                                    "  document.body.appendChild(f); }</script></body>"));
+        QVERIFY(server.listen());
+        m_context->setDownloadLimits(DownloadLimits { 3, DownloadLimits().bytes });
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QList<QPointer<QWebEngineDownloadItem>> downloads;
+        QObject context;
+        connect(m_profile, &QWebEngineProfile::downloadRequested, &context,
+                [&downloads](QWebEngineDownloadItem* item) { downloads << item; });
+        const QString refused = QStringLiteral("PageDownloads::admit() - refused a download: \"held.csv\" the page "
+                                               "has started 3 downloads");
+        LogCapture log;
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        page->setUrl(server.url("/frames"));
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 5, 60000);
+        QTRY_VERIFY(box.answered());
+        QCOMPARE(box.seenTitle(), QStringLiteral("Download refused"));
+        QCOMPARE(box.seenText(),
+                 QStringLiteral("The page asked to download 'held.csv', but it has started 3 "
+                                "downloads already, which is as many as a page may."));
+        QCOMPARE(log.countContaining(QtWarningMsg, refused), 2);
+        // The engine deletes a download that no page accepted.
+        QList<QPointer<QWebEngineDownloadItem>> running;
+        for (const QPointer<QWebEngineDownloadItem>& download : qAsConst(downloads)) {
+            if (download && download->state() == QWebEngineDownloadItem::DownloadInProgress)
+                running << download;
+        }
+        QCOMPARE(running.size(), 3);
+
+        // The page's downloads go with it.
+        delete page.data();
+        for (const QPointer<QWebEngineDownloadItem>& download : qAsConst(running))
+            QTRY_COMPARE_WITH_TIMEOUT(download->state(), QWebEngineDownloadItem::DownloadCancelled, 30000);
+        QCOMPARE(log.countContaining(QtInfoMsg, QStringLiteral("the page has gone; cancelled its download")), 3);
+        QVERIFY(m_desktop.urls.isEmpty());
+        server.release();
+    }
+
+    void aPageDownloadsSoManyBytes_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QList<PeerHttpServer::Step>>("pacing");
+        const qint64 bound = 1024 * 1024;
+        // Announced, the size is known with the first bytes; the rest waits, so the
+        // download cannot end before the size has been seen.
+        QTest::newRow("announced larger")
+            << true << QList<PeerHttpServer::Step> { { 0, 65536 }, { PeerHttpServer::Hold, -1 } };
+        QTest::newRow("growing larger") << false
+                                        << QList<PeerHttpServer::Step> { { 0, bound + 65536 },
+                                                                         { PeerHttpServer::Hold, -1 } };
+        // All at once: the download may end before the engine reports its progress.
+        QTest::newRow("growing larger at once") << false << QList<PeerHttpServer::Step>();
+    }
+    void aPageDownloadsSoManyBytes()
+    {
+        QFETCH(bool, announced);
+        QFETCH(QList<PeerHttpServer::Step>, pacing);
+        const qint64 bound = 1024 * 1024;
+        m_context->setDownloadLimits(DownloadLimits { DownloadLimits().files, bound });
+        PeerHttpServer::Response big = attachment("big.csv", "text/csv", QByteArray(2 * bound, 'b'));
+        big.sendContentLength = announced;
+        big.pacing = pacing;
+        PeerHttpServer server;
+        server.setResponse(QStringLiteral("/big"), big);
+        QVERIFY(server.listen());
+        const QString saved = BrowserWidget::reportsFolder() + QStringLiteral("/big.csv");
+        QFile::remove(saved);
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Reports"));
+        QPointer<QWebEngineDownloadItem> download;
+        QObject context;
+        connect(m_profile, &QWebEngineProfile::downloadRequested, &context,
+                [&download](QWebEngineDownloadItem* item) { download = item; });
+        LogCapture log;
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        page->setUrl(server.url("/big"));
+        QTRY_VERIFY_WITH_TIMEOUT(box.answered(), 60000);
+        QCOMPARE(box.seenTitle(), QStringLiteral("Download stopped"));
+        QCOMPARE(box.seenText(),
+                 QStringLiteral("The download of 'big.csv' was stopped: it is larger than a page may "
+                                "download (1 MiB in all)."));
+        QCOMPARE(log.countContaining(QtWarningMsg,
+                                     QStringLiteral("PageDownloads - stopped a download: \"big.csv\" "
+                                                    "the page's downloads would pass 1048576 bytes"))
+                     + log.countContaining(QtWarningMsg,
+                                           QStringLiteral("PageDownloads - removed a download: \"%1\" "
+                                                          "the page's downloads passed 1048576 bytes")
+                                               .arg(saved)),
+                 1);
+        QVERIFY(download);
+        if (announced)
+            QVERIFY(download->receivedBytes() <= bound);
+        // The download has ended: the page goes, and no other box says so.
+        QTRY_VERIFY_WITH_TIMEOUT(!page, 30000);
+        QCOMPARE(log.countContaining(QStringLiteral("download did not complete")), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!QFile::exists(saved));
+        QVERIFY(m_desktop.urls.isEmpty());
+        server.release();
+    }
+
+    void aPageReachesNoLocalAddress_data()
+    {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<QString>("refusal");
+        // "BAIT" stands for the address of a file of the test's own. The engine itself stops
+        // a web page that goes to a local file, and the page's script goes on; the page's own
+        // guard stops a frame of the server's bytes, and the profile's a link to a scheme the
+        // engine does not know (which would go to the desktop). Each page says in its title
+        // that it has tried.
+        const QString none;
+        const QString refused = QStringLiteral("WebPage::acceptNavigationRequest() - refused to go to an address "
+                                               "that is not a web page's:");
+        QTest::newRow("a script goes to a local file")
+            << QByteArray("<body><script>location.href = 'BAIT'; document.title = 'Tried';</script></body>") << false
+            << none;
+        QTest::newRow("a frame of a local file")
+            << QByteArray("<body><iframe src=\"BAIT\"></iframe><script>document.title = 'Tried';</script></body>")
+            << false << none;
+        QTest::newRow("a window of a local file")
+            << QByteArray("<body><script>window.open('BAIT'); document.title = 'Tried';</script></body>") << false
+            << none;
+        QTest::newRow("a frame of the server's bytes")
+            << QByteArray("<body><iframe src=\"data:text/html,<p>inside</p>\"></iframe>"
+                          "<script>document.title = 'Tried';</script></body>")
+            << false << refused;
+        QTest::newRow("a link to a local program's scheme, clicked")
+            << QByteArray("<body><a href=\"x-vu-test:run?cmd=sh\" onclick=\"document.title = 'Tried'\">x</a></body>")
+            << true << none;
+        QTest::newRow("a mail link, clicked")
+            << QByteArray("<body><a href=\"mailto:registrar@example.edu\" onclick=\"document.title = 'Tried'\">x</a>"
+                          "</body>")
+            << true << none;
+        QTest::newRow("a redirect to a local file") << QByteArray() << false << none;
+    }
+    void aPageReachesNoLocalAddress()
+    {
+        QFETCH(QByteArray, html);
+        QFETCH(bool, click);
+        QFETCH(QString, refusal);
+        HostileMarkup bait;
+        QVERIFY(bait.isReady());
+        const QByteArray baitAddress = QUrl::fromLocalFile(bait.baitPath()).toEncoded();
+        PeerHttpServer::Response response;
+        if (html.isEmpty()) {
+            response.status = 302;
+            response.headers.append(qMakePair(QByteArray("Location"), baitAddress));
+        } else {
+            // The whole page is the link, so that a click anywhere follows it.
+            response = htmlPage("<head><title>Hostile</title><style>a { display: block; height: 400px; }</style>"
+                                "</head>"
+                                + html.replace("BAIT", baitAddress));
+        }
+        PeerHttpServer server;
+        server.setResponse(QStringLiteral("/hostile"), response);
+        server.serveWebPages();
+        QVERIFY(server.listen());
+
+        QPointer<BrowserWidget> page = newPage(QStringLiteral("Portal"));
+        QList<QPointer<BrowserWidget>> opened;
+        connect(page.data(), &BrowserWidget::needNew, this, [&](const QString& menuTitle) {
+            opened << newPage(menuTitle);
+            return opened.last().data();
+        });
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        auto* view = page->findChild<WebView*>();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        LogCapture log;
+        page->setUrl(server.url("/hostile"));
+        QVERIFY(loaded.wait(30000));
+        if (click) {
+            QWidget* surface = view->focusProxy();
+            QVERIFY(surface);
+            QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        }
+        if (html.isEmpty())
+            QCOMPARE(loaded.first().first().toBool(), false);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Tried"), 30000);
+        if (!refusal.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refusal) > 0, 30000);
+        // What the engine decided on the way is done once the next page has come.
+        page->setUrl(server.url("/page"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
+        QVERIFY(m_desktop.urls.isEmpty());
+        QVERIFY(!bait.baitOpened());
+        for (const QPointer<BrowserWidget>& other : qAsConst(opened))
+            QVERIFY(other->findChild<WebView*>()->url().scheme() != QLatin1String("file"));
+        qDeleteAll(opened);
+        delete page.data();
+    }
+
+    void noPageOfTheProfileReadsLocalFiles()
+    {
+        // Any page of the profile, not only the client's own: a local page that reads the
+        // bait and says what it read in its title.
+        HostileMarkup bait;
+        QVERIFY(bait.isReady());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile local(folder.filePath(QStringLiteral("local.html")));
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.write("<!DOCTYPE html><html><head><title>Local</title><script>"
+                    "try { var x = new XMLHttpRequest(); x.open('GET', '"
+                    + QUrl::fromLocalFile(bait.baitPath()).toEncoded()
+                    + "', false); x.send(); document.title = 'Read ' + x.responseText.length; }"
+                      "catch (e) { document.title = 'Not read'; }</script></head><body></body></html>");
+        local.close();
+
+        LogCapture log;
+        QWebEnginePage page(m_profile);
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl::fromLocalFile(local.fileName()));
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(!bait.baitOpened());
+        QVERIFY(!page.title().startsWith(QStringLiteral("Read")));
+        QVERIFY(log.contains(QtWarningMsg,
+                             QStringLiteral("WebRequestFilter::interceptRequest() - stopped a request that does not go "
+                                            "to the network: \"%1\"")
+                                 .arg(QUrl::fromLocalFile(local.fileName()).toString())));
+        // Behind the filter: local content reaches neither files nor the network.
+        const QWebEngineSettings* settings = m_profile->settings();
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+        QCOMPARE(settings->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
+    }
+
     void pagesThatPagesOpenAreTenAtATime()
     {
         // A script that opens pages without end, as far as the client lets it.
@@ -379,7 +719,7 @@ private:
     QSharedPointer<WebContext> m_context;
     QWebEngineProfile* m_profile = nullptr;
     PeerHttpServer m_server;
-    DesktopCatcher m_desktop;
+    vutest::UrlCatcher m_desktop;
 };
 
 VU_TEST_MAIN(TestBrowserWidget)

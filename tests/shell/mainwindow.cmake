@@ -9,3 +9,10 @@ vu_add_test(tst_mainwindowchannels SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwin
 vu_add_test(tst_mainwindowlifetime SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowlifetime.cpp ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer)
 vu_use_web_pages(tst_mainwindowlifetime)
 vu_add_test(tst_mainwindowsettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowsettings.cpp LIBS vupeer)
+# What the menu server may open inside the client, with the web pages' library and without it.
+vu_add_test(tst_weblaunch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_weblaunch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../connection/MenuRig.h LIBS vupeer)
+vu_use_web_pages(tst_weblaunch)
+target_compile_definitions(tst_weblaunch PRIVATE VU_WITH_WEB_PAGES)
+vu_add_test(tst_weblaunch_nolibrary SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_weblaunch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../connection/MenuRig.h LIBS vupeer)
