@@ -16,7 +16,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -42,6 +45,8 @@ private slots:
     void lockIconsShowOnThePage();
     void popupTitleShowsOnItsBand_data();
     void popupTitleShowsOnItsBand();
+    void printDialogButtonsRead_data();
+    void printDialogButtonsRead();
 
 private:
     static void themes();
@@ -390,6 +395,49 @@ void TestThemeRendering::popupTitleShowsOnItsBand()
     QVERIFY2(
         distance(question->palette().color(QPalette::WindowText), frameColour) > 200,
         qPrintable(question->palette().color(QPalette::WindowText).name() + QLatin1Char(' ') + frameColour.name()));
+}
+
+void TestThemeRendering::printDialogButtonsRead_data()
+{
+    themes();
+}
+
+// Qt's own print dialog, as the viewers and the grid lookup open it: the text of each of
+// its buttons stands out from the button's face. The face is the colour most of the
+// button's inside has; the text, the colour of its inside farthest from it.
+void TestThemeRendering::printDialogButtonsRead()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList seen;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || qobject_cast<QRadioButton*>(button)
+            || qobject_cast<QCheckBox*>(button))
+            continue;
+        seen << button->text();
+        const QImage shot = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 3; y < shot.height() - 3; ++y) {
+            for (int x = 3; x < shot.width() - 3; ++x)
+                ++counts[shot.pixel(x, y)];
+        }
+        QRgb face = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            if (!counts.contains(face) || it.value() > counts.value(face))
+                face = it.key();
+        }
+        int farthest = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            farthest = qMax(farthest, distance(QColor(it.key()), QColor(face)));
+        QVERIFY2(farthest > 200,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(button->text()).arg(farthest).arg(QColor(face).name())));
+    }
+    // The output file's "..." beside the printers' buttons.
+    QVERIFY2(seen.contains(QStringLiteral("...")), qPrintable(seen.join(QLatin1Char(' '))));
 }
 
 VU_TEST_MAIN(TestThemeRendering)
