@@ -34,7 +34,10 @@ PageSelector::PageSelector(QWidget* parent)
     pageNumberEdit->setObjectName(QStringLiteral("pageNumberEdit"));
     pageNumberEdit->setAlignment(Qt::AlignRight);
     pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
+    // Close together: the viewer gives the selector little room beside its zoom.
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     layout->addWidget(prevButton);
     layout->addWidget(pageNumberEdit);
     layout->addWidget(pageCountLabel);

@@ -1,11 +1,16 @@
+#include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
 
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/LoginDialog.h"
 #include "connection/ReleaseChooser.h"
+#include "files/FileViewer.h"
+#include "files/ImageFileViewer.h"
+#include "files/PdfFileViewer.h"
 #include "resources/VuResources.h"
 #include "support/TestMain.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -18,14 +23,18 @@
 #include <QLineEdit>
 #include <QHash>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 // Renders a small set of widgets under each built-in theme and checks the colours the
 // style sheet gives them. With VU_SCREENSHOT_DIR set, each rendering is also saved there
@@ -47,6 +56,8 @@ private slots:
     void popupTitleShowsOnItsBand();
     void printDialogButtonsRead_data();
     void printDialogButtonsRead();
+    void viewersOpenAtTheirFirstSize_data();
+    void viewersOpenAtTheirFirstSize();
 
 private:
     static void themes();
@@ -438,6 +449,51 @@ void TestThemeRendering::printDialogButtonsRead()
     }
     // The output file's "..." beside the printers' buttons.
     QVERIFY2(seen.contains(QStringLiteral("...")), qPrintable(seen.join(QLatin1Char(' '))));
+}
+
+void TestThemeRendering::viewersOpenAtTheirFirstSize_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    for (const char* theme : { "Default (Light)", "Default (Dark)", "High Contrast" }) {
+        QTest::addRow("%s, text", theme) << theme << "text" << QSize(628, 396);
+        QTest::addRow("%s, image", theme) << theme << "image" << QSize(400, 300);
+        QTest::addRow("%s, PDF", theme) << theme << "pdf" << QSize(400, 300);
+    }
+}
+
+// With no geometry stored, each viewer shows at its own first size, its tool bar within it.
+void TestThemeRendering::viewersOpenAtTheirFirstSize()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QSettings().remove(SettingsKeys::FileViewerGroup);
+    StyleManager::instance()->updateThemeName(theme);
+    std::unique_ptr<QDialog> viewer;
+    if (kind == QLatin1String("text")) {
+        viewer.reset(new FileViewer(QStringLiteral("plain text")));
+    } else if (kind == QLatin1String("image")) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        viewer.reset(new ImageFileViewer(QStringLiteral("i.png"), QByteArray(), QPixmap::fromImage(image)));
+    } else {
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(40, 40), QStringLiteral("Page 1"));
+        }
+        viewer.reset(new PdfFileViewer(QStringLiteral("report.pdf"), pdf));
+    }
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    QCOMPARE(viewer->size(), size);
+    QVERIFY2(viewer->minimumSizeHint().width() <= size.width(),
+             qPrintable(QString::number(viewer->minimumSizeHint().width())));
 }
 
 VU_TEST_MAIN(TestThemeRendering)
