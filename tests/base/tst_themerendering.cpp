@@ -18,10 +18,10 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
