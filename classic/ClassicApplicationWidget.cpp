@@ -484,7 +484,7 @@ bool ClassicApplicationWidget::eventFilter(QObject* watched, QEvent* event)
 bool ClassicApplicationWidget::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
-        m_keyRouter->focusCurrent();
+        m_state->focusCurrentOrMenu();
         emit focusReceived();
     }
     return TaskPageWidget::event(event);
@@ -493,7 +493,7 @@ bool ClassicApplicationWidget::event(QEvent* event)
 void ClassicApplicationWidget::focusInEvent(QFocusEvent* event)
 {
     Q_UNUSED(event)
-    m_keyRouter->focusCurrent();
+    m_state->focusCurrentOrMenu();
 }
 
 void ClassicApplicationWidget::closeEvent(QCloseEvent* event)

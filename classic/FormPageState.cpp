@@ -1,6 +1,8 @@
 #include "classic/FormPageState.h"
 
+#include "classic/RingMenuWidget.h"
 #include "classic/VuFieldWidget.h"
+#include "ui_ClassicApplicationWidget.h"
 
 #include <QWidget>
 
@@ -43,6 +45,14 @@ void FormPageState::forgetWidget(QWidget* widget)
 {
     if (m_currentField && widget && (m_currentField == widget || widget->isAncestorOf(m_currentField)))
         m_currentField = nullptr;
+}
+
+void FormPageState::focusCurrentOrMenu()
+{
+    if (m_currentField)
+        m_currentField->setFocus();
+    else
+        m_form->ringMenu->setFocus(Qt::OtherFocusReason);
 }
 
 bool FormPageState::enterOverlay(int mode)

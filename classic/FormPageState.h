@@ -25,7 +25,8 @@ class ClassicApplicationWidget;
 //   menu takes the focus (clearCurrentField); PageGrid and ScreenStack, when they take a
 //   widget out of the page (forgetWidget). Everyone reads it.
 // - the overlay mode: PageOverlays alone (enterOverlay, leaveOverlay); a show begins only
-//   when no overlay is up, an end only for the overlay that is up. ScreenRenderer reads it.
+//   when no overlay is up, an end only for the overlay that is up, and every end gives the
+//   keyboard back (focusCurrentOrMenu). ScreenRenderer reads it.
 // - the saved screens: ScreenStack pushes and drops them; PageGrid sets widgets of the top
 //   one aside (setAside) when a screen is drawn over them. The page reads the depth.
 // - the title: the page (setTitle) and ScreenStack's pop. The status text and the ring
@@ -52,6 +53,10 @@ public:
     // The widget leaves the page (deleted or set aside): when the current field is that
     // widget or lies inside it, there is no current field any more.
     void forgetWidget(QWidget* widget);
+    // Gives the keyboard back to the page: the current field takes the focus, or the ring
+    // menu when there is none. Wherever else the focus were left, the page would hear no
+    // key.
+    void focusCurrentOrMenu();
 
     // 0 while no overlay is up, else the overlay's mode (see PageOverlays).
     int overlayMode() const { return m_overlayMode; }

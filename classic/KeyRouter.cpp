@@ -75,11 +75,3 @@ bool KeyRouter::processKeyPress(QObject* object, QKeyEvent* event)
     }
     return false;
 }
-
-void KeyRouter::focusCurrent()
-{
-    if (VuFieldWidget* field = m_state.currentField())
-        field->setFocus();
-    else
-        m_state.form()->ringMenu->setFocus(Qt::OtherFocusReason);
-}

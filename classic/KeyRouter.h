@@ -8,8 +8,7 @@ class QObject;
 
 // Routes the key presses of a form page by its keyboard mode: to the ring menu only, to
 // the server one character at a time, or field by field with special keys going to the
-// ring menu or the server. Also the detach combination and the focus choice when the
-// page or its window is activated.
+// ring menu or the server. Also the detach combination.
 class KeyRouter
 {
 public:
@@ -19,8 +18,6 @@ public:
     bool processKeyPress(QObject* object, QKeyEvent* event);
     // A key press that reached the page itself; true when it was handled.
     bool pageKeyPress(QKeyEvent* event);
-    // The current field, or the ring menu when there is none, gets the focus.
-    void focusCurrent();
 
     // Control+Shift+D: detaches or re-attaches a page that is not a solo application's.
     static const QKeySequence& detachSequence();

@@ -10,7 +10,6 @@
 #include "classic/OverlaySelectorDialog.h"
 #include "classic/TableLookupDialog.h"
 #include "classic/VuFieldWidget.h"
-#include "ui_ClassicApplicationWidget.h"
 
 #include <QDebug>
 #include <QStackedLayout>
@@ -78,12 +77,17 @@ void PageOverlays::open(AbstractOverlay* overlay, int mode)
     m_state.enterOverlay(mode);
 }
 
-bool PageOverlays::beginClose(int mode, const char* warning)
+bool PageOverlays::end(int mode, const char* warning, Removal removal)
 {
-    if (m_state.leaveOverlay(mode))
-        return true;
-    qWarning().noquote() << warning;
-    return false;
+    if (!m_state.leaveOverlay(mode)) {
+        qWarning().noquote() << warning;
+        return false;
+    }
+    if (removal != Removal::None)
+        removeOverlay(removal == Removal::Later);
+    // The overlay had the keys; it is gone, and so would they be but for this.
+    m_state.focusCurrentOrMenu();
+    return true;
 }
 
 void PageOverlays::removeOverlay(bool later)
@@ -104,14 +108,6 @@ void PageOverlays::removeOverlay(bool later)
     }
 }
 
-void PageOverlays::restoreFocus(bool ringMenuFallback)
-{
-    if (VuFieldWidget* field = m_state.currentField())
-        field->setFocus();
-    else if (ringMenuFallback)
-        m_state.form()->ringMenu->setFocus(Qt::OtherFocusReason);
-}
-
 void PageOverlays::setTableLookup(const QStringList& items)
 {
     if (refuseShow("ClassicApplicationWidget::setTableLookup() - invalid mode:"))
@@ -129,7 +125,7 @@ void PageOverlays::setTableLookup(const QStringList& items)
                 emit tableLookupSelected(value);
                 if (list)
                     list->deleteLater();
-                m_state.leaveOverlay(TableLookupMode);
+                end(TableLookupMode, "ClassicApplicationWidget::setTableLookup() - list not shown.", Removal::None);
             });
     m_tableLookup->show();
     m_state.enterOverlay(TableLookupMode);
@@ -146,10 +142,7 @@ void PageOverlays::showIdSecurity(const Pb::IdSec& message)
 
 void PageOverlays::closeImage()
 {
-    if (!beginClose(IdSecMode, "ClassicApplicationWidget::p_closeImage() - image not shown."))
-        return;
-    removeOverlay(false);
-    restoreFocus(true);
+    end(IdSecMode, "ClassicApplicationWidget::p_closeImage() - image not shown.", Removal::Now);
 }
 
 void PageOverlays::showDialog(const Pb::Dialog& message)
@@ -178,10 +171,7 @@ void PageOverlays::showDialog(const Pb::Dialog& message)
 
 void PageOverlays::closeDialog()
 {
-    if (!beginClose(DialogMode, "ClassicApplicationWidget::closeDialog() - Dialog not shown."))
-        return;
-    removeOverlay(false);
-    restoreFocus(true);
+    end(DialogMode, "ClassicApplicationWidget::closeDialog() - Dialog not shown.", Removal::Now);
 }
 
 void PageOverlays::showPausePopup(const QString& message)
@@ -195,10 +185,9 @@ void PageOverlays::showPausePopup(const QString& message)
 
 void PageOverlays::closePause(int key)
 {
-    if (!beginClose(PauseMode, "ClassicApplicationWidget::showPausePopup() - closing - pause overlay not shown."))
+    if (!end(PauseMode, "ClassicApplicationWidget::showPausePopup() - closing - pause overlay not shown.",
+             Removal::Now))
         return;
-    removeOverlay(false);
-    restoreFocus(false);
     emit m_page->charModeKeyPressed(key);
 }
 
@@ -223,10 +212,8 @@ void PageOverlays::editBlob(int screenId, const QString& fieldName, bool readOnl
 
 void PageOverlays::closeBlobEditor(const char* warning, const QString& result)
 {
-    if (!beginClose(BlobMode, warning))
+    if (!end(BlobMode, warning, Removal::Now))
         return;
-    removeOverlay(false);
-    restoreFocus(false);
     emit m_page->blobEditComplete(result);
 }
 
@@ -250,10 +237,7 @@ void PageOverlays::gridLookup(const QString& title, QAbstractItemModel* model, c
 
 void PageOverlays::closeGridLookup(const char* warning, const QVariant& rowId)
 {
-    if (!beginClose(GridMode, warning))
+    if (!end(GridMode, warning, Removal::Later))
         return;
-    // The answer may come from inside the table's own event handling.
-    removeOverlay(true);
-    restoreFocus(true);
     emit m_page->gridLookupComplete(rowId);
 }

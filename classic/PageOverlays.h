@@ -20,6 +20,7 @@ class TableLookupDialog;
 // unless the mode is its own; refusals are log lines only. While an overlay is up the
 // page's content is disabled; the user's answer leaves through the page's signals, a
 // dialog's button and the list's choice through this class's own, which the page relays.
+// Every overlay, however it ends, gives the keyboard back to the page (end()).
 class PageOverlays : public QObject
 {
     Q_OBJECT
@@ -48,11 +49,22 @@ signals:
     void tableLookupSelected(QString value);
 
 private:
+    // How the overlay of an ending mode leaves the page's layout: the table lookup list is
+    // no part of it; the grid lookup may answer from inside its own table's event handling.
+    enum class Removal
+    {
+        None,
+        Now,
+        Later,
+    };
+
     bool refuseShow(const char* prefix) const;
     void open(AbstractOverlay* overlay, int mode);
-    bool beginClose(int mode, const char* warning);
+    // Ends the overlay of that mode: the mode goes back to 0, the overlay goes, the content
+    // takes input again and the current field or the ring menu the keys. False, with the
+    // warning logged, when that overlay is not the one up.
+    bool end(int mode, const char* warning, Removal removal);
     void removeOverlay(bool later);
-    void restoreFocus(bool ringMenuFallback);
 
     void closeImage();
     void closePause(int key);

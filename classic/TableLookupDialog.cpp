@@ -180,8 +180,10 @@ void TableLookupDialog::p_itemSelected(const QModelIndex& index)
 
 void TableLookupDialog::reject()
 {
-    QDialog::reject();
+    // Answered while still up, as a pick is: the page hands the keyboard back to its field
+    // before the closing list gives it to the widget that had it when the list opened.
     answer(m_openingValue);
+    QDialog::reject();
 }
 
 void TableLookupDialog::answer(const QString& value)

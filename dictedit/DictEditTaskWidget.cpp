@@ -20,7 +20,9 @@
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -30,6 +32,8 @@
 #include <QTimer>
 
 #include <google/protobuf/descriptor.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,7 +90,7 @@ DictEditTaskWidget::DictEditTaskWidget(AppTranceiver* tranceiver, QWidget* paren
     connect(m_ui->sourceType, QOverload<int>::of(&QComboBox::currentIndexChanged), m_ui->sourceType,
             [this](int index) { sourceTypeChanged(index); });
     if (tranceiver) {
-        connect(tranceiver, &AppTranceiver::disconnected, this, &DictEditTaskWidget::disconnected);
+        connect(tranceiver, &AppTranceiver::disconnected, this, &DictEditTaskWidget::channelEnded);
         connect(tranceiver, &AppTranceiver::rawMessageRcvd, this, &DictEditTaskWidget::processRawMessage);
     }
 
@@ -138,6 +142,9 @@ void DictEditTaskWidget::processRawMessage(const char* data, int dataLength)
 
 void DictEditTaskWidget::sendEnvelope(const dictedit::Envelope& envelope)
 {
+    // The channel is gone; what the page still shows is for reading only.
+    if (m_ended)
+        return;
     QByteArray bytes;
     if (m_tranceiver && Protocol::serialize(envelope, bytes))
         m_tranceiver->rawMessageSend(bytes);
@@ -181,16 +188,18 @@ void DictEditTaskWidget::mh_begin_edit(const google::protobuf::Message& msgBase)
 
     if (!m_sources.isEmpty()) {
         m_ui->dataSourceName->setCurrentText(m_sources.firstKey());
-        return;
+    } else {
+        m_ui->descriptionEdit->clear();
+        for (QWidget* w : { static_cast<QWidget*>(m_ui->descriptionEdit), static_cast<QWidget*>(m_ui->cacheMode),
+                            static_cast<QWidget*>(m_ui->sourceType), static_cast<QWidget*>(m_ui->removeButton),
+                            static_cast<QWidget*>(m_ui->databaseLabel), static_cast<QWidget*>(m_ui->database),
+                            static_cast<QWidget*>(m_ui->dataDefinitionEdit) })
+            w->setEnabled(false);
+        m_ui->testButton->hide();
+        m_ui->database->setCurrentText(QString());
     }
-    m_ui->descriptionEdit->clear();
-    for (QWidget* w : { static_cast<QWidget*>(m_ui->descriptionEdit), static_cast<QWidget*>(m_ui->cacheMode),
-                        static_cast<QWidget*>(m_ui->sourceType), static_cast<QWidget*>(m_ui->removeButton),
-                        static_cast<QWidget*>(m_ui->databaseLabel), static_cast<QWidget*>(m_ui->database),
-                        static_cast<QWidget*>(m_ui->dataDefinitionEdit) })
-        w->setEnabled(false);
-    m_ui->testButton->hide();
-    m_ui->database->setCurrentText(QString());
+    // What the server opened is what a change counts against.
+    markSent();
 }
 
 void DictEditTaskWidget::insertDataSource(dictedit::DataSource* source)
@@ -272,6 +281,18 @@ void DictEditTaskWidget::sourceSelected(int index)
     dictedit::DataSource* found = m_sources.value(m_ui->dataSourceName->itemText(index));
     if (!found)
         return;
+    if (m_ended) {
+        // Read-only: nothing is stored, and the source left at the end shows its texts as
+        // they were typed.
+        updateDisplay(nullptr, found);
+        m_currentSource = found;
+        if (Protocol::fromLatin1(found->name()) == m_endedName) {
+            m_ui->descriptionEdit->setPlainText(m_endedDescription);
+            m_ui->dataDefinitionEdit->setPlainText(m_endedDefinition);
+        }
+        showReadOnly();
+        return;
+    }
     if (found != m_currentSource && !editsSendable(false)) {
         // The edits stay on screen with their source until the user has changed them.
         const QSignalBlocker blocker(m_ui->dataSourceName);
@@ -296,24 +317,29 @@ void DictEditTaskWidget::showDatabaseControls(bool query)
         m_ui->database->setCurrentText(QString());
 }
 
+void DictEditTaskWidget::storeEditor(dictedit::DataSource* store) const
+{
+    if (!store || !store->is_mutable())
+        return;
+    store->set_description(Protocol::toLatin1(m_ui->descriptionEdit->toPlainText()));
+    const int scope = m_ui->cacheMode->currentIndex();
+    if (dictedit::DataSource::CacheScope_IsValid(scope))
+        store->set_scope(dictedit::DataSource::CacheScope(scope));
+    const int type = m_ui->sourceType->currentIndex();
+    if (dictedit::DataSource::Type_IsValid(type))
+        store->set_type(dictedit::DataSource::Type(type));
+    // A database the list lacks is shown as no item: it stays the source's own
+    // until the user picks one.
+    if (type != dictedit::DataSource::QUERY)
+        store->clear_database();
+    else if (m_ui->database->currentIndex() >= 0)
+        store->set_database(Protocol::toLatin1(m_ui->database->currentText()));
+    store->set_source_string(Protocol::toLatin1(m_ui->dataDefinitionEdit->toPlainText()));
+}
+
 void DictEditTaskWidget::updateDisplay(dictedit::DataSource* store, dictedit::DataSource* show)
 {
-    if (store && store->is_mutable()) {
-        store->set_description(Protocol::toLatin1(m_ui->descriptionEdit->toPlainText()));
-        const int scope = m_ui->cacheMode->currentIndex();
-        if (dictedit::DataSource::CacheScope_IsValid(scope))
-            store->set_scope(dictedit::DataSource::CacheScope(scope));
-        const int type = m_ui->sourceType->currentIndex();
-        if (dictedit::DataSource::Type_IsValid(type))
-            store->set_type(dictedit::DataSource::Type(type));
-        // A database the list lacks is shown as no item: it stays the source's own
-        // until the user picks one.
-        if (type != dictedit::DataSource::QUERY)
-            store->clear_database();
-        else if (m_ui->database->currentIndex() >= 0)
-            store->set_database(Protocol::toLatin1(m_ui->database->currentText()));
-        store->set_source_string(Protocol::toLatin1(m_ui->dataDefinitionEdit->toPlainText()));
-    }
+    storeEditor(store);
     if (!show)
         return;
     const bool editable = show->is_mutable();
@@ -381,7 +407,7 @@ void DictEditTaskWidget::addClicked()
     dialog->setTextValue(QString());
     dialog->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhLowercaseOnly);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (!dialog.ownerAlive())
+    if (!dialog.ownerAlive() || m_ended)
         return;
     const QString name = dialog->textValue();
     if (!accepted || name.isEmpty())
@@ -425,13 +451,113 @@ void DictEditTaskWidget::saveClicked()
             *complete->add_mutable_sources() = *source;
     }
     sendEnvelope(envelope);
+    markSent();
 }
 
 void DictEditTaskWidget::cancelClicked()
 {
+    // After the channel closed, closing the page is all that is left to do.
+    if (m_ended) {
+        emit disconnected();
+        return;
+    }
     dictedit::Envelope envelope;
     envelope.mutable_edit_complete()->set_mode(dictedit::EditComplete::CANCEL);
     sendEnvelope(envelope);
+    // Cancelled, the changes are given up: none is unsaved.
+    markSent();
+}
+
+QMap<QString, std::string> DictEditTaskWidget::sourcesAsShown() const
+{
+    QMap<QString, std::string> shown;
+    for (auto it = m_sources.constBegin(); it != m_sources.constEnd(); ++it) {
+        if (it.value() != m_currentSource || m_ended) {
+            shown.insert(it.key(), it.value()->SerializeAsString());
+            continue;
+        }
+        dictedit::DataSource edited(*it.value());
+        storeEditor(&edited);
+        shown.insert(it.key(), edited.SerializeAsString());
+    }
+    return shown;
+}
+
+void DictEditTaskWidget::markSent()
+{
+    m_sentSources = sourcesAsShown();
+    m_sentDescription = m_ui->dictDescEdit->toPlainText();
+}
+
+QStringList DictEditTaskWidget::unsavedChanges() const
+{
+    QStringList changes;
+    if (m_ui->dictDescEdit->toPlainText() != m_sentDescription)
+        changes << tr("the dictionary description");
+    const QMap<QString, std::string> shown = sourcesAsShown();
+    // A text Latin-1 cannot hold was never sent; stored, it would read as question marks.
+    const bool editorOutsideLatin1 = m_currentSource && m_currentSource->is_mutable()
+        && !(Protocol::isLatin1(m_ui->descriptionEdit->toPlainText())
+             && Protocol::isLatin1(m_ui->dataDefinitionEdit->toPlainText()));
+    QStringList names = shown.keys();
+    for (auto it = m_sentSources.constBegin(); it != m_sentSources.constEnd(); ++it) {
+        if (!shown.contains(it.key()))
+            names << it.key();
+    }
+    std::sort(names.begin(), names.end());
+    for (const QString& name : qAsConst(names)) {
+        const auto sent = m_sentSources.constFind(name);
+        const auto now = shown.constFind(name);
+        if (sent == m_sentSources.constEnd())
+            changes << tr("data source %1 (new)").arg(name);
+        else if (now == shown.constEnd())
+            changes << tr("data source %1 (removed)").arg(name);
+        else if (*sent != *now || (editorOutsideLatin1 && name == Protocol::fromLatin1(m_currentSource->name())))
+            changes << tr("data source %1").arg(name);
+    }
+    return changes;
+}
+
+void DictEditTaskWidget::channelEnded()
+{
+    if (m_ended)
+        return;
+    const QStringList changes = unsavedChanges();
+    if (changes.isEmpty()) {
+        emit disconnected();
+        return;
+    }
+    qInfo().noquote() << "DictEditTaskWidget: the channel closed before these changes were saved:"
+                      << changes.join(QStringLiteral(", "));
+    if (m_currentSource) {
+        m_endedName = Protocol::fromLatin1(m_currentSource->name());
+        m_endedDescription = m_ui->descriptionEdit->toPlainText();
+        m_endedDefinition = m_ui->dataDefinitionEdit->toPlainText();
+        storeEditor(m_currentSource);
+    }
+    m_ended = true;
+    showReadOnly();
+
+    m_unsavedMessage = new QLabel(m_ui->contentBar->parentWidget());
+    m_unsavedMessage->setObjectName(QStringLiteral("unsavedMessage"));
+    m_unsavedMessage->setWordWrap(true);
+    m_unsavedMessage->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ServerText::setPlain(m_unsavedMessage,
+                         tr("The connection to the server ended before these changes were saved: %1. They stay "
+                            "here, read-only, for you to copy; closing the page discards them.")
+                             .arg(changes.join(QStringLiteral(", "))));
+    m_ui->verticalLayout->insertWidget(m_ui->verticalLayout->indexOf(m_ui->contentBar) + 1, m_unsavedMessage);
+}
+
+void DictEditTaskWidget::showReadOnly()
+{
+    for (QPlainTextEdit* edit : { m_ui->dictDescEdit, m_ui->descriptionEdit, m_ui->dataDefinitionEdit })
+        edit->setReadOnly(true);
+    for (QWidget* w : { static_cast<QWidget*>(m_ui->cacheMode), static_cast<QWidget*>(m_ui->sourceType),
+                        static_cast<QWidget*>(m_ui->database), static_cast<QWidget*>(m_ui->saveButton),
+                        static_cast<QWidget*>(m_ui->cancelButton), static_cast<QWidget*>(m_ui->addButton),
+                        static_cast<QWidget*>(m_ui->removeButton), static_cast<QWidget*>(m_ui->testButton) })
+        w->setEnabled(false);
 }
 
 void DictEditTaskWidget::testClicked()

@@ -6,10 +6,14 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <string>
 
 class AppTranceiver;
 class DeferredModals;
 class Highlighter;
+class QLabel;
 class QSettings;
 class QStackedLayout;
 class QStringList;
@@ -28,7 +32,9 @@ class DictEditTaskWidget;
 // The task page in which the user edits one data dictionary of the server: its
 // description and its data sources, with test queries run on the server. The server
 // opens the edit and answers tests over the page's channel; the page answers with the
-// edited mutable sources or a cancellation, and lives until the channel closes.
+// edited mutable sources or a cancellation, and lives until the channel closes. A channel
+// that closes on changes made since the last save or cancel was sent leaves the page
+// open, read-only, saying which changes were not saved, until the user closes it.
 class DictEditTaskWidget : public TaskPageWidget
 {
     Q_OBJECT
@@ -56,7 +62,8 @@ public:
     static constexpr int MaxRememberedTestValues = 200;
 
 signals:
-    // The channel closed.
+    // The page is done: its channel closed with nothing unsaved on it, or the user closed
+    // it after its channel had closed on unsaved changes.
     void disconnected();
 
 public slots:
@@ -89,6 +96,20 @@ private:
     // Keeps at most MaxRememberedTestValues values in the test values' group (store, opened
     // on it), dropping only values of names other than the given ones.
     static void forgetTestValuesBut(QSettings& store, const QStringList& names);
+    // The editor's fields into the source, when it is mutable.
+    void storeEditor(dictedit::DataSource* store) const;
+    // Every source as it would be saved now (the shown one with the editor's fields), each
+    // in its encoded form.
+    QMap<QString, std::string> sourcesAsShown() const;
+    // What the user sent last, by save or cancel, or what the server opened: the state
+    // against which a change counts as unsaved.
+    void markSent();
+    // The sources (and the description) changed since markSent, as the user reads them.
+    QStringList unsavedChanges() const;
+    // The channel closed: the page goes, or stays read-only with what was not saved.
+    void channelEnded();
+    // Nothing can be changed or sent any more; the texts can still be read and copied.
+    void showReadOnly();
     void sourceSelected(int index);
     void sourceTypeChanged(int index);
     void showDatabaseControls(bool query);
@@ -114,4 +135,15 @@ private:
     // The answers to test queries, shown from the event loop.
     DeferredModals* m_modals = nullptr;
     bool m_refused = false;
+    // The sources and the description as last sent or opened (see markSent).
+    QMap<QString, std::string> m_sentSources;
+    QString m_sentDescription;
+    // Set when the channel closed on unsaved changes; the page then only shows them.
+    bool m_ended = false;
+    // The texts of the source shown when the channel closed, as the editor held them: the
+    // stored source has them only in Latin-1.
+    QString m_endedName;
+    QString m_endedDescription;
+    QString m_endedDefinition;
+    QLabel* m_unsavedMessage = nullptr;
 };

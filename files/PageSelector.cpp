@@ -34,7 +34,10 @@ PageSelector::PageSelector(QWidget* parent)
     pageNumberEdit->setObjectName(QStringLiteral("pageNumberEdit"));
     pageNumberEdit->setAlignment(Qt::AlignRight);
     pageCountLabel->setObjectName(QStringLiteral("pageCountLabel"));
+    // Close together: the viewer gives the selector little room beside its zoom.
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     layout->addWidget(prevButton);
     layout->addWidget(pageNumberEdit);
     layout->addWidget(pageCountLabel);
@@ -77,8 +80,18 @@ void PageSelector::pageNumberEdited()
         onCurrentPageChanged(pageNavigation->currentPage());
         return;
     }
-    const int last = pageNavigation->pageCount() - 1;
-    const int page = qBound(0, typed - 1, qMax(0, last));
+    goToPage(typed > 0 ? typed - 1 : 0);
+}
+
+void PageSelector::goToPage(int page, bool again)
+{
+    if (!pageNavigation || pageNavigation->pageCount() <= 0)
+        return;
+    page = qBound(0, page, pageNavigation->pageCount() - 1);
+    // The view scrolls to a page only when the navigation's page changes: to bring the
+    // current one back, it leaves it for a neighbour first.
+    if (again && pageNavigation->currentPage() == page && pageNavigation->pageCount() > 1)
+        pageNavigation->setCurrentPage(page > 0 ? page - 1 : page + 1);
     pageNavigation->setCurrentPage(page);
     // Near the end of a document the view cannot bring the page to its top, and takes the
     // page in its upper part for the current one. The page asked for is in view, in full:

@@ -17,6 +17,10 @@ public:
     explicit PageSelector(QWidget* parent = nullptr);
 
     void setPageNavigation(QPdfPageNavigation* pageNavigation);
+    // Makes the page (counted from 0) the current one and brings it into view. With again,
+    // also when it is the current one already: after a change of zoom the view may show
+    // another part of the document while its navigation still names that page.
+    void goToPage(int page, bool again = false);
 
 private slots:
     void onCurrentPageChanged(int page);

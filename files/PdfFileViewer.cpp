@@ -33,25 +33,27 @@ QPushButton* makeZoomButton(const QString& objectName, QWidget* parent)
     return button;
 }
 
-QString documentErrorText(QPdfDocument::DocumentError error)
+// What went wrong, as far as the user can act on it. The engine tells a file without a
+// PDF header from a damaged one only by that header, which it looks for in the first
+// kilobyte, as readers do.
+QString documentErrorText(QPdfDocument::DocumentError error, const QByteArray& data)
 {
     switch (error) {
-    case QPdfDocument::NoError:
-        return QStringLiteral("No error");
-    case QPdfDocument::DataNotYetAvailableError:
-        return QStringLiteral("The document data is incomplete.");
-    case QPdfDocument::FileNotFoundError:
-        return QStringLiteral("The document could not be found.");
-    case QPdfDocument::InvalidFileFormatError:
-        return QStringLiteral("The data are not a valid PDF document.");
     case QPdfDocument::IncorrectPasswordError:
-        return QStringLiteral("The document is protected by a password.");
+        return QStringLiteral("The document needs a password to open.");
     case QPdfDocument::UnsupportedSecuritySchemeError:
-        return QStringLiteral("The document uses an unsupported security scheme.");
+        return QStringLiteral("The document is encrypted in a way this viewer does not support.");
+    case QPdfDocument::InvalidFileFormatError:
+        if (!data.left(1024).contains("%PDF-"))
+            return QStringLiteral("The file is not a PDF document.");
+        break;
+    case QPdfDocument::NoError:
+    case QPdfDocument::DataNotYetAvailableError:
+    case QPdfDocument::FileNotFoundError:
     case QPdfDocument::UnknownError:
         break;
     }
-    return QStringLiteral("The document could not be read.");
+    return QStringLiteral("The document is damaged and cannot be read.");
 }
 
 // The view renders a page at its size in points, scaled to the screen and the factor.
@@ -108,13 +110,20 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
     connect(document, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
         if (status == QPdfDocument::Ready)
             documentLoaded();
-        else if (status == QPdfDocument::Error)
+        // While it loads, the engine reports an error on its way to many a readable document
+        // (the data "not yet available" before it reads them, or before it repairs them):
+        // only the state the load ends in counts.
+        else if (status == QPdfDocument::Error && !loading)
             showLoadError();
     });
     auto* buffer = new QBuffer(this);
     buffer->setData(this->data);
     buffer->open(QIODevice::ReadOnly);
+    loading = true;
     document->load(buffer);
+    loading = false;
+    if (document->status() == QPdfDocument::Error)
+        showLoadError();
 
     ui->pdfView->setPageMode(QPdfView::MultiPage);
     ui->pdfView->setDocument(document);
@@ -179,6 +188,15 @@ qreal PdfFileViewer::cappedFactor(qreal factor) const
 
 void PdfFileViewer::applyZoom()
 {
+    // The view keeps its scroll position through a change of zoom, which then shows
+    // another page, or past the last one nothing: the page being read stays.
+    const int page = ui->pdfView->pageNavigation()->currentPage();
+    setViewZoom();
+    pageSelector->goToPage(page, true);
+}
+
+void PdfFileViewer::setViewZoom()
+{
     QPdfView* view = ui->pdfView;
     if (zoomMode != QPdfView::FitToWidth) {
         view->setZoomMode(zoomMode);
@@ -209,6 +227,11 @@ void PdfFileViewer::applyZoom()
 
 void PdfFileViewer::documentLoaded()
 {
+    if (errorLabel) {
+        delete errorLabel;
+        errorLabel = nullptr;
+        ui->pdfView->show();
+    }
     const QString title = document->metaData(QPdfDocument::Title).toString();
     if (!title.isEmpty())
         setWindowTitle(QStringLiteral("%1 (%2)").arg(title, name));
@@ -225,7 +248,7 @@ void PdfFileViewer::showLoadError()
         errorLabel->setWordWrap(true);
         ui->verticalLayout->addWidget(errorLabel, 1);
     }
-    ServerText::setPlain(errorLabel,
-                         QStringLiteral("Unable to show '%1': %2").arg(name, documentErrorText(document->error())));
+    ServerText::setPlain(
+        errorLabel, QStringLiteral("Unable to show '%1': %2").arg(name, documentErrorText(document->error(), data)));
     ui->pdfView->hide();
 }

@@ -38,10 +38,12 @@ private slots:
 private:
     void setZoomMode(QPdfView::ZoomMode mode);
     void setZoomFactor(double factor);
+    // Sets the chosen zoom on the view, the page being read kept in view.
+    void applyZoom();
     // Sets the chosen zoom on the view, within the cap: a factor that would render a page
     // past it is lowered, and a fit to the width that would is shown at the factor that
     // fits the widest page, lowered alike.
-    void applyZoom();
+    void setViewZoom();
     // The largest factor up to factor at which no page is rendered past the cap.
     qreal cappedFactor(qreal factor) const;
     void documentLoaded();
@@ -54,6 +56,8 @@ private:
     QString name;
     QByteArray data;
     QLabel* errorLabel = nullptr;
+    // True while the document loads from the data.
+    bool loading = false;
     QPdfView::ZoomMode zoomMode = QPdfView::CustomZoom;
     qreal zoomFactor = 1.0;
 };

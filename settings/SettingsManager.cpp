@@ -273,6 +273,10 @@ void SettingsManager::notifyAndSync()
 
 void SettingsManager::mainConnectionConnected()
 {
+    // A session authenticated anew, with or without a loss reported before, answers
+    // nothing of the cycle in flight: that cycle ends here, and what its upload carried
+    // is marked to go out again.
+    abandonCycle();
     m_syncState = Idle;
     startFetchSequence();
     if (m_applicationState == Qt::ApplicationActive)

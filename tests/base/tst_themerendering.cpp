@@ -1,11 +1,16 @@
+#include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
 
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/LoginDialog.h"
 #include "connection/ReleaseChooser.h"
+#include "files/FileViewer.h"
+#include "files/ImageFileViewer.h"
+#include "files/PdfFileViewer.h"
 #include "resources/VuResources.h"
 #include "support/TestMain.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -13,16 +18,23 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 // Renders a small set of widgets under each built-in theme and checks the colours the
 // style sheet gives them. With VU_SCREENSHOT_DIR set, each rendering is also saved there
@@ -42,6 +54,10 @@ private slots:
     void lockIconsShowOnThePage();
     void popupTitleShowsOnItsBand_data();
     void popupTitleShowsOnItsBand();
+    void printDialogButtonsRead_data();
+    void printDialogButtonsRead();
+    void viewersOpenAtTheirFirstSize_data();
+    void viewersOpenAtTheirFirstSize();
 
 private:
     static void themes();
@@ -390,6 +406,94 @@ void TestThemeRendering::popupTitleShowsOnItsBand()
     QVERIFY2(
         distance(question->palette().color(QPalette::WindowText), frameColour) > 200,
         qPrintable(question->palette().color(QPalette::WindowText).name() + QLatin1Char(' ') + frameColour.name()));
+}
+
+void TestThemeRendering::printDialogButtonsRead_data()
+{
+    themes();
+}
+
+// Qt's own print dialog, as the viewers and the grid lookup open it: the text of each of
+// its buttons stands out from the button's face. The face is the colour most of the
+// button's inside has; the text, the colour of its inside farthest from it.
+void TestThemeRendering::printDialogButtonsRead()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList seen;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || qobject_cast<QRadioButton*>(button)
+            || qobject_cast<QCheckBox*>(button))
+            continue;
+        seen << button->text();
+        const QImage shot = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 3; y < shot.height() - 3; ++y) {
+            for (int x = 3; x < shot.width() - 3; ++x)
+                ++counts[shot.pixel(x, y)];
+        }
+        QRgb face = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            if (!counts.contains(face) || it.value() > counts.value(face))
+                face = it.key();
+        }
+        int farthest = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            farthest = qMax(farthest, distance(QColor(it.key()), QColor(face)));
+        QVERIFY2(farthest > 200,
+                 qPrintable(QStringLiteral("%1: %2 on %3").arg(button->text()).arg(farthest).arg(QColor(face).name())));
+    }
+    // The output file's "..." beside the printers' buttons.
+    QVERIFY2(seen.contains(QStringLiteral("...")), qPrintable(seen.join(QLatin1Char(' '))));
+}
+
+void TestThemeRendering::viewersOpenAtTheirFirstSize_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    for (const char* theme : { "Default (Light)", "Default (Dark)", "High Contrast" }) {
+        QTest::addRow("%s, text", theme) << theme << "text" << QSize(628, 396);
+        QTest::addRow("%s, image", theme) << theme << "image" << QSize(400, 300);
+        QTest::addRow("%s, PDF", theme) << theme << "pdf" << QSize(400, 300);
+    }
+}
+
+// With no geometry stored, each viewer shows at its own first size, its tool bar within it.
+void TestThemeRendering::viewersOpenAtTheirFirstSize()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QSettings().remove(SettingsKeys::FileViewerGroup);
+    StyleManager::instance()->updateThemeName(theme);
+    std::unique_ptr<QDialog> viewer;
+    if (kind == QLatin1String("text")) {
+        viewer.reset(new FileViewer(QStringLiteral("plain text")));
+    } else if (kind == QLatin1String("image")) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        viewer.reset(new ImageFileViewer(QStringLiteral("i.png"), QByteArray(), QPixmap::fromImage(image)));
+    } else {
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(40, 40), QStringLiteral("Page 1"));
+        }
+        viewer.reset(new PdfFileViewer(QStringLiteral("report.pdf"), pdf));
+    }
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    QCOMPARE(viewer->size(), size);
+    QVERIFY2(viewer->minimumSizeHint().width() <= size.width(),
+             qPrintable(QString::number(viewer->minimumSizeHint().width())));
 }
 
 VU_TEST_MAIN(TestThemeRendering)

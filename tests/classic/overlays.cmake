@@ -12,3 +12,9 @@ vu_add_test(tst_sessionoverlays SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionove
 find_package(Qt5 5.15 REQUIRED COMPONENTS Pdf)
 vu_add_test(tst_overlaysendtoend SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaysendtoend.cpp LIBS vupeer Qt5::Pdf
   FIXTURES vucerts)
+# After every overlay, closed every way, the keys reach the page: the classic demo in a main
+# window, on a real X server.
+vu_add_x11_test(tst_overlaykeys_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaykeys_x11.cpp LIBS vupeer)
+if(TEST tst_overlaykeys_x11)
+  set_tests_properties(tst_overlaykeys_x11 PROPERTIES FIXTURES_REQUIRED vucerts)
+endif()

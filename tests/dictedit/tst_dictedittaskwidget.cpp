@@ -96,6 +96,8 @@ private slots:
     void namesMatchWhole();
     void largeEdits_data();
     void largeEdits();
+    void channelEndKeepsUnsavedChanges_data();
+    void channelEndKeepsUnsavedChanges();
 };
 
 void DictEditTaskWidgetTest::handshakeAndNames()
@@ -602,6 +604,109 @@ void DictEditTaskWidgetTest::largeEdits()
     QTest::mouseClick(rig.find<QPushButton>("cancelButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(rig.app->received().last().has_edit_complete(), 5000);
     QCOMPARE(rig.app->received().last().edit_complete().mode(), dictedit::EditComplete::CANCEL);
+}
+
+void DictEditTaskWidgetTest::channelEndKeepsUnsavedChanges_data()
+{
+    // Steps, done in order: "define" types into the shown source's definition, "foreign"
+    // types a character Latin-1 cannot hold there, "describe" changes the dictionary's
+    // description, "add" adds the source "added", "remove" removes "beta", "revert" puts
+    // the definition back as it came, "save" and "cancel" press those buttons.
+    QTest::addColumn<QStringList>("steps");
+    // The changes the page names after the channel closed; empty when the page goes.
+    QTest::addColumn<QString>("unsaved");
+    QTest::newRow("nothing changed") << QStringList() << QString();
+    QTest::newRow("a changed definition") << QStringList { "define" } << "data source alpha";
+    QTest::newRow("a definition changed and put back") << QStringList { "define", "revert" } << QString();
+    QTest::newRow("a definition Latin-1 cannot hold") << QStringList { "foreign" } << "data source alpha";
+    QTest::newRow("changes everywhere") << QStringList {
+        "describe", "define", "add", "remove"
+    } << "the dictionary description, data source added (new), data source alpha, data source beta (removed)";
+    QTest::newRow("changes sent by a save") << QStringList { "define", "describe", "save" } << QString();
+    QTest::newRow("a change after a save")
+        << QStringList { "define", "save", "describe" } << "the dictionary description";
+    QTest::newRow("changes given up by a cancel") << QStringList { "define", "add", "cancel" } << QString();
+}
+
+void DictEditTaskWidgetTest::channelEndKeepsUnsavedChanges()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, unsaved);
+    DictEditRig rig;
+    rig.beginEdit(edit({ source("alpha", Source::STRING, true, "first"), source("beta", Source::COMMAND, true, "run"),
+                         source("fixed", Source::STRING, false, "kept") }));
+    auto* selector = rig.find<QComboBox>("dataSourceName");
+    auto* definition = rig.find<QPlainTextEdit>("dataDefinitionEdit");
+    QString typed;
+    for (const QString& step : qAsConst(steps)) {
+        if (step == QLatin1String("define") || step == QLatin1String("foreign")) {
+            selector->setCurrentText(QStringLiteral("alpha"));
+            typed = step == QLatin1String("define") ? QStringLiteral("first and second")
+                                                    : QStringLiteral("first \u03a9 second");
+            definition->setPlainText(typed);
+        } else if (step == QLatin1String("revert")) {
+            definition->setPlainText(QStringLiteral("first"));
+            typed.clear();
+        } else if (step == QLatin1String("describe")) {
+            rig.find<QPlainTextEdit>("dictDescEdit")->setPlainText(QStringLiteral("Student records, edited"));
+        } else if (step == QLatin1String("add")) {
+            vutest::ModalAnswerer answer([](QWidget* modal) {
+                auto* dialog = qobject_cast<QInputDialog*>(modal);
+                dialog->setTextValue(QStringLiteral("added"));
+                dialog->accept();
+            });
+            QTest::mouseClick(rig.find<QPushButton>("addButton"), Qt::LeftButton);
+            QVERIFY(answer.answered());
+        } else if (step == QLatin1String("remove")) {
+            selector->setCurrentText(QStringLiteral("beta"));
+            QTest::mouseClick(rig.find<QPushButton>("removeButton"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(rig.find<QPushButton>(step == QLatin1String("save") ? "saveButton" : "cancelButton"),
+                              Qt::LeftButton);
+        }
+    }
+    // The alpha source is shown when the channel closes, with what was typed last.
+    selector->setCurrentText(QStringLiteral("alpha"));
+
+    QSignalSpy done(rig.page.get(), &DictEditTaskWidget::disconnected);
+    const int sentBefore = rig.sent.size();
+    rig.transceiver->channelDisconnected();
+    auto* message = rig.find<QLabel>("unsavedMessage");
+    if (unsaved.isEmpty()) {
+        QCOMPARE(done.count(), 1);
+        QVERIFY(!message);
+        return;
+    }
+    QCOMPARE(done.count(), 0);
+    QVERIFY(message);
+    QCOMPARE(message->text(),
+             QStringLiteral("The connection to the server ended before these changes were saved: %1. They stay here, "
+                            "read-only, for you to copy; closing the page discards them.")
+                 .arg(unsaved));
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QVERIFY(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    // Read-only, and readable: every source can still be shown, the one left at the end
+    // with the texts as they were typed.
+    QVERIFY(definition->isReadOnly());
+    QVERIFY(rig.find<QPlainTextEdit>("dictDescEdit")->isReadOnly());
+    for (const char* name : { "saveButton", "cancelButton", "addButton", "removeButton", "sourceType", "cacheMode" })
+        QVERIFY2(!rig.find<QWidget>(name)->isEnabled(), name);
+    QVERIFY(selector->isEnabled());
+    if (!typed.isEmpty())
+        QCOMPARE(definition->toPlainText(), typed);
+    selector->setCurrentText(QStringLiteral("fixed"));
+    QCOMPARE(definition->toPlainText(), QStringLiteral("kept"));
+    selector->setCurrentText(QStringLiteral("alpha"));
+    if (!typed.isEmpty())
+        QCOMPARE(definition->toPlainText(), typed);
+    QVERIFY(definition->isReadOnly());
+    QVERIFY(!rig.find<QWidget>("removeButton")->isEnabled());
+
+    // Nothing more goes to the closed channel; the page goes when the user closes it.
+    QTest::mouseClick(rig.find<QPushButton>("closeButton"), Qt::LeftButton);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(rig.sent.size(), sentBefore);
 }
 
 VU_TEST_MAIN(DictEditTaskWidgetTest)

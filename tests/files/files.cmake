@@ -22,8 +22,11 @@ vu_add_test(tst_streamedsave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_streamedsave.
 # The save helper and the text, image and PDF viewers.
 vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehelper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
+# Its PDF documents are written by fixtures/make-pdfs.sh.
+# A thousand-page document alone takes half a minute under the sanitizers, more on a loaded
+# machine.
 vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h)
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h ${CMAKE_CURRENT_LIST_DIR}/fixtures/pdfs.qrc)
 # The internal web browser page on the web engine, against the loopback HTTP server.
 vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer)
 vu_use_web_pages(tst_browserwidget)

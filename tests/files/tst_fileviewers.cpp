@@ -7,6 +7,7 @@
 #include "ViewerFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -264,10 +265,86 @@ private slots:
         auto* error = viewer.findChild<QLabel*>(QStringLiteral("errorLabel"));
         QVERIFY(error->text().contains(QStringLiteral("broken.pdf")));
         QVERIFY(error->text().startsWith(QStringLiteral("Unable to show 'broken.pdf': ")));
-        QVERIFY(error->text().size() > 30);
+        QCOMPARE(error->text(),
+                 QStringLiteral("Unable to show 'broken.pdf': The document is damaged and cannot be read."));
         QVERIFY(pdfViewOf(&viewer)->isHidden());
         QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("0"));
         QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 0"));
+    }
+
+    // Real documents of the kinds servers hold, read as they come (fixtures/make-pdfs.sh).
+    void documentsShowOrSayWhyNot_data()
+    {
+        QTest::addColumn<QString>("file");
+        // Empty when the document shows.
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("pageCount");
+        QTest::newRow("an owner password only") << "five-pages-owner-password.pdf" << QString() << "of 5";
+        QTest::newRow("a cross-reference table to rebuild") << "five-pages-broken-xref.pdf" << QString() << "of 5";
+        QTest::newRow("a user password")
+            << "five-pages-user-password.pdf"
+            << "Unable to show 'five-pages-user-password.pdf': The document needs a password to open."
+            << "of 0";
+        QTest::newRow("a text under a PDF name")
+            << "notes-not-a-pdf.pdf"
+            << "Unable to show 'notes-not-a-pdf.pdf': The file is not a PDF document."
+            << "of 0";
+    }
+    void documentsShowOrSayWhyNot()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        QFETCH(QString, pageCount);
+        QFile fixture(QStringLiteral(":/pdfs/") + file);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        PdfFileViewer viewer(file, fixture.readAll());
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QCOMPARE(pageCountOf(&viewer)->text(), pageCount);
+        auto* label = viewer.findChild<QLabel*>(QStringLiteral("errorLabel"));
+        if (error.isEmpty()) {
+            QVERIFY2(!label, qPrintable(label ? label->text() : QString()));
+            QVERIFY(pdfViewOf(&viewer)->isVisible());
+            QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("1"));
+            QCOMPARE(pdfViewOf(&viewer)->document()->status(), QPdfDocument::Ready);
+            return;
+        }
+        QVERIFY(label);
+        QCOMPARE(label->text(), error);
+        QVERIFY(label->isVisible());
+        QVERIFY(pdfViewOf(&viewer)->isHidden());
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("0"));
+    }
+
+    void zoomKeepsTheCurrentPage_data()
+    {
+        QTest::addColumn<QString>("zoom");
+        QTest::newRow("Fit Width") << "Fit Width";
+        QTest::newRow("Fit Page") << "Fit Page";
+        QTest::newRow("200%") << "200%";
+    }
+    void zoomKeepsTheCurrentPage()
+    {
+        QFETCH(QString, zoom);
+        // At its first size, narrower than a page at 100%: fitted, the pages shrink.
+        PdfFileViewer viewer(QStringLiteral("report.pdf"), vutest::makePdf(5));
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QPdfView* view = pdfViewOf(&viewer);
+        typePage(&viewer, QStringLiteral("3"));
+        QCOMPARE(view->pageNavigation()->currentPage(), 2);
+
+        zoomOf(&viewer)->setCurrentText(zoom);
+        QCOMPARE(zoomOf(&viewer)->currentText(), zoom);
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("3"));
+        // The view names as current the page across the upper part of what it shows; moved
+        // by a pixel and back, it reads that again from where it stands.
+        QScrollBar* bar = view->verticalScrollBar();
+        const int at = bar->value();
+        bar->setValue(at > 0 ? at - 1 : at + 1);
+        bar->setValue(at);
+        QCOMPARE(view->pageNavigation()->currentPage(), 2);
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("3"));
     }
 
     void aThousandPagesReachTheLast()

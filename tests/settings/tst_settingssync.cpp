@@ -98,6 +98,7 @@ private slots:
     void answersFromBeforeAReconnectionAreDropped();
     void uploadCutOffByADroppedLinkGoesOutAgain_data();
     void uploadCutOffByADroppedLinkGoesOutAgain();
+    void refusedUploadAfterAReconnectionGoesOutAgain();
     void unreadableFileChangesNothingHere_data();
     void unreadableFileChangesNothingHere();
 
@@ -731,6 +732,52 @@ void TestSettingsSync::uploadCutOffByADroppedLinkGoesOutAgain()
     QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("Mine"));
     QCOMPARE(themes.count(), 0);
     QCOMPARE(paths(m_manager->recentLaunches()), QStringList { "|R|later" });
+}
+
+void TestSettingsSync::refusedUploadAfterAReconnectionGoesOutAgain()
+{
+    m_server->addFile(QStringLiteral("/.vudesktop_0001"),
+                      json({ { "pinnedLaunches", perRelease(release(), items({ "|P|old" })) } }));
+    QVERIFY(logIn());
+    QVERIFY(settled());
+
+    // A program is pinned here; its listing and download go through, and then another
+    // machine writes the version this one is about to write.
+    m_server->setHoldFileAnswers(true);
+    m_manager->itemPinned(QStringLiteral("|P|mine"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    m_server->releaseHeld(false);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    m_server->addFile(QStringLiteral("/.vudesktop_0002"),
+                      json({ { "pinnedLaunches", perRelease(release(), items({ "|P|elsewhere", "|P|old" })) } }));
+    m_server->releaseHeld(false);
+    // The upload is refused (the version exists); before the refusal comes, the menu
+    // connection comes back with the session authenticated anew.
+    QTRY_COMPARE(settingsUploads().size(), 1);
+    QCOMPARE(m_manager->syncState(), SettingsManager::Uploading);
+    QSignalSpy connected(menu(), &MainConnection::connected);
+    m_peerHub->sendMenuStatus(true);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 10000);
+    m_server->setHoldFileAnswers(false);
+    m_server->releaseHeld(false);
+    QVERIFY(settled());
+
+    // The change is not lost: it stays here and goes out on top of the other machine's.
+    QCOMPARE(paths(m_manager->pinnedLaunches()), (QStringList { "|P|mine", "|P|old" }));
+    if (m_manager->isRecentsDirty()) {
+        poll();
+        QVERIFY(settled());
+    }
+    QVERIFY(!m_manager->isRecentsDirty());
+    QVERIFY(m_server->hasFile(QStringLiteral("/.vudesktop_0003")));
+    const QJsonArray pinned = parse(m_server->fileContents(QStringLiteral("/.vudesktop_0003")))
+                                  .value("pinnedLaunches")
+                                  .toObject()
+                                  .value(release())
+                                  .toArray();
+    QCOMPARE(pinned.size(), 2);
+    QCOMPARE(pinned.at(0).toObject().value("path").toString(), QStringLiteral("|P|mine"));
+    QCOMPARE(pinned.at(1).toObject().value("path").toString(), QStringLiteral("|P|old"));
 }
 
 void TestSettingsSync::unreadableFileChangesNothingHere_data()

@@ -21,8 +21,11 @@
 #include "terminal/TerminalTaskWidget.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -133,6 +136,7 @@ private slots:
     void classicSessionPerChannel();
     void pagePerRegisteredKind_data();
     void pagePerRegisteredKind();
+    void dictionaryPageWithUnsavedChangesOutlivesItsChannel();
     void garbageHandshakeAndStrayIds();
     void channelsPastTheBoundAreRefused();
     void lostHubEndsItsChannelsOnly();
@@ -295,6 +299,43 @@ void TestMainWindowChannels::pagePerRegisteredKind()
     QVERIFY(connect(page, SIGNAL(disconnected()), &watch, SLOT(seen())));
     app->close();
     QTRY_VERIFY(watch.m_seen);
+    QVERIFY(watch.m_offBarWhileAlive);
+    QTRY_VERIFY(!page);
+    QVERIFY(pagesOnBar().isEmpty());
+}
+
+void TestMainWindowChannels::dictionaryPageWithUnsavedChangesOutlivesItsChannel()
+{
+    logInWithDebugPort();
+    auto dictionary = openApp<PeerDictEditApp>(true, 6);
+    dictionary->sendHandshake();
+    dictedit::BeginDictionaryEdit edit;
+    edit.set_dict_name("TERMS");
+    *edit.add_dictionary_sources() = PeerDictEditApp::source(QStringLiteral("Current"), dictedit::DataSource::STRING,
+                                                             true, QStringLiteral("FALL"));
+    dictionary->sendBeginEdit(edit);
+    QTRY_COMPARE(pagesOnBar().size(), 1);
+    QPointer<TaskPageWidget> page = pagesOnBar().first();
+    auto* definition = page->findChild<QPlainTextEdit*>(QStringLiteral("dataDefinitionEdit"));
+    QTRY_COMPARE(definition->toPlainText(), QStringLiteral("FALL"));
+    definition->setPlainText(QStringLiteral("SPRING"));
+
+    // The channel ends on the change: the page stays on the bar and says what was lost.
+    dictionary->close();
+    QTRY_VERIFY(!page || page->findChild<QLabel*>(QStringLiteral("unsavedMessage")));
+    QVERIFY2(page, "The page went with the change.");
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("unsavedMessage"))
+                ->text()
+                .contains(QStringLiteral("saved: data source Current.")));
+    QVERIFY(!window()->hubChannel(6));
+    QCOMPARE(pagesOnBar(), QList<TaskPageWidget*> { page.data() });
+    QCOMPARE(definition->toPlainText(), QStringLiteral("SPRING"));
+
+    // Closed by the user, it goes as a page whose channel ended does.
+    DisconnectWatch watch(page, window()->taskManager());
+    QVERIFY(connect(page, SIGNAL(disconnected()), &watch, SLOT(seen())));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QVERIFY(watch.m_seen);
     QVERIFY(watch.m_offBarWhileAlive);
     QTRY_VERIFY(!page);
     QVERIFY(pagesOnBar().isEmpty());
