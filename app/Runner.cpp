@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include "app/BuiltInFonts.h"
 #include "base/DeferredModals.h"
 #include "base/ServerText.h"
 #include "base/SettingsKeys.h"
@@ -21,7 +22,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
@@ -32,18 +32,6 @@
 #include <utility>
 
 namespace {
-
-const char* const BuiltInFonts[] = {
-    ":/fonts/MaterialIcons-Regular.ttf",    ":/fonts/OpenSans-Bold.ttf",
-    ":/fonts/OpenSans-BoldItalic.ttf",      ":/fonts/OpenSans-ExtraBold.ttf",
-    ":/fonts/OpenSans-ExtraBoldItalic.ttf", ":/fonts/OpenSans-Italic.ttf",
-    ":/fonts/OpenSans-Light.ttf",           ":/fonts/OpenSans-LightItalic.ttf",
-    ":/fonts/OpenSans-Regular.ttf",         ":/fonts/OpenSans-Semibold.ttf",
-    ":/fonts/OpenSans-SemiboldItalic.ttf",  ":/fonts/SourceCodePro-Black.ttf",
-    ":/fonts/SourceCodePro-Bold.ttf",       ":/fonts/SourceCodePro-ExtraLight.ttf",
-    ":/fonts/SourceCodePro-Light.ttf",      ":/fonts/SourceCodePro-Medium.ttf",
-    ":/fonts/SourceCodePro-Regular.ttf",    ":/fonts/SourceCodePro-Semibold.ttf",
-};
 
 const quint16 DefaultHostPort = 4433;
 
@@ -89,8 +77,9 @@ Runner::Runner(QObject* parent)
     qInfo() << "Library paths:" << QCoreApplication::libraryPaths();
 
     StyleManager::init(SettingsManager::currentSettings().themeName);
-    for (const char* font : BuiltInFonts)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+    // The faces the log-in dialog is drawn with now, the rest once it is on the screen.
+    m_fonts = new BuiltInFonts(this);
+    m_fonts->registerDialogFaces();
 
     // Closing or deleting dialogs during log-in must never end the process.
     QGuiApplication::setQuitOnLastWindowClosed(false);
