@@ -11,6 +11,7 @@
 #include "connection/LoginDialog.h"
 #include "connection/PassChangeDialog.h"
 #include "connection/ReleaseChooser.h"
+#include "connection/SslLibraryLoader.h"
 #include "connection/UpdateDownload.h"
 #include "connection/UpdateFolder.h"
 #include "platform/Desktop.h"
@@ -73,6 +74,8 @@ Runner::Runner(QObject* parent)
     , m_download(new UpdateDownload(this))
 {
     qDebug() << "SSL version use for build: " << QSslSocket::sslLibraryBuildVersionString();
+    // Loaded on a thread of its own since the process started (if the client's main ran).
+    SslLibraryLoader::finish();
     qInfo() << "SSL version use for run-time: " << QSslSocket::sslLibraryVersionString();
     qInfo() << "Library paths:" << QCoreApplication::libraryPaths();
 
