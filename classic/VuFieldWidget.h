@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class EntryStandIns;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class VuDateEdit;
@@ -116,6 +118,14 @@ public:
     // not to the grid it stands in.
     static bool isMultiElement(const QWidget* widget);
 
+    // A read-only entry (display modes 1, 2 and 6) then shows its value without a line edit of
+    // its own, measured and painted through these stand-ins, and makes its line edit when it
+    // becomes editable, or is first focused, clicked or pointed at. Set before the first
+    // display mode.
+    void setStandIns(EntryStandIns* standIns);
+    // True while the field shows its value without its line edit.
+    bool isStoodIn() const { return m_stoodIn; }
+
     // For a form designer: the mode follows the lookup, include and button properties.
     void setDesignerMode();
     void updateDesignerMode();
@@ -124,6 +134,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void setVisible(bool visible) override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     FieldValidator* validator() { return &m_validator; }
 
@@ -141,6 +152,7 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void adjustFieldLength(int length);
@@ -150,6 +162,13 @@ private slots:
 
 private:
     QLineEdit* makeLineEdit(const QString& objectName);
+    // Builds the inner widgets of the display mode into the field's empty grid.
+    void makeInnerWidgets(QGridLayout* grid);
+    // Makes the line edit of a field that has shown its value without one.
+    void makeStoodInLineEdit();
+    // A mouse or context menu event that came to the field, for its line edit lying under
+    // the point: it reaches the line edit. False when there is none.
+    bool passToLineEdit(QEvent* event);
     void makeDropDownButton();
     void takeStyleSpacing();
     QString dateText(const QString& data) const;
@@ -174,6 +193,20 @@ private:
     bool m_asteriskShown = false;
     // The pointer hovers over the inner widgets (the last hover event they had).
     bool m_hovering = false;
+
+    QPointer<EntryStandIns> m_standIns;
+    // Showing its value without its line edit: the text the line edit would hold (the
+    // value within its maximum length), the line edit's minimum width and its horizontal
+    // scroll.
+    bool m_stoodIn = false;
+    QString m_stoodInText;
+    int m_stoodInMaxLength = MaxLength;
+    int m_stoodInMinimumWidth = 0;
+    int m_stoodInScroll = 0;
+    // The minimum size measured with the stand-in; invalid until measured again.
+    mutable QSize m_stoodInMinimumSize;
+    // A press that came to the field went on to its line edit; so do its moves and release.
+    bool m_passingMouse = false;
 };
 
 using VuFieldColumnType = VuFieldWidget::VuFieldColumnType;
