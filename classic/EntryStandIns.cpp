@@ -6,24 +6,65 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
+#include <QWidgetItem>
 
 namespace {
 
 // Margins a line edit keeps around its text inside its contents (QLineEditPrivate's).
 constexpr int HorizontalMargin = 2;
 
-// The properties of a field that the application style sheet selects its line edit by, with
-// the font the line edit would inherit from it.
+// The display modes with stand-ins, by what a read-only field of the mode holds.
+enum Kind
+{
+    NoStandIn,
+    // A one-line entry, a drop-down entry (whose button shows only while editable) and a
+    // date shown as text: a line edit.
+    Entry,
+    // An identifier: a line edit holding its security button.
+    Identifier,
+    // A button field: a button, disabled while read-only.
+    Button,
+};
+
+Kind kindOf(const VuFieldWidget* field)
+{
+    switch (field->displayMode()) {
+    case 1:
+    case 2:
+    case 6:
+        return Entry;
+    case 4:
+        return Identifier;
+    case 3:
+        return Button;
+    default:
+        return NoStandIn;
+    }
+}
+
+// The field's mode with the properties of a field that the application style sheet selects
+// its inner widgets by, and the font they would inherit from it.
 EntryStandIns::Look lookOf(const VuFieldWidget* field)
 {
     const int flags = (field->propReverse() ? 1 : 0) | (field->propHighlight() ? 2 : 0)
-        | (field->propLabelField() ? 4 : 0) | (field->isReadOnly() ? 8 : 0);
+        | (field->propLabelField() ? 4 : 0) | (field->isReadOnly() ? 8 : 0) | (kindOf(field) << 4);
     return { flags, field->font() };
 }
+
+// A button whose style option can be asked for, as its own painting asks for it.
+class StandInButton : public QPushButton
+{
+public:
+    using QPushButton::initStyleOption;
+    using QPushButton::QPushButton;
+};
 
 // The colour group a line edit of the field paints with (as QWidget::palette() picks it).
 QPalette::ColorGroup colourGroup(const QWidget* field)
@@ -51,7 +92,7 @@ EntryStandIns::~EntryStandIns() = default;
 
 bool EntryStandIns::canStandIn(const VuFieldWidget* field) const
 {
-    return !QAccessible::isActive() && field->style() == QApplication::style()
+    return kindOf(field) != NoStandIn && !QAccessible::isActive() && field->style() == QApplication::style()
         && field->layoutDirection() == Qt::LeftToRight;
 }
 
@@ -60,7 +101,7 @@ bool EntryStandIns::eventFilter(QObject* watched, QEvent* event)
     // A stand-in restyled (another theme, another scale) is measured again.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
         for (StandIn& standIn : m_standIns) {
-            if (standIn.lineEdit == watched)
+            if (standIn.lineEdit == watched || standIn.button == watched)
                 standIn.height = -1;
         }
     }
@@ -87,13 +128,41 @@ EntryStandIns::StandIn& EntryStandIns::standIn(const VuFieldWidget* field) const
     owner->setPropLabelField(field->propLabelField());
     owner->setReadOnly(field->isReadOnly());
     owner->setFont(field->font());
-    auto* lineEdit = new QLineEdit(owner);
-    lineEdit->setObjectName(QStringLiteral("fieldLineEdit"));
-    lineEdit->setReadOnly(true);
-    owner->ensurePolished();
-    lineEdit->installEventFilter(const_cast<EntryStandIns*>(this));
     StandIn& made = m_standIns[look];
-    made.lineEdit = lineEdit;
+    // Made as the field makes its own (VuFieldWidget::makeInnerWidgets).
+    switch (kindOf(field)) {
+    case Entry:
+        made.lineEdit = new QLineEdit(owner);
+        made.lineEdit->setObjectName(QStringLiteral("fieldLineEdit"));
+        break;
+    case Identifier: {
+        made.lineEdit = new QLineEdit(owner);
+        made.lineEdit->setObjectName(QStringLiteral("fieldIdLineEdit"));
+        made.button = new StandInButton(made.lineEdit);
+        made.button->setObjectName(QStringLiteral("idSecButton"));
+        made.button->setFlat(true);
+        made.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        made.button->setFocusPolicy(Qt::NoFocus);
+        made.button->setIconSize(QSize(18, 24));
+        auto* inner = new QHBoxLayout(made.lineEdit);
+        inner->setContentsMargins(2, 2, 2, 2);
+        inner->addStretch(1);
+        inner->addWidget(made.button);
+        break;
+    }
+    default:
+        made.button = new StandInButton(owner);
+        made.button->setObjectName(QStringLiteral("fieldButton"));
+        made.button->setEnabled(false);
+        break;
+    }
+    if (made.lineEdit)
+        made.lineEdit->setReadOnly(true);
+    owner->ensurePolished();
+    for (QWidget* watched : { static_cast<QWidget*>(made.lineEdit), static_cast<QWidget*>(made.button) }) {
+        if (watched)
+            watched->installEventFilter(const_cast<EntryStandIns*>(this));
+    }
     return made;
 }
 
@@ -153,18 +222,72 @@ int EntryStandIns::minimumWidth(const VuFieldWidget* field, int characters) cons
     return size.width() + 5;
 }
 
-QSize EntryStandIns::minimumSize(const VuFieldWidget* field, int lineEditMinimumWidth) const
+QSize EntryStandIns::minimumSize(const VuFieldWidget* field, int lineEditMinimumWidth, const QString& text) const
 {
+    StandIn& standIn = this->standIn(field);
     const QMargins margins = field->contentsMargins();
-    return QSize(lineEditMinimumWidth + margins.left() + margins.right(),
-                 lineEditHeight(standIn(field)) + margins.top() + margins.bottom());
+    QSize size;
+    if (standIn.lineEdit) {
+        size = QSize(lineEditMinimumWidth, lineEditHeight(standIn));
+    } else {
+        // What the field's grid asks of its button of that text.
+        standIn.button->setText(text);
+        size = QWidgetItem(standIn.button).minimumSize();
+    }
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
 void EntryStandIns::paint(QPainter* painter, const VuFieldWidget* field, int minimumWidth, const QString& text,
                           Qt::Alignment alignment, int* scroll) const
 {
     StandIn& standIn = this->standIn(field);
-    const QLineEdit* lineEdit = standIn.lineEdit;
+    if (standIn.lineEdit) {
+        paintLineEdit(painter, field, standIn, minimumWidth, text, alignment, scroll);
+        return;
+    }
+    // The button where the field's grid puts it.
+    standIn.button->setText(text);
+    QWidgetItem item(standIn.button);
+    item.setGeometry(field->contentsRect());
+    paintButton(painter, field, standIn.button, standIn.button->geometry(), standIn.button->geometry(), false);
+}
+
+void EntryStandIns::paintButton(QPainter* painter, const VuFieldWidget* field, QPushButton* button, const QRect& place,
+                                const QRect& clip, bool enabled) const
+{
+    // As QPushButton::paintEvent, with the state of a button of the field: never pressed,
+    // focused or pointed at while it stands in.
+    QStyleOptionButton option;
+    static_cast<StandInButton*>(button)->initStyleOption(&option);
+    option.state &= ~(QStyle::State_Enabled | QStyle::State_Active | QStyle::State_HasFocus | QStyle::State_MouseOver
+                      | QStyle::State_KeyboardFocusChange);
+    if (enabled && field->isEnabled())
+        option.state |= QStyle::State_Enabled;
+    if (field->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        option.state |= QStyle::State_KeyboardFocusChange;
+    if (field->window()->isActiveWindow())
+        option.state |= QStyle::State_Active;
+    option.rect = QRect(QPoint(0, 0), place.size());
+    QPalette palette = button->palette();
+    palette.setCurrentColorGroup(!(enabled && field->isEnabled())                     ? QPalette::Disabled
+                                     : !field->isVisible() || field->isActiveWindow() ? QPalette::Active
+                                                                                      : QPalette::Inactive);
+    option.palette = palette;
+    painter->save();
+    // A widget paints within its own rectangle, and a child within its parent's too.
+    painter->setClipRect(clip.intersected(place), Qt::IntersectClip);
+    painter->translate(place.topLeft());
+    painter->setPen(palette.color(button->foregroundRole()));
+    painter->setBrush(palette.brush(button->backgroundRole()));
+    painter->setFont(button->font());
+    button->style()->drawControl(QStyle::CE_PushButton, &option, painter, button);
+    painter->restore();
+}
+
+void EntryStandIns::paintLineEdit(QPainter* painter, const VuFieldWidget* field, StandIn& standIn, int minimumWidth,
+                                  const QString& text, Qt::Alignment alignment, int* scroll) const
+{
+    QLineEdit* lineEdit = standIn.lineEdit;
     // Where the field's grid puts its line edit: as wide as the field, its height fixed and
     // held in the middle; never smaller than the line edit's minimum.
     const QRect area = field->contentsRect();
@@ -173,6 +296,8 @@ void EntryStandIns::paint(QPainter* painter, const VuFieldWidget* field, int min
     const QRect place(area.x(), top, qMax(area.width(), minimumWidth), height);
 
     painter->save();
+    // A widget paints within its own rectangle.
+    painter->setClipRect(place, Qt::IntersectClip);
     painter->translate(place.topLeft());
     QPalette palette = lineEdit->palette();
     palette.setCurrentColorGroup(colourGroup(field));
@@ -189,7 +314,7 @@ void EntryStandIns::paint(QPainter* painter, const VuFieldWidget* field, int min
     style->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, painter, lineEdit);
     QRect r = style->subElementRect(QStyle::SE_LineEditContents, &panel, lineEdit);
     r = r.marginsRemoved(lineEdit->textMargins());
-    painter->setClipRect(r);
+    painter->setClipRect(r, Qt::IntersectClip);
 
     // The line edit shows non-printing characters as blanks.
     QString shown = text;
@@ -243,4 +368,12 @@ void EntryStandIns::paint(QPainter* painter, const VuFieldWidget* field, int min
     painter->setPen(palette.text().color());
     layout.draw(painter, topLeft, {}, r);
     painter->restore();
+
+    // An identifier's security button, where the line edit's own layout puts it.
+    if (standIn.button) {
+        lineEdit->resize(place.size());
+        lineEdit->layout()->activate();
+        paintButton(painter, field, standIn.button, standIn.button->geometry().translated(place.topLeft()), place,
+                    true);
+    }
 }

@@ -215,13 +215,13 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     if (newGrid)
         takeStyleSpacing();
 
-    // A read-only entry shows its value itself until its line edit is needed: the text its
-    // line edit would be given, within the maximum length it would have.
-    if (m_standIns && m_readOnly && (mode == 1 || mode == 2 || mode == 6) && m_standIns->canStandIn(this)) {
+    // A read-only field shows its value itself until its inner widgets are needed: the text
+    // its line edit would be given, within the maximum length it would have, or its button's.
+    if (m_standIns && m_readOnly && m_standIns->canStandIn(this)) {
         m_stoodIn = true;
         m_stoodInScroll = 0;
-        m_stoodInMaxLength = propLength() != 0 ? propLength() : MaxLength;
-        m_stoodInText = (mode == 6 ? dateText(m_data) : m_data).left(m_stoodInMaxLength);
+        m_stoodInMaxLength = mode == 4 ? 11 : propLength() != 0 ? propLength() : MaxLength;
+        m_stoodInText = mode == 3 ? m_data : (mode == 6 ? dateText(m_data) : m_data).left(m_stoodInMaxLength);
         update();
     } else {
         makeInnerWidgets(grid);
@@ -348,49 +348,56 @@ void VuFieldWidget::setStandIns(EntryStandIns* standIns)
     m_standIns = standIns;
 }
 
-void VuFieldWidget::makeStoodInLineEdit()
+void VuFieldWidget::makeStoodInWidgets()
 {
     if (!m_stoodIn)
         return;
     m_stoodIn = false;
     makeInnerWidgets(static_cast<QGridLayout*>(layout()));
-    // What it has shown: its text within the maximum length it had, aligned as the last
-    // attributes said, its width as it was measured then.
-    m_lineEdit->setMaxLength(m_stoodInMaxLength);
-    m_lineEdit->setText(m_stoodInText);
-    m_lineEdit->setAlignment((m_attributes & AttrAlignRight) ? Qt::AlignRight : Qt::AlignLeft);
-    m_validator.setUpshift(m_attributes & AttrUpshift);
-    m_lineEdit->setMinimumWidth(m_stoodInMinimumWidth);
-    if (isVisible())
-        m_lineEdit->show();
+    // What it has shown: its line edit's text within the maximum length it had, aligned as
+    // the last attributes said, its width as it was measured then.
+    if (m_lineEdit) {
+        m_lineEdit->setMaxLength(m_stoodInMaxLength);
+        m_lineEdit->setText(m_stoodInText);
+        const bool right = (m_attributes & AttrAlignRight) && m_displayMode != 4;
+        m_lineEdit->setAlignment(right ? Qt::AlignRight : Qt::AlignLeft);
+        m_validator.setUpshift(m_attributes & AttrUpshift);
+        m_lineEdit->setMinimumWidth(m_stoodInMinimumWidth);
+    }
+    if (isVisible()) {
+        for (QWidget* inner : { static_cast<QWidget*>(m_lineEdit), static_cast<QWidget*>(m_button) }) {
+            if (inner && inner->parentWidget() == this)
+                inner->show();
+        }
+    }
     layout()->activate();
 }
 
-bool VuFieldWidget::passToLineEdit(QEvent* event)
+bool VuFieldWidget::passToInnerWidget(QEvent* event)
 {
-    if (!m_lineEdit || !m_lineEdit->isVisible())
-        return false;
     if (event->type() == QEvent::ContextMenu) {
         auto* menu = static_cast<QContextMenuEvent*>(event);
-        if (!m_lineEdit->geometry().contains(menu->pos()))
+        QWidget* target = childAt(menu->pos());
+        if (!target || !isAncestorOf(target))
             return false;
-        QContextMenuEvent passed(menu->reason(), m_lineEdit->mapFrom(this, menu->pos()), menu->globalPos(),
+        QContextMenuEvent passed(menu->reason(), target->mapFrom(this, menu->pos()), menu->globalPos(),
                                  menu->modifiers());
-        QCoreApplication::sendEvent(m_lineEdit, &passed);
+        QCoreApplication::sendEvent(target, &passed);
         event->setAccepted(passed.isAccepted());
         return true;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const bool press = mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick;
-    if (press)
-        m_passingMouse = m_lineEdit->geometry().contains(mouse->pos());
-    if (!m_passingMouse)
+    if (mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick)
+        m_mouseTarget = childAt(mouse->pos());
+    QWidget* target = m_mouseTarget;
+    if (!target)
         return false;
     if (mouse->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
-        m_passingMouse = false;
-    QMouseEvent passed(mouse->type(), m_lineEdit->mapFrom(this, mouse->localPos().toPoint()), mouse->windowPos(),
-                       mouse->screenPos(), mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->source());
-    QCoreApplication::sendEvent(m_lineEdit, &passed);
+        m_mouseTarget = nullptr;
+    const QPoint at = target->mapFrom(this, mouse->localPos().toPoint());
+    QMouseEvent passed(mouse->type(), at, mouse->windowPos(), mouse->screenPos(), mouse->button(), mouse->buttons(),
+                       mouse->modifiers(), mouse->source());
+    QCoreApplication::sendEvent(target, &passed);
     event->setAccepted(passed.isAccepted());
     return true;
 }
@@ -399,7 +406,14 @@ void VuFieldWidget::setData(const QString& data)
 {
     m_data = data;
     if (m_stoodIn) {
-        m_stoodInText = (m_displayMode == 6 ? dateText(data) : data).left(m_stoodInMaxLength);
+        if (m_displayMode == 3) {
+            // A button is as wide as its text.
+            m_stoodInText = data;
+            m_stoodInMinimumSize = QSize();
+            updateGeometry();
+        } else {
+            m_stoodInText = (m_displayMode == 6 ? dateText(data) : data).left(m_stoodInMaxLength);
+        }
         update();
         return;
     }
@@ -432,8 +446,8 @@ QString VuFieldWidget::data() const
     switch (m_displayMode) {
     case 1:
     case 2:
-        return m_stoodIn ? m_stoodInText : m_lineEdit->text();
     case 4:
+        return m_stoodIn ? m_stoodInText : m_lineEdit->text();
     case 7:
         return m_lineEdit->text();
     case 5:
@@ -461,7 +475,7 @@ void VuFieldWidget::setReadOnly(bool readOnly)
         setDisplayAttributes(m_attributes, m_columnType);
     // An entry makes its line edit when it first becomes editable.
     if (!readOnly)
-        makeStoodInLineEdit();
+        makeStoodInWidgets();
     updateReadOnlyDisplay();
     repolish();
 }
@@ -500,7 +514,7 @@ void VuFieldWidget::resetModified()
 
 void VuFieldWidget::setFocus()
 {
-    makeStoodInLineEdit();
+    makeStoodInWidgets();
     QWidget::setFocus(Qt::OtherFocusReason);
     if (m_lineEdit && (m_displayMode == 1 || m_displayMode == 2 || m_displayMode == 4))
         m_lineEdit->selectAll();
@@ -614,7 +628,7 @@ void VuFieldWidget::adjustFieldLength(int length)
 {
     if (length != 0 && m_lineEdit)
         m_lineEdit->setMaxLength(length);
-    if (length != 0 && m_stoodIn) {
+    if (length != 0 && m_stoodIn && m_displayMode != 3) {
         m_stoodInMaxLength = length;
         m_stoodInText = m_stoodInText.left(length);
         update();
@@ -852,7 +866,7 @@ QSize VuFieldWidget::minimumSizeHint() const
     if (!m_stoodIn || !m_standIns)
         return VuProperties::minimumSizeHint();
     if (!m_stoodInMinimumSize.isValid())
-        m_stoodInMinimumSize = m_standIns->minimumSize(this, m_stoodInMinimumWidth);
+        m_stoodInMinimumSize = m_standIns->minimumSize(this, m_stoodInMinimumWidth, m_stoodInText);
     return m_stoodInMinimumSize;
 }
 
@@ -875,26 +889,27 @@ bool VuFieldWidget::event(QEvent* event)
     case QEvent::FocusIn:
         // Focus goes to the line edit: the field makes it now.
         if (m_stoodIn) {
-            makeStoodInLineEdit();
-            m_lineEdit->setFocus(static_cast<QFocusEvent*>(event)->reason());
+            makeStoodInWidgets();
+            if (QWidget* proxy = focusProxy())
+                proxy->setFocus(static_cast<QFocusEvent*>(event)->reason());
             return true;
         }
         break;
     case QEvent::Enter:
         // Under the pointer the field is its real self: the pointer's shape, hovering and
         // tool tips are its line edit's.
-        makeStoodInLineEdit();
+        makeStoodInWidgets();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        makeStoodInLineEdit();
+        makeStoodInWidgets();
         Q_FALLTHROUGH();
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
     case QEvent::ContextMenu:
         // The press that made the line edit came to the field, and so do the moves and the
         // release that belong to it (and the menu a right press asks for).
-        if (passToLineEdit(event))
+        if (passToInnerWidget(event))
             return true;
         break;
     default:
@@ -932,7 +947,7 @@ void VuFieldWidget::paintEvent(QPaintEvent* event)
     if (!m_stoodIn || !m_standIns)
         return;
     QPainter painter(this);
-    const bool right = m_attributes & AttrAlignRight;
+    const bool right = (m_attributes & AttrAlignRight) && m_displayMode != 4;
     m_standIns->paint(&painter, this, m_stoodInMinimumWidth, m_stoodInText, right ? Qt::AlignRight : Qt::AlignLeft,
                       &m_stoodInScroll);
 }

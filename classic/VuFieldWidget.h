@@ -118,12 +118,12 @@ public:
     // not to the grid it stands in.
     static bool isMultiElement(const QWidget* widget);
 
-    // A read-only entry (display modes 1, 2 and 6) then shows its value without a line edit of
-    // its own, measured and painted through these stand-ins, and makes its line edit when it
-    // becomes editable, or is first focused, clicked or pointed at. Set before the first
+    // A read-only field of display modes 1 to 4 and 6 then shows its value without inner
+    // widgets of its own, measured and painted through these stand-ins, and makes them when
+    // it becomes editable, or is first focused, clicked or pointed at. Set before the first
     // display mode.
     void setStandIns(EntryStandIns* standIns);
-    // True while the field shows its value without its line edit.
+    // True while the field shows its value without its inner widgets.
     bool isStoodIn() const { return m_stoodIn; }
 
     // For a form designer: the mode follows the lookup, include and button properties.
@@ -164,11 +164,11 @@ private:
     QLineEdit* makeLineEdit(const QString& objectName);
     // Builds the inner widgets of the display mode into the field's empty grid.
     void makeInnerWidgets(QGridLayout* grid);
-    // Makes the line edit of a field that has shown its value without one.
-    void makeStoodInLineEdit();
-    // A mouse or context menu event that came to the field, for its line edit lying under
-    // the point: it reaches the line edit. False when there is none.
-    bool passToLineEdit(QEvent* event);
+    // Makes the inner widgets of a field that has shown its value without them.
+    void makeStoodInWidgets();
+    // A mouse or context menu event that came to the field, for the inner widget lying under
+    // the point: it reaches that widget. False when there is none.
+    bool passToInnerWidget(QEvent* event);
     void makeDropDownButton();
     void takeStyleSpacing();
     QString dateText(const QString& data) const;
@@ -195,9 +195,9 @@ private:
     bool m_hovering = false;
 
     QPointer<EntryStandIns> m_standIns;
-    // Showing its value without its line edit: the text the line edit would hold (the
-    // value within its maximum length), the line edit's minimum width and its horizontal
-    // scroll.
+    // Showing its value without its inner widgets: the text its line edit would hold (the
+    // value within its maximum length) or its button would show, the line edit's minimum
+    // width and its horizontal scroll.
     bool m_stoodIn = false;
     QString m_stoodInText;
     int m_stoodInMaxLength = MaxLength;
@@ -205,8 +205,8 @@ private:
     int m_stoodInScroll = 0;
     // The minimum size measured with the stand-in; invalid until measured again.
     mutable QSize m_stoodInMinimumSize;
-    // A press that came to the field went on to its line edit; so do its moves and release.
-    bool m_passingMouse = false;
+    // The inner widget a press that came to the field went on to; so do its moves and release.
+    QPointer<QWidget> m_mouseTarget;
 };
 
 using VuFieldColumnType = VuFieldWidget::VuFieldColumnType;

@@ -17,10 +17,10 @@
 
 using Field = VuFieldWidget;
 
-// A read-only entry field that shows its value through the page's stand-ins, against the
-// same field that makes its line edit at once: the same picture, size, value and answers to
-// the page, and the line edit made when the field is made editable, focused, clicked or
-// pointed at, as it would have been made at once.
+// A read-only field that shows its value through the page's stand-ins, against the same
+// field that makes its inner widgets at once: the same picture, size, value and answers to
+// the page, and the widgets made when the field is made editable, focused, clicked or
+// pointed at, as they would have been made at once.
 class TestEntryStandIns : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ private slots:
     void makesItsLineEditWhenNeeded_data();
     void makesItsLineEditWhenNeeded();
     void aDragOverItSelectsAsOverItsLineEdit();
+    void theSecurityButtonAnswersTheFirstClick();
+    void aButtonFieldMadeEditableIsItsButton();
     void innerWidgetsFollowTheirFieldInTheFocusChain();
     void otherModesMakeTheirWidgetsAtOnce_data();
     void otherModesMakeTheirWidgetsAtOnce();
@@ -137,6 +139,21 @@ void TestEntryStandIns::looksAndMeasuresAsItsLineEdit_data()
         QTest::newRow((t + ": entry").constData()) << theme << entry << QString() << 0;
         QTest::newRow((t + ": drop-down").constData())
             << theme << Setting { Field::AttrDropDown, Field::VUGUI_CHAR, "BSC-CS" } << QString() << 0;
+        QTest::newRow((t + ": identifier").constData())
+            << theme << Setting { Field::AttrIdentifier | Field::AttrAlignRight, Field::VUGUI_CHAR, "A1234567" }
+            << QString() << 0;
+        QTest::newRow((t + ": reversed identifier").constData())
+            << theme << Setting { Field::AttrIdentifier | Field::AttrReverse, Field::VUGUI_CHAR, "A1234567" }
+            << QString() << 0;
+        QTest::newRow((t + ": button").constData())
+            << theme << Setting { Field::AttrButton, Field::VUGUI_CHAR, "Save" } << QString() << 0;
+        QTest::newRow((t + ": button of a long text").constData())
+            << theme << Setting { Field::AttrButton, Field::VUGUI_CHAR, "Save the record and go on" } << QString() << 0;
+        QTest::newRow((t + ": button, taller field").constData())
+            << theme << Setting { Field::AttrButton, Field::VUGUI_CHAR, "Save" } << QString() << 60;
+        QTest::newRow((t + ": disabled identifier").constData())
+            << theme << Setting { Field::AttrIdentifier, Field::VUGUI_CHAR, "A1234567" } << QStringLiteral("disabled")
+            << 0;
         QTest::newRow((t + ": date as text").constData())
             << theme << Setting { 0, Field::VUGUI_DATE, "3/5/2024" } << QString() << 0;
         QTest::newRow((t + ": right-aligned number").constData())
@@ -194,9 +211,9 @@ void TestEntryStandIns::looksAndMeasuresAsItsLineEdit()
         QSize(state == "wide" ? 400 : 220, height));
     QVERIFY(pair.stoodIn);
     QVERIFY(pair.stoodIn->isStoodIn());
-    QVERIFY(!pair.stoodIn->findChild<QLineEdit*>());
+    QVERIFY(pair.stoodIn->findChildren<QWidget*>().isEmpty());
     QVERIFY(!pair.made->isStoodIn());
-    QVERIFY(pair.made->findChild<QLineEdit*>());
+    QVERIFY(!pair.made->findChildren<QWidget*>().isEmpty());
 
     QCOMPARE(pair.stoodIn->minimumSizeHint(), pair.made->minimumSizeHint());
     QCOMPARE(pair.stoodIn->sizeHint(), pair.made->sizeHint());
@@ -218,6 +235,11 @@ void TestEntryStandIns::holdsTheValueItsLineEditWould_data()
     QTest::newRow("a date as text") << Setting { 0, Field::VUGUI_DATE, "3/5/2024" } << "12/31/2025" << 0;
     QTest::newRow("an unreadable date") << Setting { 0, Field::VUGUI_DATE, "31/31/2024" } << "soon" << 0;
     QTest::newRow("a drop-down") << Setting { Field::AttrDropDown, Field::VUGUI_CHAR, "BSC" } << "MSC" << 0;
+    QTest::newRow("an identifier, cut to eleven")
+        << Setting { Field::AttrIdentifier, Field::VUGUI_CHAR, "A123456789012345" } << "B7" << 0;
+    QTest::newRow("an identifier, a length set later")
+        << Setting { Field::AttrIdentifier, Field::VUGUI_CHAR, "A1234567" } << QString() << 4;
+    QTest::newRow("a button") << Setting { Field::AttrButton, Field::VUGUI_CHAR, "Save" } << "Save and close" << 0;
 }
 
 void TestEntryStandIns::holdsTheValueItsLineEditWould()
@@ -425,6 +447,53 @@ void TestEntryStandIns::aDragOverItSelectsAsOverItsLineEdit()
     QCOMPARE(selected[0], selected[1]);
 }
 
+void TestEntryStandIns::theSecurityButtonAnswersTheFirstClick()
+{
+    const Pair pair = makePair([](Field* field) {
+        field->setDisplayAttributes(Field::AttrIdentifier, Field::VUGUI_CHAR);
+        field->setData(QStringLiteral("A1234567"));
+    });
+    QVERIFY(pair.stoodIn);
+    QVERIFY(pair.stoodIn->isStoodIn());
+    // Clicked at its right end, where its security button lies: the press that makes the
+    // widgets comes to the field, and the click is the button's.
+    for (Field* field : { pair.stoodIn, pair.made }) {
+        QSignalSpy clicked(field, &Field::idSecClicked);
+        const QPoint at(field->width() - 6, field->height() / 2);
+        QWidget* target = field->isStoodIn() ? static_cast<QWidget*>(field) : field->childAt(at);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(field, at));
+        QCOMPARE(clicked.count(), 1);
+        auto* button = field->findChild<QPushButton*>(QStringLiteral("idSecButton"));
+        QVERIFY(button);
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+    }
+    QVERIFY(!pair.stoodIn->isStoodIn());
+}
+
+void TestEntryStandIns::aButtonFieldMadeEditableIsItsButton()
+{
+    const Pair pair = makePair([](Field* field) {
+        field->setDisplayAttributes(Field::AttrButton, Field::VUGUI_CHAR);
+        field->setData(QStringLiteral("Save"));
+    });
+    QVERIFY(pair.stoodIn);
+    QVERIFY(pair.stoodIn->isStoodIn());
+    QCOMPARE(pair.stoodIn->data(), pair.made->data());
+    for (Field* field : { pair.stoodIn, pair.made })
+        field->setReadOnly(false);
+    auto* button = pair.stoodIn->findChild<QPushButton*>(QStringLiteral("fieldButton"));
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Save"));
+    QCOMPARE(pair.stoodIn->focusProxy(), button);
+    QCOMPARE(button->geometry(), pair.made->findChild<QPushButton*>()->geometry());
+    QSignalSpy clicked(pair.stoodIn, &Field::buttonClicked);
+    button->click();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(picture(pair.stoodIn), picture(pair.made));
+}
+
 void TestEntryStandIns::innerWidgetsFollowTheirFieldInTheFocusChain()
 {
     // A field made before another, whose line edit comes later, and the other made at once.
@@ -454,8 +523,9 @@ void TestEntryStandIns::otherModesMakeTheirWidgetsAtOnce_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("an editable entry") << 0 << int(Field::VUGUI_CHAR) << false;
-    QTest::newRow("a button") << int(Field::AttrButton) << int(Field::VUGUI_CHAR) << true;
-    QTest::newRow("an identifier") << int(Field::AttrIdentifier) << int(Field::VUGUI_CHAR) << true;
+    QTest::newRow("an editable button") << int(Field::AttrButton) << int(Field::VUGUI_CHAR) << false;
+    QTest::newRow("an editable identifier") << int(Field::AttrIdentifier) << int(Field::VUGUI_CHAR) << false;
+    QTest::newRow("a multi-element row") << int(Field::AttrMultiElement) << int(Field::VUGUI_CHAR) << true;
     QTest::newRow("an editable date") << 0 << int(Field::VUGUI_DATE) << false;
     QTest::newRow("a text blob") << 0 << int(Field::VUGUI_BLOB) << true;
 }
