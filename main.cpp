@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 #include "connection/Global.h"
 #include "connection/LogFile.h"
+#include "connection/SslLibraryLoader.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     // name is part of the path: the logs live in the data folder's "Quenmark/logs".
     if (!LogFile::open(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))
         return -1;
+    // The SSL library loads while the rest starts; it is there by the time the start-up
+    // controller logs its version. Started once the log is open, which keeps what the
+    // loading says for that point of the log.
+    SslLibraryLoader::start();
 
     // No shared OpenGL contexts are asked for here: the application would make one at once,
     // which every start would pay for. The web pages' library, the one user of them, has
@@ -46,6 +51,8 @@ int main(int argc, char** argv)
     delete app;
     delete Global::g_global_struct;
     Global::g_global_struct = nullptr;
+    // Nothing is left running, whatever ended the start-up early.
+    SslLibraryLoader::finish();
 
     LogFile::close();
     return exitCode;

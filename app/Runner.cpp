@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include "app/BuiltInFonts.h"
 #include "base/DeferredModals.h"
 #include "base/ServerText.h"
 #include "base/SettingsKeys.h"
@@ -11,6 +12,7 @@
 #include "connection/LoginDialog.h"
 #include "connection/PassChangeDialog.h"
 #include "connection/ReleaseChooser.h"
+#include "connection/SslLibraryLoader.h"
 #include "connection/UpdateDownload.h"
 #include "connection/UpdateFolder.h"
 #include "platform/Desktop.h"
@@ -22,7 +24,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
@@ -33,18 +34,6 @@
 #include <utility>
 
 namespace {
-
-const char* const BuiltInFonts[] = {
-    ":/fonts/MaterialIcons-Regular.ttf",    ":/fonts/OpenSans-Bold.ttf",
-    ":/fonts/OpenSans-BoldItalic.ttf",      ":/fonts/OpenSans-ExtraBold.ttf",
-    ":/fonts/OpenSans-ExtraBoldItalic.ttf", ":/fonts/OpenSans-Italic.ttf",
-    ":/fonts/OpenSans-Light.ttf",           ":/fonts/OpenSans-LightItalic.ttf",
-    ":/fonts/OpenSans-Regular.ttf",         ":/fonts/OpenSans-Semibold.ttf",
-    ":/fonts/OpenSans-SemiboldItalic.ttf",  ":/fonts/SourceCodePro-Black.ttf",
-    ":/fonts/SourceCodePro-Bold.ttf",       ":/fonts/SourceCodePro-ExtraLight.ttf",
-    ":/fonts/SourceCodePro-Light.ttf",      ":/fonts/SourceCodePro-Medium.ttf",
-    ":/fonts/SourceCodePro-Regular.ttf",    ":/fonts/SourceCodePro-Semibold.ttf",
-};
 
 const quint16 DefaultHostPort = 4433;
 
@@ -101,12 +90,15 @@ Runner::Runner(QObject* parent)
     , m_download(new UpdateDownload(this))
 {
     qDebug() << "SSL version use for build: " << QSslSocket::sslLibraryBuildVersionString();
+    // Loaded on a thread of its own since the process started (if the client's main ran).
+    SslLibraryLoader::finish();
     qInfo() << "SSL version use for run-time: " << QSslSocket::sslLibraryVersionString();
     qInfo() << "Library paths:" << QCoreApplication::libraryPaths();
 
     StyleManager::init(SettingsManager::currentSettings().themeName);
-    for (const char* font : BuiltInFonts)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+    // The faces the log-in dialog is drawn with now, the rest once it is on the screen.
+    m_fonts = new BuiltInFonts(this);
+    m_fonts->registerDialogFaces();
 
     // Closing or deleting dialogs during log-in must never end the process.
     QGuiApplication::setQuitOnLastWindowClosed(false);

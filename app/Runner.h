@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class BuiltInFonts;
 class DeferredModals;
 class HubConnection;
 class LoginDialog;
@@ -45,6 +46,7 @@ public:
     LoginDialog* loginDialog() const;
     MainWindow* mainWindow() const;
     QTcpServer* debugServer() const { return m_debugServer; }
+    BuiltInFonts* builtInFonts() const { return m_fonts; }
     QString commandLineHost() const { return m_host; }
     quint16 commandLinePort() const { return m_port; }
     const HostInfo& hostInfo() const { return m_hostInfo; }
@@ -100,6 +102,8 @@ private:
 
     // The client update's download, a child.
     UpdateDownload* m_download;
+    // The client's own font faces, a child.
+    BuiltInFonts* m_fonts = nullptr;
     HubConnection* m_hub = nullptr;
     QPointer<MainWindow> m_mainWindow;
     QTcpServer* m_debugServer = nullptr;

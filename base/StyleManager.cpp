@@ -1,7 +1,7 @@
 #include "base/StyleManager.h"
 
+#include "base/IconCache.h"
 #include "base/SettingsKeys.h"
-#include "base/UiHelpers.h"
 #include "resources/VuResources.h"
 
 #include <QApplication>
@@ -12,10 +12,6 @@
 #include <QPixmapCache>
 #include <QSettings>
 #include <QStandardPaths>
-
-namespace {
-
-} // namespace
 
 StyleManager* StyleManager::m_instance = nullptr;
 
@@ -229,23 +225,8 @@ void StyleManager::apply()
     if (!groupsDocument.isObject())
         qFatal("iconGroups.json does not contain an object.");
 
-    const QJsonObject groups = groupsDocument.object();
-    for (auto group = groups.constBegin(); group != groups.constEnd(); ++group) {
-        const QString color = vars.value(group.key()).toString();
-        const QJsonObject entries = group.value().toObject();
-        for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry) {
-            const QString source = entry.value().toString();
-            QFile sourceFile(source);
-            if (!sourceFile.open(QIODevice::ReadOnly))
-                qFatal("Could not read icon file '%s'", qPrintable(source));
-            const QByteArray icon = colorizeSvg(sourceFile.readAll(), color);
-
-            QFile cacheFile(m_iconDir->filePath(entry.key()));
-            if (!cacheFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                qFatal("Could not open file '%s' for writing", qPrintable(entry.key()));
-            cacheFile.write(icon);
-        }
-    }
+    // Only the icons whose file, source or colour changed are written again.
+    IconCache(*m_iconDir).update(groupsDocument.object(), vars);
 
     // Pixmaps loaded from files are cached under the file's path, size and modification
     // time in whole seconds; a rewrite of the same size within one second would otherwise

@@ -3,6 +3,7 @@
 #include "base/BusyMouse.h"
 #include "base/ServerText.h"
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/EntryStandIns.h"
 #include "classic/FormDocument.h"
 #include "classic/FormGridBounds.h"
 #include "classic/FormPageState.h"
@@ -39,6 +40,7 @@ ScreenRenderer::ScreenRenderer(ClassicApplicationWidget* page, FormPageState& st
     : m_page(page)
     , m_state(state)
     , m_adoptField(std::move(adoptField))
+    , m_standIns(new EntryStandIns(page))
 {
 }
 
@@ -133,6 +135,7 @@ void ScreenRenderer::connectField(VuFieldWidget* field, int screenId, bool follo
 {
     field->setProperty(kScreenIdProperty, screenId);
     field->setReadOnly(true);
+    field->setStandIns(m_standIns);
     m_adoptField(field, followHighlight);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 class ClassicApplicationWidget;
+class EntryStandIns;
 class FormPageState;
 class QWidget;
 class VuFieldWidget;
@@ -40,6 +41,9 @@ private:
     ClassicApplicationWidget* m_page;
     FormPageState& m_state;
     FieldAdopter m_adoptField;
+    // Let read-only entries show their values before they make their line edits; a child of
+    // the page, so that it outlives every field placed there.
+    EntryStandIns* m_standIns;
     // The text of the last refusal while the error line may still show it.
     QString m_refusalText;
 };

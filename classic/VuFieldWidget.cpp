@@ -2,6 +2,7 @@
 
 #include "base/ServerText.h"
 #include "base/UiHelpers.h"
+#include "classic/EntryStandIns.h"
 #include "classic/VuDateEdit.h"
 #include "connection/Latin1Refusal.h"
 #include "connection/LogFile.h"
@@ -17,7 +18,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QMetaEnum>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSizePolicy>
 #include <QStyle>
@@ -195,6 +200,7 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     m_button = nullptr;
     m_dateEdit = nullptr;
     m_hovering = false;
+    m_stoodIn = false;
     // The old inner widgets go; none of them may stay the field's focus proxy.
     setFocusProxy(nullptr);
     // The first mode fills the empty grid the field was made with.
@@ -209,14 +215,31 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
     if (newGrid)
         takeStyleSpacing();
 
-    switch (mode) {
+    // A read-only field shows its value itself until its inner widgets are needed: the text
+    // its line edit would be given, within the maximum length it would have, or its button's.
+    if (m_standIns && m_readOnly && m_standIns->canStandIn(this)) {
+        m_stoodIn = true;
+        m_stoodInScroll = 0;
+        m_stoodInMaxLength = mode == 4 ? 11 : propLength() != 0 ? propLength() : MaxLength;
+        m_stoodInText = mode == 3 ? m_data : (mode == 6 ? dateText(m_data) : m_data).left(m_stoodInMaxLength);
+        update();
+    } else {
+        makeInnerWidgets(grid);
+    }
+    calculateMinimumWidth();
+    updateReadOnlyDisplay();
+}
+
+void VuFieldWidget::makeInnerWidgets(QGridLayout* grid)
+{
+    QWidget* proxy = nullptr;
+    switch (m_displayMode) {
     case 1:
     case 6:
         m_lineEdit = makeLineEdit(QStringLiteral("fieldLineEdit"));
-        m_lineEdit->setText(mode == 6 ? dateText(m_data) : m_data);
+        m_lineEdit->setText(m_displayMode == 6 ? dateText(m_data) : m_data);
         m_lineEdit->setValidator(&m_validator);
         grid->addWidget(m_lineEdit, 0, 0);
-        setFocusProxy(m_lineEdit);
         break;
     case 2:
         m_lineEdit = makeLineEdit(QStringLiteral("fieldLineEdit"));
@@ -224,7 +247,6 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         m_lineEdit->setValidator(&m_validator);
         grid->addWidget(m_lineEdit, 0, 0, 2, 2);
         // The drop-down button shows only while the field is editable; it is made then.
-        setFocusProxy(m_lineEdit);
         break;
     case 3:
         m_button = new QPushButton(this);
@@ -233,7 +255,6 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         m_button->setEnabled(!m_readOnly);
         grid->addWidget(m_button, 0, 0);
         connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::buttonClicked);
-        setFocusProxy(m_button);
         break;
     case 4: {
         m_lineEdit = makeLineEdit(QStringLiteral("fieldIdLineEdit"));
@@ -252,7 +273,6 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         inner->addStretch(1);
         inner->addWidget(m_button);
         connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::idSecClicked);
-        setFocusProxy(m_lineEdit);
         break;
     }
     case 5:
@@ -263,7 +283,6 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         m_dateEdit->setValidator(&m_validator);
         m_dateEdit->installEventFilter(this);
         grid->addWidget(m_dateEdit, 0, 0);
-        setFocusProxy(m_dateEdit);
         break;
     case 7:
         grid->setSpacing(0);
@@ -277,14 +296,13 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         m_button->setIconSize(QSize(24, 24));
         grid->addWidget(m_button, 0, 1);
         connect(m_button, &QPushButton::clicked, this, &VuFieldWidget::buttonClicked);
-        setFocusProxy(m_button);
         break;
     case 8: {
         auto* frame = new QFrame(this);
         frame->setObjectName(QStringLiteral("multiElementFrame"));
         frame->installEventFilter(this);
         grid->addWidget(frame, 0, 0);
-        setFocusProxy(frame);
+        proxy = frame;
         rebuildMultiElement(m_data);
         break;
     }
@@ -292,11 +310,29 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         break;
     }
 
+    // The inner widgets follow the field in the focus chain, whenever they are made.
+    QWidget* previous = this;
+    QWidget* const inners[]
+        = { m_lineEdit, m_dateEdit, m_button && m_button->parentWidget() == this ? m_button : nullptr };
+    for (QWidget* inner : inners) {
+        if (inner && inner->focusPolicy() != Qt::NoFocus) {
+            QWidget::setTabOrder(previous, inner);
+            previous = inner;
+        }
+    }
+    if (m_displayMode == 3 || m_displayMode == 7)
+        proxy = m_button;
+    else if (m_dateEdit)
+        proxy = m_dateEdit;
+    else if (m_lineEdit)
+        proxy = m_lineEdit;
+    setFocusProxy(proxy);
+
     if (QLineEdit* entry = m_dateEdit ? m_dateEdit : m_lineEdit)
         connect(entry, &QLineEdit::inputRejected, this, &VuFieldWidget::inputRefused);
     if (m_lineEdit) {
         connect(m_lineEdit, &QLineEdit::textEdited, this, &VuFieldWidget::textEdited);
-        if (mode == 4)
+        if (m_displayMode == 4)
             m_lineEdit->setMaxLength(11);
         else if (propLength() != 0)
             m_lineEdit->setMaxLength(propLength());
@@ -305,14 +341,82 @@ void VuFieldWidget::setDisplayMode(DisplayMode mode)
         if (propLength() != 0)
             m_dateEdit->setMaxLength(propLength());
     }
+}
 
-    calculateMinimumWidth();
-    updateReadOnlyDisplay();
+void VuFieldWidget::setStandIns(EntryStandIns* standIns)
+{
+    m_standIns = standIns;
+}
+
+void VuFieldWidget::makeStoodInWidgets()
+{
+    if (!m_stoodIn)
+        return;
+    m_stoodIn = false;
+    makeInnerWidgets(static_cast<QGridLayout*>(layout()));
+    // What it has shown: its line edit's text within the maximum length it had, aligned as
+    // the last attributes said, its width as it was measured then.
+    if (m_lineEdit) {
+        m_lineEdit->setMaxLength(m_stoodInMaxLength);
+        m_lineEdit->setText(m_stoodInText);
+        const bool right = (m_attributes & AttrAlignRight) && m_displayMode != 4;
+        m_lineEdit->setAlignment(right ? Qt::AlignRight : Qt::AlignLeft);
+        m_validator.setUpshift(m_attributes & AttrUpshift);
+        m_lineEdit->setMinimumWidth(m_stoodInMinimumWidth);
+    }
+    if (isVisible()) {
+        for (QWidget* inner : { static_cast<QWidget*>(m_lineEdit), static_cast<QWidget*>(m_button) }) {
+            if (inner && inner->parentWidget() == this)
+                inner->show();
+        }
+    }
+    layout()->activate();
+}
+
+bool VuFieldWidget::passToInnerWidget(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        QWidget* target = childAt(menu->pos());
+        if (!target || !isAncestorOf(target))
+            return false;
+        QContextMenuEvent passed(menu->reason(), target->mapFrom(this, menu->pos()), menu->globalPos(),
+                                 menu->modifiers());
+        QCoreApplication::sendEvent(target, &passed);
+        event->setAccepted(passed.isAccepted());
+        return true;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick)
+        m_mouseTarget = childAt(mouse->pos());
+    QWidget* target = m_mouseTarget;
+    if (!target)
+        return false;
+    if (mouse->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton)
+        m_mouseTarget = nullptr;
+    const QPoint at = target->mapFrom(this, mouse->localPos().toPoint());
+    QMouseEvent passed(mouse->type(), at, mouse->windowPos(), mouse->screenPos(), mouse->button(), mouse->buttons(),
+                       mouse->modifiers(), mouse->source());
+    QCoreApplication::sendEvent(target, &passed);
+    event->setAccepted(passed.isAccepted());
+    return true;
 }
 
 void VuFieldWidget::setData(const QString& data)
 {
     m_data = data;
+    if (m_stoodIn) {
+        if (m_displayMode == 3) {
+            // A button is as wide as its text.
+            m_stoodInText = data;
+            m_stoodInMinimumSize = QSize();
+            updateGeometry();
+        } else {
+            m_stoodInText = (m_displayMode == 6 ? dateText(data) : data).left(m_stoodInMaxLength);
+        }
+        update();
+        return;
+    }
     switch (m_displayMode) {
     case 1:
     case 2:
@@ -343,6 +447,7 @@ QString VuFieldWidget::data() const
     case 1:
     case 2:
     case 4:
+        return m_stoodIn ? m_stoodInText : m_lineEdit->text();
     case 7:
         return m_lineEdit->text();
     case 5:
@@ -368,6 +473,9 @@ void VuFieldWidget::setReadOnly(bool readOnly)
     // A date field switches between the date entry and its plain text.
     if (m_columnType == VUGUI_DATE)
         setDisplayAttributes(m_attributes, m_columnType);
+    // An entry makes its line edit when it first becomes editable.
+    if (!readOnly)
+        makeStoodInWidgets();
     updateReadOnlyDisplay();
     repolish();
 }
@@ -406,6 +514,7 @@ void VuFieldWidget::resetModified()
 
 void VuFieldWidget::setFocus()
 {
+    makeStoodInWidgets();
     QWidget::setFocus(Qt::OtherFocusReason);
     if (m_lineEdit && (m_displayMode == 1 || m_displayMode == 2 || m_displayMode == 4))
         m_lineEdit->selectAll();
@@ -439,6 +548,12 @@ void VuFieldWidget::installEventFilter(QObject* receiver)
 
 void VuFieldWidget::repolish()
 {
+    // Stood in, the field takes the stand-in of its new look, which may be sized otherwise.
+    if (m_stoodIn) {
+        m_stoodInMinimumSize = QSize();
+        updateGeometry();
+        update();
+    }
     repolishWidget(m_lineEdit);
     repolishWidget(m_button);
     repolishWidget(m_dateEdit);
@@ -446,6 +561,8 @@ void VuFieldWidget::repolish()
 
 void VuFieldWidget::updateReadOnlyDisplay()
 {
+    if (m_stoodIn)
+        return;
     switch (m_displayMode) {
     case 1:
     case 4:
@@ -483,7 +600,11 @@ void VuFieldWidget::calculateMinimumWidth()
     case 4:
     case 6:
     case 7:
-        if (m_lineEdit) {
+        if (m_stoodIn && m_standIns) {
+            m_stoodInMinimumWidth = m_standIns->minimumWidth(this, int(qBound(0, propLength(), MaxLength)));
+            m_stoodInMinimumSize = QSize();
+            updateGeometry();
+        } else if (m_lineEdit) {
             m_lineEdit->ensurePolished();
             // The length comes from the server: the field is never wider than the longest
             // text a line edit takes, and the width is taken in 64 bits.
@@ -507,6 +628,11 @@ void VuFieldWidget::adjustFieldLength(int length)
 {
     if (length != 0 && m_lineEdit)
         m_lineEdit->setMaxLength(length);
+    if (length != 0 && m_stoodIn && m_displayMode != 3) {
+        m_stoodInMaxLength = length;
+        m_stoodInText = m_stoodInText.left(length);
+        update();
+    }
     calculateMinimumWidth();
 }
 
@@ -734,6 +860,16 @@ QSize VuFieldWidget::sizeHint() const
     return minimumSize();
 }
 
+QSize VuFieldWidget::minimumSizeHint() const
+{
+    // As the field's grid would ask of the line edit it has not made yet.
+    if (!m_stoodIn || !m_standIns)
+        return VuProperties::minimumSizeHint();
+    if (!m_stoodInMinimumSize.isValid())
+        m_stoodInMinimumSize = m_standIns->minimumSize(this, m_stoodInMinimumWidth, m_stoodInText);
+    return m_stoodInMinimumSize;
+}
+
 void VuFieldWidget::takeStyleSpacing()
 {
     // Left to itself, the grid asks the style for its spacing each time it measures the
@@ -749,6 +885,36 @@ void VuFieldWidget::takeStyleSpacing()
 
 bool VuFieldWidget::event(QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // Focus goes to the line edit: the field makes it now.
+        if (m_stoodIn) {
+            makeStoodInWidgets();
+            if (QWidget* proxy = focusProxy())
+                proxy->setFocus(static_cast<QFocusEvent*>(event)->reason());
+            return true;
+        }
+        break;
+    case QEvent::Enter:
+        // Under the pointer the field is its real self: the pointer's shape, hovering and
+        // tool tips are its line edit's.
+        makeStoodInWidgets();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        makeStoodInWidgets();
+        Q_FALLTHROUGH();
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+        // The press that made the line edit came to the field, and so do the moves and the
+        // release that belong to it (and the menu a right press asks for).
+        if (passToInnerWidget(event))
+            return true;
+        break;
+    default:
+        break;
+    }
     const bool handled = VuProperties::event(event);
     if (event->type() == QEvent::Polish)
         takeStyleSpacing();
@@ -759,10 +925,29 @@ void VuFieldWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::StyleChange)
         takeStyleSpacing();
+    // The line edit it stands in for would take the change and resize.
+    if (m_stoodIn
+        && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange
+            || event->type() == QEvent::EnabledChange || event->type() == QEvent::ActivationChange)) {
+        m_stoodInMinimumSize = QSize();
+        updateGeometry();
+        update();
+    }
     VuProperties::changeEvent(event);
 }
 
 void VuFieldWidget::resizeEvent(QResizeEvent* event)
 {
     Q_UNUSED(event)
+}
+
+void VuFieldWidget::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event)
+    if (!m_stoodIn || !m_standIns)
+        return;
+    QPainter painter(this);
+    const bool right = (m_attributes & AttrAlignRight) && m_displayMode != 4;
+    m_standIns->paint(&painter, this, m_stoodInMinimumWidth, m_stoodInText, right ? Qt::AlignRight : Qt::AlignLeft,
+                      &m_stoodInScroll);
 }

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class EntryStandIns;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class VuDateEdit;
@@ -116,6 +118,14 @@ public:
     // not to the grid it stands in.
     static bool isMultiElement(const QWidget* widget);
 
+    // A read-only field of display modes 1 to 4 and 6 then shows its value without inner
+    // widgets of its own, measured and painted through these stand-ins, and makes them when
+    // it becomes editable, or is first focused, clicked or pointed at. Set before the first
+    // display mode.
+    void setStandIns(EntryStandIns* standIns);
+    // True while the field shows its value without its inner widgets.
+    bool isStoodIn() const { return m_stoodIn; }
+
     // For a form designer: the mode follows the lookup, include and button properties.
     void setDesignerMode();
     void updateDesignerMode();
@@ -124,6 +134,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void setVisible(bool visible) override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     FieldValidator* validator() { return &m_validator; }
 
@@ -141,6 +152,7 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void adjustFieldLength(int length);
@@ -150,6 +162,13 @@ private slots:
 
 private:
     QLineEdit* makeLineEdit(const QString& objectName);
+    // Builds the inner widgets of the display mode into the field's empty grid.
+    void makeInnerWidgets(QGridLayout* grid);
+    // Makes the inner widgets of a field that has shown its value without them.
+    void makeStoodInWidgets();
+    // A mouse or context menu event that came to the field, for the inner widget lying under
+    // the point: it reaches that widget. False when there is none.
+    bool passToInnerWidget(QEvent* event);
     void makeDropDownButton();
     void takeStyleSpacing();
     QString dateText(const QString& data) const;
@@ -174,6 +193,20 @@ private:
     bool m_asteriskShown = false;
     // The pointer hovers over the inner widgets (the last hover event they had).
     bool m_hovering = false;
+
+    QPointer<EntryStandIns> m_standIns;
+    // Showing its value without its inner widgets: the text its line edit would hold (the
+    // value within its maximum length) or its button would show, the line edit's minimum
+    // width and its horizontal scroll.
+    bool m_stoodIn = false;
+    QString m_stoodInText;
+    int m_stoodInMaxLength = MaxLength;
+    int m_stoodInMinimumWidth = 0;
+    int m_stoodInScroll = 0;
+    // The minimum size measured with the stand-in; invalid until measured again.
+    mutable QSize m_stoodInMinimumSize;
+    // The inner widget a press that came to the field went on to; so do its moves and release.
+    QPointer<QWidget> m_mouseTarget;
 };
 
 using VuFieldColumnType = VuFieldWidget::VuFieldColumnType;

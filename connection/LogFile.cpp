@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSysInfo>
@@ -33,11 +34,28 @@ QtMessageHandler s_previousHandler = nullptr;
 QBasicMutex s_writeMutex;
 thread_local bool t_writing = false;
 
+// The lines of threads whose lines are held back, in the order they came.
+struct HeldLine
+{
+    QtMsgType type;
+    QString text;
+};
+QBasicMutex s_heldMutex;
+QList<HeldLine>* s_heldLines = nullptr;
+thread_local bool t_holding = false;
+
 } // namespace
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     Q_UNUSED(context);
+    if (t_holding) {
+        const QMutexLocker lock(&s_heldMutex);
+        if (!s_heldLines)
+            s_heldLines = new QList<HeldLine>;
+        s_heldLines->append({ type, text });
+        return;
+    }
     if (LogFile::level(type) < logLevel || t_writing)
         return;
     const QByteArray line = LogFile::formatLine(type, text, QDateTime::currentDateTime());
@@ -152,4 +170,23 @@ void LogFile::close()
     logFile->close();
     delete logFile;
     logFile = nullptr;
+}
+
+void LogFile::holdLinesOfThisThread()
+{
+    t_holding = true;
+}
+
+void LogFile::writeHeldLines()
+{
+    QList<HeldLine>* held = nullptr;
+    {
+        const QMutexLocker lock(&s_heldMutex);
+        std::swap(held, s_heldLines);
+    }
+    if (!held)
+        return;
+    for (const HeldLine& line : qAsConst(*held))
+        logMessageHandler(line.type, QMessageLogContext(), line.text);
+    delete held;
 }

@@ -51,4 +51,11 @@ public:
     // Writes the closing line, gives Qt back the handler that was installed before open,
     // and closes the file.
     static void close();
+
+    // From now on the lines of the calling thread are kept back, in the order they come,
+    // until writeHeldLines(): a thread whose lines belong at a later point of the log.
+    static void holdLinesOfThisThread();
+    // Writes the lines kept back as if they came now, through the handler (so the level
+    // filter applies now), and forgets them.
+    static void writeHeldLines();
 };

@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev
-  libprotobuf-dev protobuf-compiler zlib1g-dev libx11-dev
+  libprotobuf-dev protobuf-compiler zlib1g-dev libx11-dev libxdamage-dev
   libvterm-dev
-  openssl xvfb xauth
+  openssl xvfb xauth valgrind
   qtpdf5-dev qtwebengine5-dev
   clang libclang-rt-14-dev
   fonts-open-sans fonts-material-design-icons-iconfont

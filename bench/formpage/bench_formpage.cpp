@@ -5,12 +5,18 @@
 // painting the same description with standard widgets (a line edit per field, filled with
 // the same texts). Both sides paint the same fields: the client its first page, the stock
 // side the same rows of its form (the fields each side painted are counted and printed).
-// The two sides alternate within the run; the medians after a warm-up and their ratio are
-// printed, and the part of the client's road that the checked reading of the description
-// takes. Then the same for large screens (200, 1,000 and 2,000 fields) with the growth of
-// the ratio; the time of one keystroke on a shown 200-field page against the same page
-// without its shadow; and, each side in a fresh process of its own, the growth of resident
-// memory with 20 such pages (or stock forms) open.
+// The two sides alternate within the run, and so does which of them goes first; the
+// minimum, median and maximum after a warm-up are printed for each side and for the
+// run-by-run ratio, and the part of the client's road that the checked reading of the
+// description takes. Then the same for large screens (200, 1,000 and 2,000 fields, a page
+// every 50 rows, so that both sides paint as many fields as on the 200-field screen) with
+// the growth of the ratio; the time of one keystroke into a field of a shown 200-field page
+// against one into a line edit of the shown stock form; and, each side in a fresh process of
+// its own, the growth of resident memory with 20 such pages (or stock forms) open.
+//
+// With --instructions [runs] the program runs itself under valgrind's callgrind, once for
+// each side, and prints the instructions of each run instead: load on the machine does not
+// change them.
 
 #include "base/StyleManager.h"
 #include "bench/support/ProcessMemory.h"
@@ -32,11 +38,18 @@
 #include <QProcess>
 #include <QUiLoader>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VU_BENCH_CALLGRIND 1
+#endif
 
 namespace {
 
@@ -64,8 +77,15 @@ const FieldKind Kinds[] = {
     { 0, VuFieldWidget::VUGUI_MONEY, "1500.00" },    { 0, VuFieldWidget::VUGUI_CHAR, "Main Street 1" },
 };
 
+// A page every PageRows rows.
+constexpr int PageRows = 50;
+
 QByteArray description(int fieldCount = FieldCount)
 {
+    const int rows = (fieldCount + 1) / 2;
+    QByteArray breaks;
+    for (int row = PageRows; row < rows; row += PageRows)
+        breaks += (breaks.isEmpty() ? "" : ",") + QByteArray::number(row);
     QByteArray items;
     for (int i = 0; i < fieldCount; ++i) {
         const int row = i / 2;
@@ -84,8 +104,8 @@ QByteArray description(int fieldCount = FieldCount)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>bench</class>"
            "<widget class=\"VuScreen\" name=\"bench\"><property name=\"extents\"><rect><x>0</x><y>0</y>"
            "<width>80</width><height>"
-        + QByteArray::number((fieldCount + 1) / 2)
-        + "</height></rect></property><property name=\"breaks\"><string>50</string>"
+        + QByteArray::number(rows) + "</height></rect></property><property name=\"breaks\"><string>" + breaks
+        + "</string>"
           "</property><property name=\"windowTitle\"><string>Bench</string></property>"
           "<widget class=\"QWidget\" name=\"visible_widgets\"><layout class=\"QGridLayout\" name=\"grid\">"
         + items + "</layout></widget></widget></ui>";
@@ -211,14 +231,40 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-double median(std::vector<double> values)
+struct Spread
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return { values.front(), median, values.back() };
+}
+
+std::vector<double> ratios(const std::vector<double>& client, const std::vector<double>& stock)
+{
+    std::vector<double> made;
+    for (size_t i = 0; i < client.size(); ++i)
+        made.push_back(client[i] / stock[i]);
+    return made;
+}
+
+QByteArray shown(const Spread& s, int precision = 2)
+{
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(s.min, 0, 'f', precision)
+        .arg(s.median, 0, 'f', precision)
+        .arg(s.max, 0, 'f', precision)
+        .toLatin1();
 }
 
 // The checked reading alone, repeated to be measurable: milliseconds per reading.
-double timeReading(const QByteArray& text)
+Spread timeReading(const QByteArray& text)
 {
     constexpr int Readings = 20;
     std::vector<double> times;
@@ -233,19 +279,44 @@ double timeReading(const QByteArray& text)
         if (i >= WarmUps)
             times.push_back(clock.nsecsElapsed() / 1e6 / Readings);
     }
-    return median(times);
+    return spread(times);
 }
+
+// What one run measures: from here to done() it is timed (the CPU time of the thread) and,
+// under callgrind, counted; what is left behind afterwards is not.
+class Measured
+{
+public:
+    Measured()
+    {
+#ifdef VU_BENCH_CALLGRIND
+        CALLGRIND_ZERO_STATS;
+#endif
+        m_start = vubench::threadCpuMs();
+    }
+    double done()
+    {
+        const double elapsed = vubench::threadCpuMs() - m_start;
+#ifdef VU_BENCH_CALLGRIND
+        CALLGRIND_DUMP_STATS_AT("run");
+#endif
+        return elapsed;
+    }
+
+private:
+    double m_start = 0;
+};
 
 // One client run: envelopes to the page painted; milliseconds.
 double clientRun(const Envelopes& input)
 {
-    const double start = vubench::threadCpuMs();
     double elapsed = 0;
     {
+        Measured run;
         auto page = clientPage(input);
         if (page->grab().isNull())
             std::fprintf(stderr, "nothing painted\n");
-        elapsed = vubench::threadCpuMs() - start;
+        elapsed = run.done();
     }
     settle();
     return elapsed;
@@ -254,13 +325,13 @@ double clientRun(const Envelopes& input)
 // One stock run: the description to the form filled and painted; milliseconds.
 double stockRun(QUiLoader& loader, const QByteArray& text, int paintedFields)
 {
-    const double start = vubench::threadCpuMs();
     double elapsed = 0;
     {
+        Measured run;
         const StockForm stock = stockForm(loader, text, paintedFields);
         if (stock.form->grab().isNull())
             std::fprintf(stderr, "nothing painted\n");
-        elapsed = vubench::threadCpuMs() - start;
+        elapsed = run.done();
     }
     settle();
     return elapsed;
@@ -268,31 +339,33 @@ double stockRun(QUiLoader& loader, const QByteArray& text, int paintedFields)
 
 struct SideBySide
 {
-    double client;
-    double stock;
-    int clientFields;
-    int stockFields;
+    std::vector<double> client;
+    std::vector<double> stock;
+    int clientFields = 0;
+    int stockFields = 0;
 };
 
+// How many fields the client paints of a screen of fieldCount fields.
+int clientPaints(const Envelopes& input)
+{
+    PaintedFields counted;
+    clientRun(input);
+    return counted.count();
+}
+
 // Both sides on a screen of fieldCount fields, alternating run by run (which side goes
-// first alternates too); the medians of runs after warmUps.
+// first alternates too); the runs after warmUps.
 SideBySide sideBySide(QUiLoader& loader, int fieldCount, int warmUps, int runs)
 {
     const Envelopes input = envelopes(fieldCount);
     const QByteArray stockText = stockDescription(fieldCount);
-    SideBySide result {};
-    {
-        PaintedFields counted;
-        clientRun(input);
-        result.clientFields = counted.count();
-    }
+    SideBySide result;
+    result.clientFields = clientPaints(input);
     {
         PaintedFields counted;
         stockRun(loader, stockText, result.clientFields);
         result.stockFields = counted.count();
     }
-    std::vector<double> client;
-    std::vector<double> stock;
     for (int i = 0; i < warmUps + runs; ++i) {
         double c = 0;
         double s = 0;
@@ -304,32 +377,18 @@ SideBySide sideBySide(QUiLoader& loader, int fieldCount, int warmUps, int runs)
             c = clientRun(input);
         }
         if (i >= warmUps) {
-            client.push_back(c);
-            stock.push_back(s);
+            result.client.push_back(c);
+            result.stock.push_back(s);
         }
     }
-    result.client = median(client);
-    result.stock = median(stock);
     return result;
 }
 
-// The time from a key press in a shown page's field to the page repainted; milliseconds,
-// the median of Keystrokes. Without its shadow when shadowless.
-double keystroke(const Envelopes& input, bool shadowless)
+// The time from a key press in a shown editor to its window repainted; milliseconds, one
+// per keystroke.
+std::vector<double> keystrokes(QWidget* window, QLineEdit* editor)
 {
-    auto page = clientPage(input);
-    page->grab();
-    settle();
-    if (shadowless) {
-        if (QWidget* shadow = page->findChild<QWidget*>(QStringLiteral("pageContainerShadow")))
-            shadow->hide();
-        // A shadow drawn as a graphics effect goes too, so that earlier builds compare.
-        if (QWidget* container = page->findChild<QWidget*>(QStringLiteral("pageContainer")))
-            container->setGraphicsEffect(nullptr);
-    }
-    VuFieldWidget* field = page->getField(ScreenId, QStringLiteral("f0"));
-    field->setReadOnly(false);
-    auto* editor = field->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit"));
+    window->grab();
     editor->setFocus();
     settle();
     std::vector<double> times;
@@ -344,7 +403,23 @@ double keystroke(const Envelopes& input, bool shadowless)
         if (editor->text().size() > 15)
             editor->clear();
     }
-    return median(times);
+    return times;
+}
+
+// A keystroke into the first field of a shown client page, made editable.
+std::vector<double> clientKeystrokes(const Envelopes& input)
+{
+    auto page = clientPage(input);
+    VuFieldWidget* field = page->getField(ScreenId, QStringLiteral("f0"));
+    field->setReadOnly(false);
+    return keystrokes(page.get(), field->findChild<QLineEdit*>(QStringLiteral("fieldLineEdit")));
+}
+
+// A keystroke into the first line edit of the shown stock form of the same screen.
+std::vector<double> stockKeystrokes(QUiLoader& loader, const QByteArray& text, int paintedFields)
+{
+    const StockForm stock = stockForm(loader, text, paintedFields);
+    return keystrokes(stock.form.get(), stock.form->findChild<QLineEdit*>(QStringLiteral("f0")));
 }
 
 long residentKb()
@@ -449,6 +524,69 @@ int grabPages(const QString& dir)
     return 0;
 }
 
+// The instructions of each run of one side, counted by callgrind in a child process that
+// runs this program with the given arguments; empty when that failed.
+std::vector<double> countedRuns(const QStringList& arguments, int runs)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("callgrind"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("valgrind"),
+                QStringList { QStringLiteral("-q"), QStringLiteral("--tool=callgrind"),
+                              QStringLiteral("--callgrind-out-file=") + out, QCoreApplication::applicationFilePath() }
+                    + arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "valgrind could not count: %s\n", qPrintable(child.errorString()));
+        return {};
+    }
+    std::vector<double> counted;
+    for (int run = 1; run <= runs; ++run) {
+        QFile dump(out + QLatin1Char('.') + QString::number(run));
+        if (!dump.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : dump.readAll().split('\n')) {
+            if (line.startsWith("totals:"))
+                counted.push_back(line.mid(7).trimmed().toDouble());
+        }
+    }
+    return counted;
+}
+
+// Instructions per run of each side on a screen of fieldCount fields.
+int countInstructions(int fieldCount, int runs)
+{
+#ifndef VU_BENCH_CALLGRIND
+    Q_UNUSED(fieldCount)
+    Q_UNUSED(runs)
+    std::fprintf(stderr, "built without valgrind's headers: no instructions are counted\n");
+    return 1;
+#else
+    const int painted = clientPaints(envelopes(fieldCount));
+    const QString fields = QString::number(fieldCount);
+    const QString all = QString::number(WarmUps + runs);
+    std::vector<double> client = countedRuns({ QStringLiteral("--client"), fields, all }, WarmUps + runs);
+    std::vector<double> stock
+        = countedRuns({ QStringLiteral("--stock"), fields, all, QString::number(painted) }, WarmUps + runs);
+    if (client.size() != size_t(WarmUps + runs) || stock.size() != client.size())
+        return 1;
+    client.erase(client.begin(), client.begin() + WarmUps);
+    stock.erase(stock.begin(), stock.begin() + WarmUps);
+    for (std::vector<double>* side : { &client, &stock }) {
+        for (double& count : *side)
+            count /= 1e6;
+    }
+    std::printf("instructions per run (millions), screen of %d fields, %d runs per side after %d warm-ups, "
+                "%d fields painted\n",
+                fieldCount, runs, WarmUps, painted);
+    std::printf("  client road:  %s (min / median / max)\n", shown(spread(client), 1).constData());
+    std::printf("  stock loader: %s\n", shown(spread(stock), 1).constData());
+    std::printf("  ratio client/stock, run by run: %s (goal at most 1.3)\n",
+                shown(spread(ratios(client, stock))).constData());
+    return 0;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -472,8 +610,13 @@ int main(int argc, char** argv)
     if (grabAt >= 0 && grabAt + 1 < args.size())
         return grabPages(args.at(grabAt + 1));
 
+    const int countAt = args.indexOf(QStringLiteral("--instructions"));
+    if (countAt >= 0)
+        return countInstructions(FieldCount, countAt + 1 < args.size() ? args.at(countAt + 1).toInt() : 7);
+
     // One side alone, over and over, for a profiler: --client <fields> <runs>, or
-    // --stock <fields> <runs> (painting as many fields as the client paints).
+    // --stock <fields> <runs> [painted] (painting as many fields as the client paints, or
+    // the rows of that many).
     const int clientAt = args.indexOf(QStringLiteral("--client"));
     if (clientAt >= 0 && clientAt + 2 < args.size()) {
         const Envelopes alone = envelopes(args.at(clientAt + 1).toInt());
@@ -484,12 +627,7 @@ int main(int argc, char** argv)
     const int stockAt = args.indexOf(QStringLiteral("--stock"));
     if (stockAt >= 0 && stockAt + 2 < args.size()) {
         const int fields = args.at(stockAt + 1).toInt();
-        int painted = 0;
-        {
-            PaintedFields counted;
-            clientRun(envelopes(fields));
-            painted = counted.count();
-        }
+        const int painted = stockAt + 3 < args.size() ? args.at(stockAt + 3).toInt() : clientPaints(envelopes(fields));
         const QByteArray text = stockDescription(fields);
         QUiLoader stockLoader;
         for (int i = args.at(stockAt + 2).toInt(); i > 0; --i)
@@ -497,42 +635,56 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const Envelopes input = envelopes();
     QUiLoader loader;
-
+    std::printf("CPU time of the GUI thread throughout (both sides run on this one thread), in ms; each figure\n"
+                "is min / median / max, a ratio is that of the runs side by side\n");
     const SideBySide page = sideBySide(loader, FieldCount, WarmUps, Runs);
-    // Both sides run on this one thread.
-    std::printf("CPU time of the GUI thread throughout\n");
-    std::printf("screen of %d fields with labels over two pages, sides alternated, median of %d runs after %d "
+    std::printf("screen of %d fields with labels over two pages, sides and their order alternated, %d runs after %d "
                 "warm-ups\n",
                 FieldCount, Runs, WarmUps);
     std::printf("  fields painted: client %d, stock %d\n", page.clientFields, page.stockFields);
-    std::printf("  client road (envelopes to painted page):   %8.2f ms\n", page.client);
-    std::printf("  stock loader (load, show, fill, paint):    %8.2f ms\n", page.stock);
-    std::printf("  ratio client/stock: %.2f (goal at most 1.3)\n", page.client / page.stock);
-    const double reading = timeReading(description());
-    std::printf("  of which the checked reading of the description: %6.2f ms (%.1f%%)\n", reading,
-                100.0 * reading / page.client);
+    const Spread client = spread(page.client);
+    std::printf("  client road (envelopes to painted page):   %s\n", shown(client).constData());
+    std::printf("  stock loader (load, show, fill, paint):    %s\n", shown(spread(page.stock)).constData());
+    std::printf("  ratio client/stock: %s (goal at most 1.3)\n",
+                shown(spread(ratios(page.client, page.stock))).constData());
+    const Spread reading = timeReading(description());
+    std::printf("  of which the checked reading of the description: %s (%.1f%% of the median)\n",
+                shown(reading).constData(), 100.0 * reading.median / client.median);
 
-    std::printf("large screens (first page painted on both sides), median of 7 runs after 2 warm-ups\n");
+    std::printf("large screens (a page every %d rows, the first painted on both sides), 7 runs after 2 warm-ups\n",
+                PageRows);
     double firstRatio = 0;
     for (const int fields : LargeScreens) {
         const SideBySide large = sideBySide(loader, fields, 2, 7);
-        const double ratio = large.client / large.stock;
+        const Spread ratio = spread(ratios(large.client, large.stock));
         if (firstRatio == 0)
-            firstRatio = ratio;
-        std::printf("  %5d fields: client %8.2f ms, stock %8.2f ms, ratio %.2f, ratio growth from %d fields %.2fx"
-                    " (painted %d/%d)\n",
-                    fields, large.client, large.stock, ratio, LargeScreens[0], ratio / firstRatio, large.clientFields,
-                    large.stockFields);
+            firstRatio = ratio.median;
+        std::printf("  %5d fields (painted %d/%d): client %s, stock %s\n", fields, large.clientFields,
+                    large.stockFields, shown(spread(large.client)).constData(), shown(spread(large.stock)).constData());
+        std::printf("               ratio %s, growth of the median ratio from %d fields %.2fx\n",
+                    shown(ratio).constData(), LargeScreens[0], ratio.median / firstRatio);
     }
 
-    const double typed = keystroke(input, false);
-    const double typedBare = keystroke(input, true);
-    std::printf("one keystroke on a shown %d-field page (press to repainted), median of %d\n", FieldCount, Keystrokes);
-    std::printf("  page as shown:        %8.3f ms\n", typed);
-    std::printf("  page without shadow:  %8.3f ms\n", typedBare);
-    std::printf("  ratio: %.2f\n", typed / typedBare);
+    // Each side's keystrokes alternate in blocks: one side's editor keeps the focus for its
+    // block.
+    const Envelopes input = envelopes();
+    const QByteArray stockText = stockDescription();
+    std::vector<double> typed;
+    std::vector<double> typedStock;
+    for (int block = 0; block < 4; ++block) {
+        std::vector<double> one
+            = block % 2 == 0 ? clientKeystrokes(input) : stockKeystrokes(loader, stockText, page.clientFields);
+        std::vector<double>& kept = block % 2 == 0 ? typed : typedStock;
+        kept.insert(kept.end(), one.begin(), one.end());
+        settle();
+    }
+    std::printf("one keystroke (press to repainted) into a field of a shown %d-field page and into a line edit of "
+                "the shown stock form, %d per side\n",
+                FieldCount, int(typed.size()));
+    std::printf("  client page: %s\n", shown(spread(typed), 3).constData());
+    std::printf("  stock form:  %s\n", shown(spread(typedStock), 3).constData());
+    std::printf("  ratio of the medians: %.2f\n", spread(typed).median / spread(typedStock).median);
 
     const long clientKb = memoryInChild("client");
     const long stockKb = memoryInChild("stock");

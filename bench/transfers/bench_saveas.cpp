@@ -4,8 +4,9 @@
 // the bare copy of the same bytes: one TLS socket on loopback from a child process, read
 // and written to a file. Prints MB/s of both, their ratio, and the peak resident memory
 // the save as added to the client (VmHWM, reset through /proc/self/clear_refs) over the
-// file's size. Both write into the temporary folder (TMPDIR). Run by hand in a build
-// without the sanitizers:
+// file's size. Which of the two goes first alternates run by run; the minimum, median and
+// maximum of each figure are printed. Both write into the temporary folder (TMPDIR). Run
+// by hand in a build without the sanitizers:
 //   QT_QPA_PLATFORM=offscreen bench_saveas [runs]
 
 #include "bench/support/MenuLogIn.h"
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
         std::vector<double> client;
         std::vector<double> bare;
         std::vector<double> peaks;
-        for (int run = 0; run < runs; ++run) {
+        auto saveAs = [&]() -> bool {
             QFile::remove(target);
             const bool reset = vubench::resetPeak();
             const qint64 before = statusKiB("VmRSS:");
@@ -196,30 +197,55 @@ int main(int argc, char** argv)
             browser.downloadPrompt(QStringLiteral("/"), QStringLiteral("big.bin"));
             if (!waitFor([&] { return QFileInfo(target).size() == FileSize; }, 120000)) {
                 std::fprintf(stderr, "the file did not come\n");
-                return;
+                return false;
             }
             client.push_back(clock.nsecsElapsed() / 1e9);
             peaks.push_back((statusKiB("VmHWM:") - before) * 1024.0 / FileSize);
             if (!reset)
                 std::printf("(the peak could not be reset)\n");
+            return true;
+        };
+        auto bareCopy = [&]() -> bool {
             const double seconds = bareCopySeconds(barePort, dir.filePath(QStringLiteral("bare.bin")));
             QFile::remove(dir.filePath(QStringLiteral("bare.bin")));
             if (seconds < 0) {
                 std::fprintf(stderr, "the bare copy failed\n");
-                return;
+                return false;
             }
             bare.push_back(seconds);
-            std::printf("run %d: save as %.1f MB/s, bare TLS copy %.1f MB/s, peak memory +%.2f x the file\n", run + 1,
-                        FileSize / MB / client.back(), FileSize / MB / bare.back(), peaks.back());
+            return true;
+        };
+        for (int run = 0; run < runs; ++run) {
+            // Which of the two goes first alternates run by run.
+            const bool ok = run % 2 == 0 ? saveAs() && bareCopy() : bareCopy() && saveAs();
+            if (!ok)
+                return;
+            std::printf("run %d (%s first): save as %.1f MB/s, bare TLS copy %.1f MB/s, peak memory +%.2f x the file\n",
+                        run + 1, run % 2 == 0 ? "save as" : "bare copy", FileSize / MB / client.back(),
+                        FileSize / MB / bare.back(), peaks.back());
         }
-        std::sort(client.begin(), client.end());
-        std::sort(bare.begin(), bare.end());
-        const double clientMedian = client[client.size() / 2];
-        const double bareMedian = bare[bare.size() / 2];
-        std::printf("median of %d: save as %.1f MB/s, bare copy %.1f MB/s, time ratio %.2f (goal <= 1.10); "
-                    "peak memory at most +%.2f x the file (goal < 2.50)\n",
-                    runs, FileSize / MB / clientMedian, FileSize / MB / bareMedian, clientMedian / bareMedian,
-                    *std::max_element(peaks.begin(), peaks.end()));
+        std::vector<double> ratios;
+        std::vector<double> clientRates;
+        std::vector<double> bareRates;
+        for (size_t i = 0; i < client.size(); ++i) {
+            ratios.push_back(client[i] / bare[i]);
+            clientRates.push_back(FileSize / MB / client[i]);
+            bareRates.push_back(FileSize / MB / bare[i]);
+        }
+        auto spread = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            const size_t n = values.size();
+            const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+            return QStringLiteral("%1 / %2 / %3")
+                .arg(values.front(), 0, 'f', 2)
+                .arg(median, 0, 'f', 2)
+                .arg(values.back(), 0, 'f', 2);
+        };
+        std::printf("%d runs, min / median / max:\n", runs);
+        std::printf("  save as:   %s MB/s\n", qPrintable(spread(clientRates)));
+        std::printf("  bare copy: %s MB/s\n", qPrintable(spread(bareRates)));
+        std::printf("  time ratio save as / bare copy, run by run: %s (goal <= 1.10)\n", qPrintable(spread(ratios)));
+        std::printf("  peak memory over the file: +%s x (goal < 2.50)\n", qPrintable(spread(peaks)));
         server.kill();
         server.waitForFinished(10000);
         result = 0;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -29,6 +30,8 @@ private slots:
     void unwritableSystemSettingsLeaveTheNullIdentifier();
     void unwritableLogFolderEndsTheProcess();
     void unopenableLogFileEndsTheProcess();
+    void logLinesComeInTheirOrder();
+    void everyLineIsOnDiskAsItIsWritten();
 
 private:
     struct Run
@@ -40,6 +43,8 @@ private:
         QStringList texts; // the log's lines without their time stamps
     };
     Run runClient(const QString& configHome = QStringLiteral("config"));
+    // Starts the client with these arguments and the test's folders, without waiting.
+    void startClient(QProcess& process, const QStringList& arguments);
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
     QString dataHome() const { return path(QStringLiteral("data")); }
     QString logDir() const { return dataHome() + QStringLiteral("/Quenmark/logs"); }
@@ -123,6 +128,21 @@ void TestStartup::init()
 void TestStartup::cleanup()
 {
     m_dir.reset();
+}
+
+void TestStartup::startClient(QProcess& process, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_systemSettings);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    const QStringList command = QStringList { m_client } + arguments;
+    if (m_fenced)
+        process.start(QStringLiteral("unshare"), isolated(m_systemSettings, command));
+    else
+        process.start(command.first(), command.mid(1));
 }
 
 TestStartup::Run TestStartup::runClient(const QString& configHome)
@@ -305,6 +325,98 @@ void TestStartup::unopenableLogFileEndsTheProcess()
     QVERIFY2(text.match(out).hasMatch(), qPrintable(out));
     QVERIFY(!QFile::exists(path(QStringLiteral("missing"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("config/Quenmark"))));
+}
+
+namespace {
+
+// The lines every start writes up to its command line, in their order, after the two banner
+// lines, once the identifiers exist: patterns, each for one whole line.
+QStringList startUpLines(const QString& dataHome, const QString& clientFolder)
+{
+    const auto quoted
+        = [](const QString& text) { return QRegularExpression::escape(QStringLiteral("\"%1\"").arg(text)); };
+    return { QStringLiteral("I systemUUID: \"%1\"").arg(UuidPattern),
+             QStringLiteral("I   userUUID: \"%1\"").arg(UuidPattern),
+             // The library is there: its version, not an empty text.
+             QStringLiteral("I SSL version use for run-time:  ") + quoted(QSslSocket::sslLibraryVersionString()),
+             QStringLiteral("I Library paths: \\(.*") + quoted(clientFolder) + QStringLiteral("\\)"),
+             QStringLiteral("I Icon Directory: ")
+                 + quoted(dataHome + QStringLiteral("/Quenmark/Quenmark VU/iconcache")),
+             QStringLiteral("I Reading theme file: ") + quoted(QStringLiteral(":/themes.json")),
+             QStringLiteral("I   Loading theme ") + quoted(QStringLiteral("Default (Light)")),
+             QStringLiteral("I   Loading theme ") + quoted(QStringLiteral("Default (Dark)")),
+             QStringLiteral("I   Loading theme ") + quoted(QStringLiteral("High Contrast")) };
+}
+
+// Each text matches the pattern in its place; the first that does not, or an empty text.
+QString firstMismatch(const QStringList& texts, const QStringList& patterns)
+{
+    for (int i = 0; i < patterns.size(); ++i) {
+        const QString text = i < texts.size() ? texts.at(i) : QStringLiteral("<no line>");
+        if (!QRegularExpression(QStringLiteral("^") + patterns.at(i) + QStringLiteral("$")).match(text).hasMatch())
+            return QStringLiteral("line %1: \"%2\" is not /%3/").arg(i).arg(text, patterns.at(i));
+    }
+    return QString();
+}
+
+} // namespace
+
+void TestStartup::logLinesComeInTheirOrder()
+{
+    // The second start: the identifiers are there, so no line says they were made.
+    QCOMPARE(runClient().exitCode, 0);
+    const Run run = runClient();
+    QCOMPARE(run.exitCode, 0);
+    const QStringList expected = startUpLines(dataHome(), QFileInfo(m_client).absolutePath());
+    QCOMPARE(run.texts.size(), 2 + expected.size());
+    QCOMPARE(firstMismatch(run.texts.mid(2), expected), QString());
+}
+
+void TestStartup::everyLineIsOnDiskAsItIsWritten()
+{
+    QCOMPARE(runClient().exitCode, 0);
+    const QStringList before = logNames(logDir());
+    // Given a host, the client waits at its log-in dialog: what it has logged so far must be
+    // in the file while it runs, and stay there when it is killed.
+    QProcess client;
+    startClient(
+        client,
+        { QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("4433") });
+    QVERIFY(client.waitForStarted(RunTimeoutMs));
+    QString path;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QStringList added = logNames(logDir());
+            for (const QString& name : before)
+                added.removeOne(name);
+            path = added.size() == 1 ? logDir() + QLatin1Char('/') + added.first() : QString();
+            QFile file(path);
+            return !path.isEmpty() && file.open(QIODevice::ReadOnly)
+                && file.readAll().contains("Loading theme \"High Contrast\"");
+        }(),
+        RunTimeoutMs);
+    QCOMPARE(client.state(), QProcess::Running);
+    const auto texts = [&path] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        QStringList lines = QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'));
+        // Whole lines only, each ended.
+        if (!bytes.endsWith('\n'))
+            return QStringList { QStringLiteral("<unended line>") };
+        lines.removeLast();
+        for (QString& line : lines)
+            line = line.mid(24);
+        return lines;
+    };
+    const QStringList whileRunning = texts();
+    const QStringList expected = startUpLines(dataHome(), QFileInfo(m_client).absolutePath());
+    QVERIFY2(whileRunning.size() >= 2 + expected.size(), qPrintable(whileRunning.join(QLatin1Char('\n'))));
+    QCOMPARE(firstMismatch(whileRunning.mid(2), expected), QString());
+
+    client.kill();
+    QVERIFY(client.waitForFinished(RunTimeoutMs));
+    QCOMPARE(texts().mid(0, whileRunning.size()), whileRunning);
 }
 
 VU_TEST_MAIN(TestStartup)

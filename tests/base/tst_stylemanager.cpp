@@ -1,3 +1,4 @@
+#include "base/IconCache.h"
 #include "base/StyleManager.h"
 
 #include "resources/VuResources.h"
@@ -130,6 +131,8 @@ private slots:
     void builtInThemesStyleTheWholeSheet_data();
     void builtInThemesStyleTheWholeSheet();
     void switchingTwiceWithinASecondShowsTheNewIcons();
+    void iconsAreWrittenOnlyWhenTheirInputsChange_data();
+    void iconsAreWrittenOnlyWhenTheirInputsChange();
 
     void fontScaleSizesTheSheet_data();
     void fontScaleSizesTheSheet();
@@ -307,6 +310,103 @@ void TestStyleManager::switchingTwiceWithinASecondShowsTheNewIcons()
         QCOMPARE(firstOpaqueColour(QPixmap(QStringLiteral("theme:file_page.svg")).toImage()), pageIconColour(theme));
         QCOMPARE(buttonIconColour(), pageIconColour(theme));
     }
+}
+
+void TestStyleManager::iconsAreWrittenOnlyWhenTheirInputsChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing: the same theme again") << "nothing";
+    QTest::newRow("an icon's file deleted") << "deleted";
+    QTest::newRow("an icon's file altered") << "altered";
+    QTest::newRow("the list of what the icons were made from lost") << "list lost";
+    QTest::newRow("the list says another source") << "other source";
+    QTest::newRow("another theme") << "theme";
+}
+
+void TestStyleManager::iconsAreWrittenOnlyWhenTheirInputsChange()
+{
+    QFETCH(QString, change);
+    StyleManager::init();
+    QDir cache(StyleManager::iconCacheDirectory());
+    const QJsonObject groups = QJsonDocument::fromJson(readAll(QStringLiteral(":/iconGroups.json"))).object();
+    QMap<QString, QString> groupOf;
+    for (auto group = groups.constBegin(); group != groups.constEnd(); ++group) {
+        for (const QString& name : group.value().toObject().keys())
+            groupOf.insert(name, group.key());
+    }
+    QCOMPARE(groupOf.size(), 64);
+
+    // Every icon gets a time of its own long ago: a file written again has a new one.
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(12, 0));
+    auto age = [&](const QString& name) {
+        QFile file(cache.filePath(name));
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(longAgo, QFileDevice::FileModificationTime);
+    };
+    for (const QString& name : groupOf.keys())
+        QVERIFY(age(name));
+
+    const QString icon = QStringLiteral("check_page.svg");
+    QSet<QString> expected;
+    QString theme = Light;
+    if (change == "deleted") {
+        QVERIFY(cache.remove(icon));
+        expected = { icon };
+    } else if (change == "altered") {
+        QFile file(cache.filePath(icon));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        file.close();
+        QVERIFY(age(icon));
+        expected = { icon };
+    } else if (change == "list lost") {
+        QVERIFY(cache.remove(IconCache::ManifestName));
+        expected = QSet<QString>(groupOf.keyBegin(), groupOf.keyEnd());
+    } else if (change == "other source") {
+        QFile list(cache.filePath(IconCache::ManifestName));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QByteArray text = list.readAll();
+        list.close();
+        const int at = text.indexOf(icon.toUtf8() + ' ') + icon.size() + 1;
+        QVERIFY(at > icon.size());
+        text[at] = text.at(at) == '0' ? '1' : '0';
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(text);
+        list.close();
+        expected = { icon };
+    } else if (change == "theme") {
+        theme = HighContrast;
+        const QJsonObject light = builtInTheme(Light).value(QStringLiteral("vars")).toObject();
+        const QJsonObject contrast = builtInTheme(HighContrast).value(QStringLiteral("vars")).toObject();
+        for (auto it = groupOf.constBegin(); it != groupOf.constEnd(); ++it) {
+            if (light.value(it.value()) != contrast.value(it.value()))
+                expected.insert(it.key());
+        }
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(expected.size() < groupOf.size());
+    }
+    if (theme == Light)
+        StyleManager::applyStyle();
+    else
+        StyleManager::instance()->updateThemeName(theme);
+
+    QSet<QString> written;
+    const QJsonObject vars = builtInTheme(theme).value(QStringLiteral("vars")).toObject();
+    for (auto it = groupOf.constBegin(); it != groupOf.constEnd(); ++it) {
+        const QFileInfo file(cache.filePath(it.key()));
+        QVERIFY2(file.exists(), qPrintable(it.key()));
+        if (file.lastModified() != longAgo)
+            written.insert(it.key());
+        // Whether written or not, each is its source in the theme's colour of its group.
+        QCOMPARE(shapeColours(file.filePath()), QSet<QString> { vars.value(it.value()).toString() });
+    }
+    QCOMPARE(written, expected);
+
+    // And once more, with nothing changed since: nothing is written.
+    for (const QString& name : groupOf.keys())
+        QVERIFY(age(name));
+    StyleManager::applyStyle();
+    for (const QString& name : groupOf.keys())
+        QCOMPARE(QFileInfo(cache.filePath(name)).lastModified(), longAgo);
 }
 
 void TestStyleManager::fontScaleSizesTheSheet_data()

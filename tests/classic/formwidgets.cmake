@@ -23,3 +23,4 @@ vu_add_test(tst_vufieldwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_vufieldwidge
 vu_add_test(tst_keymapper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keymapper.cpp)
 vu_add_test(tst_vudateedit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_vudateedit.cpp)
 vu_add_test(tst_formdocument SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_formdocument.cpp ${VU_CLASSIC_FIXTURES})
+vu_add_test(tst_entrystandins SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_entrystandins.cpp)

@@ -461,6 +461,9 @@ void TestApplicationConnection::ringMenuAndButtonsAnswer()
     identity.mutable_put_field()->set_attribute_mask(VuFieldWidget::AttrIdentifier);
     identity.mutable_put_field()->set_data("123-45");
     rig.receive(5, identity);
+    // Read-only, the field makes its widgets when the pointer first comes over it.
+    QEvent pointedAt(QEvent::Enter);
+    QCoreApplication::sendEvent(page->getField(1, "code"), &pointedAt);
     auto* idButton = page->getField(1, "code")->findChild<QPushButton*>("idSecButton");
     QVERIFY(idButton);
     idButton->click();

@@ -388,12 +388,20 @@ void TestClassicEndToEnd::popupLeavesTheScreenAsTheServerSaysIt()
     QCOMPARE(page->getField(1, "save")->findChild<QPushButton*>("fieldButton")->text(), QStringLiteral("Save"));
 
     // The standing label is sent reversed and drawn reversed: the theme's reverse colours
-    // behind its leading blanks.
-    auto* standing = page->getField(1, "standing")->findChild<QLineEdit*>("fieldLineEdit");
+    // behind its leading blanks. Read-only and never pointed at, it shows its value without a
+    // line edit of its own; pointed at, it makes the line edit, which looks the same.
+    VuFieldWidget* standingField = page->getField(1, "standing");
+    QVERIFY(standingField->isStoodIn());
+    const QImage shown = standingField->grab().toImage();
+    QCOMPARE(shown.pixelColor(3, shown.height() / 2).name(), StyleManager::varValue("color_reverse_bg").toLower());
+    QEvent pointedAt(QEvent::Enter);
+    QCoreApplication::sendEvent(standingField, &pointedAt);
+    auto* standing = standingField->findChild<QLineEdit*>("fieldLineEdit");
     QVERIFY(standing);
     const QImage drawn = standing->grab().toImage();
     QCOMPARE(drawn.pixelColor(3, drawn.height() / 2).name(), StyleManager::varValue("color_reverse_bg").toLower());
     QCOMPARE(standing->palette().color(QPalette::Text).name(), StyleManager::varValue("color_reverse_text").toLower());
+    QCOMPARE(standingField->grab().toImage(), shown);
 }
 
 // A newcomer's walk through the demo with the keyboard only, from its launch to its end.

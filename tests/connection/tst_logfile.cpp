@@ -31,6 +31,7 @@ private slots:
     void levelFilter();
     void messagesOutsideTheFilesLifeAreNotWritten();
     void linesFromSeveralThreadsStayWhole();
+    void heldLinesAreWrittenWhereTheyAreReleased();
     void dataLocationThatIsAFileFails();
 
 private:
@@ -335,6 +336,37 @@ void TestLogFile::linesFromSeveralThreadsStayWhole()
         seen.insert(text);
     }
     QCOMPARE(seen.size(), threads * perThread);
+}
+
+void TestLogFile::heldLinesAreWrittenWhereTheyAreReleased()
+{
+    logLevel = 1;
+    QString path;
+    const QStringList lines = runLog([&path] {
+        path = logFile->fileName();
+        qInfo() << "first";
+        // A thread whose lines belong further on: they wait, in their order, and its debug
+        // line is filtered by the level in force when they are written.
+        std::unique_ptr<QThread> held(QThread::create([] {
+            LogFile::holdLinesOfThisThread();
+            qWarning() << "held one";
+            qDebug() << "held debug";
+            qInfo() << "held two";
+        }));
+        held->start();
+        QVERIFY(held->wait(30000));
+        qInfo() << "second";
+        QCOMPARE(withoutTimes(readLines(path)).mid(2), (QStringList { "I first", "I second" }));
+        LogFile::writeHeldLines();
+        // Each on disk as it is written, as every line.
+        QCOMPARE(withoutTimes(readLines(path)).mid(2),
+                 (QStringList { "I first", "I second", "W held one", "I held two" }));
+        qInfo() << "third";
+        // Released once only.
+        LogFile::writeHeldLines();
+    });
+    QCOMPARE(withoutTimes(lines).mid(2),
+             (QStringList { "I first", "I second", "W held one", "I held two", "I third", "I Closing log file" }));
 }
 
 void TestLogFile::dataLocationThatIsAFileFails()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDir>
+#include <QJsonObject>
+#include <QVariantMap>
+
+// The recoloured icons in the icon cache folder. An icon is written only when its file is
+// missing or was changed on disk, or when its source or its colour is not the one it was made
+// from: a list beside the icons (".manifest") says, for each, a digest of what it was made
+// from and one of what was written.
+class IconCache
+{
+public:
+    explicit IconCache(const QDir& folder);
+
+    // Makes every icon of the groups, each in its group's colour. groups maps a colour
+    // variable's name to an object that maps cache names to source paths; colours maps
+    // variable names to colours. A source that cannot be read or a file that cannot be
+    // written ends the program, as the icons are part of the look.
+    void update(const QJsonObject& groups, const QVariantMap& colours);
+
+    static const QString ManifestName;
+
+private:
+    QDir m_folder;
+};
