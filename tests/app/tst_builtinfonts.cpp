@@ -8,6 +8,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QImage>
@@ -100,6 +101,9 @@ void TestBuiltInFonts::initTestCase()
     QVERIFY2(!qgetenv("FONTCONFIG_FILE").isEmpty(), "runs with a font configuration of its own");
     // The application's sheet reaches the dialog's widgets too, as in the client.
     StyleManager::init();
+    // The pictures are taken moments apart, more on a busy machine: a blinking text
+    // cursor would be drawn in one and not in the other.
+    QApplication::setCursorFlashTime(0);
 }
 
 void TestBuiltInFonts::cleanupTestCase()

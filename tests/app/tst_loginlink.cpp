@@ -67,10 +67,14 @@ void TestLoginLink::unansweredPasswordChangeEndsWithinTheLimit()
     QSignalSpy changes(m_hub, &PeerHub::passwordChangeReceived);
     QSignalSpy menuControl(m_hub, &PeerHub::menuControlReceived);
     startRunner();
-    m_runner->hubConnection()->setStepTimeLimit(300);
     vutest::LogCapture log;
 
-    vutest::ModalAnswerer dialog([](QWidget* modal) { changePassword(modal); });
+    // Only the password change's answer is to be waited for briefly: the steps before it
+    // (the secure connection among them) take longer than that on a busy machine.
+    vutest::ModalAnswerer dialog([this](QWidget* modal) {
+        m_runner->hubConnection()->setStepTimeLimit(300);
+        changePassword(modal);
+    });
     logIn("alice", "expired");
     QTRY_VERIFY_WITH_TIMEOUT(dialog.answered(), 10000);
     QVERIFY(changes.wait(5000));

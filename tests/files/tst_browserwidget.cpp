@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -91,6 +92,12 @@ private slots:
         for (const QPointer<BrowserWidget>& page : qAsConst(m_pages))
             delete page.data();
         m_pages.clear();
+        // A box told after the test's answerer had answered the one before (the pages tell
+        // one at a time) would be taken by the next test's answerer.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                delete box;
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -515,9 +522,14 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Tried"), 30000);
         if (!refusal.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refusal) > 0, 30000);
-        // What the engine decided on the way is done once the next page has come.
-        page->setUrl(server.url("/page"));
-        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
+        // What the engine decided on the way is done once the next page has come. A
+        // navigation the click started may come after this one and stop it (on a busy
+        // machine it does): then the next page is asked for again.
+        for (int attempt = 0; attempt < 3 && page->title() != QLatin1String("Peer Web Page"); ++attempt) {
+            page->setUrl(server.url("/page"));
+            QTest::qWaitFor([&page] { return page->title() == QLatin1String("Peer Web Page"); }, 30000);
+        }
+        QCOMPARE(page->title(), QStringLiteral("Peer Web Page"));
         QVERIFY(m_desktop.urls.isEmpty());
         QVERIFY(!bait.baitOpened());
         for (const QPointer<BrowserWidget>& other : qAsConst(opened))
