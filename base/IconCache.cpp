@@ -44,6 +44,14 @@ IconCache::IconCache(const QDir& folder)
 {
 }
 
+QString IconCache::folderName(const QJsonObject& groups, const QVariantMap& colours)
+{
+    QByteArray names;
+    for (auto group = groups.constBegin(); group != groups.constEnd(); ++group)
+        names += group.key().toUtf8() + ' ' + colours.value(group.key()).toString().toUtf8() + '\n';
+    return QString::fromLatin1(digest(names).left(16));
+}
+
 void IconCache::update(const QJsonObject& groups, const QVariantMap& colours)
 {
     const QString manifestPath = m_folder.filePath(ManifestName);

@@ -19,6 +19,11 @@ public:
     // written ends the program, as the icons are part of the look.
     void update(const QJsonObject& groups, const QVariantMap& colours);
 
+    // The name of the folder, below the icon cache, that holds the icons of these colours.
+    // Every client of the user shares the cache, each perhaps in another theme: a folder
+    // per set of colours keeps one client from rewriting the icons another one shows.
+    static QString folderName(const QJsonObject& groups, const QVariantMap& colours);
+
     static const QString ManifestName;
 
 private:

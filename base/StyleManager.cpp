@@ -19,11 +19,11 @@ StyleManager::StyleManager()
 {
     vuInitResources();
 
-    m_iconDir.reset(new QDir(iconCacheDirectory()));
+    m_iconDir.reset(new QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                             + QStringLiteral("/iconcache")));
     qInfo() << "Icon Directory:" << m_iconDir->absolutePath();
     if (!m_iconDir->exists() && !m_iconDir->mkpath(QStringLiteral(".")))
         qFatal("Unble to create icon storage.");
-    QDir::setSearchPaths(QStringLiteral("theme"), { m_iconDir->absolutePath() });
 }
 
 StyleManager::~StyleManager()
@@ -41,7 +41,7 @@ StyleManager* StyleManager::instance()
 
 QString StyleManager::iconCacheDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/iconcache");
+    return instance()->m_themeIconFolder;
 }
 
 void StyleManager::init(const QString& themeName)
@@ -225,8 +225,15 @@ void StyleManager::apply()
     if (!groupsDocument.isObject())
         qFatal("iconGroups.json does not contain an object.");
 
-    // Only the icons whose file, source or colour changed are written again.
-    IconCache(*m_iconDir).update(groupsDocument.object(), vars);
+    // Only the icons whose file, source or colour changed are written again, and only in
+    // the folder of this theme's colours: another client of the user in another theme
+    // keeps its own, and loads its icons as it needs them.
+    const QString folder = IconCache::folderName(groupsDocument.object(), vars);
+    if (!m_iconDir->exists(folder) && !m_iconDir->mkpath(folder))
+        qFatal("Unable to create the theme's icon storage.");
+    m_themeIconFolder = m_iconDir->absoluteFilePath(folder);
+    IconCache(QDir(m_themeIconFolder)).update(groupsDocument.object(), vars);
+    QDir::setSearchPaths(QStringLiteral("theme"), { m_themeIconFolder });
 
     // Pixmaps loaded from files are cached under the file's path, size and modification
     // time in whole seconds; a rewrite of the same size within one second would otherwise

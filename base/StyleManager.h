@@ -40,7 +40,8 @@ public:
     static int currentFontScale();
     static QString unthemedStylesheet();
 
-    // The folder that holds the recoloured icons of the current theme.
+    // The folder that holds the recoloured icons of the current theme (the "theme:" URLs),
+    // one of the icon cache's folders.
     static QString iconCacheDirectory();
 
 signals:
@@ -60,5 +61,7 @@ private:
     int m_fontScale = 100;
     QVariantMap m_fontSizes;
     QVariantMap m_theme;
+    // The icon cache, with a folder of icons for each set of icon colours.
     QScopedPointer<QDir> m_iconDir;
+    QString m_themeIconFolder;
 };

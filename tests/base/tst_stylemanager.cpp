@@ -389,6 +389,21 @@ void TestStyleManager::iconsAreWrittenOnlyWhenTheirInputsChange()
     else
         StyleManager::instance()->updateThemeName(theme);
 
+    if (change == "theme") {
+        // Icons of other colours go to a folder of their own, each in that theme's colour of
+        // its group, so that a client in one theme never rewrites what one in another shows.
+        const QDir other(StyleManager::iconCacheDirectory());
+        QVERIFY(other.absolutePath() != cache.absolutePath());
+        const QJsonObject otherVars = builtInTheme(theme).value(QStringLiteral("vars")).toObject();
+        for (auto it = groupOf.constBegin(); it != groupOf.constEnd(); ++it)
+            QCOMPARE(shapeColours(other.filePath(it.key())), QSet<QString> { otherVars.value(it.value()).toString() });
+        // The first theme's folder is left as it was, and back in it nothing is written.
+        theme = Light;
+        StyleManager::instance()->updateThemeName(theme);
+        QCOMPARE(StyleManager::iconCacheDirectory(), cache.absolutePath());
+        expected.clear();
+    }
+
     QSet<QString> written;
     const QJsonObject vars = builtInTheme(theme).value(QStringLiteral("vars")).toObject();
     for (auto it = groupOf.constBegin(); it != groupOf.constEnd(); ++it) {

@@ -4,6 +4,7 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "connection/LoginDialog.h"
 #include "connection/ReleaseChooser.h"
+#include "files/BrowserWidget.h"
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
@@ -26,10 +27,13 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -58,6 +62,8 @@ private slots:
     void printDialogButtonsRead();
     void viewersOpenAtTheirFirstSize_data();
     void viewersOpenAtTheirFirstSize();
+    void pageButtonsKeepTheirThemeBesideAnotherClient_data();
+    void pageButtonsKeepTheirThemeBesideAnotherClient();
 
 private:
     static void themes();
@@ -494,6 +500,55 @@ void TestThemeRendering::viewersOpenAtTheirFirstSize()
     QCOMPARE(viewer->size(), size);
     QVERIFY2(viewer->minimumSizeHint().width() <= size.width(),
              qPrintable(QString::number(viewer->minimumSizeHint().width())));
+}
+
+void TestThemeRendering::pageButtonsKeepTheirThemeBesideAnotherClient_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("dark") << "Default (Dark)";
+    QTest::newRow("high contrast") << "High Contrast";
+}
+
+// Another client of the same user starts in the light theme (its settings name none) while
+// this one shows another: the header buttons of a page opened afterwards still wear this
+// theme's icon colour, not the other client's.
+void TestThemeRendering::pageButtonsKeepTheirThemeBesideAnotherClient()
+{
+    QFETCH(QString, theme);
+    StyleManager::instance()->updateThemeName(theme);
+    const QColor iconColour(StyleManager::varValue(QStringLiteral("icon_page_default")));
+
+    QTemporaryDir otherConfig;
+    QVERIFY(otherConfig.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The other client's data folder is this one's.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), otherConfig.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.start(QStringLiteral(VU_CLIENT_EXECUTABLE), { QStringLiteral("--help") });
+    QVERIFY2(other.waitForFinished(120000), "the other client did not end");
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+
+    BrowserWidget page(QStringLiteral("Student Portal"), nullptr);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (const char* name : { "detachButton", "closeButton" }) {
+        auto* button = page.findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY(button);
+        const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+        QColor drawn;
+        for (int y = 0; y < icon.height() && !drawn.isValid(); ++y) {
+            for (int x = 0; x < icon.width() && !drawn.isValid(); ++x) {
+                if (icon.pixelColor(x, y).alpha() == 255)
+                    drawn = icon.pixelColor(x, y);
+            }
+        }
+        QVERIFY2(drawn == iconColour,
+                 qPrintable(QStringLiteral("%1: %2, not %3").arg(name, drawn.name(), iconColour.name())));
+    }
 }
 
 VU_TEST_MAIN(TestThemeRendering)
