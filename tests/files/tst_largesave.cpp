@@ -86,6 +86,10 @@ void TestLargeSave::saveAsFromAnotherProcessIsByteIdentical()
     PeerCertificates::trustAuthority();
     SettingsManager::instance()->setMainConnection(nullptr);
     HubConnection hub;
+    // The scripted server, under the sanitizers, readies the 200 MiB answer in one step and
+    // sends nothing meanwhile: on a busy machine that took longer than the client waits for
+    // a hub that sends nothing. The limit itself is tested with the link.
+    hub.setSilenceLimit(300000);
     HostInfo host;
     host.name = QStringLiteral("standalone");
     host.host = QStringLiteral("localhost");

@@ -139,13 +139,16 @@ void PeerMenuServer::removeDirectory(const QString& path)
 QByteArray PeerMenuServer::patternBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
+    // Written through the plain pointer: the array's checked element access costs many
+    // times the pattern itself for hundreds of megabytes in a build without optimisation.
+    char* out = bytes.data();
     quint32 state = 0x9E3779B9u ^ static_cast<quint32>(size);
     for (int i = 0; i < size; ++i) {
         // xorshift32: cheap, and no run of equal bytes that compression or a zeroed page would hide.
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        bytes[i] = static_cast<char>(state >> 24);
+        out[i] = static_cast<char>(state >> 24);
     }
     return bytes;
 }
