@@ -1,8 +1,8 @@
 #include "app/Runner.h"
 
 #include "app/BuiltInFonts.h"
+#include "base/MessageBoxTexts.h"
 #include "base/DeferredModals.h"
-#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
 #include "connection/HubConnection.h"
@@ -68,8 +68,7 @@ QMessageBox* newBox(QWidget* parent, QMessageBox::Icon icon, const QString& text
     auto* box = new QMessageBox(parent);
     box->setStyleSheet(StyleManager::unthemedStylesheet());
     box->setIcon(icon);
-    box->setText(ServerText::forAutoText(text));
-    box->setInformativeText(ServerText::forAutoText(informativeText));
+    MessageBoxTexts::set(box, text, informativeText);
     box->setStandardButtons(QMessageBox::Ok);
     return box;
 }

@@ -1,31 +1,11 @@
 #include "base/DeferredModals.h"
 
-#include "base/ServerText.h"
+#include "base/MessageBoxTexts.h"
 
 #include <QDebug>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
 #include <utility>
-
-namespace {
-
-// The start of a text, at most so many lines and characters of it, with an ellipsis when
-// that is not the whole text.
-QString startOf(const QString& text, int lines, int characters)
-{
-    int end = 0;
-    for (int line = 0; line < lines && end >= 0; ++line)
-        end = text.indexOf(QLatin1Char('\n'), end + (line > 0 ? 1 : 0));
-    int cut = end < 0 ? text.size() : end;
-    cut = std::min(cut, characters);
-    return cut >= text.size() ? text : text.left(cut) + QChar(0x2026);
-}
-
-} // namespace
 
 DeferredModals::DeferredModals(QObject* parent)
     : QObject(parent)
@@ -84,22 +64,6 @@ QMessageBox* DeferredModals::newPlainMessageBox(QMessageBox::Icon icon, const QS
                                                 const QString& informativeText, QWidget* parent)
 {
     auto* box = new QMessageBox(icon, title, QString(), QMessageBox::Ok, parent);
-    // A message box is as tall as its texts: each shows no more than a third of the screen
-    // holds, and a text cut short is whole in the box's details, which scroll.
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? screen->availableGeometry().height() : 768;
-    const int lines = std::max(4, screenHeight / 3 / std::max(1, box->fontMetrics().lineSpacing()));
-    const int characters = lines * CharactersPerLine;
-    const QString shownText = startOf(text, lines, characters);
-    const QString shownInformative = startOf(informativeText, lines, characters);
-    box->setText(ServerText::forAutoText(shownText));
-    box->setInformativeText(ServerText::forAutoText(shownInformative));
-    QStringList whole;
-    if (shownText != text)
-        whole << text;
-    if (shownInformative != informativeText)
-        whole << informativeText;
-    if (!whole.isEmpty())
-        box->setDetailedText(whole.join(QStringLiteral("\n\n")));
+    MessageBoxTexts::set(box, text, informativeText);
     return box;
 }

@@ -29,9 +29,6 @@ class DeferredModals : public QObject
     Q_OBJECT
 public:
     static constexpr int MaxWaiting = 16;
-    // A text of a message box shows at most the lines a third of the screen holds, and this
-    // many characters for each of them.
-    static constexpr int CharactersPerLine = 80;
 
     explicit DeferredModals(QObject* parent);
 
@@ -42,7 +39,7 @@ public:
     // A message box whose texts are shown as plain text (they may come from the server):
     // title, text and informative text, one OK button, the given style sheet. parent may
     // be gone when the box opens; it then opens without one. A text too long for the box
-    // shows its start, and the whole of it is in the box's details, which scroll.
+    // shows its start, and the whole of it is in the box's details (MessageBoxTexts).
     void postMessage(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& informativeText,
                      QWidget* parent = nullptr, const QString& styleSheet = QString());
 

@@ -156,7 +156,7 @@ void ClassicApplicationWidget::updateTitleDisplay()
         screenPart = m_state->screenTitle();
     if (!screenPart.isEmpty())
         shown += QStringLiteral(" - ") + screenPart;
-    ServerText::setPlain(m_form->formTitle, shown);
+    m_form->formTitle->setText(shown);
 
     const QString displayName = QGuiApplication::applicationDisplayName();
     if (!displayName.isEmpty())

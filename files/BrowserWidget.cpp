@@ -1,5 +1,4 @@
 #include "files/BrowserWidget.h"
-#include "base/ServerText.h"
 #include "base/UiHelpers.h"
 #include "platform/Desktop.h"
 
@@ -90,7 +89,7 @@ void BrowserWidget::setAttached(bool attached)
 
 void BrowserWidget::setTitle(QString title)
 {
-    ServerText::setPlain(ui->formTitle, title);
+    ui->formTitle->setText(title);
     emit titleChanged(title);
 }
 

@@ -1,7 +1,7 @@
 #include "files/FileBatch.h"
 
+#include "base/MessageBoxTexts.h"
 #include "base/ModalDialog.h"
-#include "base/ServerText.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -92,8 +92,7 @@ FileBatch::Answer FileBatch::askAboutFailure(QObject* owner, QMessageBox::Icon i
 {
     ModalDialog<QMessageBox> box(owner);
     box->setIcon(icon);
-    box->setText(ServerText::forAutoText(text));
-    box->setInformativeText(ServerText::forAutoText(informativeText));
+    MessageBoxTexts::set(box.get(), text, informativeText);
     QPushButton* retry = box->addButton(QCoreApplication::translate("FileBrowser", "Retry"), QMessageBox::YesRole);
     QPushButton* skip = offerSkip
         ? box->addButton(QCoreApplication::translate("FileBrowser", "Skip"), QMessageBox::DestructiveRole)

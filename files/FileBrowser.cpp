@@ -1,9 +1,9 @@
 #include "files/FileBrowser.h"
 #include "ui_FileBrowser.h"
 
+#include "base/MessageBoxTexts.h"
 #include "base/LocalFileWrite.h"
 #include "base/ModalDialog.h"
-#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
 #include "base/UiHelpers.h"
@@ -556,9 +556,8 @@ void FileBrowser::connectionLost()
     }
     failures.sort();
     if (!failures.isEmpty()) {
-        auto* box = new QMessageBox(QMessageBox::Critical, tr("Transfer Failed"),
-                                    ServerText::forAutoText(failures.join(QLatin1Char('\n'))), QMessageBox::Ok);
-        box->setInformativeText(tr("The connection to the server was lost."));
+        auto* box = new QMessageBox(QMessageBox::Critical, tr("Transfer Failed"), QString(), QMessageBox::Ok);
+        MessageBoxTexts::set(box, failures.join(QLatin1Char('\n')), tr("The connection to the server was lost."));
         box->setModal(false);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
@@ -599,8 +598,8 @@ QSet<QString> FileBrowser::listedFiles() const
 
 void FileBrowser::showFailure(const QString& text, const QString& error)
 {
-    auto* box = new QMessageBox(QMessageBox::Critical, QString(), ServerText::forAutoText(text), QMessageBox::Ok, this);
-    box->setInformativeText(ServerText::forAutoText(error));
+    auto* box = new QMessageBox(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok, this);
+    MessageBoxTexts::set(box, text, error);
     box->setModal(false);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();

@@ -1,8 +1,8 @@
 #include "files/FileTransfers.h"
 
+#include "base/MessageBoxTexts.h"
 #include "base/LocalFileWrite.h"
 #include "base/ModalDialog.h"
-#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
 #include "base/UiHelpers.h"
 #include "connection/AbstractRemoteFileWorker.h"
@@ -430,10 +430,9 @@ void FileTransfers::continueUpload(FileBatch& batch, const QString& error)
     } else if (*m_cancelled) {
         // Abort came while the file was on its way: it is on the server now, and the user
         // is told so rather than left to think it was stopped.
-        auto* box = new QMessageBox(
-            QMessageBox::Information, tr("Upload Completed"),
-            ServerText::forAutoText(tr("'%1' was uploaded before the abort took effect.").arg(local.fileName())),
-            QMessageBox::Ok, m_window);
+        auto* box
+            = new QMessageBox(QMessageBox::Information, tr("Upload Completed"), QString(), QMessageBox::Ok, m_window);
+        MessageBoxTexts::set(box, tr("'%1' was uploaded before the abort took effect.").arg(local.fileName()));
         box->setModal(false);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPdfDocument>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -62,6 +64,41 @@ QSize pagePixels(const QPdfDocument* document, int page, qreal factor)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
     return QSizeF(document->pageSize(page) * pixelsPerPoint * factor).toSize();
+}
+
+// The name of the document as its error shows it. The name is the server's, and the label
+// wraps: it is cut in its middle past ErrorNameCharacters characters, its line breaks show as
+// blanks, and a stretch of it that cannot wrap is cut in its middle past the width of
+// ErrorWordCharacters characters, so that no name makes the viewer larger than that.
+// The whole name is the window's title.
+QString shownName(const QString& name, const QFontMetrics& metrics)
+{
+    QString shown = name;
+    if (shown.size() > PdfFileViewer::ErrorNameCharacters) {
+        int head = PdfFileViewer::ErrorNameCharacters / 2;
+        int tail = shown.size() - PdfFileViewer::ErrorNameCharacters / 2;
+        if (shown.at(head - 1).isHighSurrogate())
+            --head;
+        if (shown.at(tail).isLowSurrogate())
+            ++tail;
+        shown = shown.left(head) + QChar(0x2026) + shown.mid(tail);
+    }
+    for (QChar& c : shown) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    const int widest = metrics.averageCharWidth() * PdfFileViewer::ErrorWordCharacters;
+    QString wrapping;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
+    int start = 0;
+    while (breaks.toNextBoundary() >= 0) {
+        const QString stretch = shown.mid(start, breaks.position() - start);
+        wrapping += metrics.horizontalAdvance(stretch) > widest ? metrics.elidedText(stretch, Qt::ElideMiddle, widest)
+                                                                : stretch;
+        start = breaks.position();
+    }
+    return wrapping;
 }
 
 qint64 areaOf(const QSize& size)
@@ -249,6 +286,8 @@ void PdfFileViewer::showLoadError()
         ui->verticalLayout->addWidget(errorLabel, 1);
     }
     ServerText::setPlain(
-        errorLabel, QStringLiteral("Unable to show '%1': %2").arg(name, documentErrorText(document->error(), data)));
+        errorLabel,
+        QStringLiteral("Unable to show '%1': %2")
+            .arg(shownName(name, errorLabel->fontMetrics()), documentErrorText(document->error(), data)));
     ui->pdfView->hide();
 }

@@ -27,6 +27,10 @@ public:
     // No page is rendered to more pixels than this (4 bytes each: 256 MiB): larger zoom
     // factors are lowered to the largest one that keeps every page within it.
     static constexpr qint64 maxPagePixels = qint64(64) * 1024 * 1024;
+    // A document that does not load is reported by name: at most this many characters of
+    // it, none of its stretches that cannot wrap wider than this many.
+    static constexpr int ErrorNameCharacters = 200;
+    static constexpr int ErrorWordCharacters = 40;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,8 +1,8 @@
 #include "files/SaveFileHelper.h"
 
+#include "base/MessageBoxTexts.h"
 #include "base/LocalFileWrite.h"
 #include "base/ModalDialog.h"
-#include "base/ServerText.h"
 #include "base/SettingsKeys.h"
 
 #include <QDebug>
@@ -38,10 +38,9 @@ QString SaveFileHelper::chooseFile(QWidget* parent, const QString& proposedName)
 
     const QFileInfo info(chosen);
     if (info.exists() && !info.isWritable()) {
-        ModalDialog<QMessageBox> box(
-            parent, QMessageBox::Information, QStringLiteral("File not writable"),
-            ServerText::forAutoText(QStringLiteral("Unable to write to file '%1'").arg(info.absoluteFilePath())),
-            QMessageBox::Ok, parent);
+        ModalDialog<QMessageBox> box(parent, QMessageBox::Information, QStringLiteral("File not writable"), QString(),
+                                     QMessageBox::Ok, parent);
+        MessageBoxTexts::set(box.get(), QStringLiteral("Unable to write to file '%1'").arg(info.absoluteFilePath()));
         box.exec();
         return QString();
     }
@@ -62,10 +61,9 @@ void SaveFileHelper::showWriteFailure(QWidget* parent, const QString& fileName, 
 {
     qWarning() << "Cannot open file for writing!" << fileName << failure;
 
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Save Failed"),
-                                ServerText::forAutoText(QStringLiteral("Could not write file '%1'").arg(fileName)),
-                                QMessageBox::Ok, parent);
-    box->setInformativeText(ServerText::forAutoText(failure));
+    auto* box
+        = new QMessageBox(QMessageBox::Critical, QStringLiteral("Save Failed"), QString(), QMessageBox::Ok, parent);
+    MessageBoxTexts::set(box, QStringLiteral("Could not write file '%1'").arg(fileName), failure);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

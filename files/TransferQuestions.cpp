@@ -1,7 +1,7 @@
 #include "files/TransferQuestions.h"
 
+#include "base/MessageBoxTexts.h"
 #include "base/ModalDialog.h"
-#include "base/ServerText.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -29,8 +29,7 @@ TransferQuestions::Answer ask(QObject* owner, QWidget* parent, const QString& te
 {
     ModalDialog<QMessageBox> box(owner, parent);
     box->setIcon(QMessageBox::Warning);
-    box->setText(ServerText::forAutoText(text));
-    box->setInformativeText(ServerText::forAutoText(informativeText));
+    MessageBoxTexts::set(box.get(), text, informativeText);
     QList<QPushButton*> buttons;
     for (const Choice& choice : choices)
         buttons.append(box->addButton(choice.text, choice.role));
@@ -77,11 +76,9 @@ TransferQuestions::Answer TransferQuestions::clash(QObject* owner, const QString
 
 bool TransferQuestions::notWritten(QObject* owner, const QString& name, const QString& reason)
 {
-    ModalDialog<QMessageBox> box(
-        owner, QMessageBox::Warning, tr("File Not Downloaded"),
-        ServerText::forAutoText(tr("File '%1' is not written in the chosen folder.").arg(name)), QMessageBox::Ok,
-        nullptr);
-    box->setInformativeText(ServerText::forAutoText(reason));
+    ModalDialog<QMessageBox> box(owner, QMessageBox::Warning, tr("File Not Downloaded"), QString(), QMessageBox::Ok,
+                                 nullptr);
+    MessageBoxTexts::set(box.get(), tr("File '%1' is not written in the chosen folder.").arg(name), reason);
     box.exec();
     return box.ownerAlive();
 }

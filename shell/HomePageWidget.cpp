@@ -7,7 +7,7 @@
 #include "base/StyleManager.h"
 #include "base/UiHelpers.h"
 #include "connection/MenuItem.h"
-#include "shell/ElidedLabel.h"
+#include "base/ElidedLabel.h"
 #include "shell/MainMenuButton.h"
 #include "shell/MenuFilter.h"
 #include "shell/MenuItemModel.h"

@@ -2,6 +2,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "base/MessageBoxTexts.h"
 #include "base/BoundedImageReader.h"
 #include "base/DeferredModals.h"
 #include "base/ModalDialog.h"
@@ -609,8 +610,9 @@ void MainWindow::showUnableToView(const QString& text)
 {
     // On the heap: a dropped connection may take the window, and with it the box, while
     // the box waits.
-    ModalDialog<QMessageBox> box(this, QMessageBox::Information, QStringLiteral("Unable to view"), text,
+    ModalDialog<QMessageBox> box(this, QMessageBox::Information, QStringLiteral("Unable to view"), QString(),
                                  QMessageBox::Ok, this);
+    MessageBoxTexts::set(box.get(), text);
     box.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "files/web/PageDownloads.h"
-#include "base/ServerText.h"
+
+#include "base/MessageBoxTexts.h"
 
 #include <QDebug>
 #include <QFile>
@@ -100,7 +101,8 @@ void PageDownloads::tell(const QString& title, const QString& text)
     if (m_box)
         return;
     // The page may close at once (after a download has ended): the box stands on its own.
-    m_box = new QMessageBox(QMessageBox::Warning, title, ServerText::forAutoText(text), QMessageBox::Ok);
+    m_box = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok);
+    MessageBoxTexts::set(m_box, text);
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     m_box->open();
 }

@@ -1,6 +1,6 @@
 #include "files/web/WebBrowserWidget.h"
+#include "base/MessageBoxTexts.h"
 #include "base/ModalDialog.h"
-#include "base/ServerText.h"
 #include "files/web/DownloadGuard.h"
 #include "files/web/PageDownloads.h"
 #include "files/web/WebContext.h"
@@ -133,12 +133,11 @@ void WebBrowserWidget::downloadFinished()
         // What is on disk is not the document: never hand it on as if it were.
         qWarning() << "BrowserWidget::downloadFinished() - download did not complete:" << file
                    << download->interruptReasonString();
-        auto* box = new QMessageBox(
-            QMessageBox::Warning, QStringLiteral("Download failed"),
-            ServerText::forAutoText(
-                QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName())),
-            QMessageBox::Ok);
-        box->setInformativeText(download->interruptReasonString());
+        auto* box
+            = new QMessageBox(QMessageBox::Warning, QStringLiteral("Download failed"), QString(), QMessageBox::Ok);
+        MessageBoxTexts::set(box,
+                             QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName()),
+                             download->interruptReasonString());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
@@ -149,13 +148,12 @@ void WebBrowserWidget::tellSavedNotOpened(const QString& file)
 {
     // The page goes at once: the box stands on its own.
     const QFileInfo saved(file);
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Download saved"),
-        ServerText::forAutoText(QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, "
-                                               "a script or a program, which could act on this computer. It is in "
-                                               "the folder:\n\n%2")
-                                    .arg(saved.fileName(), QDir::toNativeSeparators(saved.absolutePath()))),
-        QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Download saved"), QString(), QMessageBox::Ok);
+    MessageBoxTexts::set(box,
+                         QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, "
+                                        "a script or a program, which could act on this computer. It is in "
+                                        "the folder:\n\n%2")
+                             .arg(saved.fileName(), QDir::toNativeSeparators(saved.absolutePath())));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

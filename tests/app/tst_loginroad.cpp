@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSslSocket>
 #include <QStackedWidget>
@@ -507,15 +508,35 @@ void TestLoginRoad::statusMessages_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("icon");
-    QTest::newRow("fatal: a critical box") << int(Menu::StatusMessage_Type_FATAL) << int(QMessageBox::Critical);
-    QTest::newRow("warning: a warning box") << int(Menu::StatusMessage_Type_WARNING) << int(QMessageBox::Warning);
-    QTest::newRow("debug: a log line only") << int(Menu::StatusMessage_Type_DEBUG) << int(QMessageBox::NoIcon);
+    QTest::addColumn<QString>("message");
+    const QString notice = QStringLiteral("Server going down at noon");
+    QTest::newRow("fatal: a critical box")
+        << int(Menu::StatusMessage_Type_FATAL) << int(QMessageBox::Critical) << notice;
+    QTest::newRow("warning: a warning box")
+        << int(Menu::StatusMessage_Type_WARNING) << int(QMessageBox::Warning) << notice;
+    QTest::newRow("debug: a log line only")
+        << int(Menu::StatusMessage_Type_DEBUG) << int(QMessageBox::NoIcon) << notice;
+    // The box fits the screen however long the server's words; the whole of them is in its
+    // details.
+    QStringList words;
+    QStringList lines;
+    for (int i = 0; i < 500; ++i) {
+        words << QStringLiteral("word%1").arg(i % 1000, 4, 10, QLatin1Char('0'));
+        lines << QStringLiteral("line %1").arg(i);
+    }
+    QTest::newRow("fatal: 3,500 characters") << int(Menu::StatusMessage_Type_FATAL) << int(QMessageBox::Critical)
+                                             << words.mid(0, 350).join(QLatin1Char(' '));
+    QTest::newRow("fatal: one word of 3,500 characters")
+        << int(Menu::StatusMessage_Type_FATAL) << int(QMessageBox::Critical) << QString(3500, QLatin1Char('x'));
+    QTest::newRow("warning: 500 lines") << int(Menu::StatusMessage_Type_WARNING) << int(QMessageBox::Warning)
+                                        << lines.join(QLatin1Char('\n'));
 }
 
 void TestLoginRoad::statusMessages()
 {
     QFETCH(int, type);
     QFETCH(int, icon);
+    QFETCH(QString, message);
     m_menu->setReleases({ { "ONLY", "The only release" } });
     startRunner();
     logIn();
@@ -523,7 +544,7 @@ void TestLoginRoad::statusMessages()
 
     vutest::LogCapture log;
     QSignalSpy delivered(m_runner->mainConnection(), &MainConnection::statusMessage);
-    m_menu->sendStatusMessage(Menu::StatusMessage_Type(type), "Server going down at noon");
+    m_menu->sendStatusMessage(Menu::StatusMessage_Type(type), message);
     QVERIFY(delivered.wait(5000));
 
     QMessageBox* found = nullptr;
@@ -539,7 +560,25 @@ void TestLoginRoad::statusMessages()
     }
     QVERIFY(found);
     QCOMPARE(int(found->icon()), icon);
-    QCOMPARE(found->informativeText(), QStringLiteral("Server going down at noon"));
+    const QRect screen = found->screen()->availableGeometry();
+    QVERIFY2(found->width() <= screen.width() && found->height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 x %2 on %3 x %4, %5 characters shown")
+                            .arg(found->width())
+                            .arg(found->height())
+                            .arg(screen.width())
+                            .arg(screen.height())
+                            .arg(found->informativeText().size())));
+    QVERIFY(found->button(QMessageBox::Ok));
+    // Beside OK, only the details' own button when there are details.
+    QCOMPARE(found->buttons().size(), found->detailedText().isEmpty() ? 1 : 2);
+    if (message.size() < 100) {
+        QCOMPARE(found->informativeText(), message);
+        QCOMPARE(found->detailedText(), QString());
+    } else {
+        QVERIFY(found->informativeText().endsWith(QChar(0x2026)));
+        QVERIFY(message.startsWith(found->informativeText().chopped(1)));
+        QCOMPARE(found->detailedText(), message);
+    }
     QVERIFY2(!found->isModal(), "the box does not hold up the client");
     QVERIFY(found->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(found->styleSheet(), StyleManager::unthemedStylesheet());

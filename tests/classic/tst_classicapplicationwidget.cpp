@@ -1,4 +1,5 @@
 #include "classic/ClassicApplicationWidget.h"
+#include "base/ElidedLabel.h"
 #include "base/StyleManager.h"
 #include "classic/PaintedDropShadow.h"
 #include "classic/RingMenuWidget.h"
@@ -70,6 +71,8 @@ private slots:
     void titleJoinsScreenAndApplication_data();
     void titleJoinsScreenAndApplication();
     void popupTitleChangesOnlyItsLabel();
+    void longTitleLeavesThePageNarrow_data();
+    void longTitleLeavesThePageNarrow();
     void helpAddressFallsBack_data();
     void helpAddressFallsBack();
     void focusedFieldSwitchesPageAndBecomesCurrent();
@@ -249,6 +252,41 @@ void TestClassicApplicationWidget::titleJoinsScreenAndApplication()
         QCOMPARE(page.windowTitle(), windowTitle);
     else
         QCOMPARE(page.windowTitle(), QString());
+}
+
+void TestClassicApplicationWidget::longTitleLeavesThePageNarrow_data()
+{
+    QTest::addColumn<QString>("title");
+    QStringList words;
+    for (int i = 0; i < 350; ++i)
+        words << QStringLiteral("word%1").arg(i, 4, 10, QLatin1Char('0'));
+    QTest::newRow("a short title shows whole") << QStringLiteral("Registry");
+    QTest::newRow("3,500 characters") << words.join(QLatin1Char(' '));
+    QTest::newRow("one word of 3,500 characters") << QString(3500, QLatin1Char('x'));
+}
+
+void TestClassicApplicationWidget::longTitleLeavesThePageNarrow()
+{
+    QFETCH(QString, title);
+    ClassicApplicationWidget page(1, QStringLiteral("Registry"), false);
+    PageProbe probe(&page);
+    QVERIFY(page.renderUi(inputScreen(QByteArray(), QByteArray()), 1, false, -1, -1));
+    const int narrowest = page.minimumSizeHint().width();
+    page.setTitle(0, title);
+    // The title does not widen the page: it is shortened to the page's width.
+    QCOMPARE(page.minimumSizeHint().width(), narrowest);
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* label = probe.named<ElidedLabel>(QStringLiteral("formTitle"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), title);
+    if (title.size() < 100) {
+        QCOMPARE(label->elidedText(), title);
+    } else {
+        QVERIFY(label->elidedText().endsWith(QChar(0x2026)));
+        QVERIFY(label->width() <= page.width());
+    }
 }
 
 void TestClassicApplicationWidget::popupTitleChangesOnlyItsLabel()

@@ -142,6 +142,8 @@ private slots:
     void initTestCase() { StyleManager::init(); }
     void serverWordsShowAsText_data();
     void serverWordsShowAsText();
+    void boxesOfServerWordsFitTheScreen_data();
+    void boxesOfServerWordsFitTheScreen();
 };
 
 void TestFileServerText::serverWordsShowAsText_data()
@@ -166,6 +168,79 @@ void TestFileServerText::serverWordsShowAsText()
     const QString problem = problemSeeing(places().value(place)(rig, text), text, hostile);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(rig.server->violations(), QStringList());
+}
+
+void TestFileServerText::boxesOfServerWordsFitTheScreen_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("buttons");
+    QStringList words;
+    for (int i = 0; i < 350; ++i)
+        words << QStringLiteral("word%1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    const QList<QPair<const char*, QString>> texts {
+        { "a short name", QStringLiteral("report.txt") },
+        { "3,500 characters", words.join(QLatin1Char(' ')) },
+        { "one word of 3,500 characters", QString(3500, QLatin1Char('x')) },
+        { "500 lines", lines.join(QLatin1Char('\n')) },
+    };
+    const QList<QPair<QString, QStringList>> boxes {
+        { QStringLiteral("refused rename, the reason"), { QStringLiteral("OK") } },
+        { QStringLiteral("batch failure question"),
+          { QStringLiteral("Retry"), QStringLiteral("Skip"), QStringLiteral("Abort") } },
+        { QStringLiteral("file not written"), { QStringLiteral("OK") } },
+        { QStringLiteral("name clash question"),
+          { QStringLiteral("Overwrite"), QStringLiteral("Skip"), QStringLiteral("Abort") } },
+        { QStringLiteral("save failed"), { QStringLiteral("OK") } },
+    };
+    for (const auto& box : boxes) {
+        for (const auto& text : texts)
+            QTest::newRow(qPrintable(box.first + QStringLiteral(", ") + QLatin1String(text.first)))
+                << box.first << text.second << box.second;
+    }
+}
+
+void TestFileServerText::boxesOfServerWordsFitTheScreen()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, text);
+    QFETCH(QStringList, buttons);
+
+    BrowserRig rig;
+    rig.server->setHomeDirectory(QStringLiteral("/home/u"));
+    rig.server->addFile(QStringLiteral("/home/u/a.txt"), "a");
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+
+    const Seen seen = places().value(place)(rig, text);
+    QVERIFY(seen.found);
+    QVERIFY(seen.answered);
+    QVERIFY2(seen.windowSize.width() <= seen.screen.width() && seen.windowSize.height() <= seen.screen.height(),
+             qPrintable(QStringLiteral("%1 x %2 on a screen of %3 x %4")
+                            .arg(seen.windowSize.width())
+                            .arg(seen.windowSize.height())
+                            .arg(seen.screen.width())
+                            .arg(seen.screen.height())));
+    // The same buttons, and the details' own when there are details.
+    QStringList shownButtons = seen.buttons;
+    if (!seen.details.isEmpty())
+        shownButtons.removeOne(QStringLiteral("Show Details..."));
+    shownButtons.sort();
+    buttons.sort();
+    QCOMPARE(shownButtons, buttons);
+    if (text.size() < 100) {
+        // A text that fits shows whole, and the box has no details.
+        QVERIFY2(seen.shown.contains(text), qPrintable(seen.shown));
+        QCOMPARE(seen.details, QString());
+    } else {
+        // The start of the text, and the whole of it in the details.
+        QVERIFY2(seen.shown.contains(text.left(20)), qPrintable(seen.shown.left(200)));
+        QVERIFY(seen.shown.contains(QChar(0x2026)));
+        QVERIFY(seen.details.contains(text));
+    }
 }
 
 VU_TEST_MAIN(TestFileServerText)

@@ -272,6 +272,50 @@ private slots:
         QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 0"));
     }
 
+    // The name is the server's: however long, the viewer fits the screen and says why.
+    void pdfErrorOfALongNameFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QStringList words;
+        QStringList lines;
+        for (int i = 0; i < 500; ++i) {
+            words << QStringLiteral("word%1").arg(i, 4, 10, QLatin1Char('0'));
+            lines << QStringLiteral("line %1").arg(i);
+        }
+        QTest::newRow("a short name shows whole") << QStringLiteral("report.pdf");
+        QTest::newRow("3,500 characters") << words.mid(0, 350).join(QLatin1Char(' '));
+        QTest::newRow("one word of 3,500 characters") << QString(3500, QLatin1Char('x'));
+        QTest::newRow("500 lines") << lines.join(QLatin1Char('\n'));
+    }
+    void pdfErrorOfALongNameFitsTheScreen()
+    {
+        QFETCH(QString, name);
+        PdfFileViewer viewer(name, QByteArray("not a PDF"));
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        auto* label = viewer.findChild<QLabel*>(QStringLiteral("errorLabel"));
+        QVERIFY(label);
+        const QSize smallest = viewer.minimumSizeHint();
+        const QRect screen = viewer.screen()->availableGeometry();
+        QVERIFY2(smallest.width() <= screen.width() && smallest.height() <= screen.height()
+                     && viewer.width() <= screen.width() && viewer.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1 x %2 at the least, %3 x %4 shown, on %5 x %6")
+                                .arg(smallest.width())
+                                .arg(smallest.height())
+                                .arg(viewer.width())
+                                .arg(viewer.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        const QString reason = QStringLiteral("': The file is not a PDF document.");
+        QVERIFY(label->text().startsWith(QStringLiteral("Unable to show '") + name.left(4)));
+        QVERIFY(label->text().endsWith(reason));
+        if (name.size() < 100)
+            QCOMPARE(label->text(), QStringLiteral("Unable to show '") + name + reason);
+        else
+            QVERIFY(label->text().contains(QChar(0x2026)));
+        QCOMPARE(viewer.windowTitle(), name);
+    }
+
     // Real documents of the kinds servers hold, read as they come (fixtures/make-pdfs.sh).
     void documentsShowOrSayWhyNot_data()
     {

@@ -1,3 +1,2 @@
 vu_add_test(tst_circlenumberwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_circlenumberwidget.cpp)
-vu_add_test(tst_elidedlabel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_elidedlabel.cpp)
 vu_add_test(tst_aboutdialog SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_aboutdialog.cpp)

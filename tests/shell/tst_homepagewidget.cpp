@@ -4,7 +4,7 @@
 #include "base/StyleManager.h"
 #include "resources/VuResources.h"
 #include "settings/SettingsManager.h"
-#include "shell/ElidedLabel.h"
+#include "base/ElidedLabel.h"
 #include "shell/MainMenuButton.h"
 #include "shell/MenuFilter.h"
 #include "shell/MenuItemModel.h"

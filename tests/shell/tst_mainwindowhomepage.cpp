@@ -1,7 +1,7 @@
 #include "CampusMenu.h"
 #include "HomePageRig.h"
 #include "settings/SettingsManager.h"
-#include "shell/ElidedLabel.h"
+#include "base/ElidedLabel.h"
 #include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
 #include "support/TestMain.h"

@@ -1,5 +1,5 @@
 #include "connection/ReleaseChooser.h"
-#include "shell/ElidedLabel.h"
+#include "base/ElidedLabel.h"
 #include "shell/ScheduledProcessFlyout.h"
 #include "shell/TaskManager.h"
 

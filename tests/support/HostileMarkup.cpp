@@ -3,9 +3,11 @@
 #include "base/SafeTextDocument.h"
 #include "support/ModalAnswerer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTest>
@@ -148,7 +150,15 @@ SeenText lookAt(QWidget* widget, const QString& shown)
         return seen;
     seen.found = true;
     seen.shown = shown;
-    seen.answered = paintAndAnswer(widget->window());
+    QWidget* window = widget->window();
+    seen.answered = paintAndAnswer(window);
+    seen.windowSize = window->size();
+    seen.screen = window->screen()->availableGeometry();
+    if (const auto* box = qobject_cast<const QMessageBox*>(window)) {
+        seen.details = box->detailedText();
+        for (const QAbstractButton* button : box->buttons())
+            seen.buttons << button->text();
+    }
     return seen;
 }
 

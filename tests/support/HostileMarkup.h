@@ -2,6 +2,8 @@
 
 #include "support/PipeBait.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -67,6 +69,12 @@ struct SeenText
     bool found = false;
     QString shown;
     bool answered = false;
+    // The window that showed it, painted, and the screen it was on.
+    QSize windowSize;
+    QRect screen;
+    // Of a message box: its details and its buttons' texts.
+    QString details;
+    QStringList buttons;
 };
 
 // Looks at a widget: what it shows (by default shownWidgetText) and its window painted.

@@ -7,7 +7,9 @@
 // worked out when the text is set and on every resize; a label given its text at
 // construction shows nothing until its first resize. Qt::ElideNone paints as a QLabel.
 // The text is plain text (Qt::PlainText), as it is painted when shortened: a text of the
-// server's shows as it came.
+// server's shows as it came. However long the text, the label asks for no more width than an
+// ellipsis takes, so that a long text never makes its window wide; shortened, the label shows
+// the whole text as its tool tip unless it was given a tool tip of its own.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -25,7 +27,10 @@ public:
     // What the label paints (unless its mode is Qt::ElideNone).
     QString elidedText() const { return m_elidedText; }
 
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

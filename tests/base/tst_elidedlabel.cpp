@@ -1,8 +1,12 @@
-#include "shell/ElidedLabel.h"
+#include "base/ElidedLabel.h"
 
 #include "support/TestMain.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -18,6 +22,8 @@ private slots:
     void textFitsTheWidth_data();
     void textFitsTheWidth();
     void elideNonePaintsLikeAPlainLabel();
+    void longTextAsksForNoWidth_data();
+    void longTextAsksForNoWidth();
 };
 
 void TestElidedLabel::textFromTheConstructorWaitsForTheFirstResize()
@@ -95,6 +101,50 @@ void TestElidedLabel::elideNonePaintsLikeAPlainLabel()
     eliding.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     eliding.resize(90, 30);
     QVERIFY(a != eliding.grab().toImage());
+}
+
+void TestElidedLabel::longTextAsksForNoWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ownTip");
+    QTest::addColumn<QString>("tip");
+    QStringList words;
+    for (int i = 0; i < 350; ++i)
+        words << QStringLiteral("word%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QString sentence = words.join(QLatin1Char(' '));
+    const QString word(3500, QLatin1Char('x'));
+    QTest::newRow("a short text shows whole, without a tip") << QStringLiteral("Payroll") << QString() << QString();
+    QTest::newRow("3,500 characters: the whole text is the tip") << sentence << QString() << sentence;
+    QTest::newRow("one word of 3,500 characters: the whole word is the tip") << word << QString() << word;
+    QTest::newRow("a tip of its own stays") << sentence << QStringLiteral("Own tip") << QStringLiteral("Own tip");
+}
+
+void TestElidedLabel::longTextAsksForNoWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ownTip);
+    QFETCH(QString, tip);
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* label = new ElidedLabel(&window);
+    label->setToolTip(ownTip);
+    layout->addWidget(label);
+    label->setText(text);
+    // The window is no wider for the text than for an ellipsis, and the text fits it.
+    const int ellipsisWidth = label->fontMetrics().horizontalAdvance(ellipsis);
+    const QMargins margins = layout->contentsMargins();
+    QVERIFY2(window.minimumSizeHint().width() <= ellipsisWidth + margins.left() + margins.right(),
+             qPrintable(QString::number(window.minimumSizeHint().width())));
+    window.resize(300, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(label->elidedText() == text, text.size() < 100);
+
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &hover);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+    QToolTip::hideText();
 }
 
 VU_TEST_MAIN(TestElidedLabel)
