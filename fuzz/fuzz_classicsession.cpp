@@ -23,6 +23,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,18 @@ void receive(MainWindow& window, vufuzz::InputBudget& budget, const Pb::UIEnvelo
     receive(window, budget, QByteArray::fromStdString(envelope.SerializeAsString()));
 }
 
-// How many times an envelope is sent in a row: now and then up to 4,081.
-int someRepeats(FuzzedDataProvider& in)
+// How many times an envelope is sent in a row: now and then up to 2,041, and no more than
+// the input has left of RepeatsPerInput, so that an input's time stays within what one
+// input may take (a server that floods the client with envelopes that each cost their
+// share is slow, not broken).
+constexpr int RepeatsPerInput = 2048;
+int someRepeats(FuzzedDataProvider& in, int& left)
 {
     if (in.ConsumeIntegralInRange(0, 7) != 0)
         return 1;
-    return 1 + in.ConsumeIntegral<uint8_t>() * 16;
+    const int repeats = std::max(1, std::min(left, 1 + in.ConsumeIntegral<uint8_t>() * 8));
+    left -= repeats;
+    return repeats;
 }
 
 } // namespace
@@ -136,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 receive(window, budget, put);
             }
         }
+        int repeatsLeft = RepeatsPerInput;
         for (int envelopes = 0; envelopes < 12 && in.remaining_bytes() > 0; ++envelopes) {
             QByteArray message;
             if (in.ConsumeIntegralInRange(0, 9) == 0) {
@@ -153,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 }
                 message = QByteArray::fromStdString(envelope.SerializeAsString());
             }
-            for (int times = someRepeats(in); times > 0; --times)
+            for (int times = someRepeats(in, repeatsLeft); times > 0; --times)
                 receive(window, budget, message);
             // What the envelopes posted (viewers, printouts, lookups) runs before the next,
             // and the window paints what a user would see (overlays and their shadows).
