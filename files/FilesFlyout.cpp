@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -27,6 +28,10 @@ SingleFlyout<FilesFlyout> FilesFlyout::s_current;
 namespace {
 
 constexpr int MaxRows = 8;
+// A file name shows at most this many average characters wide, shortened in the middle
+// past that so that its extension stays in view: the pop-up's width comes from the
+// names, and the server's names have no bound of their own.
+constexpr int MaxNameChars = 48;
 
 // A button carrying an icon only; its icon comes from the style sheet.
 QPushButton* iconButton(const QString& objectName, QWidget* parent)
@@ -147,6 +152,10 @@ QWidget* FilesFlyout::makeRow(const QString& name, const QString& time, bool wit
     textLayout->setSpacing(0);
     QLabel* title = ServerText::newPlainLabel(name, texts);
     title->setObjectName(QStringLiteral("fileTitle"));
+    // Shortened in the font the style gives the title.
+    title->ensurePolished();
+    const QFontMetrics metrics = title->fontMetrics();
+    title->setText(metrics.elidedText(name, Qt::ElideMiddle, MaxNameChars * metrics.averageCharWidth()));
     QLabel* timeLabel = ServerText::newPlainLabel(time, texts);
     timeLabel->setObjectName(QStringLiteral("fileTime"));
     textLayout->addWidget(title);

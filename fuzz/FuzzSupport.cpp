@@ -173,6 +173,11 @@ QList<QWidget*> WindowSweep::newWindows() const
     QList<QWidget*> found;
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
+        // A window never shown nor hidden is not one the input opened but a helper that
+        // something holds for itself (hidden widgets that stand in for others while they
+        // paint): its holder deletes it.
+        if (!window->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
         if (!window->parentWidget() && !m_before.contains(window))
             found.append(window);
     }

@@ -1,5 +1,7 @@
 #include "MenuReplies.h"
 
+#include "InputBudget.h"
+
 #include "FuzzSupport.h"
 
 #include "connection/ProtocolUtil.h"
@@ -33,6 +35,7 @@ void MenuReplies::deliver(MainConnection& menu, const Menu::Envelope& envelope)
     QByteArray wire;
     if (!Protocol::serialize(envelope, wire))
         fail("a valid envelope did not serialise");
+    InputBudget::received(size_t(wire.size()));
     menu.processMessage(wire.constData(), wire.size());
 }
 

@@ -5,6 +5,7 @@
 // bounds: no line wider than the screen, the cursor on it.
 
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 #include "MessageFiller.h"
 
 #include "DictEditRig.h"
@@ -49,7 +50,8 @@ QByteArray bytesOf(const google::protobuf::Message& message)
 
 template<class Envelope>
 void feed(FuzzedDataProvider& in, vufuzz::MessageFiller& filler, ChannelTranceiver* transceiver,
-          const std::vector<const FieldDescriptor*>& kinds, const std::function<void()>& check)
+          const std::vector<const FieldDescriptor*>& kinds, vufuzz::InputBudget& budget,
+          const std::function<void()>& check)
 {
     for (int envelopes = 0; envelopes < 12 && in.remaining_bytes() > 0 && transceiver; ++envelopes) {
         QByteArray bytes;
@@ -63,6 +65,7 @@ void feed(FuzzedDataProvider& in, vufuzz::MessageFiller& filler, ChannelTranceiv
             bytes = bytesOf(envelope);
         }
         transceiver->channelDataRcvd(bytes.constData(), bytes.size());
+        budget.endStep("an envelope");
         check();
     }
 }
@@ -96,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         = vufuzz::MessageFiller::payloads(dictedit::Envelope::descriptor(), { "handshake" });
     FuzzedDataProvider in(bytes, size);
     vufuzz::MessageFiller filler(in, someString);
+    vufuzz::InputBudget budget(size);
     if (in.ConsumeBool()) {
         QPointer<ChannelTranceiver> transceiver = new ChannelTranceiver(7);
         dorave::Envelope handshake;
@@ -104,14 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         const QByteArray hello = bytesOf(handshake);
         transceiver->channelDataRcvd(hello.constData(), hello.size());
         auto page = std::make_unique<TerminalTaskWidget>(transceiver);
-        feed<dorave::Envelope>(in, filler, transceiver, terminalKinds, [&page] { checkTerminal(page->terminal()); });
+        feed<dorave::Envelope>(in, filler, transceiver, terminalKinds, budget,
+                               [&page] { checkTerminal(page->terminal()); });
         QCoreApplication::processEvents();
         page.reset();
         delete transceiver.data();
     } else {
         auto rig = std::make_unique<vutest::DictEditRig>();
         QPointer<ChannelTranceiver> transceiver = rig->transceiver;
-        feed<dictedit::Envelope>(in, filler, transceiver, dictionaryKinds, [] {});
+        feed<dictedit::Envelope>(in, filler, transceiver, dictionaryKinds, budget, [] {});
         QCoreApplication::processEvents();
         rig.reset();
         delete transceiver.data();

@@ -2,14 +2,18 @@
 // screen-protocol envelopes that the fuzzer's bytes build: each carries one or two of the
 // payloads a server sends, filled field by field (names of the shown screen's fields, a
 // real form description, real documents and printouts for the file messages, values at
-// the edges of their types), or, now and then, raw bytes. Overlays and viewers that open
-// stay unanswered until the channel ends. The session must survive all of it without a
-// fault or a leak, and go with its channel.
+// the edges of their types), or, now and then, raw bytes. A short input makes long ones
+// too: a text now and then is a piece of it repeated to thousands of characters, and an
+// envelope now and then is sent thousands of times in a row, as a server may send them.
+// Overlays and viewers that open stay unanswered until the channel ends. The session must
+// survive all of it without a fault or a leak, go with its channel, and keep within what
+// an input may cost (InputBudget), each envelope a step of its own.
 //
 // The window is made once and kept: each input opens channel 1, and ends it.
 
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 #include "MessageFiller.h"
 
 #include "SessionRig.h"
@@ -19,6 +23,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,8 +48,24 @@ const std::vector<std::string>& documents()
     return made;
 }
 
+// Now and then a text of up to 8,160 characters: a piece of up to four characters (a
+// blank when none) repeated.
+std::string longString(FuzzedDataProvider& in)
+{
+    const size_t length = size_t(in.ConsumeIntegral<uint8_t>()) * 32;
+    std::string piece = in.ConsumeRandomLengthString(4);
+    if (piece.empty())
+        piece = " ";
+    std::string text;
+    while (text.size() < length)
+        text += piece;
+    return text;
+}
+
 std::string someString(FuzzedDataProvider& in, const FieldDescriptor* field)
 {
+    if (in.ConsumeIntegralInRange(0, 15) == 0)
+        return longString(in);
     if (field->name() == "screen" && in.ConsumeBool())
         return vutest::twoFieldScreen().toStdString();
     if (field->containing_type() == Pb::FileMessage::descriptor()) {
@@ -59,14 +80,30 @@ std::string someString(FuzzedDataProvider& in, const FieldDescriptor* field)
     return in.ConsumeRandomLengthString(24);
 }
 
-void receive(MainWindow& window, const QByteArray& bytes)
+void receive(MainWindow& window, vufuzz::InputBudget& budget, const QByteArray& bytes)
 {
+    vufuzz::InputBudget::received(size_t(bytes.size()));
     window.hubChannelMessageRcvd(1, bytes.constData(), bytes.size());
+    budget.endStep("an envelope");
 }
 
-void receive(MainWindow& window, const Pb::UIEnvelope& envelope)
+void receive(MainWindow& window, vufuzz::InputBudget& budget, const Pb::UIEnvelope& envelope)
 {
-    receive(window, QByteArray::fromStdString(envelope.SerializeAsString()));
+    receive(window, budget, QByteArray::fromStdString(envelope.SerializeAsString()));
+}
+
+// How many times an envelope is sent in a row: now and then up to 2,041, and no more than
+// the input has left of RepeatsPerInput, so that an input's time stays within what one
+// input may take (a server that floods the client with envelopes that each cost their
+// share is slow, not broken).
+constexpr int RepeatsPerInput = 2048;
+int someRepeats(FuzzedDataProvider& in, int& left)
+{
+    if (in.ConsumeIntegralInRange(0, 7) != 0)
+        return 1;
+    const int repeats = std::max(1, std::min(left, 1 + in.ConsumeIntegral<uint8_t>() * 8));
+    left -= repeats;
+    return repeats;
 }
 
 } // namespace
@@ -88,42 +125,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     FuzzedDataProvider in(bytes, size);
     vufuzz::MessageFiller filler(in, someString);
     {
+        vufuzz::InputBudget budget;
         vufuzz::WindowSweep sweep;
         window.hubChannelState(1, true);
         Pb::UIEnvelope handshake;
         handshake.mutable_handshake()->set_ui_version("4.2.0");
         handshake.mutable_handshake()->set_is_menuopt(in.ConsumeBool());
-        receive(window, handshake);
+        receive(window, budget, handshake);
         if (window.sessions().size() != 1)
             vufuzz::fail("the handshake opened no session");
         if (in.ConsumeBool()) {
-            receive(window, vutest::fullScreenEnvelope());
+            receive(window, budget, vutest::fullScreenEnvelope());
             for (const char* name : { "code", "city" }) {
                 Pb::UIEnvelope put;
                 *put.mutable_put_field()->mutable_field_id() = vutest::fieldId(1, name);
                 put.mutable_put_field()->set_attribute_mask(0);
-                receive(window, put);
+                receive(window, budget, put);
             }
         }
+        int repeatsLeft = RepeatsPerInput;
         for (int envelopes = 0; envelopes < 12 && in.remaining_bytes() > 0; ++envelopes) {
+            QByteArray message;
             if (in.ConsumeIntegralInRange(0, 9) == 0) {
                 const std::string raw = in.ConsumeRandomLengthString(256);
-                receive(window, QByteArray(raw.data(), int(raw.size())));
-                continue;
+                message = QByteArray(raw.data(), int(raw.size()));
+            } else {
+                Pb::UIEnvelope envelope;
+                envelope.set_pid(4711);
+                if (in.ConsumeBool())
+                    envelope.set_window_id(uint32_t(filler.someInt()));
+                const int payloadCount = in.ConsumeIntegralInRange(1, 2);
+                for (int p = 0; p < payloadCount; ++p) {
+                    const FieldDescriptor* field = kinds[in.ConsumeIntegralInRange<size_t>(0, kinds.size() - 1)];
+                    filler.fill(*envelope.GetReflection()->MutableMessage(&envelope, field), 1);
+                }
+                message = QByteArray::fromStdString(envelope.SerializeAsString());
             }
-            Pb::UIEnvelope envelope;
-            envelope.set_pid(4711);
-            if (in.ConsumeBool())
-                envelope.set_window_id(uint32_t(filler.someInt()));
-            const int payloadCount = in.ConsumeIntegralInRange(1, 2);
-            for (int p = 0; p < payloadCount; ++p) {
-                const FieldDescriptor* field = kinds[in.ConsumeIntegralInRange<size_t>(0, kinds.size() - 1)];
-                filler.fill(*envelope.GetReflection()->MutableMessage(&envelope, field), 1);
-            }
-            receive(window, envelope);
-            // What the envelope posted (viewers, printouts, lookups) runs before the next.
-            if (in.ConsumeBool())
+            for (int times = someRepeats(in, repeatsLeft); times > 0; --times)
+                receive(window, budget, message);
+            // What the envelopes posted (viewers, printouts, lookups) runs before the next,
+            // and the window paints what a user would see (overlays and their shadows).
+            if (in.ConsumeBool()) {
                 vufuzz::settle();
+                window.grab();
+                budget.endStep("what the envelopes posted, and a paint");
+            }
         }
         vufuzz::settle();
         window.hubChannelState(1, false);

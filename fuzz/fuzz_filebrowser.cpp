@@ -15,6 +15,7 @@
 #include "DialogScript.h"
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 #include "MenuReplies.h"
 
 #include "connection/ProtocolUtil.h"
@@ -313,6 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     QSettings().setValue(QStringLiteral("downloadLocation"), sandbox->downloads());
     FuzzedDataProvider in(bytes, size);
     {
+        // What the client receives is what MenuReplies delivers.
+        vufuzz::InputBudget budget;
         vufuzz::WindowSweep sweep;
         vufuzz::DialogScript dialogs(in);
         dialogs.setFolder(sandbox->downloads());
@@ -367,6 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 vufuzz::settle();
                 break;
             }
+            budget.endStep("a step");
         }
         vufuzz::settle();
     }

@@ -9,6 +9,7 @@
 
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 #include "MenuReplies.h"
 
 #include "files/FileBrowser.h"
@@ -86,6 +87,11 @@ void checkImage(ImageFileViewer* viewer)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vufuzz::FuzzShell::make();
+    // A page of a few bytes of a document may be rendered to PdfFileViewer::maxPagePixels
+    // by design (256 MiB, as the zoom asks): the base is that page and the usual base
+    // beside it, so that one page past it is still found.
+    vufuzz::InputBudget::setAllocationBase(size_t(PdfFileViewer::maxPagePixels) * 4
+                                           + vufuzz::InputBudget::AllocationBase);
     return 0;
 }
 
@@ -98,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QString name = QString::fromLatin1(kNames[bytes[0] % std::size(kNames)]);
     const uint8_t zoomSteps = bytes[1];
     {
+        // What the client receives is what MenuReplies delivers.
+        vufuzz::InputBudget budget;
         vufuzz::WindowSweep sweep;
         QPointer<FileBrowser> browser = shell.window().fileBrowser();
         browser->downloadAndView(name, QStringLiteral("/") + name);

@@ -10,6 +10,7 @@
 #include "FormPlacements.h"
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 
 #include "SessionRig.h"
 
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const bool paint = bytes[1] & 4;
     const QByteArray description(reinterpret_cast<const char*>(bytes + 2), int(size - 2));
     {
+        vufuzz::InputBudget budget(size);
         vufuzz::WindowSweep sweep;
         window.hubChannelState(1, true);
         Pb::UIEnvelope handshake;

@@ -9,6 +9,7 @@
 
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 #include "LinkDelivery.h"
 #include "MessageFiller.h"
 
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     peer->helloAck().set_supports_compression(in.ConsumeBool());
     peer->setMenuConnectAnswer(in.ConsumeBool());
     {
+        vufuzz::InputBudget budget(size);
         vufuzz::WindowSweep sweep;
         auto hub = std::make_unique<HubConnection>();
         MainWindow& window = shell.window();
@@ -122,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             vufuzz::fail("the client did not log in to the scripted hub");
         Link link { *peer, *hub };
         link.deliver();
+        budget.endStep("the log-in");
         for (int item = 0; item < 16 && in.remaining_bytes() > 0 && link.clientSocket(); ++item) {
             const bool compress = in.ConsumeBool();
             switch (in.ConsumeIntegralInRange(0, 7)) {
@@ -160,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 link.deliver();
                 break;
             }
+            budget.endStep("what the hub sent");
         }
         link.deliver();
         vufuzz::settle();

@@ -9,6 +9,7 @@
 // is the one the server is told; the home page lists the tree's entries.
 
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 #include "MenuTreeMaker.h"
 
 #include "app/Runner.h"
@@ -243,6 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     std::string chosen = releases.size() == 1 ? releases.front().key : std::string();
     {
+        // What the server sends: the releases offered and the menu tree.
+        size_t sent = tree.ByteSizeLong();
+        for (const Release& release : releases)
+            sent += release.key.size() + release.title.size();
+        vufuzz::InputBudget budget(sent);
         vufuzz::WindowSweep sweep;
         vufuzz::setDialogAnswer([&](QDialog* dialog) { answer(dialog, in, releases, &chosen); });
         const int quitsBefore = road->quits;
@@ -251,6 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         vufuzz::waitFor([&] { return road->menus > menusBefore || road->quits > quitsBefore || road->atLogin(); },
                         LogInWatchMs);
         vufuzz::settle();
+        budget.endStep("the log-in");
         MainWindow* window = road->runner->mainWindow();
         if (window)
             sweep.keep(window);

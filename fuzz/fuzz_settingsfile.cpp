@@ -10,6 +10,7 @@
 
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
+#include "InputBudget.h"
 #include "MenuReplies.h"
 
 #include "settings/SettingsManager.h"
@@ -177,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     SettingsManager* settings = SettingsManager::instance();
     FuzzedDataProvider in(bytes, size);
     {
+        // What the client receives is what MenuReplies delivers.
+        vufuzz::InputBudget budget;
         vufuzz::WindowSweep sweep;
         // Each input starts a synchronisation of its own, from local settings of its own.
         settings->setMainConnection(nullptr);
@@ -214,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 break;
             }
             checkUploads(downloaded);
+            budget.endStep("a step");
         }
         vufuzz::settle();
         checkUploads(downloaded);

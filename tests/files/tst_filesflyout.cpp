@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -81,6 +82,8 @@ private slots:
     void actionsReachTheBrowser();
     void nothingHappensOnceTheBrowserIsGone();
     void secondShowReplacesTheFirst();
+    void longNamesKeepItNarrow_data();
+    void longNamesKeepItNarrow();
 };
 
 void TestFilesFlyout::cleanup()
@@ -243,6 +246,36 @@ void TestFilesFlyout::secondShowReplacesTheFirst()
     QTRY_VERIFY(!one);
     FilesFlyout::hideFiles();
     QVERIFY(!FilesFlyout::current());
+}
+
+void TestFilesFlyout::longNamesKeepItNarrow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one word") << QString(5000, QLatin1Char('n')) + QStringLiteral(".pdf");
+    QTest::newRow("words") << QStringLiteral("report of the term ").repeated(250) + QStringLiteral(".pdf");
+}
+
+// A file name as long as the server likes shows shortened in the middle, its extension in
+// view: the pop-up is no wider than the screen, and its menu acts on the whole name.
+void TestFilesFlyout::longNamesKeepItNarrow()
+{
+    QFETCH(QString, name);
+    Menu::FileInfoData data;
+    addEntry(data, QStringLiteral("short.txt"), "01/01/2024", "10:00:00");
+    addEntry(data, name, "01/02/2024", "10:00:00");
+    FilesFlyout::showFiles(data, Anchor, nullptr);
+    FilesFlyout* flyout = FilesFlyout::current();
+    QVERIFY(flyout);
+    const QStringList titles = rowTitles(flyout);
+    QCOMPARE(titles.size(), 2);
+    QCOMPARE(titles.at(1), QStringLiteral("short.txt"));
+    QVERIFY2(titles.at(0).size() < 200, qPrintable(QString::number(titles.at(0).size())));
+    QVERIFY(titles.at(0).endsWith(QStringLiteral(".pdf")));
+    QVERIFY(titles.at(0).startsWith(name.left(10)));
+    const int screenWidth = flyout->screen()->availableGeometry().width();
+    QVERIFY2(flyout->width() <= screenWidth, qPrintable(QString::number(flyout->width())));
+    QVERIFY2(flyout->sizeHint().width() <= screenWidth, qPrintable(QString::number(flyout->sizeHint().width())));
+    QVERIFY(menuButtonOf(flyout, name));
 }
 
 VU_TEST_MAIN(TestFilesFlyout)

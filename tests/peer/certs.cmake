@@ -9,7 +9,7 @@ endif()
 set_property(GLOBAL PROPERTY VU_PEER_CERTS_DONE TRUE)
 set(VU_PEER_CERT_DIR ${CMAKE_BINARY_DIR}/tests/certs)
 add_test(NAME peer_certs COMMAND ${CMAKE_COMMAND} -DOUT=${VU_PEER_CERT_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/makecerts.cmakescript)
-set_tests_properties(peer_certs PROPERTIES FIXTURES_SETUP vucerts TIMEOUT ${VU_TEST_TIMEOUT})
+set_tests_properties(peer_certs PROPERTIES FIXTURES_SETUP vucerts TIMEOUT "${VU_TEST_TIMEOUT}")
 if(TARGET vupeer)
   target_compile_definitions(vupeer PRIVATE
     VU_PEER_CERT_DIR="${VU_PEER_CERT_DIR}"

@@ -15,7 +15,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(VU_CERTCHAIN_DIR ${CMAKE_BINARY_DIR}/tests/certchain CACHE INTERNAL "Where the certchain fixture writes")
   add_test(NAME certchain_make
     COMMAND ${CMAKE_COMMAND} -DOPENSSL=${VU_OPENSSL_PROGRAM} -DOUT=${VU_CERTCHAIN_DIR} -P ${CMAKE_CURRENT_LIST_FILE})
-  set_tests_properties(certchain_make PROPERTIES FIXTURES_SETUP certchain TIMEOUT ${VU_TEST_TIMEOUT})
+  set_tests_properties(certchain_make PROPERTIES FIXTURES_SETUP certchain TIMEOUT "${VU_TEST_TIMEOUT}")
   return()
 endif()
 
