@@ -156,6 +156,9 @@ QWidget* FilesFlyout::makeRow(const QString& name, const QString& time, bool wit
     title->ensurePolished();
     const QFontMetrics metrics = title->fontMetrics();
     title->setText(metrics.elidedText(name, Qt::ElideMiddle, MaxNameChars * metrics.averageCharWidth()));
+    // A shortened name can still be read whole.
+    if (title->text() != name)
+        title->setToolTip(ServerText::forAutoText(name));
     QLabel* timeLabel = ServerText::newPlainLabel(time, texts);
     timeLabel->setObjectName(QStringLiteral("fileTime"));
     textLayout->addWidget(title);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
@@ -103,7 +104,19 @@ QMap<QString, Place> places()
         Menu::FileInfoData data;
         *data.add_fileinfo() = entry(text);
         auto* flyout = new FilesFlyout(data, rig.browser);
-        Seen seen = lookAt(flyout);
+        // A long name is shortened in its row: its tool tip holds it whole, as the user
+        // reads the tip.
+        QString shown = shownWidgetText(flyout);
+        const auto* title = flyout->findChild<QLabel*>(QStringLiteral("fileTitle"));
+        if (title && !title->toolTip().isEmpty()) {
+            QTextDocument tip;
+            if (Qt::mightBeRichText(title->toolTip()))
+                tip.setHtml(title->toolTip());
+            else
+                tip.setPlainText(title->toolTip());
+            shown += QLatin1Char('\n') + tip.toPlainText();
+        }
+        Seen seen = lookAt(flyout, shown);
         delete flyout;
         return seen;
     });
