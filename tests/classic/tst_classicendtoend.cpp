@@ -298,7 +298,9 @@ void TestClassicEndToEnd::demoRunsAgainstTheClient()
     ClassicApplicationWidget* page = pages().first();
     QTRY_VERIFY(page->getField(1, "number"));
     QCOMPARE(page->acronym(), makeButtonAcro(QStringLiteral("Student Records")));
-    QCOMPARE(page->getField(1, "standing")->data(), QStringLiteral("  Good standing  "));
+    // The fields' values follow the screen in envelopes of their own: on a busy machine the
+    // screen is up before they have all come.
+    QTRY_COMPARE_WITH_TIMEOUT(page->getField(1, "standing")->data(), QStringLiteral("  Good standing  "), 60000);
     auto* ring = page->findChild<RingMenuWidget*>("ringMenu");
     // Clicks the ring-menu button of a key once the menu offering it has arrived.
     const auto press = [ring](int key) {
