@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "support/TestMain.h"
+#include "support/UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -8,15 +9,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-// Receives what the desktop would have opened.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
+using vutest::UrlCatcher;
 
 class TestDesktop : public QObject
 {

@@ -23,6 +23,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/PdfText.h"
 #include "support/TestMain.h"
+#include "support/UrlCatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,14 +94,7 @@ template<class T> QList<T*> openWindows()
 
 } // namespace
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
+using vutest::UrlCatcher;
 
 class TestMainWindowServices : public QObject
 {
