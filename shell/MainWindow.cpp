@@ -403,6 +403,15 @@ void MainWindow::viewDataLater(QString title, QByteArray data)
     m_modals->post(title, [this, title, data] { viewData(title, data); });
 }
 
+QSharedPointer<WebContext> MainWindow::webContext()
+{
+    if (!m_webContext) {
+        if (WebPages* pages = m_webPages.pages())
+            m_webContext = pages->newContext(m_mainConnection->username());
+    }
+    return m_webContext;
+}
+
 BrowserWidget* MainWindow::launchInternalBrowser(QString menuPath)
 {
     QString title = QStringLiteral("Web View");
@@ -412,10 +421,8 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuPath)
     }
     // The web engine, in the web pages' library, starts when the first web page opens.
     BrowserWidget* page = nullptr;
-    if (WebPages* pages = m_webPages.pages()) {
-        if (!m_webContext)
-            m_webContext = pages->newContext(m_mainConnection->username());
-        page = pages->newPage(title, m_webContext, this);
+    if (const QSharedPointer<WebContext> context = webContext()) {
+        page = m_webPages.pages()->newPage(title, context, this);
     } else {
         page = new BrowserWidget(title, this);
         page->showUnavailable(m_webPages.unavailable());

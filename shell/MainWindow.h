@@ -95,6 +95,9 @@ public:
     QPrinter* printer() { return &m_printer; }
     // The web profile once the first web page has made it, else null.
     QWebEngineProfile* webProfile() const;
+    // What the user's web pages share, made with the first web page or here; null where
+    // the web pages' library cannot be loaded. Making it starts no web engine.
+    QSharedPointer<WebContext> webContext();
 
     // The address help opens when a help request names none.
     static const char* const defaultHelpUrl;

@@ -1,15 +1,16 @@
 #include "files/web/PageDownloads.h"
-
-#include "base/MessageBoxTexts.h"
+#include "files/web/PageFamily.h"
+#include "files/web/WebNotice.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QMessageBox>
 #include <QWebEngineDownloadItem>
 
-PageDownloads::PageDownloads(const DownloadLimits& limits, QObject* parent)
+PageDownloads::PageDownloads(const DownloadLimits& limits, QSharedPointer<PageFamily> family, QObject* parent)
     : QObject(parent)
-    , m_limits(limits)
+    , m_tally(limits)
+    , m_family(std::move(family))
 {
 }
 
@@ -30,33 +31,45 @@ PageDownloads::~PageDownloads()
 
 bool PageDownloads::admit(QWebEngineDownloadItem* download)
 {
-    if (m_downloads.size() < m_limits.files)
-        return true;
     // The engine knows no size yet: the bytes are bounded as they come (track).
     const QString name = download->downloadFileName();
-    qWarning() << "PageDownloads::admit() - refused a download:" << name << "the page has started" << m_limits.files
-               << "downloads";
-    tell(tr("Download refused"),
-         tr("The page asked to download '%1', but it has started %2 downloads already, which is as many as a page "
-            "may.")
-             .arg(name)
-             .arg(m_limits.files));
-    return false;
+    if (!m_tally.mayStart()) {
+        const int files = m_tally.limits().files;
+        qWarning() << "PageDownloads::admit() - refused a download:" << name << "the page has started" << files
+                   << "downloads";
+        tell(tr("Download refused"),
+             tr("The page asked to download '%1', but it has started %2 downloads already, which is as many as a "
+                "page may.")
+                 .arg(name)
+                 .arg(files));
+        return false;
+    }
+    return m_family->admitDownload(name);
 }
 
 void PageDownloads::track(QWebEngineDownloadItem* download)
 {
     m_downloads.append(download);
+    m_tally.add(download);
+    m_family->downloads().add(download);
     connect(download, &QWebEngineDownloadItem::downloadProgress, this, [this, download](qint64 received, qint64 total) {
-        // Stopped as soon as the size the server announces would pass the bound.
-        const qint64 expected = bytesTaken() - received + qMax(received, total);
-        if (expected > m_limits.bytes && download->state() == QWebEngineDownloadItem::DownloadInProgress
-            && !m_stopped.contains(download)) {
+        if (download->state() != QWebEngineDownloadItem::DownloadInProgress || m_stopped.contains(download))
+            return;
+        // Stopped as soon as the size the server announces would pass a bound.
+        const bool pastPage = m_tally.wouldPass(download, received, total);
+        if (!pastPage && !m_family->downloads().wouldPass(download, received, total))
+            return;
+        m_stopped.append(download);
+        download->cancel();
+        if (pastPage) {
             qWarning() << "PageDownloads - stopped a download:" << download->downloadFileName()
-                       << "the page's downloads would pass" << m_limits.bytes << "bytes";
-            m_stopped.append(download);
-            download->cancel();
+                       << "the page's downloads would pass" << m_tally.limits().bytes << "bytes";
             tellTooLarge(download);
+        } else {
+            qWarning() << "PageDownloads - stopped a download:" << download->downloadFileName()
+                       << "the downloads of the page and the pages opened from it would pass"
+                       << m_family->downloads().limits().bytes << "bytes";
+            m_family->downloadStopped(download->downloadFileName());
         }
     });
 }
@@ -65,27 +78,25 @@ bool PageDownloads::keep(QWebEngineDownloadItem* download)
 {
     if (m_stopped.contains(download))
         return false;
-    if (bytesTaken() <= m_limits.bytes)
+    // The engine reports progress now and then: a fast download may end before a bound
+    // was seen.
+    const bool pastPage = m_tally.passed();
+    if (!pastPage && !m_family->downloads().passed())
         return true;
-    // The engine reports progress now and then: a fast download may end before the
-    // bound was seen.
     const QString file = download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName();
-    qWarning() << "PageDownloads - removed a download:" << file << "the page's downloads passed" << m_limits.bytes
-               << "bytes";
     QFile::remove(file);
     m_stopped.append(download);
-    tellTooLarge(download);
-    return false;
-}
-
-qint64 PageDownloads::bytesTaken() const
-{
-    qint64 taken = 0;
-    for (const QPointer<QWebEngineDownloadItem>& download : m_downloads) {
-        if (download)
-            taken += download->receivedBytes();
+    if (pastPage) {
+        qWarning() << "PageDownloads - removed a download:" << file << "the page's downloads passed"
+                   << m_tally.limits().bytes << "bytes";
+        tellTooLarge(download);
+    } else {
+        qWarning() << "PageDownloads - removed a download:" << file
+                   << "the downloads of the page and the pages opened from it passed"
+                   << m_family->downloads().limits().bytes << "bytes";
+        m_family->downloadStopped(download->downloadFileName());
     }
-    return taken;
+    return false;
 }
 
 void PageDownloads::tellTooLarge(QWebEngineDownloadItem* download)
@@ -93,16 +104,12 @@ void PageDownloads::tellTooLarge(QWebEngineDownloadItem* download)
     tell(tr("Download stopped"),
          tr("The download of '%1' was stopped: it is larger than a page may download (%2 MiB in all).")
              .arg(download->downloadFileName())
-             .arg(m_limits.bytes / (1024 * 1024)));
+             .arg(m_tally.limits().bytes / (1024 * 1024)));
 }
 
 void PageDownloads::tell(const QString& title, const QString& text)
 {
     if (m_box)
         return;
-    // The page may close at once (after a download has ended): the box stands on its own.
-    m_box = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok);
-    MessageBoxTexts::set(m_box, text);
-    m_box->setAttribute(Qt::WA_DeleteOnClose);
-    m_box->open();
+    m_box = WebNotice::open(title, text);
 }

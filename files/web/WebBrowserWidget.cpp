@@ -1,9 +1,10 @@
 #include "files/web/WebBrowserWidget.h"
-#include "base/MessageBoxTexts.h"
 #include "base/ModalDialog.h"
 #include "files/web/DownloadGuard.h"
 #include "files/web/PageDownloads.h"
+#include "files/web/PageFamily.h"
 #include "files/web/WebContext.h"
+#include "files/web/WebNotice.h"
 #include "files/web/WebView.h"
 #include "platform/Desktop.h"
 
@@ -25,7 +26,8 @@ WebBrowserWidget::WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebC
         showUnavailable(this->context->missingRequirement());
         return;
     }
-    downloads = new PageDownloads(this->context->downloadLimits(), this);
+    family.reset(new PageFamily(this->context->familyLimits()));
+    downloads = new PageDownloads(this->context->downloadLimits(), family, this);
     webView = new WebView(profile, contentArea());
     qDebug() << "webengine cachePath:" << profile->cachePath()
              << " persistent storage:" << profile->persistentStoragePath();
@@ -74,9 +76,16 @@ WebView* WebBrowserWidget::openPage()
                    << "such pages are open";
         return nullptr;
     }
+    // Nor without end over time: each page closes after its download, and its place among
+    // those open is free again.
+    if (!family->admitPage())
+        return nullptr;
     auto* opened = qobject_cast<WebBrowserWidget*>(emit needNew(menuTitle()));
     if (!opened || !opened->webView)
         return nullptr;
+    // The new page has loaded nothing yet.
+    opened->family = family;
+    opened->downloads->setFamily(family);
     context->addOpenedPage(opened);
     return opened->webView;
 }
@@ -114,7 +123,7 @@ void WebBrowserWidget::downloadFinished()
         return;
     qDebug() << "Download finished:" << download->downloadFileName();
     const QString file = download->downloadDirectory() + QLatin1Char('/') + download->downloadFileName();
-    // A download past the page's bound has been told and goes no further.
+    // A download past the page's bounds or its family's has been told and goes no further.
     if (!downloads->keep(download)) {
         closePage();
         return;
@@ -124,6 +133,8 @@ void WebBrowserWidget::downloadFinished()
         if (!why.isEmpty()) {
             qWarning() << "BrowserWidget::downloadFinished() - not handed to the desktop:" << file << "-" << why;
             tellSavedNotOpened(file);
+        } else if (!family->admitReport(file)) {
+            // Past the family's budget the file stays saved, and the family has told so.
         } else if (!Desktop::startDetached(file)) {
             qDebug() << "Failed to open with native application. Open file browser.";
             Desktop::openUrl(QUrl::fromLocalFile(download->downloadDirectory()));
@@ -133,30 +144,22 @@ void WebBrowserWidget::downloadFinished()
         // What is on disk is not the document: never hand it on as if it were.
         qWarning() << "BrowserWidget::downloadFinished() - download did not complete:" << file
                    << download->interruptReasonString();
-        auto* box
-            = new QMessageBox(QMessageBox::Warning, QStringLiteral("Download failed"), QString(), QMessageBox::Ok);
-        MessageBoxTexts::set(box,
-                             QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName()),
-                             download->interruptReasonString());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        WebNotice::open(QStringLiteral("Download failed"),
+                        QStringLiteral("The download of '%1' did not complete.").arg(download->downloadFileName()),
+                        download->interruptReasonString());
     }
     closePage();
 }
 
 void WebBrowserWidget::tellSavedNotOpened(const QString& file)
 {
-    // The page goes at once: the box stands on its own.
     const QFileInfo saved(file);
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Download saved"), QString(), QMessageBox::Ok);
-    MessageBoxTexts::set(box,
-                         QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, "
-                                        "a script or a program, which could act on this computer. It is in "
-                                        "the folder:\n\n%2")
-                             .arg(saved.fileName(), QDir::toNativeSeparators(saved.absolutePath())));
+    QMessageBox* box = WebNotice::open(
+        QStringLiteral("Download saved"),
+        QStringLiteral("The downloaded file '%1' was saved, but not opened: it is a web page, a script or a "
+                       "program, which could act on this computer. It is in the folder:\n\n%2")
+            .arg(saved.fileName(), QDir::toNativeSeparators(saved.absolutePath())));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }
 
 void WebBrowserWidget::renderProcessEnded(int status, int exitCode)

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 class PageDownloads;
+class PageFamily;
 class QWebEngineDownloadItem;
 class WebContext;
 class WebView;
@@ -15,8 +16,9 @@ class WebView;
 // title). Documents the engine does not show inline are downloaded into the reports folder
 // and handed to the desktop, after which the page leaves the task bar; a web page, script
 // or program is saved there but not opened (DownloadGuard), and a page's downloads are
-// bounded (PageDownloads). Where the web engine cannot start, the page says what is
-// missing instead.
+// bounded (PageDownloads). A page opened by no page starts a family of its own, which the
+// pages it opens join (PageFamily): what they start in all is bounded too. Where the web
+// engine cannot start, the page says what is missing instead.
 class WebBrowserWidget : public BrowserWidget
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ private:
     // Null where the web engine cannot start.
     WebView* webView = nullptr;
     PageDownloads* downloads = nullptr;
+    // Shared with the page that opened this one, and with those this one opens.
+    QSharedPointer<PageFamily> family;
     // Held until the web view has gone: the profile goes after the last page.
     QSharedPointer<WebContext> context;
 };

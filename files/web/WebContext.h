@@ -20,6 +20,21 @@ struct DownloadLimits
     qint64 bytes = qint64(256) * 1024 * 1024;
 };
 
+// What a page the server asked for and every page opened from it, directly or through its
+// children (its family, PageFamily), may start in all, however many of them have closed
+// meanwhile. A user opens a few reports from a page, on purpose; a script that opens a page
+// after page, each downloading a report, would otherwise start programs and fill the disk
+// without end, since each page has bounds of its own and closes after its download.
+struct FamilyLimits
+{
+    // Pages the family's pages may open (the first page not counted).
+    int pages = 20;
+    // Downloads of all the family's pages, and their bytes together.
+    DownloadLimits downloads { 20, qint64(256) * 1024 * 1024 };
+    // Downloaded files handed to the desktop, which starts a program for each.
+    int reports = 10;
+};
+
 // What the client's web pages share: the user's web profile, and the pages that pages
 // opened. The web engine, with its helper processes, starts with the first profile, so the
 // profile is made when the first page asks for it, and only when the engine can start
@@ -32,7 +47,7 @@ class WebContext
 {
 public:
     // How many pages that pages opened (a script's window.open, a link to a new tab) may
-    // be open at a time.
+    // be open at a time, of all families together.
     static constexpr int MaxOpenedPages = 10;
 
     // The profile's storage name is the user's name: one profile per user.
@@ -53,6 +68,10 @@ public:
     // What each page may download; tests lower it.
     DownloadLimits downloadLimits() const { return m_downloadLimits; }
     void setDownloadLimits(const DownloadLimits& limits) { m_downloadLimits = limits; }
+    // What each family of pages may start; tests lower it. A family takes the limits when
+    // its first page opens.
+    FamilyLimits familyLimits() const { return m_familyLimits; }
+    void setFamilyLimits(const FamilyLimits& limits) { m_familyLimits = limits; }
 
     // Whether another page opened by a page may open now.
     bool mayOpenPage() const;
@@ -65,4 +84,5 @@ private:
     QString m_missing;
     QList<QPointer<QObject>> m_openedPages;
     DownloadLimits m_downloadLimits;
+    FamilyLimits m_familyLimits;
 };

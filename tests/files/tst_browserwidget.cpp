@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -29,6 +30,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(vupeer::PeerHttpServer::Step)
+Q_DECLARE_METATYPE(FamilyLimits)
 
 using vupeer::PeerHttpServer;
 using vutest::HostileMarkup;
@@ -85,6 +87,7 @@ private slots:
         for (const QString& scheme : CaughtSchemes)
             QDesktopServices::setUrlHandler(scheme, &m_desktop, "open");
         m_context->setDownloadLimits(DownloadLimits());
+        m_context->setFamilyLimits(FamilyLimits());
     }
     void cleanup()
     {
@@ -609,6 +612,84 @@ private slots:
         delete first.data();
     }
 
+    void aPageAndThePagesItOpensShareOneBudget_data()
+    {
+        QTest::addColumn<FamilyLimits>("limits");
+        QTest::addColumn<qint64>("reportBytes");
+        QTest::addColumn<int>("handed");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("told");
+        // The first page's own report, and then one report for each page the relay opens.
+        // The relay counts among the pages opened; a page whose download is refused stays.
+        FamilyLimits pages;
+        pages.pages = 3;
+        QTest::newRow("pages opened in all")
+            << pages << qint64(0) << 3
+            << "PageFamily::admitPage() - refused a page: the page and the pages opened from it have opened 3 pages"
+            << "The web page asked to open another page, but it and the pages opened from it have opened 3 pages, "
+               "which is as many as they may.";
+        FamilyLimits downloads;
+        downloads.downloads.files = 3;
+        QTest::newRow("downloads") << downloads << qint64(0) << 3
+                                   << "the page and the pages opened from it have started 3 downloads"
+                                   << "have started 3 downloads, which is as many as they may.";
+        FamilyLimits reports;
+        reports.reports = 3;
+        // A report that was running when the third was handed is saved, not handed.
+        QTest::newRow("reports handed to the desktop")
+            << reports << qint64(0) << 3 << "the page and the pages opened from it have handed 3 files to the desktop"
+            << "have had 3 files opened on this computer, which is as many as they may.";
+        // The first report fits, and the first page's with any other would not.
+        FamilyLimits bytes;
+        bytes.downloads.bytes = 1024 * 1024;
+        QTest::newRow("bytes") << bytes << qint64(640 * 1024) << 1
+                               << "the downloads of the page and the pages opened from it reached 1048576 bytes"
+                               << "may download 1 MiB in all.";
+    }
+    void aPageAndThePagesItOpensShareOneBudget()
+    {
+        QFETCH(FamilyLimits, limits);
+        QFETCH(qint64, reportBytes);
+        QFETCH(int, handed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, told);
+        PeerHttpServer server;
+        server.serveOpeningPages(100, reportBytes);
+        QVERIFY(server.listen());
+        m_context->setFamilyLimits(limits);
+        QDir(BrowserWidget::reportsFolder()).removeRecursively();
+
+        QPointer<BrowserWidget> first = newPage(QStringLiteral("Reports"));
+        openPagesAsTheWindowDoes(first);
+        LogCapture log;
+        ModalAnswerer box(QStringLiteral("OK"), 60000);
+        first->setUrl(server.url("/opener"));
+        // The first page closes after its own report, before the relay opens a page: the
+        // pages it opened go on within its budget.
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.countContaining(QtWarningMsg, refusal) >= 3 || m_desktop.urls.size() > handed,
+                                 60000);
+        QCOMPARE(m_desktop.urls.size(), handed);
+        QCOMPARE(m_desktop.urls.first(),
+                 QUrl::fromLocalFile(BrowserWidget::reportsFolder() + QStringLiteral("/report0.pdf")));
+        for (const QUrl& report : qAsConst(m_desktop.urls))
+            QVERIFY2(QFile::exists(report.toLocalFile()), qPrintable(report.toString()));
+        // A download stopped on the way leaves its part behind for a moment.
+        const auto savedBytes = [] {
+            qint64 saved = 0;
+            for (const QFileInfo& file : QDir(BrowserWidget::reportsFolder()).entryInfoList(QDir::Files))
+                saved += file.size();
+            return saved;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(savedBytes() <= limits.downloads.bytes, 30000);
+
+        // Told once for the family, however many refusals followed.
+        QVERIFY(box.answered());
+        QCOMPARE(box.seenTitle(), QStringLiteral("Web page limit reached"));
+        QVERIFY2(box.seenText().endsWith(told), qPrintable(box.seenText()));
+        QCOMPARE(ModalAnswerer::countShown(QStringLiteral("Web page limit reached")), 0);
+    }
+
     void tabsAndDialogsBecomePagesOfTheirOwn_data()
     {
         QTest::addColumn<QByteArray>("path");
@@ -719,6 +800,17 @@ private slots:
     }
 
 private:
+    // Answers the page's asks for new pages as the main window does: each new page answers
+    // its own the same way.
+    void openPagesAsTheWindowDoes(BrowserWidget* page)
+    {
+        connect(page, &BrowserWidget::needNew, this, [this](const QString& menuTitle) {
+            BrowserWidget* opened = newPage(menuTitle);
+            openPagesAsTheWindowDoes(opened);
+            return opened;
+        });
+    }
+
     BrowserWidget* newPage(const QString& menuTitle)
     {
         auto* page = new WebBrowserWidget(menuTitle, m_context, nullptr);

@@ -50,17 +50,20 @@ namespace {
         return QString::fromUtf8(QByteArray::fromPercentEncoding(path));
     }
 
+    PeerHttpServer::Response html(const QByteArray& title, const QByteArray& script, const QByteArray& body)
+    {
+        PeerHttpServer::Response r = PeerHttpServer::Response::ok(
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title>"
+            + (script.isEmpty() ? QByteArray() : "<script>" + script + "</script>")
+            + "</head><body style=\"font-family: sans-serif\">" + body + "</body></html>\n");
+        r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+        return r;
+    }
+
 } // namespace
 
 void PeerHttpServer::serveWebPages()
 {
-    const auto html = [](const QByteArray& title, const QByteArray& script, const QByteArray& body) {
-        Response r = Response::ok("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title>"
-                                  + (script.isEmpty() ? QByteArray() : "<script>" + script + "</script>")
-                                  + "</head><body style=\"font-family: sans-serif\">" + body + "</body></html>\n");
-        r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
-        return r;
-    };
     setResponse(QStringLiteral("/page"),
                 html("Peer Web Page", QByteArray(),
                      "<h1>Student portal</h1><p>This page is served by the scripted server.</p>"
@@ -83,6 +86,31 @@ void PeerHttpServer::serveWebPages()
     Response pdf = Response::ok(PeerDocuments::pdf(3, QStringLiteral("Term Report"), QStringLiteral("Term report")));
     pdf.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/pdf")));
     setResponse(QStringLiteral("/report.pdf"), pdf);
+}
+
+void PeerHttpServer::serveOpeningPages(int intervalMs, qint64 reportBytes)
+{
+    setResponse(QStringLiteral("/opener"),
+                html("Opener", "window.onload = function() { window.open('/relay'); location.href = '/report0.pdf'; };",
+                     "<p>Your report follows.</p>"));
+    setResponse(QStringLiteral("/relay"),
+                html("Relay",
+                     "var n = 0; setInterval(function() {"
+                     "  if (window.opener && !window.opener.closed) return;"
+                     "  window.open('/child?' + (++n)); }, "
+                         + QByteArray::number(intervalMs) + ");",
+                     "<p>Opening pages.</p>"));
+    setResponse(QStringLiteral("/child"),
+                html("Child", "location.href = '/report' + location.search.substring(1) + '.pdf';",
+                     "<p>Your report follows.</p>"));
+    QByteArray report = PeerDocuments::pdf(1, QStringLiteral("Report"));
+    // What follows the end of a PDF is no part of it.
+    if (report.size() < reportBytes)
+        report += QByteArray(reportBytes - report.size(), '\n');
+    Response pdf = Response::ok(report);
+    pdf.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/pdf")));
+    for (int n = 0; n <= MaxOpenedReports; ++n)
+        setResponse(QStringLiteral("/report%1.pdf").arg(n), pdf);
 }
 
 PeerHttpServer::Response PeerHttpServer::Response::ok(const QByteArray& body)

@@ -83,6 +83,13 @@ public:
     // "/page" in a dialog-style window), "/close" (asks to close its own window), "/attachment"
     // (a text file "grades.txt" sent as an attachment) and "/report.pdf" (a 3-page PDF).
     void serveWebPages();
+    // A page that opens pages without end, as a hostile server's might, each of them
+    // downloading a report (a PDF of reportBytes bytes): "/opener" opens "/relay" and then
+    // goes to its own report, "/report0.pdf" (after which the client closes it); "/relay",
+    // once its opener has closed, opens "/child?<n>" every intervalMs, n = 1, 2, ...; child n
+    // goes to "/report<n>.pdf" (up to MaxOpenedReports).
+    void serveOpeningPages(int intervalMs, qint64 reportBytes);
+    static constexpr int MaxOpenedReports = 40;
 
     void setResponse(const QString& decodedPath, const Response& response);
     // The response scripted for a path (404 when there is none).

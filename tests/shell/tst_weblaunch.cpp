@@ -2,6 +2,7 @@
 #include "base/UiHelpers.h"
 #include "connection/MenuRig.h"
 #include "files/BrowserWidget.h"
+#include "files/web/WebContext.h"
 #include "peer/PeerHttpServer.h"
 #include "shell/MainWindow.h"
 #include "shell/TaskManager.h"
@@ -89,6 +90,7 @@ private slots:
     void onlyWebAddressesShowInside();
 #ifdef VU_WITH_WEB_PAGES
     void aDownloadedPageIsNeitherOpenedNorShown();
+    void eachServerPageHasABudgetForAllItOpens();
 #else
     void pagesFromTheServerAreBounded();
 #endif
@@ -260,6 +262,55 @@ void TestWebLaunch::aDownloadedPageIsNeitherOpenedNorShown()
     QVERIFY(!bait.baitOpened());
     for (const PeerHttpServer::Request& request : m_web.requests())
         QVERIFY2(request.decodedPath() != QLatin1String("/steal"), request.target.constData());
+}
+
+void TestWebLaunch::eachServerPageHasABudgetForAllItOpens()
+{
+    // Each launch opens a page that opens a relay and hands its own report to the desktop;
+    // once it has closed, the relay opens a page every 100 ms, each with a report. Two
+    // reports, and three pages (the relay among them), for each launch.
+    PeerHttpServer web;
+    web.serveOpeningPages(100, 0);
+    QVERIFY(web.listen());
+    const QSharedPointer<WebContext> context = m_window->webContext();
+    QVERIFY(context);
+    FamilyLimits limits;
+    limits.pages = 3;
+    limits.reports = 2;
+    context->setFamilyLimits(limits);
+    QDir(BrowserWidget::reportsFolder()).removeRecursively();
+    const QString refusedPage = QStringLiteral("PageFamily::admitPage() - refused a page");
+    const QString refusedReport
+        = QStringLiteral("the page and the pages opened from it have handed 2 files to the desktop");
+
+    LogCapture log;
+    for (int launches = 1; launches <= 2; ++launches) {
+        log.clear();
+        ModalAnswerer told(QStringLiteral("OK"), 60000);
+        launch(web.url("/opener").toString());
+        QTRY_VERIFY_WITH_TIMEOUT((log.countContaining(QtWarningMsg, refusedPage) >= 3
+                                  && log.countContaining(QtWarningMsg, refusedReport) >= 1)
+                                     || m_desktop.urls.size() > 2 * launches,
+                                 60000);
+        // The first launch's pages that are still open have spent its budget, not the second's.
+        QCOMPARE(m_desktop.urls.size(), 2 * launches);
+        QTRY_VERIFY(told.answered());
+        QCOMPARE(told.seenTitle(), QStringLiteral("Web page limit reached"));
+        QCOMPARE(ModalAnswerer::countShown(QStringLiteral("Web page limit reached")), 0);
+        // The user closes the relay, whose refusals would be taken for the next launch's.
+        QPointer<BrowserWidget> relay;
+        for (BrowserWidget* page : pages()) {
+            if (page->title() == QLatin1String("Relay"))
+                relay = page;
+        }
+        QVERIFY(relay);
+        relay->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        QTRY_VERIFY(!relay);
+    }
+    const QString folder = BrowserWidget::reportsFolder();
+    QCOMPARE(m_desktop.urls.mid(0, 2),
+             (QList<QUrl> { QUrl::fromLocalFile(folder + QStringLiteral("/report0.pdf")),
+                            QUrl::fromLocalFile(folder + QStringLiteral("/report1.pdf")) }));
 }
 #else
 void TestWebLaunch::pagesFromTheServerAreBounded()

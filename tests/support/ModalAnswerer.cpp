@@ -70,4 +70,14 @@ bool ModalAnswerer::pressButton(QWidget* w, const QString& buttonTextOrName)
     return false;
 }
 
+int ModalAnswerer::countShown(const QString& windowTitle)
+{
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == windowTitle)
+            ++shown;
+    }
+    return shown;
+}
+
 } // namespace vutest

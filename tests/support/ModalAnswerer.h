@@ -38,6 +38,8 @@ public:
 
     // Finds a button (QAbstractButton) in w by text (without '&') or object name and clicks it.
     static bool pressButton(QWidget* w, const QString& buttonTextOrName);
+    // How many windows of that title are shown, answered by no one.
+    static int countShown(const QString& windowTitle);
 
 private:
     void poll();
