@@ -38,6 +38,11 @@ QWidget* BrowserWidget::contentArea() const
     return ui->contentWidget;
 }
 
+QObject* BrowserWidget::familyAnchor()
+{
+    return this;
+}
+
 void BrowserWidget::showUnavailable(const QString& why)
 {
     auto* panel = new QWidget(ui->contentWidget);

@@ -32,6 +32,10 @@ public:
     // Shows, in place of the web page, why web pages cannot be shown here.
     void showUnavailable(const QString& why);
 
+    // What lives as long as this page and every page it opened, directly or through its
+    // children, are open: the page itself where it opens none.
+    virtual QObject* familyAnchor();
+
 public slots:
     void setAttached(bool attached) override;
     void setTitle(QString title);

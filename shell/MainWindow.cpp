@@ -440,15 +440,17 @@ BrowserWidget* MainWindow::launchInternalBrowser(QString menuPath)
 
 void MainWindow::showWebPage(const QString& menuPath, const QString& pageTitle, const QUrl& url)
 {
-    m_serverWebPages.removeAll(QPointer<BrowserWidget>());
+    // A page that closes (as one does after its download) counts on while pages it opened
+    // are open: they share its budget, and each budget is one of these.
+    m_serverWebPages.removeAll(QPointer<QObject>());
     if (m_serverWebPages.size() >= MaxServerWebPages) {
         qWarning() << "MainWindow::showWebPage() - refused a web page from the server:" << MaxServerWebPages
-                   << "such pages are open";
+                   << "such pages, or pages they opened, are open";
         tellWebPageLimit();
         return;
     }
     BrowserWidget* page = launchInternalBrowser(menuPath);
-    m_serverWebPages.append(page);
+    m_serverWebPages.append(page->familyAnchor());
     page->setTitle(pageTitle);
     page->setUrl(url);
 }
@@ -460,8 +462,8 @@ void MainWindow::tellWebPageLimit()
     if (m_webPageLimitTold)
         return;
     m_webPageLimitTold = true;
-    const QString text = tr("The server asked to open another web page, but %1 of its web pages are open already. "
-                            "Close some of them, then try again.")
+    const QString text = tr("The server asked to open another web page, but %1 of its web pages, or pages they "
+                            "opened, are open already. Close some of them, then try again.")
                              .arg(MaxServerWebPages);
     m_modals->post(text, [window = QPointer<MainWindow>(this), text] {
         // On the heap: the window may go while the box is open, and takes the box along.

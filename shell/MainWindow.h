@@ -202,8 +202,9 @@ private:
     // Made with the first web page and shared with every web page, so the web profile goes
     // after the last of them.
     QSharedPointer<WebContext> m_webContext;
-    // The web pages open that the server asked for (MaxServerWebPages).
-    QList<QPointer<BrowserWidget>> m_serverWebPages;
+    // The web pages that the server asked for, each with the pages it opened, while any of
+    // them is open (MaxServerWebPages): their family anchors (BrowserWidget::familyAnchor).
+    QList<QPointer<QObject>> m_serverWebPages;
     // Whether the box that says so waits or is open: refusals meanwhile are only logged.
     bool m_webPageLimitTold = false;
 };

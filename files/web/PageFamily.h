@@ -3,6 +3,7 @@
 #include "files/web/DownloadTally.h"
 #include "files/web/WebContext.h"
 
+#include <QObject>
 #include <QString>
 
 // A page the server asked for and every page opened from it, directly or through its
@@ -28,6 +29,9 @@ public:
     bool admitReport(const QString& file);
     // The downloads of all the family's pages.
     DownloadTally& downloads() { return m_downloads; }
+    // An object that lives exactly as long as the family: whoever counts families (the
+    // main window, of the pages the server asked for) holds it in a QPointer.
+    QObject* anchor() { return &m_anchor; }
 
     // A download was stopped, or its file removed, for the family's bytes: the family starts
     // no more downloads, and says so.
@@ -42,4 +46,5 @@ private:
     int m_reports = 0;
     DownloadTally m_downloads;
     bool m_told = false;
+    QObject m_anchor;
 };

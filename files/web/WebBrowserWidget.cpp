@@ -59,6 +59,12 @@ WebBrowserWidget::~WebBrowserWidget()
     delete webView;
 }
 
+QObject* WebBrowserWidget::familyAnchor()
+{
+    // Where the engine cannot start the page opens nothing: it is its own family.
+    return family ? family->anchor() : this;
+}
+
 bool WebBrowserWidget::loadPage(const QUrl& url)
 {
     if (!webView)

@@ -28,6 +28,8 @@ public:
     WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebContext> context, QWidget* parent);
     ~WebBrowserWidget() override;
 
+    QObject* familyAnchor() override;
+
 protected:
     bool loadPage(const QUrl& url) override;
 

@@ -91,6 +91,7 @@ private slots:
 #ifdef VU_WITH_WEB_PAGES
     void aDownloadedPageIsNeitherOpenedNorShown();
     void eachServerPageHasABudgetForAllItOpens();
+    void aServerPageCountsWhileThePagesItOpenedAreOpen();
 #else
     void pagesFromTheServerAreBounded();
 #endif
@@ -312,12 +313,53 @@ void TestWebLaunch::eachServerPageHasABudgetForAllItOpens()
              (QList<QUrl> { QUrl::fromLocalFile(folder + QStringLiteral("/report0.pdf")),
                             QUrl::fromLocalFile(folder + QStringLiteral("/report1.pdf")) }));
 }
+
+void TestWebLaunch::aServerPageCountsWhileThePagesItOpenedAreOpen()
+{
+    // The first page hands its report on and closes; the relay it opened stays, and with it
+    // the first page's place among the pages the server may have open, since what the relay
+    // starts is the first page's to bound.
+    PeerHttpServer web;
+    web.serveOpeningPages(3600000, 0);
+    QVERIFY(web.listen());
+    QDir(BrowserWidget::reportsFolder()).removeRecursively();
+    const int bound = MainWindow::MaxServerWebPages;
+    const QString refused = QStringLiteral("MainWindow::showWebPage() - refused a web page from the server: %1 "
+                                           "such pages, or pages they opened, are open")
+                                .arg(bound);
+    launch(web.url("/opener").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_desktop.urls.size() == 1 && pages().size() == 1 && pages().first()->title() == QLatin1String("Relay"), 60000);
+    const QPointer<BrowserWidget> relay = pages().first();
+
+    LogCapture log;
+    for (int i = 1; i < bound; ++i)
+        launch(m_web.url("/page").toString() + QStringLiteral("?n=%1").arg(i));
+    QTRY_COMPARE(m_handled, bound);
+    QCOMPARE(pages().size(), bound);
+    QCOMPARE(log.countContaining(QtWarningMsg, refused), 0);
+    ModalAnswerer told(QStringLiteral("OK"));
+    launch(m_web.url("/page").toString() + QStringLiteral("?over"));
+    QTRY_VERIFY(told.answered());
+    QCOMPARE(told.seenTitle(), QStringLiteral("Too many web pages"));
+    QCOMPARE(log.countContaining(QtWarningMsg, refused), 1);
+    QCOMPARE(pages().size(), bound);
+
+    // With the relay gone its family has gone too, and one more page may open.
+    relay->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    QTRY_VERIFY(!relay);
+    launch(m_web.url("/page").toString() + QStringLiteral("?again"));
+    QTRY_COMPARE(m_handled, bound + 2);
+    QTRY_COMPARE(pages().size(), bound);
+    QCOMPARE(log.countContaining(QtWarningMsg, refused), 1);
+}
 #else
 void TestWebLaunch::pagesFromTheServerAreBounded()
 {
     const int bound = MainWindow::MaxServerWebPages;
     const QString refused
-        = QStringLiteral("MainWindow::showWebPage() - refused a web page from the server: %1 such pages are open")
+        = QStringLiteral("MainWindow::showWebPage() - refused a web page from the server: %1 such pages, or pages "
+                         "they opened, are open")
               .arg(bound);
     LogCapture log;
     int handledWhenBoxOpened = -1;
@@ -353,8 +395,8 @@ void TestWebLaunch::pagesFromTheServerAreBounded()
     QCOMPARE(log.countContaining(QtWarningMsg, refused), 5);
     QCOMPARE(boxTitle, QStringLiteral("Too many web pages"));
     QCOMPARE(boxText,
-             QStringLiteral("The server asked to open another web page, but %1 of its web pages are open "
-                            "already. Close some of them, then try again.")
+             QStringLiteral("The server asked to open another web page, but %1 of its web pages, or pages "
+                            "they opened, are open already. Close some of them, then try again.")
                  .arg(bound));
 
     // Once a page has gone, one more may open, and the one after it is refused and told again.
