@@ -1,5 +1,7 @@
 #include "base/TaskPageWidget.h"
 
+#include "base/ChildTeardown.h"
+
 #include <QResizeEvent>
 #include <QSizeGrip>
 
@@ -14,7 +16,16 @@ TaskPageWidget::TaskPageWidget(QWidget* parent)
     placeSizeGrip();
 }
 
-TaskPageWidget::~TaskPageWidget() = default;
+TaskPageWidget::~TaskPageWidget()
+{
+    // A page kind's own destructor has done this already; a plain page does it here.
+    releaseChildren();
+}
+
+void TaskPageWidget::releaseChildren()
+{
+    ChildTeardown::release(this);
+}
 
 QString TaskPageWidget::title() const
 {

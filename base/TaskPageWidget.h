@@ -42,6 +42,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Every page kind's destructor calls this first: the page's children are deleted only
+    // after its own part is gone, and must not reach it then (ChildTeardown::release).
+    void releaseChildren();
 
 private:
     void placeSizeGrip();

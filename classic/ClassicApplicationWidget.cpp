@@ -104,6 +104,7 @@ ClassicApplicationWidget::ClassicApplicationWidget(unsigned int windowId, const 
 
 ClassicApplicationWidget::~ClassicApplicationWidget()
 {
+    releaseChildren();
     // Overlays go first, while every part of the page they may call on is still there.
     m_overlays.reset();
     // The page may still be loading: its busy reason must not outlive it.

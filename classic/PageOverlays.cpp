@@ -38,15 +38,14 @@ PageOverlays::PageOverlays(ClassicApplicationWidget* page, FormPageState& state)
 
 PageOverlays::~PageOverlays()
 {
-    // The page is going: nothing of it may hear from an overlay or list in its last moments.
+    // The page is going, and has cut what its children say to it: nor may this hear from
+    // an overlay or list in its last moments.
     if (m_tableLookup) {
         m_tableLookup->disconnect(this);
-        m_tableLookup->disconnect(m_page);
         delete m_tableLookup;
     }
     if (QWidget* shown = overlay()) {
         shown->disconnect(this);
-        shown->disconnect(m_page);
         delete shown;
     }
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -47,7 +48,9 @@ RingMenuWidget::RingMenuWidget(QWidget* parent)
 
 RingMenuWidget::~RingMenuWidget()
 {
-    // The buttons go while this is still a ring menu, so their last focus events find it whole.
+    // The buttons go while this is still a ring menu, so their last focus events find it
+    // whole; what those events would report leaves it no more.
+    const QSignalBlocker quiet(this);
     clearBar();
     m_layout->extensionButton()->removeEventFilter(this);
 }

@@ -85,9 +85,9 @@ DictEditTaskWidget::DictEditTaskWidget(AppTranceiver* tranceiver, QWidget* paren
     connect(m_ui->removeButton, &QPushButton::clicked, this, &DictEditTaskWidget::removeClicked);
     connect(m_ui->addButton, &QPushButton::clicked, this, &DictEditTaskWidget::addClicked);
     connect(m_ui->testButton, &QPushButton::clicked, this, &DictEditTaskWidget::testClicked);
-    connect(m_ui->dataSourceName, QOverload<int>::of(&QComboBox::currentIndexChanged), m_ui->dataSourceName,
+    connect(m_ui->dataSourceName, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { sourceSelected(index); });
-    connect(m_ui->sourceType, QOverload<int>::of(&QComboBox::currentIndexChanged), m_ui->sourceType,
+    connect(m_ui->sourceType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { sourceTypeChanged(index); });
     if (tranceiver) {
         connect(tranceiver, &AppTranceiver::disconnected, this, &DictEditTaskWidget::channelEnded);
@@ -104,6 +104,7 @@ DictEditTaskWidget::DictEditTaskWidget(AppTranceiver* tranceiver, QWidget* paren
 
 DictEditTaskWidget::~DictEditTaskWidget()
 {
+    releaseChildren();
     qDeleteAll(m_sources);
     delete m_ui;
 }

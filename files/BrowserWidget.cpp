@@ -25,6 +25,7 @@ BrowserWidget::BrowserWidget(const QString& menuTitle, QWidget* parent)
 
 BrowserWidget::~BrowserWidget()
 {
+    releaseChildren();
     delete ui;
 }
 

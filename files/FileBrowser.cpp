@@ -1,6 +1,7 @@
 #include "files/FileBrowser.h"
 #include "ui_FileBrowser.h"
 
+#include "base/ChildTeardown.h"
 #include "base/MessageBoxTexts.h"
 #include "base/LocalFileWrite.h"
 #include "base/ModalDialog.h"
@@ -98,6 +99,7 @@ FileBrowser::FileBrowser(MainConnection* mainConnection, QWidget* parent)
 
 FileBrowser::~FileBrowser()
 {
+    ChildTeardown::release(this);
     delete ui;
 }
 

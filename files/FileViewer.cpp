@@ -1,4 +1,5 @@
 #include "files/FileViewer.h"
+#include "base/ChildTeardown.h"
 #include "base/SafeTextDocument.h"
 #include "base/SettingsKeys.h"
 #include "base/UiHelpers.h"
@@ -52,6 +53,7 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
 
 FileViewer::~FileViewer()
 {
+    ChildTeardown::release(this);
     delete ui;
 }
 

@@ -1,4 +1,5 @@
 #include "files/ImageFileViewer.h"
+#include "base/ChildTeardown.h"
 #include "base/SettingsKeys.h"
 #include "files/SaveFileHelper.h"
 
@@ -26,6 +27,7 @@ ImageFileViewer::ImageFileViewer(const QString& name, const QByteArray& data, co
 
 ImageFileViewer::~ImageFileViewer()
 {
+    ChildTeardown::release(this);
     delete ui;
 }
 

@@ -1,4 +1,5 @@
 #include "files/PdfFileViewer.h"
+#include "base/ChildTeardown.h"
 #include "base/ServerText.h"
 #include "base/SettingsKeys.h"
 #include "files/PageSelector.h"
@@ -170,6 +171,7 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
 
 PdfFileViewer::~PdfFileViewer()
 {
+    ChildTeardown::release(this);
     ui->pdfView->viewport()->removeEventFilter(this);
     delete ui;
 }

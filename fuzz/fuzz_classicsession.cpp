@@ -9,17 +9,27 @@
 // survive all of it without a fault or a leak, go with its channel, and keep within what
 // an input may cost (InputBudget), each envelope a step of its own.
 //
-// The window is made once and kept: each input opens channel 1, and ends it.
+// The window is made once and kept: each input opens channel 1, and ends it while the
+// keyboard focus is where the input says (placeFocus).
 
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
 #include "InputBudget.h"
 #include "MessageFiller.h"
 
+#include "classic/ClassicApplicationWidget.h"
+#include "classic/PageOverlays.h"
+#include "classic/RingMenuButton.h"
+#include "classic/RingMenuWidget.h"
+#include "classic/TableLookupDialog.h"
+#include "classic/VuFieldWidget.h"
+
 #include "SessionRig.h"
 #include "ViewerFixtures.h"
 
 #include <google/protobuf/descriptor.h>
+
+#include <QApplication>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -106,6 +116,46 @@ int someRepeats(FuzzedDataProvider& in, int& left)
     return repeats;
 }
 
+// Where the keyboard focus is when the channel ends, as the input says: where the session
+// left it, or on a page's ring menu, one of its fields, its overlay or its lookup list, the
+// page on the task bar or, detached, in a window of its own. A page's children go after
+// its own part, and what the focused one does as it goes must not reach the page. The
+// window is made active, not shown: its pages take the focus, and one that goes is not
+// hidden first (hiding would move the focus out of it before it is deleted).
+void placeFocus(FuzzedDataProvider& in, MainWindow& window)
+{
+    const int where = in.ConsumeIntegralInRange(0, 4);
+    const QList<ClassicApplicationWidget*> pages = window.findChildren<ClassicApplicationWidget*>();
+    if (where == 0 || pages.isEmpty())
+        return;
+    ClassicApplicationWidget* page = pages.at(in.ConsumeIntegralInRange<int>(0, pages.size() - 1));
+    QWidget* target = nullptr;
+    if (where == 1) {
+        target = page->findChild<RingMenuWidget*>()->currentButton();
+    } else if (where == 2) {
+        const QList<VuFieldWidget*> fields = page->findChildren<VuFieldWidget*>();
+        if (!fields.isEmpty())
+            target = fields.at(in.ConsumeIntegralInRange<int>(0, fields.size() - 1));
+    } else if (where == 3) {
+        if (QWidget* overlay = page->overlays()->overlay()) {
+            const QList<QWidget*> inside = overlay->findChildren<QWidget*>();
+            const auto takes = std::find_if(inside.begin(), inside.end(), [](QWidget* widget) {
+                return widget->isVisibleTo(widget->window()) && widget->isEnabled()
+                    && (widget->focusPolicy() & Qt::TabFocus);
+            });
+            target = takes == inside.end() ? overlay : *takes;
+        }
+    } else {
+        target = page->overlays()->tableLookup();
+    }
+    if (!target)
+        return;
+    if (in.ConsumeBool() && page->isAttached())
+        emit page->detachClicked();
+    QApplication::setActiveWindow(target->window());
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -172,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             }
         }
         vufuzz::settle();
+        placeFocus(in, window);
         window.hubChannelState(1, false);
     }
     shell.takeChannelSent(1);

@@ -2,6 +2,7 @@
 
 #include "ui_HomePageWidget.h"
 
+#include "base/ChildTeardown.h"
 #include "base/ServerText.h"
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
@@ -90,6 +91,7 @@ HomePageWidget::HomePageWidget(MenuItemModel* model, QWidget* parent)
 
 HomePageWidget::~HomePageWidget()
 {
+    ChildTeardown::release(this);
     QSettings settings;
     settings.beginGroup(SettingsKeys::HomePageGroup);
     settings.setValue(SettingsKeys::SplitterState, ui->splitter->saveState());
@@ -375,7 +377,7 @@ void HomePageWidget::buildRecentTable()
             blank->setObjectName(QStringLiteral("blankButton"));
             blank->setIcon(QIcon(QStringLiteral(":/images/quenmark_icon.png")));
             blank->setIconSize(QSize(48, 48));
-            connect(blank, &QPushButton::clicked, ui->navSearch, [this] { ui->navSearch->setFocus(); });
+            connect(blank, &QPushButton::clicked, this, [this] { ui->navSearch->setFocus(); });
             grid->addWidget(blank, 0, 0);
             auto* welcome = new QLabel(tr("Welcome to VU 10."));
             welcome->setObjectName(QStringLiteral("welcomeLabel"));

@@ -4,6 +4,7 @@
 
 #include "base/MessageBoxTexts.h"
 #include "base/BoundedImageReader.h"
+#include "base/ChildTeardown.h"
 #include "base/DeferredModals.h"
 #include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
@@ -133,17 +134,6 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     connect(focusShortcut, &QShortcut::activated, this, &MainWindow::logFocusChain);
 }
 
-namespace {
-// Cuts every connection from root and everything below it to receiver.
-void disconnectTree(QObject* root, QObject* receiver)
-{
-    QObject::disconnect(root, nullptr, receiver, nullptr);
-    const QList<QObject*> below = root->findChildren<QObject*>();
-    for (QObject* object : below)
-        QObject::disconnect(object, nullptr, receiver, nullptr);
-}
-} // namespace
-
 MainWindow::~MainWindow()
 {
     // A print dialog still waiting would set up the printer after it is gone.
@@ -161,10 +151,10 @@ MainWindow::~MainWindow()
     m_hubChannels.clear();
     // What is left goes with the window's children and the task bar's detached pages, after
     // this window's members: nothing of it may call back into the window on its way out.
-    disconnectTree(this, this);
+    ChildTeardown::release(this);
     for (const QPointer<TaskPageWidget>& page : qAsConst(m_appPages)) {
         if (page)
-            disconnectTree(page, this);
+            ChildTeardown::disconnectTree(page, this);
     }
     // The settings dialog has no parent: it goes with the window it speaks to.
     delete m_settingsDialog.data();

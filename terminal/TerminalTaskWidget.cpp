@@ -70,10 +70,8 @@ TerminalTaskWidget::TerminalTaskWidget(AppTranceiver* tranceiver, QWidget* paren
 
 TerminalTaskWidget::~TerminalTaskWidget()
 {
-    // The transceiver goes with the page's children: nothing it says on its way out may
-    // reach this half-destroyed page.
-    if (m_tranceiver)
-        disconnect(m_tranceiver, nullptr, this, nullptr);
+    // The transceiver is one of the children: nothing it says on its way out reaches the page.
+    releaseChildren();
     delete m_ui;
 }
 

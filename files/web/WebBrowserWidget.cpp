@@ -54,6 +54,7 @@ WebBrowserWidget::WebBrowserWidget(const QString& menuTitle, QSharedPointer<WebC
 
 WebBrowserWidget::~WebBrowserWidget()
 {
+    releaseChildren();
     // Its downloads still running go with the page, which is whole meanwhile.
     delete downloads;
     delete webView;

@@ -40,6 +40,7 @@ private slots:
     void shortcutOverrideClaimsOnlyTableKeys();
     void setFocusByKeyFocusesOnlyButtons();
     void focusSurvivesARebuildAndShowsTheComment();
+    void destroyedWithTheFocusSaysNothing();
     void returnOnTheExtensionButtonClicksTheCurrentButton();
 
 private:
@@ -424,6 +425,26 @@ void TestRingMenuWidget::focusSurvivesARebuildAndShowsTheComment()
     ring->buildRingMenu(ringMenu({ { 0, "Five", '5' } }), false);
     QVERIFY(other->hasFocus());
     QCOMPARE(ring->currentButton(), buttons(*ring).at(0));
+}
+
+// Its owner may be half destroyed by then: the focused button's last focus-out is not
+// reported from the menu's own destructor.
+void TestRingMenuWidget::destroyedWithTheFocusSaysNothing()
+{
+    QWidget window;
+    auto* ring = new RingMenuWidget(&window);
+    (new QVBoxLayout(&window))->addWidget(ring);
+    ring->buildRingMenu(ringMenu({ { 0, "One", '1', "First" } }), false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    buttons(*ring).at(0)->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(buttons(*ring).at(0)->hasFocus());
+
+    int reported = 0;
+    connect(ring, &RingMenuWidget::focusedTooltipChanged, &window, [&reported] { ++reported; });
+    delete ring;
+    QCOMPARE(reported, 0);
+    QCOMPARE(QApplication::focusWidget(), nullptr);
 }
 
 void TestRingMenuWidget::returnOnTheExtensionButtonClicksTheCurrentButton()

@@ -16,3 +16,5 @@ vu_use_web_pages(tst_weblaunch)
 target_compile_definitions(tst_weblaunch PRIVATE VU_WITH_WEB_PAGES)
 vu_add_test(tst_weblaunch_nolibrary SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_weblaunch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../connection/MenuRig.h LIBS vupeer)
+# Pages of every kind ended while the focus is on a widget they hold.
+vu_add_test(tst_pageends SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pageends.cpp LIBS vupeer)
