@@ -2,9 +2,11 @@
 #include "base/StyleManager.h"
 #include "base/UiHelpers.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuRig.h"
 #include "connection/MenuItem.h"
 #include "connection/ProtocolUtil.h"
 #include "files/BrowserWidget.h"
+#include "files/FileBrowser.h"
 #include "files/FileViewer.h"
 #include "files/FilesFlyout.h"
 #include "files/ImageFileViewer.h"
@@ -276,6 +278,55 @@ private slots:
         QVERIFY2(box.seenText().startsWith(reason), qPrintable(box.seenText()));
         QVERIFY(openWindows<ImageFileViewer>().isEmpty());
         QVERIFY(openWindows<FileViewer>().isEmpty());
+    }
+
+    // Pictures whose content alone does not say image (a compressed SVG, an SVG after a
+    // long comment), viewed as the file browser's View does: they reach the image viewer
+    // when they hold the picture their name and content make them; data merely named like
+    // them are text.
+    void picturesOfTheirNameAndContentReachTheImageViewer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        // The picture's size; none when the data are shown as text.
+        QTest::addColumn<QSize>("imageSize");
+        const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                             "<rect width=\"60\" height=\"40\" fill=\"teal\"/></svg>");
+        const QByteArray comment
+            = "<!-- " + QByteArray("Drawn for the prospectus of the college. ").repeated(100) + "-->\n";
+        const QByteArray declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        QTest::newRow("a compressed SVG") << "crest.svgz" << vutest::gzip(svg) << QSize(60, 40);
+        QTest::newRow("an SVG after a long comment") << "crest.svg" << comment + svg << QSize(60, 40);
+        QTest::newRow("an SVG after a declaration and a long comment")
+            << "crest.svg" << declaration + comment + svg << QSize(60, 40);
+        QTest::newRow("a compressed SVG after a long comment")
+            << "crest.svgz" << vutest::gzip(comment + svg) << QSize(60, 40);
+        QTest::newRow("compressed text named like a compressed SVG")
+            << "notes.svgz" << vutest::gzip("Plain words, compressed.") << QSize();
+        QTest::newRow("a long comment and a page named like an SVG")
+            << "page.svg" << comment + "<html><body>Plain words.</body></html>" << QSize();
+    }
+    void picturesOfTheirNameAndContentReachTheImageViewer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, imageSize);
+        MenuRig rig;
+        rig.server.addFile(QStringLiteral("/pictures/") + name, data);
+        QVERIFY(rig.logIn());
+        MainWindow window(&rig.connection, nullptr);
+        window.fileBrowser()->downloadAndView(name, QStringLiteral("/pictures/") + name);
+        if (imageSize.isValid()) {
+            QTRY_COMPARE(openWindows<ImageFileViewer>().size(), 1);
+            ImageFileViewer* viewer = openWindows<ImageFileViewer>().first();
+            QCOMPARE(viewer->windowTitle(), name);
+            QCOMPARE(viewer->findChild<QLabel*>(QStringLiteral("labelImage"))->pixmap(Qt::ReturnByValue).size(),
+                     imageSize);
+            QVERIFY(openWindows<FileViewer>().isEmpty());
+        } else {
+            QTRY_COMPARE(openWindows<FileViewer>().size(), 1);
+            QVERIFY(openWindows<ImageFileViewer>().isEmpty());
+        }
     }
 
     void svgPicturesShowWithoutWhatTheyName_data()
