@@ -74,12 +74,12 @@ void addContainerRows()
     QTest::newRow("an icon whose second entry's PNG is 8000 x 8000")
         << iconFile({ { QSize(20, 30), honest }, { QSize(16, 16), lying } }) << QSize(8000, 8000) << false;
     QTest::newRow("a GIF whose screen is 5000 x 5000 around a frame of one pixel")
-        << gifOnScreen(QSize(5000, 5000), QRect(0, 0, 1, 1)) << QSize(5000, 5000) << false;
+        << gifOnScreen(QSize(5000, 5000), { QRect(0, 0, 1, 1) }) << QSize(5000, 5000) << false;
     QTest::newRow("an icon of a PNG as its directory says")
         << iconFile({ { QSize(20, 30), honest } }) << QSize(20, 30) << true;
     QTest::newRow("an icon of a bitmap") << encoded(QSize(20, 30), Maroon, "ICO") << QSize(20, 30) << true;
     QTest::newRow("a GIF whose frame fills its screen")
-        << gifOnScreen(QSize(20, 30), QRect(0, 0, 20, 30)) << QSize(20, 30) << true;
+        << gifOnScreen(QSize(20, 30), { QRect(0, 0, 20, 30) }) << QSize(20, 30) << true;
 }
 
 // More than reading a picture within the bound takes (its pixels are at most 4 MiB): a

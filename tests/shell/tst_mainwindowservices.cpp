@@ -261,7 +261,7 @@ private slots:
         QTest::newRow("a cursor saying 1 x 1 of a PNG of 10000 x 10000")
             << vutest::iconFile({ { QSize(1, 1), vutest::pngHeaderOnly(10000, 10000) } }, true) << tooLarge;
         QTest::newRow("a GIF of one pixel on a screen of 10000 x 10000")
-            << vutest::gifOnScreen(QSize(10000, 10000), QRect(0, 0, 1, 1)) << tooLarge;
+            << vutest::gifOnScreen(QSize(10000, 10000), { QRect(0, 0, 1, 1) }) << tooLarge;
     }
     void imagesThatCannotBeShownAreReported()
     {

@@ -78,18 +78,20 @@ QByteArray gzip(const QByteArray& bytes)
     return rc == Z_STREAM_END ? out : QByteArray();
 }
 
-QByteArray gifOnScreen(const QSize& screen, const QRect& frame)
+QByteArray gifOnScreen(const QSize& screen, const QList<QRect>& frames)
 {
     QByteArray gif("GIF89a");
     gif += littleEndian16(quint16(screen.width())) + littleEndian16(quint16(screen.height()));
     // A global table of two colours, black and white.
     gif += QByteArray("\x80\x00\x00", 3) + QByteArray("\x00\x00\x00\xff\xff\xff", 6);
-    gif += ',';
-    gif += littleEndian16(quint16(frame.x())) + littleEndian16(quint16(frame.y()));
-    gif += littleEndian16(quint16(frame.width())) + littleEndian16(quint16(frame.height()));
-    gif += '\0';
-    // Codes of two bits: clear, one pixel of colour 0, end.
-    gif += QByteArray("\x02\x02\x44\x01\x00", 5);
+    for (const QRect& frame : frames) {
+        gif += ',';
+        gif += littleEndian16(quint16(frame.x())) + littleEndian16(quint16(frame.y()));
+        gif += littleEndian16(quint16(frame.width())) + littleEndian16(quint16(frame.height()));
+        gif += '\0';
+        // Codes of two bits: clear, one pixel of colour 0, end.
+        gif += QByteArray("\x02\x02\x44\x01\x00", 5);
+    }
     gif += ';';
     return gif;
 }

@@ -28,8 +28,8 @@ QByteArray iconFile(const QList<IconEntry>& entries, bool cursor = false);
 // The bytes compressed as a gzip stream, as a compressed SVG picture holds its document.
 QByteArray gzip(const QByteArray& bytes);
 
-// A GIF of one frame at the frame's place and size on a logical screen of the screen's
-// size; the frame's data hold one pixel.
-QByteArray gifOnScreen(const QSize& screen, const QRect& frame);
+// A GIF of these frames, each at its place and size, on a logical screen of the screen's
+// size; each frame's data hold one pixel.
+QByteArray gifOnScreen(const QSize& screen, const QList<QRect>& frames);
 
 } // namespace vutest
