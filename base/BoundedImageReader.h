@@ -5,26 +5,32 @@
 #include <QSize>
 #include <QString>
 
-// Decodes a picture that came from elsewhere only when the dimensions its header declares
-// keep within a number of pixels: a few hundred kilobytes of a compressed picture can
-// declare a side of many thousands of pixels, and decoding allocates all of them. An SVG
-// picture is drawn from its own bytes alone (SelfContainedSvg), its embedded pictures
-// within the same bound.
+// Decodes a picture that came from elsewhere only when the image its decoder makes keeps
+// within a number of pixels: a few hundred kilobytes of a compressed picture can declare a
+// side of many thousands of pixels, and decoding allocates all of them. The size is the
+// one the decoder allocates for (ImageDecodeSize: an icon's largest entry, a GIF's whole
+// canvas), not only the one its reader declares, and only formats whose decoded size is
+// known are read. An SVG picture is drawn from its own bytes alone (SelfContainedSvg), its
+// embedded pictures within the same bound.
 class BoundedImageReader
 {
 public:
     enum class Outcome
     {
         Read,
-        Unreadable, // no size can be read from the header, or the picture does not decode
-        TooLarge, // the declared width times height is above the bound
+        Unreadable, // no size can be read from the header, the format is not one read here,
+                    // or the picture does not decode
+        TooLarge, // the decoded width times height is above the bound
     };
 
     struct Result
     {
         Outcome outcome = Outcome::Unreadable;
         QImage image;
+        // The size the picture decodes at, as its own structure declares it.
         QSize declaredSize;
+        // The format the data were read in, as the image reader names it ("png", "svgz").
+        QByteArray format;
         // The decoder's reason when unreadable.
         QString error;
     };

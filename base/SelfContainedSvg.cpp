@@ -1,5 +1,7 @@
 #include "base/SelfContainedSvg.h"
 
+#include "base/ImageDecodeSize.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QXmlStreamReader>
@@ -60,11 +62,11 @@ bool isReference(const QStringRef& name)
     return name == QLatin1String("href") || name.endsWith(QLatin1String(":href"));
 }
 
-// A name as the SVG reader sees it, which reads names with their prefixes: a prefixed
-// element ("svg:image") is one it does not know.
-bool isElement(const QStringRef& name, const char* element)
+// An element as the SVG reader knows it: by its local name, whatever its prefix and
+// namespace ("s:image" is drawn as an image, with the SVG namespace bound to "s" or not).
+bool isElement(const QXmlStreamReader& reader, const char* element)
 {
-    return name == QLatin1String(element);
+    return reader.name() == QLatin1String(element);
 }
 
 // CSS text with every url() that names no part of the picture replaced by none, and every
@@ -119,7 +121,8 @@ public:
         : m_reader(svg)
         , m_pixelsLeft(maxPixels)
     {
-        // As the SVG reader reads: names with their prefixes, namespaces not resolved.
+        // As the SVG reader reads: namespaces not resolved, so that a prefix bound to none is
+        // no error, and elements known by their local names.
         m_reader.setNamespaceProcessing(false);
         m_out.open(QIODevice::WriteOnly);
         m_writer.setDevice(&m_out);
@@ -178,11 +181,10 @@ private:
     // An element left out whole, with all it holds.
     bool leftOut()
     {
-        const QStringRef name = m_reader.qualifiedName();
-        if (isElement(name, "script") || isElement(name, "foreignObject") || isElement(name, "handler"))
+        if (isElement(m_reader, "script") || isElement(m_reader, "foreignObject") || isElement(m_reader, "handler"))
             return true;
         // The reader takes an image's picture from "xlink:href" alone.
-        return isElement(name, "image")
+        return isElement(m_reader, "image")
             && !keptPicture(m_reader.attributes().value(QLatin1String("xlink:href")).toString());
     }
 
@@ -196,11 +198,11 @@ private:
         QBuffer buffer;
         buffer.setData(picture);
         buffer.open(QIODevice::ReadOnly);
-        static const QList<QByteArray> raster { "png", "jpeg", "jpg", "gif", "bmp", "ico",
-                                                "pbm", "pgm",  "ppm", "xbm", "xpm" };
-        if (!raster.contains(QImageReader::imageFormat(&buffer)))
+        // The reader decodes it in the format it finds there, at the size it decodes at.
+        const QByteArray format = QImageReader::imageFormat(&buffer);
+        if (!ImageDecodeSize::isKnown(format))
             return false;
-        const QSize size = QImageReader(&buffer).size();
+        const QSize size = ImageDecodeSize::of(picture, format, QImageReader(&buffer, format).size());
         if (!size.isValid())
             return false;
         const qint64 pixels = qint64(size.width()) * size.height();
@@ -212,9 +214,8 @@ private:
 
     void writeElement()
     {
-        const QStringRef name = m_reader.qualifiedName();
-        m_writer.writeStartElement(name.toString());
-        const bool image = isElement(name, "image");
+        m_writer.writeStartElement(m_reader.qualifiedName().toString());
+        const bool image = isElement(m_reader, "image");
         for (const QXmlStreamAttribute& attribute : m_reader.attributes()) {
             const QStringRef attributeName = attribute.qualifiedName();
             const QString value = attribute.value().toString();
@@ -229,7 +230,7 @@ private:
             }
             m_writer.writeAttribute(attributeName.toString(), withoutOutsideUrls(value));
         }
-        m_inStyle.append(isElement(name, "style"));
+        m_inStyle.append(isElement(m_reader, "style"));
     }
 
     QXmlStreamReader m_reader;

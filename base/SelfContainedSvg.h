@@ -11,10 +11,13 @@
 //   picture is not held in its own bytes (a data address) goes whole, any other element
 //   keeps everything but the reference; a style's url() that names no part becomes none,
 //   and an @import goes;
-// - a data address whose picture is no raster image (an SVG in it would be read with no
-//   such rewrite) or whose pixels, with those of the images before it, pass the bound;
+// - a data address whose picture is no raster image of a format read here (an SVG in it
+//   would be read with no such rewrite) or whose pixels, at the size it decodes at, with
+//   those of the images before it, pass the bound;
 // - processing instructions, the document type with its entities, comments, scripts and
 //   foreign objects.
+// Elements are judged as the reader judges them, by their local name: a prefixed image,
+// use or style, of the SVG namespace or any other, is an image, a use or a style.
 // A compressed picture (svgz) is inflated first, within the bound on its size.
 class SelfContainedSvg
 {

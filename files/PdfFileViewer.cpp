@@ -22,6 +22,7 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,11 +61,37 @@ QString documentErrorText(QPdfDocument::DocumentError error, const QByteArray& d
 }
 
 // The view renders a page at its size in points, scaled to the screen and the factor.
-QSize pagePixels(const QPdfDocument* document, int page, qreal factor)
+qreal pixelsPerPoint()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
-    return QSizeF(document->pageSize(page) * pixelsPerPoint * factor).toSize();
+    return (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
+}
+
+// The largest factor at which a page of width x height pixels at 100 % keeps within cap
+// pixels once the view rounds its sides to whole pixels. Rounding adds at most half a
+// pixel to each side, so (width f + 1/2) (height f + 1/2) <= cap: the quadratic's positive
+// root, in the form that loses no precision when one side is far larger than the other.
+qreal largestFactorWithin(qreal width, qreal height, qreal cap)
+{
+    const qreal a = width * height;
+    const qreal b = (width + height) / 2;
+    const qreal c = cap - 0.25;
+    return 2 * c / (b + std::sqrt(b * b + 4 * a * c));
+}
+
+// The view fits a page from its size in whole pixels at 100 %: only a page of at least one
+// pixel a side, and far from what a whole number holds, has one.
+bool hasWholePixels(const QSizeF& pixels)
+{
+    constexpr qreal largestSide = 1 << 24;
+    return pixels.width() >= 0.5 && pixels.height() >= 0.5 && pixels.width() < largestSide
+        && pixels.height() < largestSide;
+}
+
+// As the view rounds a positive size.
+qreal wholePixels(qreal pixels)
+{
+    return std::floor(pixels + 0.5);
 }
 
 // The name of the document as its error shows it. The name is the server's, and the label
@@ -100,11 +127,6 @@ QString shownName(const QString& name, const QFontMetrics& metrics)
         start = breaks.position();
     }
     return wrapping;
-}
-
-qint64 areaOf(const QSize& size)
-{
-    return qint64(size.width()) * size.height();
 }
 
 } // namespace
@@ -164,7 +186,8 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
         showLoadError();
 
     ui->pdfView->setPageMode(QPdfView::MultiPage);
-    ui->pdfView->setDocument(document);
+    if (!damaged)
+        ui->pdfView->setDocument(document);
     pageSelector->setPageNavigation(ui->pdfView->pageNavigation());
     setSizeGripEnabled(true);
 }
@@ -208,20 +231,9 @@ void PdfFileViewer::setZoomFactor(double factor)
 
 qreal PdfFileViewer::cappedFactor(qreal factor) const
 {
-    qreal largestArea = 0;
-    for (int page = 0; page < document->pageCount(); ++page) {
-        const QSizeF size = pagePixels(document, page, 1.0);
-        largestArea = qMax(largestArea, size.width() * size.height());
-    }
-    if (largestArea <= 0 || factor * factor * largestArea <= maxPagePixels)
-        return factor;
-    factor = std::sqrt(maxPagePixels / largestArea);
-    // Sizes are rounded to whole pixels: a page whose rounded size still exceeds the cap
-    // takes the factor a little lower.
-    for (int page = 0; page < document->pageCount(); ++page) {
-        while (areaOf(pagePixels(document, page, factor)) > maxPagePixels)
-            factor *= 0.999;
-    }
+    const qreal scale = pixelsPerPoint();
+    for (const QSizeF& points : pageSizes)
+        factor = qMin(factor, largestFactorWithin(points.width() * scale, points.height() * scale, maxPagePixels));
     return factor;
 }
 
@@ -237,35 +249,58 @@ void PdfFileViewer::applyZoom()
 void PdfFileViewer::setViewZoom()
 {
     QPdfView* view = ui->pdfView;
-    if (zoomMode != QPdfView::FitToWidth) {
+    if (zoomMode == QPdfView::CustomZoom) {
         view->setZoomMode(zoomMode);
-        if (zoomMode == QPdfView::CustomZoom)
-            view->setZoomFactor(cappedFactor(zoomFactor));
+        view->setZoomFactor(cappedFactor(zoomFactor));
         return;
     }
-    // Fitted to the width, each page is scaled on its own to the view's width inside the
-    // margins: a tall, narrow page is scaled the most.
+    // The view fits each page on its own, to its width inside the margins (a tall, narrow
+    // page is scaled the most) or into the whole viewport, from the page's size in whole
+    // pixels. When a page has no such size, or fitted to the width would be rendered past
+    // the cap, the pages are shown at the one factor that fits the widest page (or every
+    // page into the viewport), capped.
     const QMargins margins = view->documentMargins();
-    const int width = view->viewport()->width() - margins.left() - margins.right();
-    bool pastTheCap = false;
-    int widest = 0;
-    for (int page = 0; page < document->pageCount() && width > 0; ++page) {
-        const QSize size = pagePixels(document, page, 1.0);
-        if (size.width() <= 0)
-            continue;
-        widest = qMax(widest, size.width());
-        pastTheCap = pastTheCap || areaOf(size * (qreal(width) / size.width())) > maxPagePixels;
+    const qreal width = qMax(1, view->viewport()->width() - margins.left() - margins.right());
+    const qreal height = qMax(1, view->viewport()->height() - view->pageSpacing());
+    const qreal scale = pixelsPerPoint();
+    bool fittedByTheView = true;
+    qreal widest = 0;
+    qreal intoTheView = std::numeric_limits<qreal>::max();
+    for (const QSizeF& points : pageSizes) {
+        const QSizeF pixels = points * scale;
+        widest = qMax(widest, pixels.width());
+        intoTheView = qMin(intoTheView, qMin(width / pixels.width(), height / pixels.height()));
+        if (!hasWholePixels(pixels)) {
+            fittedByTheView = false;
+        } else if (zoomMode == QPdfView::FitToWidth) {
+            const qreal fittedHeight = wholePixels(wholePixels(pixels.height()) * width / wholePixels(pixels.width()));
+            fittedByTheView = fittedByTheView && width * fittedHeight <= maxPagePixels;
+        }
     }
-    if (!pastTheCap) {
-        view->setZoomMode(QPdfView::FitToWidth);
+    if (fittedByTheView) {
+        view->setZoomMode(zoomMode);
         return;
     }
     view->setZoomMode(QPdfView::CustomZoom);
-    view->setZoomFactor(cappedFactor(qreal(width) / widest));
+    view->setZoomFactor(cappedFactor(zoomMode == QPdfView::FitToWidth ? width / widest : intoTheView));
 }
 
 void PdfFileViewer::documentLoaded()
 {
+    // Each page's size is asked for once: the zoom and its cap work from these. A size that
+    // is not a finite, positive number is no page, and the document is damaged.
+    pageSizes.clear();
+    for (int page = 0; page < document->pageCount(); ++page) {
+        const QSizeF size = document->pageSize(page);
+        if (!(std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0)) {
+            pageSizes.clear();
+            damaged = true;
+            ui->pdfView->setDocument(nullptr);
+            showLoadError();
+            return;
+        }
+        pageSizes.append(size);
+    }
     if (errorLabel) {
         delete errorLabel;
         errorLabel = nullptr;

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QPdfView>
+#include <QSizeF>
 #include <QString>
+#include <QVector>
 
 class PageSelector;
 class QCloseEvent;
@@ -48,8 +50,10 @@ private:
     // past it is lowered, and a fit to the width that would is shown at the factor that
     // fits the widest page, lowered alike.
     void setViewZoom();
-    // The largest factor up to factor at which no page is rendered past the cap.
+    // The largest factor up to factor at which no page is rendered past the cap, its sides
+    // rounded to whole pixels.
     qreal cappedFactor(qreal factor) const;
+    // Reads each page's size; a document with a page of no finite, positive size is damaged.
     void documentLoaded();
     void showLoadError();
 
@@ -62,6 +66,10 @@ private:
     QLabel* errorLabel = nullptr;
     // True while the document loads from the data.
     bool loading = false;
+    // True when the document loaded but a page's size is no finite, positive number.
+    bool damaged = false;
+    // Each page's size in points, read once the document has loaded.
+    QVector<QSizeF> pageSizes;
     QPdfView::ZoomMode zoomMode = QPdfView::CustomZoom;
     qreal zoomFactor = 1.0;
 };

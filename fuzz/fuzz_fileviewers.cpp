@@ -1,16 +1,21 @@
 // Files from the server as the user views them: the file browser asks for a file to view,
 // the server's answer carries the fuzzer's bytes, and the main window chooses the viewer
 // by name and content: PDF, image or text, each through the viewer's own checks of what
-// it is given (the image's declared size, the PDF's page sizes against the zoom). The
+// it is given (the image's size as it decodes, the PDF's page sizes against the zoom). The
 // first byte names the file, the second chooses the zoom steps the user takes in a PDF;
-// the rest is the file, so that a seed of a real document mutates as a document.
+// the rest is the file, so that a seed of a real document mutates as a document. A first
+// byte of 0xf0 or more makes the rest a description of the file instead
+// (ViewedFileMaker): PDFs of page sizes the engine reads as huge, infinite, NaN, negative
+// or zero, and pictures whose directory and entries, or screen and frames, disagree.
 // No image is decoded past its pixel bound, no PDF page is shown at a zoom past its
-// pixel bound, and each file takes well under the time and memory bounds of a run.
+// pixel bound nor with a size that is not a finite, positive number, and each file takes
+// well under the time and memory bounds of a run.
 
 #include "FuzzShell.h"
 #include "FuzzSupport.h"
 #include "InputBudget.h"
 #include "MenuReplies.h"
+#include "ViewedFileMaker.h"
 
 #include "files/FileBrowser.h"
 #include "files/ImageFileViewer.h"
@@ -23,6 +28,8 @@
 #include <QPdfView>
 #include <QScreen>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -60,7 +67,14 @@ void checkPdf(PdfFileViewer* viewer, uint8_t zoomSteps)
             zoom->setCurrentIndex(zoom->count() / 2);
             break;
         }
-        if (view->zoomMode() == QPdfView::CustomZoom && document->status() == QPdfDocument::Ready) {
+        // The pages the view shows: a document it does not show (a damaged one) has none.
+        const bool shown = view->document() == document && document->status() == QPdfDocument::Ready;
+        for (int page = 0; shown && page < document->pageCount(); ++page) {
+            const QSizeF size = document->pageSize(page);
+            if (!(std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0))
+                vufuzz::fail("a PDF page of no finite, positive size is shown");
+        }
+        if (shown && view->zoomMode() == QPdfView::CustomZoom) {
             const qreal pixelsPerPoint = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
             for (int page = 0; page < document->pageCount(); ++page) {
                 const QSizeF size = document->pageSize(page) * pixelsPerPoint * view->zoomFactor();
@@ -101,7 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         return 0;
     vufuzz::FuzzShell& shell = vufuzz::FuzzShell::instance();
     MainConnection& menu = shell.menu();
-    const QString name = QString::fromLatin1(kNames[bytes[0] % std::size(kNames)]);
+    const bool described = bytes[0] >= 0xf0;
+    const QString name = described ? vufuzz::ViewedFileMaker::name(size > 2 ? bytes[2] : 0)
+                                   : QString::fromLatin1(kNames[bytes[0] % std::size(kNames)]);
+    const QByteArray file = described
+        ? vufuzz::ViewedFileMaker::make(bytes + 2, size - 2)
+        : QByteArray::fromRawData(reinterpret_cast<const char*>(bytes + 2), int(size - 2));
     const uint8_t zoomSteps = bytes[1];
     {
         // What the client receives is what MenuReplies delivers.
@@ -114,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             vufuzz::fail("viewing asked for no file");
         Menu::Envelope envelope;
         envelope.mutable_file()->set_request_id(*id);
-        envelope.mutable_file()->set_file(reinterpret_cast<const char*>(bytes + 2), size - 2);
+        envelope.mutable_file()->set_file(file.constData(), size_t(file.size()));
         MenuReplies::deliver(menu, envelope);
         // The window shows the file from the event loop.
         vufuzz::settle();

@@ -12,9 +12,11 @@
 //    the screen's last row and past the page's).
 // The server text fuzzer starts from markup that names local files in every way markup
 // can, in each format a label may be given.
-// The viewers' fuzzer starts from real documents of each kind the client views, and from
-// images and pages whose declared sizes are past the viewers' bounds. The inputs that found
-// faults since are kept in fuzz/corpus with the rest of the minimised corpus.
+// The viewers' fuzzer starts from real documents of each kind the client views, from
+// images and pages whose declared sizes are past the viewers' bounds, and from descriptions
+// of PDFs whose pages the engine reads as infinite or empty and of pictures whose parts
+// are larger than their directory or screen says. The inputs that found faults since are
+// kept in fuzz/corpus with the rest of the minimised corpus.
 // Usage: fuzz_seeds <folder>
 
 #include "connection/FrameReader.h"
@@ -289,6 +291,48 @@ bool writeAll()
     qToLittleEndian<qint32>(100000, hugeBmp.data() + 18);
     qToLittleEndian<qint32>(100000, hugeBmp.data() + 22);
     ok &= write("fuzz_fileviewers", "bmp-declaring-10^5-squared", document(Bmp, 0, hugeBmp));
+    // Files the harness writes from a description (ViewedFileMaker: a first byte of 0xf0 or
+    // more, the zoom steps, the kind, then what the kind reads), each of a fault found: a
+    // page the engine reads as infinite (the zoom's cap looped for ever), one infinite or
+    // empty side (shown), and pictures whose parts are larger than their directory or
+    // screen says (decoded whole: 976 MiB each), alone and inside an SVG.
+    const auto described
+        = [](char zoom, const QByteArray& description) { return QByteArray(1, '\xf0') + zoom + description; };
+    // A number of the description: zero, infinite, huge (10 + the byte's zeros), or whole.
+    const QByteArray zero("\x05", 1);
+    const QByteArray infinite("\x02", 1);
+    const auto huge = [](char zeros) { return QByteArray(1, '\x01') + char(zeros - 10); };
+    const auto whole = [](quint16 value) { return QByteArray(1, '\x00') + bigEndian16(value); };
+    const QByteArray onePage(1, '\x00');
+    const QByteArray noCrop(1, '\x00');
+    const QByteArray cropped(1, '\x01');
+    const QByteArray unturned(1, '\x00');
+    ok &= write("fuzz_fileviewers", "described-pdf-page-of-infinite-size",
+                described(0, QByteArray(1, '\x00') + onePage + zero + zero + infinite + infinite + noCrop + unturned));
+    ok &= write(
+        "fuzz_fileviewers", "described-pdf-page-of-infinite-width",
+        described(0, QByteArray(1, '\x00') + onePage + zero + zero + infinite + whole(792) + noCrop + unturned));
+    ok &= write("fuzz_fileviewers", "described-pdf-page-cropped-to-nothing",
+                described(0,
+                          QByteArray(1, '\x00') + onePage + zero + zero + whole(612) + whole(792) + cropped + whole(700)
+                              + whole(800) + whole(900) + whole(900) + unturned));
+    ok &= write("fuzz_fileviewers", "described-pdf-page-of-10^30-points-at-400",
+                described(0, QByteArray(1, '\x00') + onePage + zero + zero + huge(30) + huge(30) + noCrop + unturned));
+    // One entry, its directory saying 1 x 1, a PNG of 16000 x 16000; a screen of 16000 x 16000
+    // around one frame of one pixel.
+    const QByteArray lyingEntry = QByteArray("\x00\x01\x01\x00", 4) + bigEndian16(16000) + bigEndian16(16000);
+    const QByteArray lyingScreen = bigEndian16(16000) + bigEndian16(16000) + QByteArray(1, '\x00')
+        + QByteArray("\x00\x00\x00\x00\x00\x01\x00\x01", 8);
+    ok &= write("fuzz_fileviewers", "described-icon-png-past-its-directory",
+                described(0, QByteArray(1, '\x01') + lyingEntry));
+    ok &= write("fuzz_fileviewers", "described-cursor-png-past-its-directory",
+                described(0, QByteArray(1, '\x02') + lyingEntry));
+    ok &= write("fuzz_fileviewers", "described-gif-screen-past-its-frame",
+                described(0, QByteArray(1, '\x03') + lyingScreen));
+    ok &= write("fuzz_fileviewers", "described-svg-of-an-icon-png-past-its-directory",
+                described(0, QByteArray(1, '\x04') + lyingEntry));
+    ok &= write("fuzz_fileviewers", "described-svg-of-a-gif-screen-past-its-frame",
+                described(0, QByteArray(1, '\x05') + lyingScreen));
     ok &= write("fuzz_fileviewers", "text", document(Text, 0, "Student  Balance\r\nA. Aho   12.50\f\r\nPage 2\n"));
     ok &= write("fuzz_fileviewers", "markup",
                 document(Html, 0, "<html><body><b>Bold</b><img src=\"x.png\"></body></html>"));

@@ -43,10 +43,12 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QMimeType>
 #include <QPixmap>
 #include <QPointer>
 #include <QPrintDialog>
@@ -65,9 +67,25 @@ const char* const MainWindow::defaultHelpUrl = "https://docs.quenmark.com/vu/man
 
 namespace {
 
-// An image is decoded only when its header declares no more pixels than this (4 bytes
-// each: 256 MiB).
+// An image is decoded only when the image its decoder makes has no more pixels than this
+// (4 bytes each: 256 MiB).
 constexpr qint64 maxImagePixels = qint64(64) * 1024 * 1024;
+
+// Whether a picture the reader found (read, or too large to read) is of the image type
+// given, or of one of its aliases. A compressed SVG is an SVG picture all the same.
+bool isPictureOfType(BoundedImageReader::Outcome outcome, const QByteArray& format, const QMimeType& type)
+{
+    if (outcome == BoundedImageReader::Outcome::Unreadable)
+        return false;
+    const auto family = [](const QByteArray& name) { return name == "svgz" ? QByteArray("svg") : name; };
+    for (const QString& name : QStringList(type.name()) + type.aliases()) {
+        for (const QByteArray& candidate : QImageReader::imageFormatsForMimeType(name.toLatin1())) {
+            if (family(candidate) == family(format))
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -535,18 +553,22 @@ void MainWindow::viewData(QString title, QByteArray data)
         viewer->show();
         return;
     }
-    // Only data whose content is an image go to the image viewer; data merely named like
-    // an image are shown as text.
-    if (type.name().startsWith(QLatin1String("image/")) && content.name().startsWith(QLatin1String("image/"))) {
-        viewImage(fileName, data);
-        return;
+    // Data whose content alone says image go to the image viewer. So do data whose type from
+    // name and content is an image that the reader finds in them, although their content
+    // alone says otherwise (a compressed SVG, an SVG after a long comment); data merely
+    // named like an image are shown as text.
+    if (type.name().startsWith(QLatin1String("image/"))) {
+        const BoundedImageReader::Result read = BoundedImageReader::read(data, maxImagePixels);
+        if (content.name().startsWith(QLatin1String("image/")) || isPictureOfType(read.outcome, read.format, type)) {
+            viewImage(fileName, data, read);
+            return;
+        }
     }
     viewText(fileName, data);
 }
 
-void MainWindow::viewImage(const QString& fileName, const QByteArray& data)
+void MainWindow::viewImage(const QString& fileName, const QByteArray& data, const BoundedImageReader::Result& read)
 {
-    const BoundedImageReader::Result read = BoundedImageReader::read(data, maxImagePixels);
     switch (read.outcome) {
     case BoundedImageReader::Outcome::Unreadable:
         showUnableToView(QStringLiteral("The image cannot be read: %1").arg(read.error));

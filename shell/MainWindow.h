@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BoundedImageReader.h"
 #include "classic/PageHost.h"
 #include "connection/AppTranceiver.h"
 #include "connection/AbstractRemoteFileWorker.h"
@@ -163,7 +164,7 @@ private slots:
 private:
     // Ends a hub channel: it leaves the table, then its session or page ends with it.
     void endHubChannel(ushort channelId);
-    void viewImage(const QString& fileName, const QByteArray& data);
+    void viewImage(const QString& fileName, const QByteArray& data, const BoundedImageReader::Result& read);
     void viewText(const QString& fileName, const QByteArray& data);
     void showUnableToView(const QString& text);
     // Says, once while it is shown, that no more web pages from the server may open.

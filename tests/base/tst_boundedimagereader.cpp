@@ -1,13 +1,15 @@
 #include "base/BoundedImageReader.h"
 
+#include "support/AllocationMeter.h"
 #include "support/HostileMarkup.h"
+#include "support/PictureContainers.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QtTest>
-
-#include <zlib.h>
 
 using namespace vutest;
 
@@ -28,41 +30,65 @@ QByteArray picture(const QString& inside, const QString& before = QString())
         .toUtf8();
 }
 
-QString image(const QString& reference)
+// An image element, named as given; a prefix is bound to the SVG namespace.
+QString image(const QString& reference, const QString& element = QStringLiteral("image"))
 {
-    return QStringLiteral("<image x=\"0\" y=\"0\" width=\"20\" height=\"30\" xlink:href=\"%1\"/>").arg(reference);
+    const QString prefix = element.section(QLatin1Char(':'), 0, -2);
+    const QString bound
+        = prefix.isEmpty() ? QString() : QStringLiteral(" xmlns:%1=\"http://www.w3.org/2000/svg\"").arg(prefix);
+    return QStringLiteral("<%1%2 x=\"0\" y=\"0\" width=\"20\" height=\"30\" xlink:href=\"%3\"/>")
+        .arg(element, bound, reference);
 }
 
-QByteArray png(const QSize& size, const QColor& colour)
+QByteArray encoded(const QSize& size, const QColor& colour, const char* format)
 {
     QImage filled(size, QImage::Format_RGB32);
     filled.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    filled.save(&buffer, "PNG");
+    filled.save(&buffer, format);
     return bytes;
 }
+
+QByteArray png(const QSize& size, const QColor& colour)
+{
+    return encoded(size, colour, "PNG");
+}
+
+// Containers whose directory or screen state less than the picture inside them holds, and
+// honest ones beside them. An icon's PNG entry declares 8000 x 8000 pixels (244 MiB), a
+// GIF's screen 5000 x 5000 (95 MiB), each behind a directory or frame of a few pixels.
+void addContainerRows()
+{
+    QTest::addColumn<QByteArray>("container");
+    // The size the picture decodes at, and whether it is within the bound.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("within");
+    const QByteArray lying = pngHeaderOnly(8000, 8000);
+    const QByteArray honest = png(QSize(20, 30), Maroon);
+    QTest::newRow("an icon whose directory says 1 x 1 over a PNG of 8000 x 8000")
+        << iconFile({ { QSize(1, 1), lying } }) << QSize(8000, 8000) << false;
+    QTest::newRow("a cursor whose directory says 1 x 1 over a PNG of 8000 x 8000")
+        << iconFile({ { QSize(1, 1), lying } }, true) << QSize(8000, 8000) << false;
+    QTest::newRow("an icon whose second entry's PNG is 8000 x 8000")
+        << iconFile({ { QSize(20, 30), honest }, { QSize(16, 16), lying } }) << QSize(8000, 8000) << false;
+    QTest::newRow("a GIF whose screen is 5000 x 5000 around a frame of one pixel")
+        << gifOnScreen(QSize(5000, 5000), { QRect(0, 0, 1, 1) }) << QSize(5000, 5000) << false;
+    QTest::newRow("an icon of a PNG as its directory says")
+        << iconFile({ { QSize(20, 30), honest } }) << QSize(20, 30) << true;
+    QTest::newRow("an icon of a bitmap") << encoded(QSize(20, 30), Maroon, "ICO") << QSize(20, 30) << true;
+    QTest::newRow("a GIF whose frame fills its screen")
+        << gifOnScreen(QSize(20, 30), { QRect(0, 0, 20, 30) }) << QSize(20, 30) << true;
+}
+
+// More than reading a picture within the bound takes (its pixels are at most 4 MiB): a
+// decoder that allocated for more than was checked would take hundreds.
+constexpr qint64 ReadingBytes = 16 << 20;
 
 QString dataAddress(const QByteArray& bytes, const char* type)
 {
     return QStringLiteral("data:%1;base64,%2").arg(QLatin1String(type), QString::fromLatin1(bytes.toBase64()));
-}
-
-QByteArray gzip(const QByteArray& bytes)
-{
-    z_stream stream {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return QByteArray();
-    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int rc = deflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    deflateEnd(&stream);
-    return rc == Z_STREAM_END ? out : QByteArray();
 }
 
 } // namespace
@@ -75,12 +101,18 @@ private slots:
     void svgPicturesLoadNothingFromOutside();
     void picturesHeldInsideAreDrawnWithinTheBound_data();
     void picturesHeldInsideAreDrawnWithinTheBound();
+    void picturesAreBoundedAtTheSizeTheyDecodeAt_data() { addContainerRows(); }
+    void picturesAreBoundedAtTheSizeTheyDecodeAt();
+    void containersHeldInsideAreBoundedAtTheSizeTheyDecodeAt_data() { addContainerRows(); }
+    void containersHeldInsideAreBoundedAtTheSizeTheyDecodeAt();
 };
 
 void TestBoundedImageReader::svgPicturesLoadNothingFromOutside_data()
 {
     // "%1" stands for the bait's path, "%2" for the pipe's; "%3" for a picture in a data
-    // address that names the bait in turn.
+    // address that names the bait in turn; "%4" for the bait's path from the working folder,
+    // after a folder "#" there and a step back out of it (a reference that starts as one to
+    // a part of the picture).
     QTest::addColumn<QString>("inside");
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("compressed");
@@ -96,6 +128,13 @@ void TestBoundedImageReader::svgPicturesLoadNothingFromOutside_data()
     QTest::newRow("compressed picture naming the bait") << image("%1") << QString() << true;
     QTest::newRow("compressed picture naming the pipe") << image("%2") << QString() << true;
     QTest::newRow("use of another file's part") << "<use xlink:href=\"%1#part\"/>" << QString() << false;
+    QTest::newRow("image past a part's name") << image("%4") << QString() << false;
+    QTest::newRow("prefixed image past a part's name") << image("%4", "s:image") << QString() << false;
+    QTest::newRow("image of another namespace past a part's name")
+        << "<o:image xmlns:o=\"urn:example:other\" width=\"20\" height=\"30\" xlink:href=\"%4\"/>" << QString()
+        << false;
+    QTest::newRow("image of a prefix bound to none past a part's name")
+        << "<u:image width=\"20\" height=\"30\" xlink:href=\"%4\"/>" << QString() << false;
     QTest::newRow("style sheet instruction")
         << QString() << "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/css\" href=\"%1\"?>" << false;
     QTest::newRow("style sheet instruction naming the pipe")
@@ -119,8 +158,16 @@ void TestBoundedImageReader::svgPicturesLoadNothingFromOutside()
     QFETCH(bool, compressed);
     HostileMarkup hostile;
     QVERIFY(hostile.isReady());
-    const auto named = [&hostile](QString text) {
-        return text.replace(QStringLiteral("%1"), hostile.baitPath()).replace(QStringLiteral("%2"), hostile.pipePath());
+    QTemporaryDir working;
+    QVERIFY(QDir(working.path()).mkdir(QStringLiteral("#")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto back = qScopeGuard([previous] { QDir::setCurrent(previous); });
+    const QString pastAPart = QStringLiteral("#/../") + QDir::current().relativeFilePath(hostile.baitPath());
+    const auto named = [&hostile, &pastAPart](QString text) {
+        return text.replace(QStringLiteral("%1"), hostile.baitPath())
+            .replace(QStringLiteral("%2"), hostile.pipePath())
+            .replace(QStringLiteral("%4"), pastAPart);
     };
     const QString nested = dataAddress(picture(named(image(QStringLiteral("%1")))), "image/svg+xml");
     QByteArray svg = picture(named(inside).replace(QStringLiteral("%3"), nested), named(before));
@@ -141,10 +188,15 @@ void TestBoundedImageReader::picturesHeldInsideAreDrawnWithinTheBound_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("copies");
     QTest::addColumn<QColor>("shown");
-    QTest::newRow("a raster picture in a data address") << QSize(20, 30) << 1 << Maroon;
-    QTest::newRow("pictures that together keep within the bound") << QSize(250, 250) << 16 << Maroon;
-    QTest::newRow("a picture past the bound") << QSize(1001, 1000) << 1 << Teal;
-    QTest::newRow("the picture that takes them past the bound") << QSize(250, 250) << 17 << Olive;
+    // The name of the image elements.
+    QTest::addColumn<QString>("element");
+    QTest::newRow("a raster picture in a data address") << QSize(20, 30) << 1 << Maroon << "image";
+    QTest::newRow("pictures that together keep within the bound") << QSize(250, 250) << 16 << Maroon << "image";
+    QTest::newRow("a picture past the bound") << QSize(1001, 1000) << 1 << Teal << "image";
+    QTest::newRow("the picture that takes them past the bound") << QSize(250, 250) << 17 << Olive << "image";
+    // Drawn by the reader as images, and held to the same bound.
+    QTest::newRow("a prefixed image of a raster picture") << QSize(20, 30) << 1 << Maroon << "s:image";
+    QTest::newRow("the prefixed image that takes them past the bound") << QSize(250, 250) << 17 << Olive << "svg:image";
 }
 
 void TestBoundedImageReader::picturesHeldInsideAreDrawnWithinTheBound()
@@ -152,14 +204,52 @@ void TestBoundedImageReader::picturesHeldInsideAreDrawnWithinTheBound()
     QFETCH(QSize, size);
     QFETCH(int, copies);
     QFETCH(QColor, shown);
+    QFETCH(QString, element);
     QString inside;
     for (int i = 1; i < copies; ++i)
-        inside += image(dataAddress(png(size, Olive), "image/png"));
-    inside += image(dataAddress(png(size, Maroon), "image/png"));
+        inside += image(dataAddress(png(size, Olive), "image/png"), element);
+    inside += image(dataAddress(png(size, Maroon), "image/png"), element);
     const BoundedImageReader::Result read = BoundedImageReader::read(picture(inside), Bound);
     QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
     QCOMPARE(read.image.size(), QSize(40, 30));
     QCOMPARE(read.image.pixelColor(10, 15), shown);
+    QCOMPARE(read.image.pixelColor(30, 15), Teal);
+}
+
+void TestBoundedImageReader::picturesAreBoundedAtTheSizeTheyDecodeAt()
+{
+    QFETCH(QByteArray, container);
+    QFETCH(QSize, size);
+    QFETCH(bool, within);
+    AllocationMeter meter;
+    meter.start();
+    const BoundedImageReader::Result read = BoundedImageReader::read(container, Bound);
+    if (AllocationMeter::available())
+        QVERIFY2(meter.peak() < ReadingBytes, qPrintable(QStringLiteral("%1 bytes").arg(meter.peak())));
+    QCOMPARE(read.declaredSize, size);
+    if (within) {
+        QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+        QCOMPARE(read.image.size(), size);
+    } else {
+        QCOMPARE(read.outcome, BoundedImageReader::Outcome::TooLarge);
+        QVERIFY(read.image.isNull());
+    }
+}
+
+void TestBoundedImageReader::containersHeldInsideAreBoundedAtTheSizeTheyDecodeAt()
+{
+    QFETCH(QByteArray, container);
+    QFETCH(bool, within);
+    const QByteArray svg = picture(image(dataAddress(container, "image/x-icon")));
+    AllocationMeter meter;
+    meter.start();
+    const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
+    if (AllocationMeter::available())
+        QVERIFY2(meter.peak() < ReadingBytes, qPrintable(QStringLiteral("%1 bytes").arg(meter.peak())));
+    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(read.image.size(), QSize(40, 30));
+    // Drawn over the left half when within the bound, left out when not.
+    QCOMPARE(read.image.pixelColor(10, 15) != Teal, within);
     QCOMPARE(read.image.pixelColor(30, 15), Teal);
 }
 

@@ -1,4 +1,4 @@
-vu_add_test(tst_applicationconnection SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_applicationconnection.cpp)
+vu_add_test(tst_applicationconnection SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_applicationconnection.cpp LIBS vupeer)
 vu_add_test(tst_keyrouting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keyrouting.cpp)
 vu_add_test(tst_formbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_formbar.cpp)
 vu_add_test(tst_screenstack SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_screenstack.cpp)

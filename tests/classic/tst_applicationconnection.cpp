@@ -9,13 +9,18 @@
 
 #include "PageProbe.h"
 #include "SessionRig.h"
+#include "files/PdfFileViewer.h"
+#include "peer/PeerDocuments.h"
+#include "support/CpuWatchdog.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPdfView>
 #include <QToolTip>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,6 +101,8 @@ private slots:
     void overlayAnswers();
     void garbageAndUnknownPayloadsAreSkipped();
     void filesArePrintedOrViewed();
+    void aDocumentSentToViewShowsOrSaysItIsDamaged_data();
+    void aDocumentSentToViewShowsOrSaysItIsDamaged();
     void lookupStatusDrivesTheBusyCursor();
     void helpReachesTheDesktop();
     void hideThenShowHandsOverThePlace_data();
@@ -592,6 +599,46 @@ void TestApplicationConnection::filesArePrintedOrViewed()
     QCOMPARE(viewed.first().at(0).toString(), QStringLiteral("PRN"));
     QCOMPARE(viewed.first().at(1).toByteArray(), QByteArray("Report \xe9"));
     QVERIFY(rig.window->findChildren<ClassicApplicationWidget*>().isEmpty());
+}
+
+void TestApplicationConnection::aDocumentSentToViewShowsOrSaysItIsDamaged_data()
+{
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<bool>("shown");
+    const QByteArray infinite = PeerDocuments::pdfInfinity();
+    QTest::newRow("a letter page") << QByteArray("0 0 612 792") << true;
+    QTest::newRow("a page of infinite size") << "0 0 " + infinite + " " + infinite << false;
+}
+
+void TestApplicationConnection::aDocumentSentToViewShowsOrSaysItIsDamaged()
+{
+    QFETCH(QByteArray, box);
+    QFETCH(bool, shown);
+    SessionRig rig;
+    rig.open(5);
+    vutest::CpuWatchdog watchdog("viewing a document a classic application sent", 5000);
+    Pb::UIEnvelope envelope;
+    envelope.mutable_file_message()->set_name("statement.pdf");
+    envelope.mutable_file_message()->set_file(PeerDocuments::pdfOfPages({ "/MediaBox [" + box + "]" }).toStdString());
+    rig.receive(5, envelope);
+    const auto viewer = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* pdf = qobject_cast<PdfFileViewer*>(window))
+                return pdf;
+        }
+        return static_cast<PdfFileViewer*>(nullptr);
+    };
+    QTRY_VERIFY(viewer() && viewer()->isVisible());
+    const std::unique_ptr<PdfFileViewer> shownViewer(viewer());
+    auto* error = shownViewer->findChild<QLabel*>(QStringLiteral("errorLabel"));
+    if (shown) {
+        QVERIFY(!error);
+        QVERIFY(shownViewer->findChild<QPdfView*>()->isVisible());
+    } else {
+        QVERIFY(error);
+        QCOMPARE(error->text(),
+                 QStringLiteral("Unable to show 'statement.pdf': The document is damaged and cannot be read."));
+    }
 }
 
 void TestApplicationConnection::lookupStatusDrivesTheBusyCursor()

@@ -2,7 +2,9 @@
 #include "classic/OverlayIdSec.h"
 
 #include "PictureBytes.h"
+#include "support/AllocationMeter.h"
 #include "support/LogCapture.h"
+#include "support/PictureContainers.h"
 #include "support/TestMain.h"
 
 #include <QBuffer>
@@ -72,8 +74,8 @@ private slots:
     void personsFillRowsWithSpannedNames();
     void personWithoutCategoriesKeepsItsRow();
     void pictureIsShownOrHidden();
-    void pictureIsBoundedByTheSizeItDeclares_data();
-    void pictureIsBoundedByTheSizeItDeclares();
+    void pictureIsBoundedByTheSizeItDecodesAt_data();
+    void pictureIsBoundedByTheSizeItDecodesAt();
     void closeButtonAndEscAnswer();
     void minimumSizeIsNeverNegative();
     void labelMarginsKeepTheAspectRatio_data();
@@ -168,20 +170,26 @@ void TestOverlayIdSec::pictureIsShownOrHidden()
     QVERIFY(shown.table->isVisible());
 }
 
-void TestOverlayIdSec::pictureIsBoundedByTheSizeItDeclares_data()
+void TestOverlayIdSec::pictureIsBoundedByTheSizeItDecodesAt_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("shown");
+    // The PNG as it is, or as the one entry of an icon or a cursor whose directory says
+    // 1 x 1.
+    QTest::addColumn<QString>("format");
     // One bit per pixel: a few kilobytes of file for millions of pixels.
-    QTest::newRow("a camera picture") << QSize(2000, 1500) << true;
-    QTest::newRow("one column past the bound") << QSize(4097, 4096) << false;
-    QTest::newRow("a square of 8000 pixels a side") << QSize(8000, 8000) << false;
+    QTest::newRow("a camera picture") << QSize(2000, 1500) << true << "png";
+    QTest::newRow("one column past the bound") << QSize(4097, 4096) << false << "png";
+    QTest::newRow("a square of 8000 pixels a side") << QSize(8000, 8000) << false << "png";
+    QTest::newRow("an icon of 8000 pixels a side saying 1 x 1") << QSize(8000, 8000) << false << "ico";
+    QTest::newRow("a cursor of 8000 pixels a side saying 1 x 1") << QSize(8000, 8000) << false << "cur";
 }
 
-void TestOverlayIdSec::pictureIsBoundedByTheSizeItDeclares()
+void TestOverlayIdSec::pictureIsBoundedByTheSizeItDecodesAt()
 {
     QFETCH(QSize, size);
     QFETCH(bool, shown);
+    QFETCH(QString, format);
     QImage image(size, QImage::Format_Mono);
     image.fill(0);
     QByteArray bytes;
@@ -190,11 +198,18 @@ void TestOverlayIdSec::pictureIsBoundedByTheSizeItDeclares()
     QVERIFY(image.save(&buffer, "PNG"));
     image = QImage();
     QVERIFY(bytes.size() < 512 * 1024);
+    if (format != QLatin1String("png"))
+        bytes = vutest::iconFile({ { QSize(1, 1), bytes } }, format == QLatin1String("cur"));
 
     Pb::IdSec message;
     message.set_image(bytes.toStdString());
     vutest::LogCapture log;
+    vutest::AllocationMeter meter;
+    meter.start();
     Shown overlay(message);
+    // A picture refused takes nothing like its pixels (8000 x 8000 are 244 MiB).
+    if (!shown && vutest::AllocationMeter::available())
+        QVERIFY2(meter.peak() < 16 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(meter.peak())));
     auto* picture = overlay.overlay->findChild<ScaledPictureLabel*>(QStringLiteral("image"));
     auto* container = overlay.overlay->findChild<QWidget*>(QStringLiteral("imageContainer"));
     if (shown) {

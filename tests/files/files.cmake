@@ -26,7 +26,7 @@ vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehel
 # A thousand-page document alone takes half a minute under the sanitizers, more on a loaded
 # machine.
 vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h ${CMAKE_CURRENT_LIST_DIR}/fixtures/pdfs.qrc)
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h ${CMAKE_CURRENT_LIST_DIR}/fixtures/pdfs.qrc LIBS vupeer)
 # The internal web browser page on the web engine, against the loopback HTTP server.
 vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer)
 vu_use_web_pages(tst_browserwidget)

@@ -2,6 +2,8 @@
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
 #include "files/ZoomSelector.h"
+#include "peer/PeerDocuments.h"
+#include "support/CpuWatchdog.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 #include "ViewerFixtures.h"
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -516,6 +519,73 @@ private slots:
         }
         QCOMPARE(zoomOf(&viewer)->currentText(), QStringLiteral("Fit Width"));
         QCOMPARE(view->zoomMode(), fittedByTheView ? QPdfView::FitToWidth : QPdfView::CustomZoom);
+    }
+
+    // Page sizes as the engine reads them from what a server may write, on the second page
+    // of a document whose first is a letter page: the document shows, within the cap at
+    // every zoom, as a letter page does, or says it is damaged; neither takes long.
+    void pageSizesShowOrSayDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        // The size the engine reads (in single precision); none when the document is damaged.
+        QTest::addColumn<QSizeF>("points");
+        const QByteArray infinite = PeerDocuments::pdfInfinity();
+        const QByteArray huge = "1" + QByteArray(30, '0') + ".0";
+        QTest::newRow("a letter page") << QByteArray("/MediaBox [0 0 612 792]") << QSizeF(612, 792);
+        QTest::newRow("a page of infinite size") << "/MediaBox [0 0 " + infinite + " " + infinite + "]" << QSizeF();
+        QTest::newRow("a page of infinite width") << "/MediaBox [0 0 " + infinite + " 792]" << QSizeF();
+        QTest::newRow("a page of infinite height, turned")
+            << "/MediaBox [0 0 612 " + infinite + "] /Rotate 90" << QSizeF();
+        QTest::newRow("a page of 10^30 points a side")
+            << "/MediaBox [0 0 " + huge + " " + huge + "]" << QSizeF(qreal(1e30f), qreal(1e30f));
+        QTest::newRow("a page of no size, cropped outside itself")
+            << QByteArray("/MediaBox [0 0 612 792] /CropBox [700 800 900 900]") << QSizeF();
+        QTest::newRow("a page of negative size, read as a letter page")
+            << QByteArray("/MediaBox [0 0 -612 -792]") << QSizeF(612, 792);
+        QTest::newRow("a page a hundred-thousandth of a point wide")
+            << QByteArray("/MediaBox [0 0 0.00001 792]") << QSizeF(qreal(0.00001f), 792);
+    }
+    void pageSizesShowOrSayDamaged()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QSizeF, points);
+        const bool shown = points.isValid();
+        vutest::CpuWatchdog watchdog("showing a document and changing its zoom", 5000);
+        PdfFileViewer viewer(QStringLiteral("pages.pdf"),
+                             PeerDocuments::pdfOfPages({ "/MediaBox [0 0 612 792]", page }));
+        viewer.resize(500, 400);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QPdfView* view = pdfViewOf(&viewer);
+        auto* error = viewer.findChild<QLabel*>(QStringLiteral("errorLabel"));
+        if (shown) {
+            QVERIFY2(!error, qPrintable(error ? error->text() : QString()));
+            QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 2"));
+            QCOMPARE(view->document()->pageSize(1), points);
+        } else {
+            QVERIFY(error);
+            QCOMPARE(error->text(),
+                     QStringLiteral("Unable to show 'pages.pdf': The document is damaged and cannot be read."));
+            QVERIFY(view->isHidden());
+            QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 0"));
+        }
+        const qreal pixelsPerPoint = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
+        for (const char* zoom : { "400%", "Fit Width", "Fit Page", "12%" }) {
+            zoomOf(&viewer)->setCurrentText(QString::fromLatin1(zoom));
+            QCOMPARE(zoomOf(&viewer)->currentText(), QString::fromLatin1(zoom));
+            QCoreApplication::processEvents();
+            if (!shown || view->zoomMode() != QPdfView::CustomZoom)
+                continue;
+            QVERIFY2(std::isfinite(view->zoomFactor()) && view->zoomFactor() > 0, zoom);
+            for (int index = 0; index < 2; ++index) {
+                const QSize size
+                    = QSizeF(view->document()->pageSize(index) * pixelsPerPoint * view->zoomFactor()).toSize();
+                QVERIFY2(
+                    qint64(size.width()) * size.height() <= PdfFileViewer::maxPagePixels,
+                    qPrintable(
+                        QStringLiteral("%1: %2 x %3").arg(QLatin1String(zoom)).arg(size.width()).arg(size.height())));
+            }
+        }
     }
 
     void save_data()

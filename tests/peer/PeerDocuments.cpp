@@ -13,6 +13,25 @@ namespace {
         return '(' + out + ')';
     }
 
+    // The file of these objects, numbered from 1 (the first the catalog), with its
+    // cross-reference table and what the trailer adds to its size and root.
+    QByteArray pdfFile(const QList<QByteArray>& objects, const QByteArray& trailer)
+    {
+        QByteArray out = "%PDF-1.4\n";
+        QList<int> offsets;
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets << out.size();
+            out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+        }
+        const int xref = out.size();
+        out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (int offset : offsets)
+            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailer
+            + ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }
+
 } // namespace
 
 QByteArray pdf(int pages, const QString& title, const QString& heading)
@@ -37,19 +56,25 @@ QByteArray pdf(int pages, const QString& title, const QString& heading)
         objects << "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream";
     }
 
-    QByteArray out = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << out.size();
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const int xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return pdfFile(objects, "/Info 4 0 R ");
+}
+
+QByteArray pdfOfPages(const QList<QByteArray>& pages)
+{
+    QByteArray kids;
+    for (int i = 0; i < pages.size(); ++i)
+        kids += QByteArray::number(3 + i) + " 0 R ";
+    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size())
+                                    + " >>" };
+    for (const QByteArray& page : pages)
+        objects << "<< /Type /Page /Parent 2 0 R " + page + " >>";
+    return pdfFile(objects, QByteArray());
+}
+
+QByteArray pdfInfinity()
+{
+    return QByteArray(60, '9') + ".0";
 }
 
 QByteArray gif()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Small real documents for the scripted server, made without a GUI (the standalone server
@@ -10,6 +11,13 @@ namespace PeerDocuments {
 // A PDF of pages pages (US Letter), each saying "<heading> - page <n> of <pages>", with
 // the title in its information dictionary when one is given.
 QByteArray pdf(int pages, const QString& title = QString(), const QString& heading = QStringLiteral("Report"));
+// A PDF of one page for each entry of pages, written as a server may write it: the entry
+// is what stands in the page's dictionary besides its type and parent ("/MediaBox [0 0
+// 612 792]", a crop box, a rotation), numbers the PDF engine reads as infinite, huge or
+// empty included. Its pages draw nothing.
+QByteArray pdfOfPages(const QList<QByteArray>& pages);
+// A number too large for the PDF engine's floating point: it reads it as infinite.
+QByteArray pdfInfinity();
 // A 4 x 4 GIF of two colours.
 QByteArray gif();
 // A small SVG drawing with a circle and a caption.

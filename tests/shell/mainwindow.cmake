@@ -1,7 +1,7 @@
 vu_add_test(tst_mainwindowtaskbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowtaskbar.cpp LIBS vupeer FIXTURES vucerts)
 # The main window's viewers, printing, web pages, menu history, recent-files answer and help.
 vu_add_test(tst_mainwindowservices SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowservices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h LIBS vupeer Qt5::Pdf ZLIB::ZLIB)
+  ${CMAKE_CURRENT_LIST_DIR}/CampusMenu.h ${CMAKE_CURRENT_LIST_DIR}/../connection/MenuRig.h LIBS vupeer Qt5::Pdf)
 vu_use_web_pages(tst_mainwindowservices)
 vu_add_test(tst_mainwindowbatchprint SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowbatchprint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../files/BrowserRig.h LIBS vupeer FIXTURES vucerts)

@@ -2,9 +2,11 @@
 #include "base/StyleManager.h"
 #include "base/UiHelpers.h"
 #include "connection/MainConnection.h"
+#include "connection/MenuRig.h"
 #include "connection/MenuItem.h"
 #include "connection/ProtocolUtil.h"
 #include "files/BrowserWidget.h"
+#include "files/FileBrowser.h"
 #include "files/FileViewer.h"
 #include "files/FilesFlyout.h"
 #include "files/ImageFileViewer.h"
@@ -18,10 +20,12 @@
 #include "shell/MainWindow.h"
 #include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
+#include "support/AllocationMeter.h"
 #include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/PdfText.h"
+#include "support/PictureContainers.h"
 #include "support/TestMain.h"
 #include "support/UrlCatcher.h"
 
@@ -41,8 +45,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include <zlib.h>
-
 #include <memory>
 
 using vutest::LogCapture;
@@ -58,28 +60,6 @@ QByteArray imageBytes(const char* format, const QSize& size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return buffer.data();
-}
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
-{
-    QByteArray chunk;
-    const quint32 length = quint32(data.size());
-    chunk.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
-    const QByteArray body = type + data;
-    chunk += body;
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
-    chunk.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
-    return chunk;
-}
-
-// A PNG whose header declares width x height pixels; its image data stop short.
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
-{
-    QByteArray header;
-    for (quint32 v : { width, height })
-        header.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-    header.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray("\x78\x9c", 2));
 }
 
 template<class T> QList<T*> openWindows()
@@ -273,19 +253,80 @@ private slots:
         const QByteArray png = imageBytes("PNG", QSize(200, 200));
         QTest::newRow("a truncated PNG") << png.left(png.size() / 2) << "The image cannot be read: ";
         QTest::newRow("a header declaring 30000 x 30000 pixels")
-            << pngHeaderOnly(30000, 30000) << "The image is too large to show (30000 x 30000 pixels).";
+            << vutest::pngHeaderOnly(30000, 30000) << "The image is too large to show (30000 x 30000 pixels).";
+        // Decoded, each would take 381 MiB.
+        const QString tooLarge = QStringLiteral("The image is too large to show (10000 x 10000 pixels).");
+        QTest::newRow("an icon saying 1 x 1 of a PNG of 10000 x 10000")
+            << vutest::iconFile({ { QSize(1, 1), vutest::pngHeaderOnly(10000, 10000) } }) << tooLarge;
+        QTest::newRow("a cursor saying 1 x 1 of a PNG of 10000 x 10000")
+            << vutest::iconFile({ { QSize(1, 1), vutest::pngHeaderOnly(10000, 10000) } }, true) << tooLarge;
+        QTest::newRow("a GIF of one pixel on a screen of 10000 x 10000")
+            << vutest::gifOnScreen(QSize(10000, 10000), { QRect(0, 0, 1, 1) }) << tooLarge;
     }
     void imagesThatCannotBeShownAreReported()
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, reason);
         ModalAnswerer box(QStringLiteral("OK"));
+        vutest::AllocationMeter meter;
+        meter.start();
         m_window->viewData(QStringLiteral("broken.png"), data);
+        if (vutest::AllocationMeter::available())
+            QVERIFY2(meter.peak() < 32 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(meter.peak())));
         QVERIFY(box.answered());
         QCOMPARE(box.seenTitle(), QStringLiteral("Unable to view"));
         QVERIFY2(box.seenText().startsWith(reason), qPrintable(box.seenText()));
         QVERIFY(openWindows<ImageFileViewer>().isEmpty());
         QVERIFY(openWindows<FileViewer>().isEmpty());
+    }
+
+    // Pictures whose content alone does not say image (a compressed SVG, an SVG after a
+    // long comment), viewed as the file browser's View does: they reach the image viewer
+    // when they hold the picture their name and content make them; data merely named like
+    // them are text.
+    void picturesOfTheirNameAndContentReachTheImageViewer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        // The picture's size; none when the data are shown as text.
+        QTest::addColumn<QSize>("imageSize");
+        const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                             "<rect width=\"60\" height=\"40\" fill=\"teal\"/></svg>");
+        const QByteArray comment
+            = "<!-- " + QByteArray("Drawn for the prospectus of the college. ").repeated(100) + "-->\n";
+        const QByteArray declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        QTest::newRow("a compressed SVG") << "crest.svgz" << vutest::gzip(svg) << QSize(60, 40);
+        QTest::newRow("an SVG after a long comment") << "crest.svg" << comment + svg << QSize(60, 40);
+        QTest::newRow("an SVG after a declaration and a long comment")
+            << "crest.svg" << declaration + comment + svg << QSize(60, 40);
+        QTest::newRow("a compressed SVG after a long comment")
+            << "crest.svgz" << vutest::gzip(comment + svg) << QSize(60, 40);
+        QTest::newRow("compressed text named like a compressed SVG")
+            << "notes.svgz" << vutest::gzip("Plain words, compressed.") << QSize();
+        QTest::newRow("a long comment and a page named like an SVG")
+            << "page.svg" << comment + "<html><body>Plain words.</body></html>" << QSize();
+    }
+    void picturesOfTheirNameAndContentReachTheImageViewer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, imageSize);
+        MenuRig rig;
+        rig.server.addFile(QStringLiteral("/pictures/") + name, data);
+        QVERIFY(rig.logIn());
+        MainWindow window(&rig.connection, nullptr);
+        window.fileBrowser()->downloadAndView(name, QStringLiteral("/pictures/") + name);
+        if (imageSize.isValid()) {
+            QTRY_COMPARE(openWindows<ImageFileViewer>().size(), 1);
+            ImageFileViewer* viewer = openWindows<ImageFileViewer>().first();
+            QCOMPARE(viewer->windowTitle(), name);
+            QCOMPARE(viewer->findChild<QLabel*>(QStringLiteral("labelImage"))->pixmap(Qt::ReturnByValue).size(),
+                     imageSize);
+            QVERIFY(openWindows<FileViewer>().isEmpty());
+        } else {
+            QTRY_COMPARE(openWindows<FileViewer>().size(), 1);
+            QVERIFY(openWindows<ImageFileViewer>().isEmpty());
+        }
     }
 
     void svgPicturesShowWithoutWhatTheyName_data()

@@ -1,0 +1,152 @@
+#include "base/ImageDecodeSize.h"
+
+#include <QList>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The bytes of a picture, read with bounds: what lies past the end reads as absent.
+class Bytes
+{
+public:
+    explicit Bytes(const QByteArray& data)
+        : m_data(reinterpret_cast<const uchar*>(data.constData()))
+        , m_size(data.size())
+    {
+    }
+
+    qint64 size() const { return m_size; }
+    bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
+    uchar byte(qint64 at) const { return m_data[at]; }
+    quint16 little16(qint64 at) const { return qFromLittleEndian<quint16>(m_data + at); }
+    quint32 little32(qint64 at) const { return qFromLittleEndian<quint32>(m_data + at); }
+    quint32 big32(qint64 at) const { return qFromBigEndian<quint32>(m_data + at); }
+    bool startsWith(qint64 at, const char* text, qint64 count) const
+    {
+        return has(at, count) && std::memcmp(m_data + at, text, size_t(count)) == 0;
+    }
+
+private:
+    const uchar* m_data;
+    qint64 m_size;
+};
+
+// A decoder's dimension, as large as the header says: a value past what a size holds is
+// held at the largest it holds, which no bound lets through.
+int dimension(quint32 value)
+{
+    return int(qMin<quint32>(value, quint32(std::numeric_limits<int>::max())));
+}
+
+qint64 area(const QSize& size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// An icon entry as the decoder makes it: a PNG entry at the size of its own header, which
+// must come first in it; a bitmap entry at the directory's size, or where the directory
+// says 0, at its header's width and half its height (the mask's rows being counted
+// there). An entry whose header is not there decodes to nothing.
+QSize iconEntrySize(const Bytes& bytes, qint64 entry)
+{
+    const int directoryWidth = bytes.byte(entry);
+    const int directoryHeight = bytes.byte(entry + 1);
+    const qint64 length = bytes.little32(entry + 8);
+    const qint64 offset = bytes.little32(entry + 12);
+    if (bytes.startsWith(offset, "\x89PNG\r\n\x1a\n", 8)) {
+        // The decoder reads the entry's stated length and no further.
+        const qint64 held = qMin(length, bytes.size() - offset);
+        if (held < 24 || !bytes.startsWith(offset + 12, "IHDR", 4))
+            return QSize(0, 0);
+        return QSize(dimension(bytes.big32(offset + 16)), dimension(bytes.big32(offset + 20)));
+    }
+    if (!bytes.has(offset, 40))
+        return QSize(0, 0);
+    const int width = directoryWidth != 0 ? directoryWidth : dimension(bytes.little32(offset + 4));
+    const int height = directoryHeight != 0 ? directoryHeight : dimension(bytes.little32(offset + 8) / 2);
+    return QSize(width, height);
+}
+
+QSize iconSize(const Bytes& bytes)
+{
+    if (!bytes.has(0, 6))
+        return QSize();
+    const int count = bytes.little16(4);
+    QSize largest(0, 0);
+    for (int index = 0; index < count && bytes.has(6 + 16 * qint64(index), 16); ++index) {
+        const QSize entry = iconEntrySize(bytes, 6 + 16 * qint64(index));
+        if (area(entry) > area(largest))
+            largest = entry;
+    }
+    return largest;
+}
+
+// Steps over a run of data sub-blocks (each a length byte and that many bytes, the run
+// ended by a length of 0).
+qint64 pastSubBlocks(const Bytes& bytes, qint64 at)
+{
+    while (bytes.has(at, 1)) {
+        const int length = bytes.byte(at++);
+        if (length == 0)
+            break;
+        at += length;
+    }
+    return at;
+}
+
+// The decoder makes one image for the logical screen and draws each frame on it; where
+// the screen is 0 (or, in some versions, much smaller than the frame) it takes the frame's
+// extent instead. The largest of the screen and every frame's extent covers each case.
+QSize gifSize(const Bytes& bytes)
+{
+    if (!bytes.has(0, 13))
+        return QSize();
+    int width = bytes.little16(6);
+    int height = bytes.little16(8);
+    const int screenFlags = bytes.byte(10);
+    qint64 at = 13;
+    if (screenFlags & 0x80)
+        at += 3 << ((screenFlags & 7) + 1);
+    while (bytes.has(at, 1)) {
+        const int introducer = bytes.byte(at++);
+        if (introducer == 0x2c) {
+            if (!bytes.has(at, 9))
+                break;
+            width = qMax(width, bytes.little16(at) + bytes.little16(at + 4));
+            height = qMax(height, bytes.little16(at + 2) + bytes.little16(at + 6));
+            const int frameFlags = bytes.byte(at + 8);
+            at += 9;
+            if (frameFlags & 0x80)
+                at += 3 << ((frameFlags & 7) + 1);
+            // The code size, then the frame's data.
+            at = pastSubBlocks(bytes, at + 1);
+        } else if (introducer == 0x21) {
+            at = pastSubBlocks(bytes, at + 1);
+        } else {
+            // The trailer, or what the decoder stops at.
+            break;
+        }
+    }
+    return QSize(width, height);
+}
+
+} // namespace
+
+bool ImageDecodeSize::isKnown(const QByteArray& format)
+{
+    static const QList<QByteArray> known { "png", "jpeg", "jpg", "bmp", "pbm", "pgm",
+                                           "ppm", "xbm",  "xpm", "gif", "ico", "cur" };
+    return known.contains(format);
+}
+
+QSize ImageDecodeSize::of(const QByteArray& data, const QByteArray& format, const QSize& declared)
+{
+    if (format == "ico" || format == "cur")
+        return iconSize(Bytes(data));
+    if (format == "gif")
+        return gifSize(Bytes(data));
+    return declared;
+}

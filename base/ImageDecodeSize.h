@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+// The size at which a raster picture's decoder makes its image, read from the picture's
+// own structure. A reader declares the size of a picture's first part, but where a format
+// holds pictures inside it the decoder allocates for what it finds there: an icon's entry
+// by the entry's own header (a PNG of millions of pixels behind a directory that says
+// 1 x 1), a GIF by its whole logical screen (which its reader may disbelieve and declare
+// as the first frame's size). The other formats read here hold one picture each, which
+// their decoders make at the size their headers declare.
+class ImageDecodeSize
+{
+public:
+    // Whether the decoded size of a picture in this format (as the image reader names it)
+    // is known here. Pictures of other formats are not decoded.
+    static bool isKnown(const QByteArray& format);
+
+    // The largest image the decoder of format makes for the picture in data, given the size
+    // its reader declares: for an icon or a cursor the largest of its entries, for a GIF the
+    // logical screen with every frame on it; that declared size for the other formats.
+    // Invalid when it cannot be read.
+    static QSize of(const QByteArray& data, const QByteArray& format, const QSize& declared);
+};
