@@ -130,8 +130,10 @@ void PageGrid::setPageBreaks(QList<int> breaks)
 void PageGrid::addWidget(QWidget* widget, int row, int column, int rowSpan, int columnSpan, Qt::Alignment alignment)
 {
     const int index = pageOfRow(row);
-    QWidget* target = page(index);
-    widget->setParent(target);
+    // The grid makes the widget a child of its page itself. Were the widget its page's child
+    // already, the grid would first look for it among all of its items, to take it out of
+    // the layout it was once in (every cell of a loaded screen was in one), which made
+    // filling one long page grow with the square of its cells.
     pageGrid(index)->addWidget(widget, row - m_breaks.at(index), column, rowSpan, columnSpan, alignment);
     indexFields(widget);
 }
