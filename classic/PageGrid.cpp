@@ -97,10 +97,12 @@ void PageGrid::setPageBreaks(QList<int> breaks)
         grid->setRowStretch(kStretchRow, 1);
         // A grid puts its spacing only between columns that hold something: a ruler of no
         // height across the fitted columns makes every one of them count, so a column
-        // stands at one place whichever columns a screen or a popup fills.
+        // stands at one place whichever columns a screen or a popup fills. It asks for no
+        // height but may grow, so that its row still takes the spare height of a page
+        // shorter than the stack (which is as tall as its tallest page): a fixed height
+        // would spread the page's own rows over it instead.
         auto* ruler = new QWidget(page);
         ruler->setProperty(kColumnRulerProperty, true);
-        ruler->setFixedHeight(0);
         ruler->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(ruler, kStretchRow, 0, 1, FittedColumns);
         m_formBar->fitNewPage(grid);

@@ -63,6 +63,8 @@ private slots:
     void popupLeavesTheScreenInPlace_data();
     void popupLeavesTheScreenInPlace();
     void longPageCostsInProportionToItsCells();
+    void aShorterPageKeepsItsRowsTogether_data();
+    void aShorterPageKeepsItsRowsTogether();
 };
 
 void TestScreenRendering::twoPageScreen_data()
@@ -711,6 +713,49 @@ void TestScreenRendering::longPageCostsInProportionToItsCells()
     QVERIFY(onAFullPage >= 0);
     QVERIFY2(onAFullPage <= 2 * onAnEmptyPage + 20,
              qPrintable(QStringLiteral("%1 ms against %2 ms").arg(onAFullPage).arg(onAnEmptyPage)));
+}
+
+void TestScreenRendering::aShorterPageKeepsItsRowsTogether_data()
+{
+    QTest::addColumn<int>("firstPageRows");
+    QTest::addColumn<int>("secondPageRows");
+    // The stack is as tall as its tallest page; a shorter page leaves the rest blank below
+    // its rows instead of spreading them over it.
+    QTest::newRow("a second page shorter than the first") << 20 << 3;
+    QTest::newRow("a long second page after a short first") << 3 << 400;
+}
+
+void TestScreenRendering::aShorterPageKeepsItsRowsTogether()
+{
+    QFETCH(int, firstPageRows);
+    QFETCH(int, secondPageRows);
+    ClassicApplicationWidget page(1, QStringLiteral("Course History"), false);
+    PageProbe probe(&page);
+    // A label on every other row of each page, the first page's rows 0 to 19 and the
+    // second's from row 20.
+    QByteArray items;
+    const auto labels = [&](int first, int rows) {
+        for (int row = first; row < first + rows; row += 2)
+            items
+                += item(QStringLiteral("row=\"%1\" column=\"0\"").arg(row).toLatin1(), "at" + QByteArray::number(row));
+    };
+    labels(0, firstPageRows);
+    labels(20, secondPageRows);
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 20 + secondPageRows) + breaks("20"), items), 1, false, -1, -1));
+    page.resize(1000, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(probe.pageStack()->count(), 2);
+    // The distance from a page's first label to its second, that page shown.
+    const auto gap = [&](int index, int top) {
+        page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).at(index)->click();
+        QCoreApplication::processEvents();
+        return page.findChild<QWidget*>("at" + QString::number(top + 2))->geometry().top()
+            - page.findChild<QWidget*>("at" + QString::number(top))->geometry().top();
+    };
+    const int taller = firstPageRows > secondPageRows ? gap(0, 0) : gap(1, 20);
+    QVERIFY(taller > 0);
+    QCOMPARE(firstPageRows > secondPageRows ? gap(1, 20) : gap(0, 0), taller);
 }
 
 VU_TEST_MAIN(TestScreenRendering)
