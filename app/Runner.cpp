@@ -446,6 +446,10 @@ void Runner::connectionConnected()
         connect(m_mainWindow, &MainWindow::menuOptionSelected, menu, &MainConnection::sendLaunchItem);
         connect(m_hub, &HubConnection::channelState, m_mainWindow, &MainWindow::hubChannelState);
         connect(m_hub, &HubConnection::channelMessageRcvd, m_mainWindow, &MainWindow::hubChannelMessageRcvd);
+        // A compressed frame for a channel the window does not have is not inflated.
+        m_hub->setChannelCheck([window = QPointer<MainWindow>(m_mainWindow)](ushort channelId) {
+            return window && window->hubChannel(channelId) != nullptr;
+        });
         connect(m_hub, &HubConnection::channelCloseAll, m_mainWindow, &MainWindow::destroyHubConnections);
         connect(m_mainWindow, &MainWindow::hubChannelMessageSend, m_hub, &HubConnection::channelMessageSend);
         connect(m_mainWindow, &MainWindow::requestChangePassword, m_hub, &HubConnection::changePassword);

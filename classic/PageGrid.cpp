@@ -97,10 +97,12 @@ void PageGrid::setPageBreaks(QList<int> breaks)
         grid->setRowStretch(kStretchRow, 1);
         // A grid puts its spacing only between columns that hold something: a ruler of no
         // height across the fitted columns makes every one of them count, so a column
-        // stands at one place whichever columns a screen or a popup fills.
+        // stands at one place whichever columns a screen or a popup fills. It asks for no
+        // height but may grow, so that its row still takes the spare height of a page
+        // shorter than the stack (which is as tall as its tallest page): a fixed height
+        // would spread the page's own rows over it instead.
         auto* ruler = new QWidget(page);
         ruler->setProperty(kColumnRulerProperty, true);
-        ruler->setFixedHeight(0);
         ruler->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(ruler, kStretchRow, 0, 1, FittedColumns);
         m_formBar->fitNewPage(grid);
@@ -130,8 +132,10 @@ void PageGrid::setPageBreaks(QList<int> breaks)
 void PageGrid::addWidget(QWidget* widget, int row, int column, int rowSpan, int columnSpan, Qt::Alignment alignment)
 {
     const int index = pageOfRow(row);
-    QWidget* target = page(index);
-    widget->setParent(target);
+    // The grid makes the widget a child of its page itself. Were the widget its page's child
+    // already, the grid would first look for it among all of its items, to take it out of
+    // the layout it was once in (every cell of a loaded screen was in one), which made
+    // filling one long page grow with the square of its cells.
     pageGrid(index)->addWidget(widget, row - m_breaks.at(index), column, rowSpan, columnSpan, alignment);
     indexFields(widget);
 }

@@ -32,6 +32,16 @@ namespace {
 const QString kScreenInfo = QStringLiteral("SCREEN_INFO");
 const char* const kScreenIdProperty = "sid";
 
+// A widget just placed on a page is normally its page's last child already, and so drawn
+// over the cells it overlaps. raise() would find that out by searching the page's whole
+// list of children, which made placing the cells of one long page grow with their square.
+void raiseOverItsSiblings(QWidget* widget)
+{
+    const QObjectList& siblings = widget->parentWidget()->children();
+    if (siblings.isEmpty() || siblings.constLast() != widget)
+        widget->raise();
+}
+
 } // namespace
 
 const QString ScreenRenderer::LoadingBusy = QStringLiteral("classicAppLoading");
@@ -184,7 +194,7 @@ void ScreenRenderer::placeScreen(VuScreen* screen, const QRect& rect, int screen
             }
             widget->setProperty(kScreenIdProperty, screenId);
             m_page->gridAddWidget(widget, row, column, cell.rowSpan, cell.columnSpan);
-            widget->raise();
+            raiseOverItsSiblings(widget);
             if (LogFile::level(QtDebugMsg) >= logLevel)
                 qDebug() << "adding widget" << widget->objectName() << "@" << column << row;
 
@@ -273,5 +283,5 @@ void ScreenRenderer::placePopup(VuScreen* screen, QRect rect, int screenId)
 
     qDebug() << "Placing frame @" << rect;
     m_page->gridAddWidget(frame, rect.top(), rect.left(), rect.height(), rect.width());
-    frame->raise();
+    raiseOverItsSiblings(frame);
 }

@@ -284,6 +284,18 @@ void HubConnection::resetReader()
 
 bool HubConnection::handleFrame(QByteArray& body)
 {
+    if (m_channelCheck) {
+        quint16 type = 0;
+        char id[2];
+        if (HubFrameCodec::compressedHead(body, &type, id, 2) && type == ChannelMessage) {
+            const ushort channelId = qFromBigEndian<quint16>(id);
+            if (!m_channelCheck(channelId)) {
+                if (logLevel <= 0)
+                    qDebug() << "dropping compressed data for closed channel" << channelId;
+                return true;
+            }
+        }
+    }
     QByteArray inflated;
     quint16 type = 0;
     const char* payload = nullptr;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class DeferredModals;
 class MainConnection;
 class QDialog;
@@ -86,6 +88,13 @@ public:
     // The menu connection was given up (menuRequestConnection(false)) while the link stays
     // open: the state reads Disconnected, and nothing reconnects the menu by itself.
     bool menuGivenUp() const { return m_menuGivenUp; }
+
+    // Whether a channel has a receiver on this side. A compressed frame for a channel that
+    // has none is dropped once its channel id is read, without inflating the rest: its
+    // message would be ignored anyway, and a few hundred kilobytes can state hundreds of
+    // megabytes. Frames keep their order. Unset, every channel counts as having one.
+    using ChannelCheck = std::function<bool(ushort channelId)>;
+    void setChannelCheck(ChannelCheck check) { m_channelCheck = std::move(check); }
 
     HubState state() const { return m_state; }
     MainConnection* mainConnection() const { return m_mainConnection; }
@@ -178,6 +187,7 @@ private:
     QSslSocket* m_socket = nullptr;
     FrameReader m_reader;
     HubFrameCodec m_codec;
+    ChannelCheck m_channelCheck;
     bool m_menuWanted = false;
     QTimer m_pingTimer;
     Timer m_timer;

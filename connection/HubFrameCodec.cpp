@@ -64,3 +64,15 @@ HubFrameCodec::Decoded HubFrameCodec::decode(const QByteArray& body, QByteArray&
     *length = inflated.size();
     return Decoded::Ok;
 }
+
+bool HubFrameCodec::compressedHead(const QByteArray& body, quint16* type, char* head, int count)
+{
+    if (body.size() < 2)
+        return false;
+    const quint16 wireType = qFromBigEndian<quint16>(body.constData());
+    if (!(wireType & CompressedFlag))
+        return false;
+    *type = wireType & ~CompressedFlag;
+    return PayloadInflater::inflateHead(body.constData() + 2, body.size() - 2, FrameReader::MaxFrameLength, head, count)
+        == PayloadInflater::Result::Ok;
+}

@@ -39,6 +39,13 @@ public:
     static Decoded decode(const QByteArray& body, QByteArray& inflated, quint16* type, const char** payload,
                           int* length, bool* compressed, quint32* statedSize);
 
+    // The type (without the flag) of a compressed frame and the first count bytes of its
+    // payload, inflating nothing past them: enough to drop a frame nobody will read
+    // without inflating it whole. False when the body is not a compressed frame, or its
+    // payload does not begin with count bytes within the frame limit (decode() then says
+    // what is wrong with it).
+    static bool compressedHead(const QByteArray& body, quint16* type, char* head, int count);
+
 private:
     bool m_compression = false;
 };

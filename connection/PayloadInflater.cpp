@@ -19,36 +19,54 @@ struct InflateStream
     }
 };
 
+// Reads the size a payload states and checks it against the limit, before anything is
+// inflated; Ok leaves *expected set.
+PayloadInflater::Result readStatedSize(const char* data, int size, quint32 limit, const char* caller, quint32* expected,
+                                       quint32* statedSize)
+{
+    if (statedSize)
+        *statedSize = 0;
+    if (limit > PayloadInflater::MaxLimit) {
+        qWarning().nospace() << "PayloadInflater::" << caller << "() - limit above what a byte array holds: " << limit;
+        return PayloadInflater::Result::TooLarge;
+    }
+    if (!data || size < 4)
+        return PayloadInflater::Result::Corrupt;
+    *expected = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(data));
+    if (statedSize)
+        *statedSize = *expected;
+    return *expected > limit ? PayloadInflater::Result::TooLarge : PayloadInflater::Result::Ok;
+}
+
+// Opens the stream on the zlib bytes after the size field.
+bool openStream(InflateStream& zs, const char* data, int size)
+{
+    if (inflateInit(&zs.stream) != Z_OK)
+        return false;
+    zs.open = true;
+    zs.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data + 4));
+    zs.stream.avail_in = static_cast<uInt>(size - 4);
+    return true;
+}
+
 } // namespace
 
 PayloadInflater::Result PayloadInflater::inflate(const char* data, int size, quint32 limit, QByteArray& out,
                                                  quint32* statedSize)
 {
     out.clear();
-    if (statedSize)
-        *statedSize = 0;
-    if (limit > MaxLimit) {
-        qWarning() << "PayloadInflater::inflate() - limit above what a byte array holds:" << limit;
-        return Result::TooLarge;
-    }
-    if (!data || size < 4)
-        return Result::Corrupt;
-    const quint32 expected = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(data));
-    if (statedSize)
-        *statedSize = expected;
-    if (expected > limit)
-        return Result::TooLarge;
+    quint32 expected = 0;
+    const Result stated = readStatedSize(data, size, limit, "inflate", &expected, statedSize);
+    if (stated != Result::Ok)
+        return stated;
     // qCompress writes an empty input as the size field alone.
     if (size == 4)
         return expected == 0 ? Result::Ok : Result::Corrupt;
 
     InflateStream zs;
-    if (inflateInit(&zs.stream) != Z_OK)
+    if (!openStream(zs, data, size))
         return Result::Corrupt;
-    zs.open = true;
     z_stream& stream = zs.stream;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data + 4));
-    stream.avail_in = static_cast<uInt>(size - 4);
 
     // reserve() before resize(): resize alone would round the room up to a power of two.
     QByteArray buffer;
@@ -90,4 +108,36 @@ PayloadInflater::Result PayloadInflater::inflate(const char* data, int size, qui
         return Result::Corrupt;
     out = std::move(buffer);
     return Result::Ok;
+}
+
+PayloadInflater::Result PayloadInflater::inflateHead(const char* data, int size, quint32 limit, char* head, int count,
+                                                     quint32* statedSize)
+{
+    quint32 expected = 0;
+    const Result stated = readStatedSize(data, size, limit, "inflateHead", &expected, statedSize);
+    if (stated != Result::Ok)
+        return stated;
+    if (count < 0 || expected < static_cast<quint32>(count))
+        return Result::Corrupt;
+    if (count == 0)
+        return Result::Ok;
+    if (size == 4)
+        return Result::Corrupt;
+
+    InflateStream zs;
+    if (!openStream(zs, data, size))
+        return Result::Corrupt;
+    z_stream& stream = zs.stream;
+    stream.next_out = reinterpret_cast<Bytef*>(head);
+    stream.avail_out = static_cast<uInt>(count);
+    // Each round either fills the head or takes input; once the input is spent without the
+    // head filled, zlib reports no progress and the payload is cut short.
+    while (stream.avail_out > 0) {
+        const int rc = ::inflate(&stream, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK)
+            return Result::Corrupt;
+    }
+    return stream.avail_out == 0 ? Result::Ok : Result::Corrupt;
 }

@@ -33,4 +33,12 @@ public:
     // receives the size the payload claims, 0 when it is too short to claim one. A limit
     // above MaxLimit is refused (TooLarge, with a warning) whatever the payload.
     static Result inflate(const char* data, int size, quint32 limit, QByteArray& out, quint32* statedSize = nullptr);
+
+    // Inflates only the first count bytes of such a payload into head, which has room for
+    // them: enough to tell what the payload is for without inflating the rest. Ok when the
+    // stated size is at least count and within the limit and the stream begins with count
+    // bytes; the rest of the stream is not read, so Ok says nothing of whether it is whole.
+    // The work is bounded by the payload's own bytes, whatever size it states.
+    static Result inflateHead(const char* data, int size, quint32 limit, char* head, int count,
+                              quint32* statedSize = nullptr);
 };

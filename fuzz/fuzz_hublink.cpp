@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         QObject::connect(hub.get(), &HubConnection::channelState, &window, &MainWindow::hubChannelState);
         QObject::connect(hub.get(), &HubConnection::channelMessageRcvd, &window, &MainWindow::hubChannelMessageRcvd);
         QObject::connect(hub.get(), &HubConnection::channelCloseAll, &window, &MainWindow::destroyHubConnections);
+        hub->setChannelCheck([&window](ushort channelId) { return window.hubChannel(channelId) != nullptr; });
         hub->m_hostInfo = &kept->host;
         hub->startConnection(in.ConsumeBool());
         if (!vufuzz::waitFor([&hub] { return hub->state() == HubConnection::Connected; }, vufuzz::StepBoundMs))

@@ -1,5 +1,6 @@
 // The payload inflater under any limit (the first four bytes, big-endian), against
-// qUncompress for the payloads it accepts.
+// qUncompress for the payloads it accepts; and its reading of a payload's first two bytes
+// alone, against the whole payload's.
 
 #include "FuzzSupport.h"
 
@@ -19,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = PayloadInflater::inflate(payload.constData(), payload.size(), limit, out, &stated);
     if (limit > PayloadInflater::MaxLimit && result != PayloadInflater::Result::TooLarge)
         vufuzz::fail("a limit above what a byte array holds was not refused");
+    char head[2] = { 0, 0 };
+    const PayloadInflater::Result headResult
+        = PayloadInflater::inflateHead(payload.constData(), payload.size(), limit, head, 2);
+    if ((headResult == PayloadInflater::Result::TooLarge) != (result == PayloadInflater::Result::TooLarge))
+        vufuzz::fail("the head and the whole payload disagree on the stated size");
+    if (result == PayloadInflater::Result::Ok && stated >= 2
+        && (headResult != PayloadInflater::Result::Ok || QByteArray(head, 2) != out.left(2)))
+        vufuzz::fail("the head of a payload that inflates is not its first two bytes");
+    if (headResult == PayloadInflater::Result::Ok && stated < 2)
+        vufuzz::fail("a payload stating fewer than two bytes gave two");
     if (result != PayloadInflater::Result::Ok) {
         if (!out.isEmpty())
             vufuzz::fail("a refused payload left bytes behind");

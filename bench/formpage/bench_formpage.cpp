@@ -8,15 +8,17 @@
 // The two sides alternate within the run, and so does which of them goes first; the
 // minimum, median and maximum after a warm-up are printed for each side and for the
 // run-by-run ratio, and the part of the client's road that the checked reading of the
-// description takes. Then the same for large screens (200, 1,000 and 2,000 fields, a page
-// every 50 rows, so that both sides paint as many fields as on the 200-field screen) with
-// the growth of the ratio; the time of one keystroke into a field of a shown 200-field page
-// against one into a line edit of the shown stock form; and, each side in a fresh process of
-// its own, the growth of resident memory with 20 such pages (or stock forms) open.
+// description takes. Then the same for large screens (200, 1,000, 2,000 and 4,000 fields,
+// a page every 50 rows, so that both sides paint as many fields as on the 200-field
+// screen) with the growth of the ratio, and for long pages (the same fields after one
+// break at row 50: a short first page, then one page of all the rest); the time of one keystroke into a field of a
+// shown 200-field page against one into a line edit of the shown stock form; and, each side in a fresh process of its
+// own, the growth of resident memory with 20 such pages (or stock forms) open.
 //
-// With --instructions [runs] the program runs itself under valgrind's callgrind, once for
-// each side, and prints the instructions of each run instead: load on the machine does not
-// change them.
+// With --instructions [runs [fields]] [--long] the program runs itself under valgrind's
+// callgrind, once for each side, and prints the instructions of each run instead (of a
+// screen of 200 fields, or of fields, a page every 50 rows or with --long one long page):
+// load on the machine does not change them.
 
 #include "base/StyleManager.h"
 #include "bench/support/ProcessMemory.h"
@@ -59,7 +61,7 @@ constexpr int WarmUps = 3;
 constexpr int Runs = 15;
 constexpr int OpenPages = 20;
 constexpr int Keystrokes = 41;
-const int LargeScreens[] = { 200, 1000, 2000 };
+const int LargeScreens[] = { 200, 1000, 2000, 4000 };
 
 struct FieldKind
 {
@@ -77,15 +79,23 @@ const FieldKind Kinds[] = {
     { 0, VuFieldWidget::VUGUI_MONEY, "1500.00" },    { 0, VuFieldWidget::VUGUI_CHAR, "Main Street 1" },
 };
 
-// A page every PageRows rows.
+// A page every PageRows rows, or a first page of PageRows rows and then one long page.
 constexpr int PageRows = 50;
+enum class Paging
+{
+    EveryPageRows,
+    OneLongPage,
+};
 
-QByteArray description(int fieldCount = FieldCount)
+QByteArray description(int fieldCount = FieldCount, Paging paging = Paging::EveryPageRows)
 {
     const int rows = (fieldCount + 1) / 2;
     QByteArray breaks;
-    for (int row = PageRows; row < rows; row += PageRows)
+    for (int row = PageRows; row < rows; row += PageRows) {
         breaks += (breaks.isEmpty() ? "" : ",") + QByteArray::number(row);
+        if (paging == Paging::OneLongPage)
+            break;
+    }
     QByteArray items;
     for (int i = 0; i < fieldCount; ++i) {
         const int row = i / 2;
@@ -111,9 +121,9 @@ QByteArray description(int fieldCount = FieldCount)
         + items + "</layout></widget></widget></ui>";
 }
 
-QByteArray stockDescription(int fieldCount = FieldCount)
+QByteArray stockDescription(int fieldCount = FieldCount, Paging paging = Paging::EveryPageRows)
 {
-    QByteArray text = description(fieldCount);
+    QByteArray text = description(fieldCount, paging);
     text.replace("class=\"VuScreen\"", "class=\"QWidget\"");
     text.replace("class=\"VuFieldWidget\"", "class=\"QLineEdit\"");
     return text;
@@ -125,13 +135,13 @@ struct Envelopes
     std::vector<QByteArray> putFields;
 };
 
-Envelopes envelopes(int fieldCount = FieldCount)
+Envelopes envelopes(int fieldCount = FieldCount, Paging paging = Paging::EveryPageRows)
 {
     Envelopes made;
     Pb::UIEnvelope load;
     load.set_pid(4711);
     load.set_window_id(1);
-    const QByteArray screen = description(fieldCount);
+    const QByteArray screen = description(fieldCount, paging);
     load.mutable_load_screen()->set_screen(screen.constData(), size_t(screen.size()));
     load.mutable_load_screen()->set_screen_id(ScreenId);
     Protocol::serialize(load, made.loadScreen);
@@ -355,10 +365,10 @@ int clientPaints(const Envelopes& input)
 
 // Both sides on a screen of fieldCount fields, alternating run by run (which side goes
 // first alternates too); the runs after warmUps.
-SideBySide sideBySide(QUiLoader& loader, int fieldCount, int warmUps, int runs)
+SideBySide sideBySide(QUiLoader& loader, int fieldCount, int warmUps, int runs, Paging paging = Paging::EveryPageRows)
 {
-    const Envelopes input = envelopes(fieldCount);
-    const QByteArray stockText = stockDescription(fieldCount);
+    const Envelopes input = envelopes(fieldCount, paging);
+    const QByteArray stockText = stockDescription(fieldCount, paging);
     SideBySide result;
     result.clientFields = clientPaints(input);
     {
@@ -554,20 +564,23 @@ std::vector<double> countedRuns(const QStringList& arguments, int runs)
 }
 
 // Instructions per run of each side on a screen of fieldCount fields.
-int countInstructions(int fieldCount, int runs)
+int countInstructions(int fieldCount, int runs, Paging paging)
 {
 #ifndef VU_BENCH_CALLGRIND
     Q_UNUSED(fieldCount)
     Q_UNUSED(runs)
+    Q_UNUSED(paging)
     std::fprintf(stderr, "built without valgrind's headers: no instructions are counted\n");
     return 1;
 #else
-    const int painted = clientPaints(envelopes(fieldCount));
+    const int painted = clientPaints(envelopes(fieldCount, paging));
     const QString fields = QString::number(fieldCount);
     const QString all = QString::number(WarmUps + runs);
-    std::vector<double> client = countedRuns({ QStringLiteral("--client"), fields, all }, WarmUps + runs);
-    std::vector<double> stock
-        = countedRuns({ QStringLiteral("--stock"), fields, all, QString::number(painted) }, WarmUps + runs);
+    const QStringList layout = paging == Paging::OneLongPage ? QStringList { QStringLiteral("--long") } : QStringList();
+    std::vector<double> client
+        = countedRuns(QStringList { QStringLiteral("--client"), fields, all } + layout, WarmUps + runs);
+    std::vector<double> stock = countedRuns(
+        QStringList { QStringLiteral("--stock"), fields, all, QString::number(painted) } + layout, WarmUps + runs);
     if (client.size() != size_t(WarmUps + runs) || stock.size() != client.size())
         return 1;
     client.erase(client.begin(), client.begin() + WarmUps);
@@ -576,9 +589,10 @@ int countInstructions(int fieldCount, int runs)
         for (double& count : *side)
             count /= 1e6;
     }
-    std::printf("instructions per run (millions), screen of %d fields, %d runs per side after %d warm-ups, "
+    std::printf("instructions per run (millions), screen of %d fields (%s), %d runs per side after %d warm-ups, "
                 "%d fields painted\n",
-                fieldCount, runs, WarmUps, painted);
+                fieldCount, paging == Paging::OneLongPage ? "one long page after row 50" : "a page every 50 rows", runs,
+                WarmUps, painted);
     std::printf("  client road:  %s (min / median / max)\n", shown(spread(client), 1).constData());
     std::printf("  stock loader: %s\n", shown(spread(stock), 1).constData());
     std::printf("  ratio client/stock, run by run: %s (goal at most 1.3)\n",
@@ -601,7 +615,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
 
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const Paging paging = args.removeAll(QStringLiteral("--long")) > 0 ? Paging::OneLongPage : Paging::EveryPageRows;
     const int memoryAt = args.indexOf(QStringLiteral("--memory"));
     if (memoryAt >= 0 && memoryAt + 1 < args.size())
         return memoryRun(args.at(memoryAt + 1) == QLatin1String("client"));
@@ -611,15 +626,18 @@ int main(int argc, char** argv)
         return grabPages(args.at(grabAt + 1));
 
     const int countAt = args.indexOf(QStringLiteral("--instructions"));
-    if (countAt >= 0)
-        return countInstructions(FieldCount, countAt + 1 < args.size() ? args.at(countAt + 1).toInt() : 7);
+    if (countAt >= 0) {
+        const int runs = countAt + 1 < args.size() ? args.at(countAt + 1).toInt() : 7;
+        const int fields = countAt + 2 < args.size() ? args.at(countAt + 2).toInt() : FieldCount;
+        return countInstructions(fields, runs, paging);
+    }
 
     // One side alone, over and over, for a profiler: --client <fields> <runs>, or
     // --stock <fields> <runs> [painted] (painting as many fields as the client paints, or
-    // the rows of that many).
+    // the rows of that many); with --long, one long page after the first.
     const int clientAt = args.indexOf(QStringLiteral("--client"));
     if (clientAt >= 0 && clientAt + 2 < args.size()) {
-        const Envelopes alone = envelopes(args.at(clientAt + 1).toInt());
+        const Envelopes alone = envelopes(args.at(clientAt + 1).toInt(), paging);
         for (int i = args.at(clientAt + 2).toInt(); i > 0; --i)
             std::printf("%.2f ms\n", clientRun(alone));
         return 0;
@@ -627,8 +645,9 @@ int main(int argc, char** argv)
     const int stockAt = args.indexOf(QStringLiteral("--stock"));
     if (stockAt >= 0 && stockAt + 2 < args.size()) {
         const int fields = args.at(stockAt + 1).toInt();
-        const int painted = stockAt + 3 < args.size() ? args.at(stockAt + 3).toInt() : clientPaints(envelopes(fields));
-        const QByteArray text = stockDescription(fields);
+        const int painted
+            = stockAt + 3 < args.size() ? args.at(stockAt + 3).toInt() : clientPaints(envelopes(fields, paging));
+        const QByteArray text = stockDescription(fields, paging);
         QUiLoader stockLoader;
         for (int i = args.at(stockAt + 2).toInt(); i > 0; --i)
             std::printf("%.2f ms\n", stockRun(stockLoader, text, painted));
@@ -652,18 +671,27 @@ int main(int argc, char** argv)
     std::printf("  of which the checked reading of the description: %s (%.1f%% of the median)\n",
                 shown(reading).constData(), 100.0 * reading.median / client.median);
 
-    std::printf("large screens (a page every %d rows, the first painted on both sides), 7 runs after 2 warm-ups\n",
-                PageRows);
-    double firstRatio = 0;
-    for (const int fields : LargeScreens) {
-        const SideBySide large = sideBySide(loader, fields, 2, 7);
-        const Spread ratio = spread(ratios(large.client, large.stock));
-        if (firstRatio == 0)
-            firstRatio = ratio.median;
-        std::printf("  %5d fields (painted %d/%d): client %s, stock %s\n", fields, large.clientFields,
-                    large.stockFields, shown(spread(large.client)).constData(), shown(spread(large.stock)).constData());
-        std::printf("               ratio %s, growth of the median ratio from %d fields %.2fx\n",
-                    shown(ratio).constData(), LargeScreens[0], ratio.median / firstRatio);
+    for (const Paging layout : { Paging::EveryPageRows, Paging::OneLongPage }) {
+        if (layout == Paging::EveryPageRows)
+            std::printf("large screens (a page every %d rows, the first painted on both sides), 7 runs after 2 "
+                        "warm-ups\n",
+                        PageRows);
+        else
+            std::printf("long pages (a first page of %d rows, then one page of all the rest; the first painted on "
+                        "both sides), 7 runs after 2 warm-ups\n",
+                        PageRows);
+        double firstRatio = 0;
+        for (const int fields : LargeScreens) {
+            const SideBySide large = sideBySide(loader, fields, 2, 7, layout);
+            const Spread ratio = spread(ratios(large.client, large.stock));
+            if (firstRatio == 0)
+                firstRatio = ratio.median;
+            std::printf("  %5d fields (painted %d/%d): client %s, stock %s\n", fields, large.clientFields,
+                        large.stockFields, shown(spread(large.client)).constData(),
+                        shown(spread(large.stock)).constData());
+            std::printf("               ratio %s, growth of the median ratio from %d fields %.2fx\n",
+                        shown(ratio).constData(), LargeScreens[0], ratio.median / firstRatio);
+        }
     }
 
     // Each side's keystrokes alternate in blocks: one side's editor keeps the focus for its

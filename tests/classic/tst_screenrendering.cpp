@@ -3,16 +3,19 @@
 #include "classic/PageGrid.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuGroup.h"
+#include "connection/LogFile.h"
 
 #include "FormDescription.h"
 #include "PageProbe.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
+#include "support/ThreadCpuTimer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +23,9 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <limits>
+#include <vector>
 
 using vutest::breaks;
 using vutest::Cell;
@@ -56,6 +62,9 @@ private slots:
     void clearingKeepsTheCellsItDoesNotCover();
     void popupLeavesTheScreenInPlace_data();
     void popupLeavesTheScreenInPlace();
+    void longPageCostsInProportionToItsCells();
+    void aShorterPageKeepsItsRowsTogether_data();
+    void aShorterPageKeepsItsRowsTogether();
 };
 
 void TestScreenRendering::twoPageScreen_data()
@@ -646,6 +655,107 @@ void TestScreenRendering::popupLeavesTheScreenInPlace()
     QTRY_VERIFY(frame->isVisible() && frame->width() > 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(places(), before);
+}
+
+namespace {
+
+// Labels that have been in a grid of their own and are out of it now, as the cells of a
+// loaded screen are when the page takes them.
+std::vector<QLabel*> loadedCells(QWidget* holder, int count)
+{
+    auto* grid = new QGridLayout(holder);
+    std::vector<QLabel*> cells;
+    for (int i = 0; i < count; ++i) {
+        cells.push_back(new QLabel(QStringLiteral("Label %1").arg(i), holder));
+        grid->addWidget(cells.back(), i / 4, i % 4);
+    }
+    delete grid;
+    return cells;
+}
+
+// Places cells four to a row from row top, on the page that holds that row.
+void place(ClassicApplicationWidget& page, const std::vector<QLabel*>& cells, int top)
+{
+    for (size_t i = 0; i < cells.size(); ++i)
+        page.gridAddWidget(cells[i], top + int(i) / 4, int(i) % 4 * 20, 1, 18);
+}
+
+// The GUI thread's time to place cells loaded cells on the long page (after a short first
+// one) of a page that holds held cells there already: the least of three placings.
+qint64 placingTime(int held, int cells)
+{
+    ClassicApplicationWidget page(1, QStringLiteral("Long"), false);
+    page.setPageBreaks({ 0, 50 });
+    QWidget holder;
+    place(page, loadedCells(&holder, held), 50);
+    int top = 50 + held / 4 + 1;
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        const std::vector<QLabel*> more = loadedCells(&holder, cells);
+        vutest::ThreadCpuTimer clock;
+        place(page, more, top);
+        least = qMin(least, clock.elapsed());
+        top += cells / 4 + 1;
+    }
+    return page.gridRow2PageNum(top) == 1 ? least : -1;
+}
+
+} // namespace
+
+void TestScreenRendering::longPageCostsInProportionToItsCells()
+{
+    // Whatever the long page holds already, the same cells cost the same to place there:
+    // building a page of N cells costs in proportion to N, however they lie.
+    const qint64 onAnEmptyPage = placingTime(0, 2000);
+    const qint64 onAFullPage = placingTime(8000, 2000);
+    qInfo() << "2000 cells placed on a long page of none:" << onAnEmptyPage << "ms, of 8000:" << onAFullPage << "ms";
+    QVERIFY(onAnEmptyPage >= 0);
+    QVERIFY(onAFullPage >= 0);
+    QVERIFY2(onAFullPage <= 2 * onAnEmptyPage + 20,
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(onAFullPage).arg(onAnEmptyPage)));
+}
+
+void TestScreenRendering::aShorterPageKeepsItsRowsTogether_data()
+{
+    QTest::addColumn<int>("firstPageRows");
+    QTest::addColumn<int>("secondPageRows");
+    // The stack is as tall as its tallest page; a shorter page leaves the rest blank below
+    // its rows instead of spreading them over it.
+    QTest::newRow("a second page shorter than the first") << 20 << 3;
+    QTest::newRow("a long second page after a short first") << 3 << 400;
+}
+
+void TestScreenRendering::aShorterPageKeepsItsRowsTogether()
+{
+    QFETCH(int, firstPageRows);
+    QFETCH(int, secondPageRows);
+    ClassicApplicationWidget page(1, QStringLiteral("Course History"), false);
+    PageProbe probe(&page);
+    // A label on every other row of each page, the first page's rows 0 to 19 and the
+    // second's from row 20.
+    QByteArray items;
+    const auto labels = [&](int first, int rows) {
+        for (int row = first; row < first + rows; row += 2)
+            items
+                += item(QStringLiteral("row=\"%1\" column=\"0\"").arg(row).toLatin1(), "at" + QByteArray::number(row));
+    };
+    labels(0, firstPageRows);
+    labels(20, secondPageRows);
+    QVERIFY(page.renderUi(screen(extents(0, 0, 80, 20 + secondPageRows) + breaks("20"), items), 1, false, -1, -1));
+    page.resize(1000, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(probe.pageStack()->count(), 2);
+    // The distance from a page's first label to its second, that page shown.
+    const auto gap = [&](int index, int top) {
+        page.findChildren<QPushButton*>(QStringLiteral("formPageButton")).at(index)->click();
+        QCoreApplication::processEvents();
+        return page.findChild<QWidget*>("at" + QString::number(top + 2))->geometry().top()
+            - page.findChild<QWidget*>("at" + QString::number(top))->geometry().top();
+    };
+    const int taller = firstPageRows > secondPageRows ? gap(0, 0) : gap(1, 20);
+    QVERIFY(taller > 0);
+    QCOMPARE(firstPageRows > secondPageRows ? gap(1, 20) : gap(0, 0), taller);
 }
 
 VU_TEST_MAIN(TestScreenRendering)

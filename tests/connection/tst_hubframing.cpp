@@ -99,6 +99,8 @@ private slots:
     void readerHeldByAHandlerHoldsTheHubBack();
     void inflaterRefusesBadPayloads_data();
     void inflaterRefusesBadPayloads();
+    void inflaterReadsAPayloadsHeadAlone_data();
+    void inflaterReadsAPayloadsHeadAlone();
 
 private:
     std::unique_ptr<Global> m_global;
@@ -334,6 +336,9 @@ void TestHubFraming::malformedFrameAbortsTheLink_data()
     QTest::addColumn<QByteArray>("wire");
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("expectedLog");
+    // The link is told that no channel has a receiver: a compressed channel frame is then
+    // dropped on its channel id alone, but one that cannot give its id is still an error.
+    QTest::addColumn<bool>("noChannels");
 
     auto lengthOnly = [](quint32 length, const QByteArray& rest) {
         QByteArray bytes(4, '\0');
@@ -346,36 +351,55 @@ void TestHubFraming::malformedFrameAbortsTheLink_data()
 
     QTest::newRow("length 0 leaves no room for the type")
         << lengthOnly(0, QByteArray()) << int(QtWarningMsg)
-        << QStringLiteral("HubConnection::socketReadyRead() - frame too short for its type, length: 0");
+        << QStringLiteral("HubConnection::socketReadyRead() - frame too short for its type, length: 0") << false;
     QTest::newRow("length 1 leaves no room for the type")
         << lengthOnly(1, QByteArray(1, '\0')) << int(QtWarningMsg)
-        << QStringLiteral("HubConnection::socketReadyRead() - frame too short for its type, length: 1");
+        << QStringLiteral("HubConnection::socketReadyRead() - frame too short for its type, length: 1") << false;
     QTest::newRow("channel frame without its channel id")
         << PeerHub::frameBytes(PeerHub::Channel, QByteArray(1, '\x12')) << int(QtWarningMsg)
         << QStringLiteral(
-               "HubConnection::processRawMessage() - channel message too short for its channel id, length: 1");
+               "HubConnection::processRawMessage() - channel message too short for its channel id, length: 1")
+        << false;
     QTest::newRow("compressed channel frame that inflates short of a channel id")
         << PeerHub::compressedFrameBytes(PeerHub::Channel, QByteArray(1, '\x12')) << int(QtWarningMsg)
         << QStringLiteral(
-               "HubConnection::processRawMessage() - channel message too short for its channel id, length: 1");
+               "HubConnection::processRawMessage() - channel message too short for its channel id, length: 1")
+        << false;
     QTest::newRow("compressed payload that does not inflate")
         << PeerHub::frameBytes(PeerHub::Menu | PeerHub::CompressedFlag, QByteArray("\x00\x00\x00\x10garbage!", 12))
         << int(QtWarningMsg)
-        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload does not inflate, length: 14");
+        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload does not inflate, length: 14")
+        << false;
     QTest::newRow("compressed payload too short for its size field")
         << PeerHub::frameBytes(PeerHub::Menu | PeerHub::CompressedFlag, QByteArray("\x00\x01", 2)) << int(QtWarningMsg)
-        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload does not inflate, length: 4");
+        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload does not inflate, length: 4") << false;
     QTest::newRow("compressed payload that would inflate past the limit")
         << PeerHub::frameBytes(PeerHub::Control | PeerHub::CompressedFlag, claimsTooMuch) << int(QtWarningMsg)
         << QStringLiteral("HubConnection::socketReadyRead() - compressed payload would inflate past the limit: %1")
-               .arg(FrameReader::MaxFrameLength + 1);
+               .arg(FrameReader::MaxFrameLength + 1)
+        << false;
     QTest::newRow("length over the limit")
         << lengthOnly(FrameReader::MaxFrameLength + 1, QByteArray(64, 'x')) << int(QtWarningMsg)
         << QStringLiteral("HubConnection::socketReadyRead() - frame length over the limit: %1")
-               .arg(FrameReader::MaxFrameLength + 1);
+               .arg(FrameReader::MaxFrameLength + 1)
+        << false;
     QTest::newRow("control frame that does not parse")
         << PeerHub::frameBytes(PeerHub::Control, QByteArray("\xff\xff\xff\xff\xff", 5)) << int(QtWarningMsg)
-        << QStringLiteral("HubConnection::processMessage() - Unable to parse envelope");
+        << QStringLiteral("HubConnection::processMessage() - Unable to parse envelope") << false;
+    QTest::newRow("compressed channel frame that inflates short of a channel id, no channel open")
+        << PeerHub::compressedFrameBytes(PeerHub::Channel, QByteArray(1, '\x12')) << int(QtWarningMsg)
+        << QStringLiteral(
+               "HubConnection::processRawMessage() - channel message too short for its channel id, length: 1")
+        << true;
+    QTest::newRow("compressed channel frame that does not inflate, no channel open")
+        << PeerHub::frameBytes(PeerHub::Channel | PeerHub::CompressedFlag, QByteArray("\x00\x00\x00\x10garbage!", 12))
+        << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload does not inflate, length: 14") << true;
+    QTest::newRow("compressed channel frame that would inflate past the limit, no channel open")
+        << PeerHub::frameBytes(PeerHub::Channel | PeerHub::CompressedFlag, claimsTooMuch) << int(QtWarningMsg)
+        << QStringLiteral("HubConnection::socketReadyRead() - compressed payload would inflate past the limit: %1")
+               .arg(FrameReader::MaxFrameLength + 1)
+        << true;
 }
 
 void TestHubFraming::malformedFrameAbortsTheLink()
@@ -383,9 +407,12 @@ void TestHubFraming::malformedFrameAbortsTheLink()
     QFETCH(QByteArray, wire);
     QFETCH(int, level);
     QFETCH(QString, expectedLog);
+    QFETCH(bool, noChannels);
 
     HubRig rig;
     QVERIFY(rig.connectHub());
+    if (noChannels)
+        rig.hub->setChannelCheck([](ushort) { return false; });
     Deliveries got(rig.hub.get());
     QSignalSpy lost(rig.hub.get(), &HubConnection::disconnected);
     QSignalSpy closed(rig.hub.get(), &HubConnection::channelCloseAll);
@@ -630,6 +657,44 @@ void TestHubFraming::inflaterRefusesBadPayloads()
     QCOMPARE(int(PayloadInflater::inflate(payload.constData(), payload.size(), FrameReader::MaxFrameLength, out)),
              result);
     QCOMPARE(out, inflated);
+}
+
+void TestHubFraming::inflaterReadsAPayloadsHeadAlone_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("head");
+
+    const QByteArray text = compressibleBytes(10000);
+    QByteArray overstated = qCompress(text);
+    qToBigEndian<quint32>(20000, overstated.data());
+
+    QTest::newRow("qCompress output") << qCompress(text) << int(PayloadInflater::Result::Ok) << QByteArray("me");
+    QTest::newRow("a stream shorter than its stated size still begins with its head")
+        << overstated << int(PayloadInflater::Result::Ok) << QByteArray("me");
+    QTest::newRow("a payload stating fewer bytes than the head")
+        << qCompress(QByteArray("x")) << int(PayloadInflater::Result::Corrupt) << QByteArray();
+    QTest::newRow("size field only") << QByteArray("\x00\x00\x00\x05", 4) << int(PayloadInflater::Result::Corrupt)
+                                     << QByteArray();
+    QTest::newRow("stream cut before its first bytes")
+        << qCompress(text).left(6) << int(PayloadInflater::Result::Corrupt) << QByteArray();
+    QTest::newRow("stream that does not inflate")
+        << QByteArray("\x00\x00\x00\x10garbage!", 12) << int(PayloadInflater::Result::Corrupt) << QByteArray();
+    QTest::newRow("stated size above the limit")
+        << QByteArray("\x7f\xff\xff\xff\x78\x9c", 6) << int(PayloadInflater::Result::TooLarge) << QByteArray();
+}
+
+void TestHubFraming::inflaterReadsAPayloadsHeadAlone()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(int, result);
+    QFETCH(QByteArray, head);
+    char out[2] = { '?', '?' };
+    QCOMPARE(
+        int(PayloadInflater::inflateHead(payload.constData(), payload.size(), FrameReader::MaxFrameLength, out, 2)),
+        result);
+    if (!head.isEmpty())
+        QCOMPARE(QByteArray(out, 2), head);
 }
 
 VU_TEST_MAIN(TestHubFraming)

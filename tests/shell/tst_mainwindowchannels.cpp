@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
+#include "support/ThreadCpuTimer.h"
 #include "terminal/TerminalTaskWidget.h"
 
 #include <QGuiApplication>
@@ -26,12 +27,16 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QtEndian>
 
 #include <algorithm>
 
 #include <memory>
+
+#include <zlib.h>
 
 namespace {
 
@@ -102,6 +107,46 @@ QByteArray screenMessage(quint32 pid = 4711)
     return QByteArray::fromStdString(vutest::fullScreenEnvelope(pid).SerializeAsString());
 }
 
+// A payload as qCompress writes it (a 4-byte big-endian size, then a zlib stream) of head
+// followed by zeros zero bytes, deflated a megabyte at a time rather than from a copy of
+// them all.
+QByteArray compressedWithZeros(const QByteArray& head, quint32 zeros)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(head.size()) + zeros, out.data());
+    z_stream stream {};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return QByteArray();
+    const QByteArray block(1024 * 1024, '\0');
+    char buffer[64 * 1024];
+    const auto feed = [&](const char* data, quint32 size, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        stream.avail_in = size;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, int(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(head.constData(), quint32(head.size()), zeros == 0 ? Z_FINISH : Z_NO_FLUSH);
+    for (quint32 left = zeros; left > 0;) {
+        const quint32 size = qMin<quint32>(left, quint32(block.size()));
+        left -= size;
+        feed(block.constData(), size, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
 Pb::UIEnvelope createSession(const char* appName, const char* path)
 {
     Pb::UIEnvelope envelope;
@@ -140,6 +185,8 @@ private slots:
     void garbageHandshakeAndStrayIds();
     void channelsPastTheBoundAreRefused();
     void lostHubEndsItsChannelsOnly();
+    void compressedFrameOfAGoneChannelIsNotInflated_data();
+    void compressedFrameOfAGoneChannelIsNotInflated();
     void passwordRelay_data();
     void passwordRelay();
     void standaloneDemosOpenTheirPages();
@@ -464,6 +511,74 @@ void TestMainWindowChannels::lostHubEndsItsChannelsOnly()
     QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
     QVERIFY(kept->findChildren<QMessageBox*>().isEmpty());
     QCOMPARE(kept->sessions().size(), 1);
+}
+
+void TestMainWindowChannels::compressedFrameOfAGoneChannelIsNotInflated_data()
+{
+    QTest::addColumn<bool>("wasOpen");
+    QTest::newRow("a channel that was closed") << true;
+    QTest::newRow("a channel never opened") << false;
+}
+
+void TestMainWindowChannels::compressedFrameOfAGoneChannelIsNotInflated()
+{
+    QFETCH(bool, wasOpen);
+    logInWithDebugPort();
+    registerRecordingPages();
+    auto terminal = openApp<PeerTerminalApp>(true, 6);
+    terminal->sendHandshake();
+    QTRY_COMPARE(pagesOnBar().size(), 1);
+    QPointer<RecordingPage> page = qobject_cast<RecordingPage*>(pagesOnBar().first());
+    QVERIFY(page);
+    const quint16 gone = 7;
+    if (wasOpen) {
+        auto closed = openApp<PeerChannelApp>(true, gone);
+        QTRY_VERIFY(window()->hubChannel(gone));
+        closed->close();
+        QTRY_VERIFY(!window()->hubChannel(gone));
+    }
+
+    // 255 MiB of zeros for the gone channel take some 260 KB on the wire; beside them,
+    // frames for it of as many bytes on the wire that inflate to about as many.
+    QByteArray id(2, '\0');
+    qToBigEndian<quint16>(gone, id.data());
+    const QByteArray huge
+        = PeerHub::frameBytes(PeerHub::Channel | PeerHub::CompressedFlag, compressedWithZeros(id, 255u << 20));
+    const QByteArray small = PeerHub::compressedFrameBytes(PeerHub::Channel, id + randomBytes(huge.size()));
+    QVERIFY2(huge.size() < 300 * 1024 && small.size() >= huge.size(), qPrintable(QString::number(huge.size())));
+    // Between them the open channel gets its messages, one of them compressed.
+    QByteArray longText;
+    while (longText.size() < 100000)
+        longText += "a terminal line that compresses well\r\n";
+    const QList<QByteArray> messages { "before", longText, "after" };
+
+    // The GUI thread's own time (the scripted hub's included, the same for both) from three
+    // frames for the gone channel, each followed by a message for the open one, until the
+    // last message is in.
+    const auto stall = [&](const QByteArray& frame) -> qint64 {
+        page->m_messages.clear();
+        vutest::ThreadCpuTimer clock;
+        for (const QByteArray& message : messages) {
+            m_hub->sendRaw(frame);
+            m_hub->sendChannelPayload(6, message, message.size() > 1000);
+        }
+        if (!QTest::qWaitFor([&] { return !page || page->m_messages.size() >= messages.size(); }, 120000))
+            return -1;
+        return clock.elapsed();
+    };
+    const qint64 smallStall = stall(small);
+    QVERIFY(smallStall >= 0);
+    // Frames keep their order; the compressed one for the open channel came whole.
+    QCOMPARE(page->m_messages, messages);
+    const qint64 hugeStall = stall(huge);
+    QVERIFY(hugeStall >= 0);
+    QCOMPARE(page->m_messages, messages);
+    qInfo() << "three frames of" << huge.size() << "bytes for a gone channel:" << hugeStall << "ms; of" << small.size()
+            << "bytes that inflate small:" << smallStall << "ms";
+    QVERIFY2(hugeStall <= 2 * smallStall + 100,
+             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(hugeStall).arg(smallStall)));
+    QVERIFY(!window()->hubChannel(gone));
+    QCOMPARE(pagesOnBar().size(), 1);
 }
 
 void TestMainWindowChannels::passwordRelay_data()
