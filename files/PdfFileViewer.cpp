@@ -194,6 +194,10 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
 
 PdfFileViewer::~PdfFileViewer()
 {
+    // The view renders pages on a thread of its own, from the document, which as a child
+    // made before the view would be deleted first, under a page being rendered. Taking the
+    // document from the view waits for that page (the renderer's lock) and renders no more.
+    ui->pdfView->setDocument(nullptr);
     ChildTeardown::release(this);
     ui->pdfView->viewport()->removeEventFilter(this);
     delete ui;
