@@ -47,6 +47,11 @@ BoundedImageReader::Result BoundedImageReader::read(const QByteArray& data, qint
             result.error = QStringLiteral("the picture's structure cannot be read");
             return result;
         }
+        if (ImageDecodeSize::passes(data, format) > ImageDecodeSize::MaxPasses) {
+            result.error = QStringLiteral("the picture is made in more than %1 passes, far more than pictures need")
+                               .arg(ImageDecodeSize::MaxPasses);
+            return result;
+        }
     }
     if (qint64(result.declaredSize.width()) * result.declaredSize.height() > maxPixels) {
         result.outcome = Outcome::TooLarge;

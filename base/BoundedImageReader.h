@@ -19,6 +19,8 @@ public:
     {
         Read,
         Unreadable, // no size can be read from the header, the format is not one read here,
+                    // the picture takes its decoder more passes than pictures need (a JPEG of
+                    // many scans),
                     // or the picture does not decode
         TooLarge, // the decoded width times height is above the bound
     };

@@ -22,6 +22,7 @@ public:
     bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= m_size - count; }
     uchar byte(qint64 at) const { return m_data[at]; }
     quint16 little16(qint64 at) const { return qFromLittleEndian<quint16>(m_data + at); }
+    quint16 big16(qint64 at) const { return qFromBigEndian<quint16>(m_data + at); }
     quint32 little32(qint64 at) const { return qFromLittleEndian<quint32>(m_data + at); }
     quint32 big32(qint64 at) const { return qFromBigEndian<quint32>(m_data + at); }
     bool startsWith(qint64 at, const char* text, qint64 count) const
@@ -133,6 +134,45 @@ QSize gifSize(const Bytes& bytes)
     return QSize(width, height);
 }
 
+// The scans of a JPEG, counted up to one past limit: each start-of-scan segment, found by
+// stepping from segment to segment and over each scan's coded data to the marker that ends
+// it (0xff followed by neither 0 nor a restart marker's code).
+int jpegScans(const Bytes& bytes, int limit)
+{
+    int scans = 0;
+    qint64 at = 2;
+    while (scans <= limit && bytes.has(at, 2)) {
+        if (bytes.byte(at) != 0xff) {
+            ++at;
+            continue;
+        }
+        const int marker = bytes.byte(at + 1);
+        // A marker may be preceded by any number of fill bytes.
+        if (marker == 0xff) {
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0xd9)
+            break;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x00)
+            continue;
+        if (!bytes.has(at, 2))
+            break;
+        at += bytes.big16(at);
+        if (marker != 0xda)
+            continue;
+        ++scans;
+        while (bytes.has(at, 2)) {
+            const int next = bytes.byte(at + 1);
+            if (bytes.byte(at) == 0xff && next != 0x00 && !(next >= 0xd0 && next <= 0xd7))
+                break;
+            ++at;
+        }
+    }
+    return scans;
+}
+
 } // namespace
 
 bool ImageDecodeSize::isKnown(const QByteArray& format)
@@ -149,4 +189,11 @@ QSize ImageDecodeSize::of(const QByteArray& data, const QByteArray& format, cons
     if (format == "gif")
         return gifSize(Bytes(data));
     return declared;
+}
+
+int ImageDecodeSize::passes(const QByteArray& data, const QByteArray& format)
+{
+    if (format == "jpeg" || format == "jpg")
+        return qMax(1, jpegScans(Bytes(data), MaxPasses));
+    return 1;
 }

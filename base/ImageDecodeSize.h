@@ -22,4 +22,13 @@ public:
     // logical screen with every frame on it; that declared size for the other formats.
     // Invalid when it cannot be read.
     static QSize of(const QByteArray& data, const QByteArray& format, const QSize& declared);
+
+    // How many times the decoder goes over the whole image: for a JPEG its scans, each of
+    // which the decoder runs over every block of the image it names (a progressive picture
+    // refines its blocks scan after scan, and its decoder takes a repeated scan, a few
+    // bytes long, as one more pass); 1 for the other formats.
+    static int passes(const QByteArray& data, const QByteArray& format);
+    // Far more scans than encoders write (ten or so); past it a picture of a few hundred
+    // kilobytes would keep its decoder busy for minutes. Such a picture is not decoded.
+    static constexpr int MaxPasses = 100;
 };

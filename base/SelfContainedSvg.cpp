@@ -203,7 +203,7 @@ private:
         if (!ImageDecodeSize::isKnown(format))
             return false;
         const QSize size = ImageDecodeSize::of(picture, format, QImageReader(&buffer, format).size());
-        if (!size.isValid())
+        if (!size.isValid() || ImageDecodeSize::passes(picture, format) > ImageDecodeSize::MaxPasses)
             return false;
         const qint64 pixels = qint64(size.width()) * size.height();
         if (pixels > m_pixelsLeft)

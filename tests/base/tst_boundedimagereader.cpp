@@ -4,10 +4,12 @@
 #include "support/HostileMarkup.h"
 #include "support/PictureContainers.h"
 #include "support/TestMain.h"
+#include "support/ThreadCpuTimer.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -82,6 +84,43 @@ void addContainerRows()
         << gifOnScreen(QSize(20, 30), { QRect(0, 0, 20, 30) }) << QSize(20, 30) << true;
 }
 
+// A progressive JPEG of 1000 x 1000 pixels as the encoder writes it (ten scans), with its
+// last scan, a few bytes long, repeated: the decoder takes each repeat as one more pass
+// over every block of the picture.
+QByteArray progressiveJpeg(int repeats)
+{
+    QImage filled(QSize(1000, 1000), QImage::Format_RGB32);
+    filled.fill(Maroon);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(filled);
+    const int end = bytes.lastIndexOf("\xff\xd9");
+    const int lastScan = bytes.lastIndexOf("\xff\xda");
+    return bytes.left(end) + bytes.mid(lastScan, end - lastScan).repeated(repeats) + QByteArray("\xff\xd9");
+}
+
+void addScanRows()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<bool>("decoded");
+    QTest::newRow("a progressive JPEG as encoders write it") << progressiveJpeg(0) << true;
+    QTest::newRow("a progressive JPEG whose last scan comes 80 times more") << progressiveJpeg(80) << true;
+    QTest::newRow("a progressive JPEG whose last scan comes 20,000 times more") << progressiveJpeg(20000) << false;
+}
+
+// The picture (picture()) is read whole, with what its image holds drawn over its left half
+// or left out.
+void checkDrawnInside(const BoundedImageReader::Result& read, bool drawn)
+{
+    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(read.image.size(), QSize(40, 30));
+    QCOMPARE(read.image.pixelColor(10, 15) != Teal, drawn);
+    QCOMPARE(read.image.pixelColor(30, 15), Teal);
+}
+
 // More than reading a picture within the bound takes (its pixels are at most 4 MiB): a
 // decoder that allocated for more than was checked would take hundreds.
 constexpr qint64 ReadingBytes = 16 << 20;
@@ -105,6 +144,10 @@ private slots:
     void picturesAreBoundedAtTheSizeTheyDecodeAt();
     void containersHeldInsideAreBoundedAtTheSizeTheyDecodeAt_data() { addContainerRows(); }
     void containersHeldInsideAreBoundedAtTheSizeTheyDecodeAt();
+    void picturesOfManyPassesAreNotDecoded_data() { addScanRows(); }
+    void picturesOfManyPassesAreNotDecoded();
+    void picturesOfManyPassesHeldInsideAreLeftOut_data() { addScanRows(); }
+    void picturesOfManyPassesHeldInsideAreLeftOut();
 };
 
 void TestBoundedImageReader::svgPicturesLoadNothingFromOutside_data()
@@ -246,11 +289,42 @@ void TestBoundedImageReader::containersHeldInsideAreBoundedAtTheSizeTheyDecodeAt
     const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
     if (AllocationMeter::available())
         QVERIFY2(meter.peak() < ReadingBytes, qPrintable(QStringLiteral("%1 bytes").arg(meter.peak())));
-    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
-    QCOMPARE(read.image.size(), QSize(40, 30));
-    // Drawn over the left half when within the bound, left out when not.
-    QCOMPARE(read.image.pixelColor(10, 15) != Teal, within);
-    QCOMPARE(read.image.pixelColor(30, 15), Teal);
+    checkDrawnInside(read, within);
+}
+
+// Its decoder would spend seconds of processor time on the picture of many scans before
+// the mend, whatever its pixels; telling its scans takes a pass over its bytes.
+constexpr qint64 ScansCpuMs = 1000;
+
+void TestBoundedImageReader::picturesOfManyPassesAreNotDecoded()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(bool, decoded);
+    ThreadCpuTimer cpu;
+    cpu.start();
+    const BoundedImageReader::Result read = BoundedImageReader::read(jpeg, Bound);
+    QVERIFY2(cpu.elapsed() < ScansCpuMs, qPrintable(QStringLiteral("%1 ms").arg(cpu.elapsed())));
+    if (decoded) {
+        QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+        QCOMPARE(read.image.size(), QSize(1000, 1000));
+    } else {
+        QCOMPARE(read.outcome, BoundedImageReader::Outcome::Unreadable);
+        QVERIFY(read.image.isNull());
+        QCOMPARE(read.error,
+                 QStringLiteral("the picture is made in more than 100 passes, far more than pictures need"));
+    }
+}
+
+void TestBoundedImageReader::picturesOfManyPassesHeldInsideAreLeftOut()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(bool, decoded);
+    const QByteArray svg = picture(image(dataAddress(jpeg, "image/jpeg")));
+    ThreadCpuTimer cpu;
+    cpu.start();
+    const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
+    QVERIFY2(cpu.elapsed() < ScansCpuMs, qPrintable(QStringLiteral("%1 ms").arg(cpu.elapsed())));
+    checkDrawnInside(read, decoded);
 }
 
 VU_TEST_MAIN(TestBoundedImageReader)
