@@ -58,6 +58,7 @@ public:
     {
         plan(0, 0);
         findExplicitCloses();
+        weighStyleSheets();
         m_out.reserve(m_tree.source().size() + m_tree.source().size() / 4 + 16);
         writeChildren(0);
         return m_out;
@@ -261,6 +262,81 @@ private:
         }
     }
 
+    bool isStyleSheet(int index) const
+    {
+        const Node& here = node(index);
+        return here.kind == Kind::Element && here.name >= 0 && m_tree.name(here) == QLatin1String("style");
+    }
+
+    // Qt matches every selector of a style sheet against every element and each element
+    // around it; a selector's parts are matched against the elements around again (for
+    // "a b" and "a > b"), or those beside it (for "a + b" and "a ~ b", each found among all
+    // its parent's children). That work is bounded as well: past it, style sheets are left
+    // empty.
+    void weighStyleSheets()
+    {
+        qint64 elements = 0;
+        int depth = 0;
+        int siblings = 1;
+        for (int i = 0; i < m_tree.size(); ++i) {
+            const Node& here = node(i);
+            if (i > 0 && (here.kind == Kind::Nameless || here.kind == Kind::Element)) {
+                ++elements;
+                depth = qMax(depth, int(here.depth));
+            }
+            if (here.kind == Kind::Element) {
+                int children = 0;
+                forChildren(i, [this, &children](int child) { children += node(child).kind == Kind::Element ? 1 : 0; });
+                siblings = qMax(siblings, children);
+            }
+        }
+        const qint64 around = depth + 1;
+        qint64 perElement = 0;
+        for (int i = 1; i < m_tree.size(); ++i) {
+            if (node(i).kind == Kind::Text && isStyleSheet(node(i).parent))
+                perElement += selectorWork(m_tree.source().midRef(node(i).first, node(i).count), around, siblings);
+        }
+        if (perElement == 0)
+            return;
+        const qint64 allowed
+            = qMin(BoundedMarkup::MaxStyleWork, qint64(BoundedMarkup::StyleWorkPerCharacter) * m_tree.source().size());
+        m_emptyStyleSheets = elements * around * perElement > allowed;
+    }
+
+    // What matching a style sheet's selectors against one element costs at most, in steps:
+    // the selectors are what comes before each '{', separated by commas.
+    static qint64 selectorWork(const QStringRef& sheet, qint64 around, qint64 siblings)
+    {
+        qint64 work = 0;
+        int start = 0;
+        for (int i = 0; i < sheet.size(); ++i) {
+            const QChar c = sheet.at(i);
+            if (c == QLatin1Char('}') || c == QLatin1Char(';')) {
+                start = i + 1;
+            } else if (c == QLatin1Char('{')) {
+                for (const QStringRef& selector : sheet.mid(start, i - start).split(QLatin1Char(','))) {
+                    const QStringRef trimmed = selector.trimmed();
+                    qint64 parts = 1;
+                    bool ancestors = false;
+                    bool besides = false;
+                    for (int j = 1; j < trimmed.size(); ++j) {
+                        const QChar part = trimmed.at(j);
+                        if (part.isSpace() || part == QLatin1Char('>')) {
+                            ancestors = true;
+                            ++parts;
+                        } else if (part == QLatin1Char('+') || part == QLatin1Char('~')) {
+                            besides = true;
+                            ++parts;
+                        }
+                    }
+                    work += parts + (ancestors ? around : 0) + (besides ? parts * siblings : 0);
+                }
+                start = i + 1;
+            }
+        }
+        return work;
+    }
+
     // ---- Writing ----
 
     void writeChildren(int index)
@@ -273,6 +349,8 @@ private:
         const Node& here = node(index);
         switch (here.kind) {
         case Kind::Text:
+            if (m_emptyStyleSheets && isStyleSheet(here.parent))
+                return;
             m_out += m_tree.source().midRef(here.first, here.count);
             m_afterLineBreak = m_out.endsWith(QLatin1Char('\n'));
             return;
@@ -282,15 +360,16 @@ private:
             return;
         case Kind::IgnoredClose:
             // A close tag that no element can take: no written name holds a '&'. Like the
-            // one it stands for, it makes no node.
-            m_out += QLatin1String("</&>");
+            // one it stands for, it makes no node. (Inside a style sheet each close tag would
+            // read the sheet once more.)
+            if (!isStyleSheet(here.parent))
+                m_out += QLatin1String("</&>");
             return;
         case Kind::Nameless:
             m_out += QLatin1String("<>");
             m_afterLineBreak = false;
             return;
         case Kind::LeftOut:
-            writeStandIn();
             return;
         case Kind::Element:
             break;
@@ -314,7 +393,8 @@ private:
         writeClose(index, name);
     }
 
-    // An empty element where one was left out, so that what follows is read as it was.
+    // An empty element where a picture or a linked style sheet was left out, so that what
+    // follows is read as it was.
     void writeStandIn()
     {
         m_out += QLatin1String("<span></span>");
@@ -401,6 +481,7 @@ private:
     QHash<int, Spans> m_spans;
     QHash<int, int> m_items;
     QVector<bool> m_closeEach;
+    bool m_emptyStyleSheets = false;
     bool m_afterLineBreak = false;
     qint64 m_cellsLeft = 0;
     QString m_out;

@@ -18,6 +18,10 @@
 //   MaxDocumentCells), is written as its cells' paragraphs;
 // - at most MaxListItems items in a list: further items are written as plain blocks;
 // - elements nested at most MaxElementDepth deep: deeper ones are left out, their text kept;
+// - style sheets left empty when matching their selectors (every selector against every
+//   element and the elements around it, and some against the elements around or beside
+//   those) would take more than StyleWorkPerCharacter steps for every character of the
+//   markup, or MaxStyleWork;
 // - no picture and no linked style sheet (they name what lies outside the markup).
 // Everything else is written as it came: text as it was written, every attribute that Qt's
 // reader reads, so that markup within these bounds shows as it would have.
@@ -31,6 +35,8 @@ public:
     static constexpr int CharactersPerCell = 6;
     static constexpr int MaxListItems = 500;
     static constexpr int MaxElementDepth = 32;
+    static constexpr int StyleWorkPerCharacter = 8;
+    static constexpr qint64 MaxStyleWork = 1000000;
 
     static QString contain(const QString& markup);
 };

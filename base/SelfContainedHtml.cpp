@@ -211,12 +211,23 @@ QString alignment(Qt::Alignment alignment)
     }
 }
 
-void addMargins(QStringList* style, qreal top, qreal bottom, qreal left, qreal right)
+// The margins that differ from those the element written brings (a paragraph's 12 pixels
+// above and below; none elsewhere): markup made of many short blocks stays short.
+void addMargins(QStringList* style, qreal top, qreal bottom, qreal left, qreal right, qreal usual = 0)
 {
-    const QPair<const char*, qreal> margins[]
-        = { { "margin-top", top }, { "margin-bottom", bottom }, { "margin-left", left }, { "margin-right", right } };
-    for (const auto& margin : margins)
-        style->append(QLatin1String(margin.first) + QLatin1Char(':') + pixels(margin.second));
+    const struct
+    {
+        const char* name;
+        qreal value;
+        qreal usual;
+    } margins[] = { { "margin-top", top, usual },
+                    { "margin-bottom", bottom, usual },
+                    { "margin-left", left, 0 },
+                    { "margin-right", right, 0 } };
+    for (const auto& margin : margins) {
+        if (margin.value != margin.usual)
+            style->append(QLatin1String(margin.name) + QLatin1Char(':') + pixels(margin.value));
+    }
 }
 
 QString direction(const QTextFormat& format)
@@ -331,7 +342,8 @@ public:
 
     QString write()
     {
-        m_out = QStringLiteral("<html><body>");
+        // The text was read already: its blanks are kept as they are, in every block.
+        m_out = QStringLiteral("<html><body style=\"white-space:pre-wrap\">");
         writeContent(m_document.rootFrame()->begin(), m_document.rootFrame()->end(), 0);
         m_out += QLatin1String("</body></html>");
         return m_out;
@@ -401,13 +413,16 @@ private:
         }
         const QLatin1String tag(list ? "li" : "p");
         QStringList style;
-        addMargins(&style, format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
+        addMargins(&style, format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin(),
+                   list ? 0 : 12);
         if (format.indent() > 0)
             style.append(QLatin1String("-qt-block-indent:") + QString::number(qMin(format.indent(), 100)));
         if (format.hasProperty(QTextFormat::TextIndent))
             style.append(QLatin1String("text-indent:") + pixels(format.textIndent()));
-        style.append(format.nonBreakableLines() ? QStringLiteral("white-space:pre")
-                                                : QStringLiteral("white-space:pre-wrap"));
+        // Blanks as they are: the whole body keeps them (see write()), and lines that do not
+        // break keep them too.
+        if (format.nonBreakableLines())
+            style.append(QStringLiteral("white-space:pre"));
         addLineHeight(&style, format);
         addColour(&style, "background-color", format, QTextFormat::BackgroundBrush);
         if (block.length() <= 1)

@@ -85,6 +85,8 @@ private slots:
     void readsMarkupAsQtReadsIt();
     void boundsWhatQtBuilds_data();
     void boundsWhatQtBuilds();
+    void styleSheetsApplyWithinTheirWork_data();
+    void styleSheetsApplyWithinTheirWork();
     void spansReachOnlyRealColumnsAndRows_data();
     void spansReachOnlyRealColumnsAndRows();
 };
@@ -254,6 +256,45 @@ void TestBoundedMarkup::boundsWhatQtBuilds()
     QCOMPARE(built.pictures, 0);
     // Rewritten, the markup still shows all its words.
     QCOMPARE(document.toPlainText().count(text), words);
+}
+
+void TestBoundedMarkup::styleSheetsApplyWithinTheirWork_data()
+{
+    // Words "x" in elements that a style sheet colours red, when it applies.
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("a few rules") << QStringLiteral(
+        "<style>.c { color: red } td b { color: red }</style><p class=c>x</p>"
+        "<table><tr><td><b>x</b></td></tr></table>")
+                                 << true;
+    QTest::newRow("many rules matched against deep elements")
+        << QStringLiteral("<style>") + QStringLiteral("b b b {color:red}").repeated(100) + QStringLiteral("</style>")
+            + QStringLiteral("<b>").repeated(31) + QStringLiteral("<b>x</b>").repeated(200)
+        << false;
+    QTest::newRow("rules matched against many elements beside each other")
+        << QStringLiteral("<style>p + p ~ p {color:red}</style>") + QStringLiteral("<p>x</p>").repeated(2000) << false;
+    QTest::newRow("a sheet read again at each close tag inside") << QStringLiteral("<style>b {color:red}")
+            + QStringLiteral("</i>").repeated(2000)
+            + QStringLiteral("</style><b>x</b>") << true;
+}
+
+void TestBoundedMarkup::styleSheetsApplyWithinTheirWork()
+{
+    QFETCH(QString, markup);
+    QFETCH(bool, applies);
+    SafeTextDocument document;
+    QVERIFY(document.setMarkup(markup));
+    int red = 0;
+    int words = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const int here = it.fragment().text().count(QLatin1Char('x'));
+            words += here;
+            red += it.fragment().charFormat().foreground().color() == Qt::red ? here : 0;
+        }
+    }
+    QVERIFY(words > 0);
+    QCOMPARE(red, applies ? words : 0);
 }
 
 void TestBoundedMarkup::spansReachOnlyRealColumnsAndRows_data()

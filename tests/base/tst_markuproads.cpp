@@ -168,6 +168,10 @@ void TestMarkupRoads::hostileMarkupCostsWhatItsLengthAllows_data()
                        + QStringLiteral("<tr></tr>").repeated(100) + QStringLiteral("</table>") });
     cases.append(
         { QStringLiteral("a list of 3000 items"), QStringLiteral("<ol>") + QStringLiteral("<li>x").repeated(3000) });
+    cases.append({ QStringLiteral("style sheets matched against deep elements"),
+                   QStringLiteral("<style>") + QStringLiteral("b b b {color:red}").repeated(100)
+                       + QStringLiteral("</style>") + QStringLiteral("<b>").repeated(31)
+                       + QStringLiteral("<b>x</b>").repeated(200) });
     cases.append({ QStringLiteral("floating tables"),
                    QStringLiteral("<table style=\"float:left\"><tr><td>f</td></tr></table>").repeated(400) });
     for (const QString& road : kRoads) {
