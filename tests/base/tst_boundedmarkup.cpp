@@ -271,8 +271,9 @@ void TestBoundedMarkup::styleSheetsApplyWithinTheirWork_data()
         << QStringLiteral("<style>") + QStringLiteral("b b b {color:red}").repeated(100) + QStringLiteral("</style>")
             + QStringLiteral("<b>").repeated(31) + QStringLiteral("<b>x</b>").repeated(200)
         << false;
-    QTest::newRow("rules matched against many elements beside each other")
-        << QStringLiteral("<style>p + p ~ p {color:red}</style>") + QStringLiteral("<p>x</p>").repeated(2000) << false;
+    QTest::newRow("many rules matched against many elements") << QStringLiteral("<style>")
+            + QStringLiteral("p b {color:red}").repeated(50) + QStringLiteral("</style>")
+            + QStringLiteral("<p><b>x</b></p>").repeated(2000) << false;
     QTest::newRow("a sheet read again at each close tag inside") << QStringLiteral("<style>b {color:red}")
             + QStringLiteral("</i>").repeated(2000)
             + QStringLiteral("</style><b>x</b>") << true;

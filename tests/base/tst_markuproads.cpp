@@ -167,7 +167,7 @@ void TestMarkupRoads::hostileMarkupCostsWhatItsLengthAllows_data()
                    QStringLiteral("<table><tr>") + QStringLiteral("<td>c</td>").repeated(100)
                        + QStringLiteral("<tr></tr>").repeated(100) + QStringLiteral("</table>") });
     cases.append(
-        { QStringLiteral("a list of 3000 items"), QStringLiteral("<ol>") + QStringLiteral("<li>x").repeated(3000) });
+        { QStringLiteral("a list of 8000 items"), QStringLiteral("<ol>") + QStringLiteral("<li>x").repeated(8000) });
     cases.append({ QStringLiteral("style sheets matched against deep elements"),
                    QStringLiteral("<style>") + QStringLiteral("b b b {color:red}").repeated(100)
                        + QStringLiteral("</style>") + QStringLiteral("<b>").repeated(31)
