@@ -1,8 +1,12 @@
 #include "base/SafeTextDocument.h"
 
+#include "base/BoundedMarkup.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextTable>
@@ -40,14 +44,25 @@ SafeTextDocument::SafeTextDocument(QObject* parent)
 {
 }
 
+SafeTextDocument* SafeTextDocument::installIn(QTextEdit* edit)
+{
+    auto* document = new SafeTextDocument(edit);
+    edit->setDocument(document);
+    document->documentLayout()->setPaintDevice(edit->viewport());
+    // Later changes of the edit's font reach the document on their own.
+    document->setDefaultFont(edit->font());
+    return document;
+}
+
 bool SafeTextDocument::setMarkup(const QString& markup)
 {
     if (markup.size() > MaxMarkupLength) {
         setPlainText(markup);
         return false;
     }
-    setHtml(markup);
+    setHtml(BoundedMarkup::contain(markup));
     removeOutsideReferences();
+    boundFloats();
     return true;
 }
 
@@ -105,6 +120,30 @@ void SafeTextDocument::removeOutsideReferences()
     }
     cleanFrame(rootFrame());
     cursor.endEditBlock();
+}
+
+void SafeTextDocument::boundFloats()
+{
+    // Each line beside a floating frame is measured against every floating frame of its
+    // document; past a few, a frame stands in the text's flow. One change: a layout that the
+    // document has (a text box's) lays out the first part of a new content at once, the
+    // rest later, and this part again once, after the change.
+    QTextCursor change(this);
+    change.beginEditBlock();
+    int floating = 0;
+    QVector<QTextFrame*> frames { rootFrame() };
+    while (!frames.isEmpty()) {
+        QTextFrame* frame = frames.takeLast();
+        QTextFrameFormat format = frame->frameFormat();
+        if (format.position() != QTextFrameFormat::InFlow && ++floating > MaxFloatingFrames) {
+            format.setPosition(QTextFrameFormat::InFlow);
+            frame->setFrameFormat(format);
+        }
+        const QList<QTextFrame*> children = frame->childFrames();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            frames.append(*it);
+    }
+    change.endEditBlock();
 }
 
 void SafeTextDocument::cleanFrame(QTextFrame* frame)

@@ -1,5 +1,7 @@
 #include "base/SelfContainedHtml.h"
 
+#include "base/BoundedMarkup.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPair>
@@ -19,9 +21,10 @@ namespace {
 // Lengths past this are no layout that a label or a tip needs; bounded, every number
 // stays short and plain.
 constexpr qreal kMaxLength = 10000;
-// Frames nested deeper than this are written as their paragraphs, one after another, so
-// that writing never recurses without bound.
-constexpr int kMaxDepth = 16;
+// Frames nested deeper than tables may be (the document's markup was bounded so) are
+// written as their paragraphs, one after another: a label's own document lays each level
+// out about twice over.
+constexpr int kMaxDepth = BoundedMarkup::MaxTableDepth;
 
 QString number(qreal value, qreal low, qreal high)
 {
@@ -37,17 +40,10 @@ QString pixels(qreal value)
     return number(value, -kMaxLength, kMaxLength) + QLatin1String("px");
 }
 
+// Every level of alpha as it was: a fraction of one would come back a level apart.
 QString colour(const QColor& colour)
 {
-    if (colour.alpha() == 255)
-        return colour.name();
-    if (colour.alpha() == 0)
-        return QStringLiteral("transparent");
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(number(colour.alphaF(), 0, 1));
+    return colour.alpha() == 255 ? colour.name() : colour.name(QColor::HexArgb);
 }
 
 // A solid colour only: nothing else a brush may hold (a texture) is written.
@@ -95,12 +91,25 @@ void addFontSize(QStringList* style, const QTextCharFormat& format)
     } else if (format.hasProperty(QTextFormat::FontPixelSize)) {
         style->append(QLatin1String("font-size:") + number(format.intProperty(QTextFormat::FontPixelSize), 1, 1000)
                       + QLatin1String("px"));
-    } else if (format.hasProperty(QTextFormat::FontSizeAdjustment)) {
-        static const char* const sizes[] = { "small", "medium", "large", "x-large", "xx-large" };
-        const int adjustment = format.intProperty(QTextFormat::FontSizeAdjustment);
-        if (adjustment >= -1 && adjustment <= 3)
-            style->append(QLatin1String("font-size:") + QLatin1String(sizes[adjustment + 1]));
     }
+}
+
+// The steps of the old font element (1 to 7) reach further than the sizes a style names,
+// and win over a size in points, as they do where the markup sets both: an element of
+// their own around the text.
+QString fontStep(const QTextCharFormat& format)
+{
+    if (!format.hasProperty(QTextFormat::FontSizeAdjustment))
+        return QString();
+    return QString::number(qBound(-2, format.intProperty(QTextFormat::FontSizeAdjustment), 4) + 3);
+}
+
+void addSpacing(QStringList* style, const QTextCharFormat& format)
+{
+    if (format.hasProperty(QTextFormat::FontLetterSpacing) && format.fontLetterSpacingType() == QFont::AbsoluteSpacing)
+        style->append(QLatin1String("letter-spacing:") + pixels(format.fontLetterSpacing()));
+    if (format.hasProperty(QTextFormat::FontWordSpacing))
+        style->append(QLatin1String("word-spacing:") + pixels(format.fontWordSpacing()));
 }
 
 void addDecoration(QStringList* style, const QTextCharFormat& format)
@@ -181,6 +190,7 @@ QString charStyle(const QTextCharFormat& format)
         style.append(format.fontItalic() ? QStringLiteral("font-style:italic") : QStringLiteral("font-style:normal"));
     addDecoration(&style, format);
     addCapitalization(&style, format);
+    addSpacing(&style, format);
     addColour(&style, "color", format, QTextFormat::ForegroundBrush);
     addColour(&style, "background-color", format, QTextFormat::BackgroundBrush);
     addVerticalAlignment(&style, format);
@@ -199,6 +209,80 @@ QString alignment(Qt::Alignment alignment)
     default:
         return QString();
     }
+}
+
+// The margins that differ from those the element written brings (a paragraph's 12 pixels
+// above and below; none elsewhere): markup made of many short blocks stays short.
+void addMargins(QStringList* style, qreal top, qreal bottom, qreal left, qreal right, qreal usual = 0)
+{
+    const struct
+    {
+        const char* name;
+        qreal value;
+        qreal usual;
+    } margins[] = { { "margin-top", top, usual },
+                    { "margin-bottom", bottom, usual },
+                    { "margin-left", left, 0 },
+                    { "margin-right", right, 0 } };
+    for (const auto& margin : margins) {
+        if (margin.value != margin.usual)
+            style->append(QLatin1String(margin.name) + QLatin1Char(':') + pixels(margin.value));
+    }
+}
+
+QString direction(const QTextFormat& format)
+{
+    if (!format.hasProperty(QTextFormat::LayoutDirection))
+        return QString();
+    return format.layoutDirection() == Qt::RightToLeft ? QStringLiteral(" dir=\"rtl\"")
+                                                       : QStringLiteral(" dir=\"ltr\"");
+}
+
+void addLineHeight(QStringList* style, const QTextBlockFormat& format)
+{
+    const char* type = nullptr;
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        style->append(QLatin1String("line-height:") + number(format.lineHeight(), 0, kMaxLength) + QLatin1Char('%'));
+        return;
+    case QTextBlockFormat::FixedHeight:
+        type = "fixed";
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        type = "minimum";
+        break;
+    case QTextBlockFormat::LineDistanceHeight:
+        type = "line-distance";
+        break;
+    default:
+        return;
+    }
+    style->append(QLatin1String("line-height:") + pixels(format.lineHeight()));
+    style->append(QLatin1String("-qt-line-height-type:") + QLatin1String(type));
+}
+
+// A width or height as an attribute's value: a number of pixels or a percentage.
+QString lengthValue(const QTextLength& length)
+{
+    if (length.type() == QTextLength::PercentageLength)
+        return number(length.rawValue(), 0, 100) + QLatin1Char('%');
+    if (length.type() == QTextLength::FixedLength)
+        return number(length.rawValue(), 0, kMaxLength);
+    return QString();
+}
+
+QString lengthAttribute(const char* name, const QTextLength& length)
+{
+    const QString value = lengthValue(length);
+    return value.isEmpty() ? QString()
+                           : QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + value + QLatin1Char('"');
+}
+
+const char* borderStyleName(QTextFrameFormat::BorderStyle style)
+{
+    static const char* const names[] = { "none",         "dotted", "dashed", "solid", "double", "dot-dash",
+                                         "dot-dot-dash", "groove", "ridge",  "inset", "outset" };
+    return style >= 0 && style < int(sizeof names / sizeof *names) ? names[style] : "none";
 }
 
 QString styleAttribute(const QStringList& style)
@@ -258,7 +342,8 @@ public:
 
     QString write()
     {
-        m_out = QStringLiteral("<html><body>");
+        // The text was read already: its blanks are kept as they are, in every block.
+        m_out = QStringLiteral("<html><body style=\"white-space:pre-wrap\">");
         writeContent(m_document.rootFrame()->begin(), m_document.rootFrame()->end(), 0);
         m_out += QLatin1String("</body></html>");
         return m_out;
@@ -315,7 +400,9 @@ private:
         const QTextBlockFormat format = block.blockFormat();
         if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
             closeList();
-            m_out += QLatin1String("<hr />");
+            m_out += QLatin1String("<hr")
+                + lengthAttribute("width", format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                + QLatin1String(" />");
             return;
         }
         QTextList* list = block.textList();
@@ -326,33 +413,38 @@ private:
         }
         const QLatin1String tag(list ? "li" : "p");
         QStringList style;
-        const QPair<const char*, qreal> margins[] = { { "margin-top", format.topMargin() },
-                                                      { "margin-bottom", format.bottomMargin() },
-                                                      { "margin-left", format.leftMargin() },
-                                                      { "margin-right", format.rightMargin() } };
-        for (const auto& margin : margins)
-            style.append(QLatin1String(margin.first) + QLatin1Char(':') + pixels(margin.second));
+        addMargins(&style, format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin(),
+                   list ? 0 : 12);
         if (format.indent() > 0)
             style.append(QLatin1String("-qt-block-indent:") + QString::number(qMin(format.indent(), 100)));
         if (format.hasProperty(QTextFormat::TextIndent))
             style.append(QLatin1String("text-indent:") + pixels(format.textIndent()));
-        style.append(format.nonBreakableLines() ? QStringLiteral("white-space:pre")
-                                                : QStringLiteral("white-space:pre-wrap"));
+        // Blanks as they are: the whole body keeps them (see write()), and lines that do not
+        // break keep them too.
+        if (format.nonBreakableLines())
+            style.append(QStringLiteral("white-space:pre"));
+        addLineHeight(&style, format);
         addColour(&style, "background-color", format, QTextFormat::BackgroundBrush);
         if (block.length() <= 1)
             style.append(QStringLiteral("-qt-paragraph-type:empty"));
-        m_out += QLatin1Char('<') + tag + alignment(format.alignment()) + styleAttribute(style) + QLatin1Char('>');
+        m_out += QLatin1Char('<') + tag + alignment(format.alignment()) + direction(format) + styleAttribute(style)
+            + QLatin1Char('>');
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QString text = escapedText(fragment.text());
             if (text.isEmpty())
                 continue;
+            const QString step = fontStep(fragment.charFormat());
+            if (!step.isEmpty())
+                m_out += QLatin1String("<font size=\"") + step + QLatin1String("\">");
             const QString fragmentStyle = charStyle(fragment.charFormat());
             if (fragmentStyle.isEmpty())
                 m_out += text;
             else
                 m_out += QLatin1String("<span style=\"") + fragmentStyle + QLatin1String("\">") + text
                     + QLatin1String("</span>");
+            if (!step.isEmpty())
+                m_out += QLatin1String("</font>");
         }
         m_out += QLatin1String("</") + tag + QLatin1Char('>');
     }
@@ -410,15 +502,24 @@ private:
         m_out += QLatin1String("<table border=\"") + number(format.border(), 0, 100)
             + QLatin1String("\" cellspacing=\"") + number(format.cellSpacing(), 0, 100)
             + QLatin1String("\" cellpadding=\"") + number(format.cellPadding(), 0, 100) + QLatin1Char('"');
-        const QTextLength width = format.width();
-        if (width.type() == QTextLength::PercentageLength)
-            m_out += QLatin1String(" width=\"") + number(width.rawValue(), 0, 100) + QLatin1String("%\"");
-        else if (width.type() == QTextLength::FixedLength)
-            m_out += QLatin1String(" width=\"") + number(width.rawValue(), 0, kMaxLength) + QLatin1Char('"');
-        m_out += alignment(format.alignment());
+        m_out += lengthAttribute("width", format.width()) + lengthAttribute("height", format.height());
+        m_out += alignment(format.alignment()) + direction(format);
         QStringList style;
         addColour(&style, "background-color", format, QTextFormat::BackgroundBrush);
+        addColour(&style, "border-color", format, QTextFormat::FrameBorderBrush);
+        if (format.hasProperty(QTextFormat::FrameBorderStyle))
+            style.append(QLatin1String("border-style:") + QLatin1String(borderStyleName(format.borderStyle())));
+        if (format.borderCollapse())
+            style.append(QStringLiteral("border-collapse:collapse"));
+        addMargins(&style, format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
+        if (format.position() == QTextFrameFormat::FloatLeft)
+            style.append(QStringLiteral("float:left"));
+        else if (format.position() == QTextFrameFormat::FloatRight)
+            style.append(QStringLiteral("float:right"));
         m_out += styleAttribute(style) + QLatin1Char('>');
+        // Each column's width where Qt's reader takes it: on the first cell of its own.
+        const QVector<QTextLength> widths = format.columnWidthConstraints();
+        QVector<bool> widthWritten(table->columns(), false);
         for (int row = 0; row < table->rows(); ++row) {
             m_out += QLatin1String("<tr>");
             for (int column = 0; column < table->columns(); ++column) {
@@ -426,24 +527,63 @@ private:
                 // A spanning cell is written once, at its own first row and column.
                 if (cell.row() != row || cell.column() != column)
                     continue;
-                writeCell(cell, depth);
+                QTextLength width;
+                if (cell.columnSpan() == 1 && !widthWritten.at(column) && column < widths.size()) {
+                    width = widths.at(column);
+                    widthWritten[column] = true;
+                }
+                writeCell(cell, width, depth);
             }
             m_out += QLatin1String("</tr>");
         }
         m_out += QLatin1String("</table>");
     }
 
-    void writeCell(const QTextTableCell& cell, int depth)
+    void writeCell(const QTextTableCell& cell, const QTextLength& width, int depth)
     {
         m_out += QLatin1String("<td");
         if (cell.rowSpan() > 1)
             m_out += QLatin1String(" rowspan=\"") + QString::number(cell.rowSpan()) + QLatin1Char('"');
         if (cell.columnSpan() > 1)
             m_out += QLatin1String(" colspan=\"") + QString::number(cell.columnSpan()) + QLatin1Char('"');
-        const QTextCharFormat format = cell.format();
+        m_out += lengthAttribute("width", width);
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
         QStringList style;
         addColour(&style, "background-color", format, QTextFormat::BackgroundBrush);
         addVerticalAlignment(&style, format);
+        struct Side
+        {
+            const char* name;
+            int padding;
+            int border;
+            int borderStyle;
+            int borderBrush;
+        };
+        static const Side sides[] = {
+            { "top", QTextFormat::TableCellTopPadding, QTextFormat::TableCellTopBorder,
+              QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellTopBorderBrush },
+            { "bottom", QTextFormat::TableCellBottomPadding, QTextFormat::TableCellBottomBorder,
+              QTextFormat::TableCellBottomBorderStyle, QTextFormat::TableCellBottomBorderBrush },
+            { "left", QTextFormat::TableCellLeftPadding, QTextFormat::TableCellLeftBorder,
+              QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellLeftBorderBrush },
+            { "right", QTextFormat::TableCellRightPadding, QTextFormat::TableCellRightBorder,
+              QTextFormat::TableCellRightBorderStyle, QTextFormat::TableCellRightBorderBrush },
+        };
+        for (const Side& side : sides) {
+            const QString name = QLatin1String(side.name);
+            if (format.hasProperty(side.padding))
+                style.append(QLatin1String("padding-") + name + QLatin1Char(':')
+                             + pixels(format.doubleProperty(side.padding)));
+            if (format.hasProperty(side.border))
+                style.append(QLatin1String("border-") + name + QLatin1String("-width:")
+                             + pixels(format.doubleProperty(side.border)));
+            if (format.hasProperty(side.borderStyle))
+                style.append(QLatin1String("border-") + name + QLatin1String("-style:")
+                             + QLatin1String(
+                                 borderStyleName(QTextFrameFormat::BorderStyle(format.intProperty(side.borderStyle)))));
+            const QByteArray brush = "border-" + QByteArray(side.name) + "-color";
+            addColour(&style, brush.constData(), format, side.borderBrush);
+        }
         m_out += styleAttribute(style) + QLatin1Char('>');
         writeContent(cell.begin(), cell.end(), depth);
         m_out += QLatin1String("</td>");

@@ -20,9 +20,11 @@ namespace {
 constexpr int kWidthReserve = 224;
 constexpr int kHeightReserve = 232;
 
-QLabel* richLabel(const QString& text)
+// A cell of the server's markup (names, relations and permissions are placed in it as they
+// came, so that their markup shows formatted), contained as every server markup is.
+QLabel* richLabel(const QString& markup)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(ServerText::selfContainedMarkup(markup));
     label->setTextFormat(Qt::RichText);
     label->setAlignment(Qt::AlignTop);
     return label;
@@ -105,7 +107,7 @@ void OverlayIdSec::fillTable(const Pb::IdSec& message)
             table->setItem(row, 1, tableItemFactory(Protocol::fromLatin1(category.name())));
             QStringList permissions;
             for (const std::string& permission : category.permission())
-                permissions << ServerText::escaped(Protocol::fromLatin1(permission));
+                permissions << Protocol::fromLatin1(permission);
             table->setCellWidget(row, 2, richLabel(permissions.join(QStringLiteral("<br>"))));
             if (category.permission_size() >= 2)
                 table->resizeRowToContents(row);
@@ -116,10 +118,9 @@ void OverlayIdSec::fillTable(const Pb::IdSec& message)
         const int rowsUsed = cursor - firstRow;
         if (rowsUsed > 1)
             table->setSpan(firstRow, 0, rowsUsed, 1);
-        const QString name = ServerText::escaped(Protocol::fromLatin1(person.name()));
+        const QString name = Protocol::fromLatin1(person.name());
         const QString text = person.has_relation()
-            ? QStringLiteral("<b>%1</b><br><i>%2</i>")
-                  .arg(name, ServerText::escaped(Protocol::fromLatin1(person.relation())))
+            ? QStringLiteral("<b>%1</b><br><i>%2</i>").arg(name, Protocol::fromLatin1(person.relation()))
             : QStringLiteral("<b>%1</b>").arg(name);
         table->setCellWidget(firstRow, 0, richLabel(text));
         if (rowsUsed == 1)

@@ -1,6 +1,6 @@
 #include "classic/VuUiLoader.h"
 
-#include "base/SafeTextDocument.h"
+#include "base/ContainedTextEdit.h"
 #include "classic/VuFieldWidget.h"
 #include "classic/VuGroup.h"
 #include "classic/VuGroupContainer.h"
@@ -10,8 +10,6 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTextBrowser>
-#include <QTextEdit>
 
 namespace {
 
@@ -62,27 +60,21 @@ QWidget* VuUiLoader::createWidget(const QString& className, QWidget* parent, con
         widget = new VuHiddenFieldContainer(parent);
     else if (className == QLatin1String("VuScreen"))
         widget = new VuScreen(parent);
+    else if (className == QLatin1String("QTextEdit") || className == QLatin1String("QTextBrowser"))
+        widget = newTextBox(parent, className == QLatin1String("QTextBrowser"));
     else
-        return withSelfContainedText(QUiLoader::createWidget(className, parent, name));
+        return QUiLoader::createWidget(className, parent, name);
     widget->setObjectName(name);
     return widget;
 }
 
-QWidget* VuUiLoader::withSelfContainedText(QWidget* widget)
+QWidget* VuUiLoader::newTextBox(QWidget* parent, bool browser)
 {
-    // A text box parses its markup as soon as the description sets it, so its document
-    // must load nothing from the start; a browser also reads its "source" itself, which a
-    // read-only box never does.
-    auto* edit = qobject_cast<QTextEdit*>(widget);
-    if (!edit)
-        return widget;
-    if (qobject_cast<QTextBrowser*>(edit)) {
-        auto* box = new QTextEdit(edit->parentWidget());
-        box->setObjectName(edit->objectName());
+    // A text box reads its markup as soon as the description sets it, so it contains the
+    // markup and loads nothing from the start. A browser would also read its "source"
+    // itself: it is a read-only box instead.
+    auto* box = new ContainedTextEdit(parent);
+    if (browser)
         box->setReadOnly(true);
-        delete edit;
-        edit = box;
-    }
-    edit->setDocument(new SafeTextDocument(edit));
-    return edit;
+    return box;
 }

@@ -3,7 +3,8 @@
 #include <QUiLoader>
 
 // Builds a screen from a form description: the client's six form classes by their exact
-// class names, every other class by the standard loader. A description can create only
+// class names, text boxes as boxes that contain the server's markup (ContainedTextEdit),
+// every other class by the standard loader. A description can create only
 // these and Qt's standard widgets: no designer plugin is ever loaded, whatever the
 // library paths hold.
 class VuUiLoader : public QUiLoader
@@ -17,5 +18,5 @@ public:
                           const QString& name = QString()) override;
 
 private:
-    static QWidget* withSelfContainedText(QWidget* widget);
+    static QWidget* newTextBox(QWidget* parent, bool browser);
 };

@@ -18,8 +18,7 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
 {
     ui->setupUi(this);
     // Before the font is set: a document takes the control's font when the font changes.
-    auto* document = new SafeTextDocument(ui->textEdit);
-    ui->textEdit->setDocument(document);
+    auto* document = SafeTextDocument::installIn(ui->textEdit);
 
     QSettings settings;
     settings.beginGroup(SettingsKeys::FileViewerGroup);

@@ -367,6 +367,22 @@ bool writeAll()
     ok &= write("fuzz_servertext", "unknown-format", label(12, "![x](/etc/hostname) <img src=\"/etc/hostname\">"));
     ok &= write("fuzz_servertext", "relative-names",
                 label(2, "<img src=\"x.png\"><p style=\"background:url(y)\">z</p>"));
+    // Markup that builds far more than its length: tables inside tables, wide spans, grids
+    // of few cells, style sheets matched against deep elements.
+    const QByteArray nested16 = QByteArray("<table><tr><td>").repeated(16) + "x"
+        + QByteArray("</td></tr></table>").repeated(16);
+    ok &= write("fuzz_servertext", "tables-nested-16", label(1, nested16.constData()));
+    ok &= write("fuzz_servertext", "tables-nested-16-side-by-side", label(2, nested16.repeated(4).constData()));
+    ok &= write("fuzz_servertext", "rows-spanning-20000-columns",
+                label(1, ("<table>" + QByteArray("<tr><td colspan=\"20000\">x</td></tr>").repeated(20) + "</table>")
+                             .constData()));
+    ok &= write("fuzz_servertext", "wide-row-over-empty-rows",
+                label(1, ("<table><tr>" + QByteArray("<td>c").repeated(100) + QByteArray("<tr>").repeated(100))
+                             .constData()));
+    ok &= write("fuzz_servertext", "style-sheet-on-deep-elements",
+                label(1, ("<style>" + QByteArray("b b b {color:red}").repeated(100) + "</style>"
+                          + QByteArray("<b>").repeated(31) + QByteArray("<b>x</b>").repeated(200))
+                             .constData()));
 
     for (const char* fuzzer :
          { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {

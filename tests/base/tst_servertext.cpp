@@ -187,6 +187,10 @@ void TestServerText::selfContainedMarkupShowsAsTheMarkupDoes_data()
     QTest::newRow("tables") << "<table border=\"1\" width=\"50%\"><tr><td colspan=\"2\">a</td></tr>"
                                "<tr><td><b>b</b></td><td><table><tr><td>c</td></tr></table></td></tr></table><p>d</p>";
     QTest::newRow("markup characters as text") << "<p>&lt;img src=&quot;x&quot;&gt; &amp; 'q'</p>";
+    QString alphas;
+    for (int level = 0; level <= 100; ++level)
+        alphas += QStringLiteral("<span style=\"color:rgba(10,20,30,%1)\">%2</span> ").arg(level / 100.0).arg(level);
+    QTest::newRow("every level of alpha") << QStringLiteral("<p>%1</p>").arg(alphas);
 }
 
 void TestServerText::selfContainedMarkupShowsAsTheMarkupDoes()

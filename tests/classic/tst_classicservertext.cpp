@@ -189,18 +189,6 @@ QMap<QString, Place> places()
         s.receive(identity(text, QStringLiteral("Ann"), QStringLiteral("Mother"), QStringLiteral("write")));
         return seenInTitle(s.find<QLabel>(s.overlay(), "formTitle"), text);
     });
-    all.insert(QStringLiteral("identity name"), [](Session& s, const QString& text) {
-        s.receive(identity(QStringLiteral("Bo"), text, QStringLiteral("Mother"), QStringLiteral("write")));
-        return seenIn(identityCell(s, 0));
-    });
-    all.insert(QStringLiteral("identity relation"), [](Session& s, const QString& text) {
-        s.receive(identity(QStringLiteral("Bo"), QStringLiteral("Ann"), text, QStringLiteral("write")));
-        return seenIn(identityCell(s, 0));
-    });
-    all.insert(QStringLiteral("identity permission"), [](Session& s, const QString& text) {
-        s.receive(identity(QStringLiteral("Bo"), QStringLiteral("Ann"), QStringLiteral("Mother"), text));
-        return seenIn(identityCell(s, 2));
-    });
     all.insert(QStringLiteral("grid lookup title"), [](Session& s, const QString& text) {
         Pb::UIEnvelope envelope;
         Pb::GridLookup* grid = envelope.mutable_grid_lookup();
@@ -246,6 +234,26 @@ QMap<QString, Place> places()
     return all;
 }
 
+// The places where the server's words are markup on purpose: the identity overlay's names,
+// relations and permissions.
+QMap<QString, Place> markupPlaces()
+{
+    QMap<QString, Place> all;
+    all.insert(QStringLiteral("identity name"), [](Session& s, const QString& text) {
+        s.receive(identity(QStringLiteral("Bo"), text, QStringLiteral("Mother"), QStringLiteral("write")));
+        return seenIn(identityCell(s, 0));
+    });
+    all.insert(QStringLiteral("identity relation"), [](Session& s, const QString& text) {
+        s.receive(identity(QStringLiteral("Bo"), QStringLiteral("Ann"), text, QStringLiteral("write")));
+        return seenIn(identityCell(s, 0));
+    });
+    all.insert(QStringLiteral("identity permission"), [](Session& s, const QString& text) {
+        s.receive(identity(QStringLiteral("Bo"), QStringLiteral("Ann"), QStringLiteral("Mother"), text));
+        return seenIn(identityCell(s, 2));
+    });
+    return all;
+}
+
 } // namespace
 
 class TestClassicServerText : public QObject
@@ -254,6 +262,8 @@ class TestClassicServerText : public QObject
 private slots:
     void serverWordsShowAsText_data();
     void serverWordsShowAsText();
+    void identityMarkupShowsContained_data();
+    void identityMarkupShowsContained();
     void formDescriptionMarkupLoadsNothing_data();
     void formDescriptionMarkupLoadsNothing();
     void formLabelsInAnyFormatLoadNothing_data();
@@ -276,6 +286,29 @@ void TestClassicServerText::serverWordsShowAsText()
     Session s;
     const QString problem = problemSeeing(places().value(place)(s, text), text, hostile);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestClassicServerText::identityMarkupShowsContained_data()
+{
+    addServerTextRows(markupPlaces().keys());
+}
+
+void TestClassicServerText::identityMarkupShowsContained()
+{
+    // Names, relations and permissions are placed as markup: their markup takes effect (no
+    // tag shows), and they load nothing.
+    QFETCH(QString, place);
+    QFETCH(QString, markup);
+    HostileMarkup hostile;
+    QVERIFY(hostile.isReady());
+    const QString text = hostile.text(markup);
+
+    Session s;
+    const Seen seen = markupPlaces().value(place)(s, text);
+    QVERIFY(seen.found);
+    QVERIFY(seen.answered);
+    QVERIFY2(!seen.shown.contains(QLatin1Char('<')), qPrintable(seen.shown));
+    QVERIFY(!hostile.baitOpened());
 }
 
 void TestClassicServerText::formDescriptionMarkupLoadsNothing_data()

@@ -1,8 +1,10 @@
+#include "base/BoundedMarkup.h"
 #include "classic/ScaledPictureLabel.h"
 #include "classic/OverlayIdSec.h"
 
 #include "PictureBytes.h"
 #include "support/AllocationMeter.h"
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/PictureContainers.h"
 #include "support/TestMain.h"
@@ -14,9 +16,25 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QMargins)
+
+namespace {
+
+int tableDepth(QTextFrame* frame)
+{
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames())
+        deepest = qMax(deepest, tableDepth(child) + (qobject_cast<QTextTable*>(child) ? 1 : 0));
+    return deepest;
+}
+
+} // namespace
 
 using vutest::pngOf;
 
@@ -39,11 +57,46 @@ void addPerson(Pb::IdSec& message, const QString& name, const QList<Category>& c
     }
 }
 
+// What a cell shows: an item's text as it is; a label's words as its markup shows them,
+// each run of one formatting after its marks: [b] bold, [i] italic, [u] underlined, [#rrggbb]
+// coloured, as in "[b]Ann[bi]Smith".
 QString cellText(QTableWidget* table, int row, int column)
 {
-    if (auto* label = qobject_cast<QLabel*>(table->cellWidget(row, column)))
-        return label->text();
-    return table->item(row, column) ? table->item(row, column)->text() : QString();
+    auto* label = qobject_cast<QLabel*>(table->cellWidget(row, column));
+    if (!label)
+        return table->item(row, column) ? table->item(row, column)->text() : QString();
+    if (label->textFormat() != Qt::RichText)
+        return QStringLiteral("not markup: ") + label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // Pieces of the same formatting side by side read as one.
+        QVector<QPair<QString, QString>> pieces; // marks, text
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QString marks;
+            if (format.fontWeight() > QFont::Normal)
+                marks += QLatin1Char('b');
+            if (format.fontItalic())
+                marks += QLatin1Char('i');
+            if (format.fontUnderline())
+                marks += QLatin1Char('u');
+            if (format.foreground().style() != Qt::NoBrush && format.foreground().color() != Qt::black)
+                marks += format.foreground().color().name();
+            const QString text = it.fragment().text().replace(QChar::LineSeparator, QLatin1Char('\n'));
+            if (!pieces.isEmpty() && pieces.last().first == marks)
+                pieces.last().second += text;
+            else
+                pieces.append({ marks, text });
+        }
+        QString line;
+        for (const auto& piece : qAsConst(pieces))
+            line += (piece.first.isEmpty() ? QString() : QLatin1Char('[') + piece.first + QLatin1Char(']'))
+                + piece.second;
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 struct Shown
@@ -73,6 +126,7 @@ private slots:
     void noPersonsGiveOneCellWithoutHeader();
     void personsFillRowsWithSpannedNames();
     void personWithoutCategoriesKeepsItsRow();
+    void markupInNamesAndPermissionsShowsContained();
     void pictureIsShownOrHidden();
     void pictureIsBoundedByTheSizeItDecodesAt_data();
     void pictureIsBoundedByTheSizeItDecodesAt();
@@ -127,11 +181,11 @@ void TestOverlayIdSec::personsFillRowsWithSpannedNames()
     QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Permissions"));
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->rowSpan(0, 0), 3);
-    QCOMPARE(cellText(table, 0, 0), QStringLiteral("<b>Ann</b><br><i>Mother</i>"));
+    QCOMPARE(cellText(table, 0, 0), QStringLiteral("[b]Ann\n[i]Mother"));
     QCOMPARE(cellText(table, 0, 1), QStringLiteral("Grades"));
-    QCOMPARE(cellText(table, 0, 2), QStringLiteral("a<br>b"));
+    QCOMPARE(cellText(table, 0, 2), QStringLiteral("a\nb"));
     QCOMPARE(cellText(table, 2, 1), QStringLiteral("Health"));
-    QCOMPARE(cellText(table, 3, 0), QStringLiteral("<b>Bob</b>"));
+    QCOMPARE(cellText(table, 3, 0), QStringLiteral("[b]Bob"));
     QCOMPARE(table->rowSpan(3, 0), 1);
     QCOMPARE(table->item(0, 1)->textAlignment(), int(Qt::AlignTop));
     // Two permissions take two lines of their one cell.
@@ -145,11 +199,39 @@ void TestOverlayIdSec::personWithoutCategoriesKeepsItsRow()
     addPerson(message, QStringLiteral("Bob"), { { QStringLiteral("Fees"), { QStringLiteral("pay") } } });
     Shown shown(message);
     QCOMPARE(shown.table->rowCount(), 2);
-    QCOMPARE(cellText(shown.table, 0, 0), QStringLiteral("<b>Ann</b>"));
+    QCOMPARE(cellText(shown.table, 0, 0), QStringLiteral("[b]Ann"));
     QCOMPARE(cellText(shown.table, 0, 1), QString());
     QCOMPARE(cellText(shown.table, 0, 2), QString());
-    QCOMPARE(cellText(shown.table, 1, 0), QStringLiteral("<b>Bob</b>"));
+    QCOMPARE(cellText(shown.table, 1, 0), QStringLiteral("[b]Bob"));
     QCOMPARE(cellText(shown.table, 1, 1), QStringLiteral("Fees"));
+}
+
+void TestOverlayIdSec::markupInNamesAndPermissionsShowsContained()
+{
+    // Names, relations and permissions are markup, placed as they came: their formatting
+    // shows, what they name outside (a picture, a background) is left out, and tables nested
+    // past the bound are written as their cells' paragraphs. A category is plain text.
+    vutest::HostileMarkup hostile;
+    QVERIFY(hostile.isReady());
+    Pb::IdSec message;
+    addPerson(message, QStringLiteral("<font color=\"#ff0000\">Ann</font>") + hostile.text(QStringLiteral("image")),
+              { { QStringLiteral("<b>Grades</b>"),
+                  { QStringLiteral("<u>read</u>"), hostile.text(QStringLiteral("background")),
+                    QStringLiteral("<table><tr><td>").repeated(30) + QStringLiteral("deep") } } },
+              QStringLiteral("<u>Mother</u>"));
+    Shown shown(message);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
+    shown.page.grab();
+    QCOMPARE(cellText(shown.table, 0, 0), QStringLiteral("[b#ff0000]Ann[b] x\n[iu]Mother"));
+    QCOMPARE(cellText(shown.table, 0, 1), QStringLiteral("<b>Grades</b>"));
+    const QString permissions = cellText(shown.table, 0, 2);
+    QVERIFY2(permissions.startsWith(QStringLiteral("[u]read\n")), qPrintable(permissions));
+    QVERIFY2(permissions.contains(QStringLiteral("\nx\n")), qPrintable(permissions));
+    QVERIFY2(permissions.contains(QStringLiteral("deep")), qPrintable(permissions));
+    QTextDocument permissionMarkup;
+    permissionMarkup.setHtml(qobject_cast<QLabel*>(shown.table->cellWidget(0, 2))->text());
+    QVERIFY(tableDepth(permissionMarkup.rootFrame()) <= BoundedMarkup::MaxTableDepth);
+    QVERIFY(!hostile.baitOpened());
 }
 
 void TestOverlayIdSec::pictureIsShownOrHidden()

@@ -9,6 +9,7 @@
 
 #include "BlobEditorActions.h"
 #include "SessionRig.h"
+#include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
@@ -307,7 +308,8 @@ void TestSessionOverlays::identityDisplaySendsNothing()
     QCOMPARE(identity->titleText(), QStringLiteral("Unknown User"));
     QVERIFY(identity->findChild<QWidget*>(QStringLiteral("imageContainer"))->isVisible());
     auto* table = identity->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
-    QCOMPARE(qobject_cast<QLabel*>(table->cellWidget(0, 2))->text(), QStringLiteral("a<br>b"));
+    // The permissions, one a line, as their markup shows them.
+    QCOMPARE(shownText(qobject_cast<QLabel*>(table->cellWidget(0, 2))), QStringLiteral("a\nb"));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_COMPARE(s.page->overlayMode(), 0);
