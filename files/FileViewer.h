@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QFont>
 #include <QString>
 
 class QCloseEvent;
@@ -29,6 +30,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void clickedSave();
@@ -38,4 +40,7 @@ private:
     Ui::FileViewer* ui;
     QByteArray m_fileBytes;
     bool m_hasFileBytes = false;
+    // The text's fixed-pitch font at the size the user chose.
+    QFont m_font;
+    bool m_fontRestorePending = false;
 };
