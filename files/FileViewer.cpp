@@ -81,11 +81,24 @@ bool FileViewer::eventFilter(QObject* watched, QEvent* event)
 
 void FileViewer::closeEvent(QCloseEvent* event)
 {
+    storeViewerSettings();
+    event->accept();
+}
+
+// Escape closes a dialog without a close event: the window and the text's size are kept as
+// when its window is closed.
+void FileViewer::done(int result)
+{
+    storeViewerSettings();
+    QDialog::done(result);
+}
+
+void FileViewer::storeViewerSettings()
+{
     QSettings settings;
     settings.beginGroup(SettingsKeys::FileViewerGroup);
     settings.setValue(SettingsKeys::Geometry, saveGeometry());
     settings.setValue(SettingsKeys::FontPointSize, ui->textEdit->font().pointSizeF());
-    event->accept();
 }
 
 void FileViewer::setFileBytes(const QByteArray& bytes)

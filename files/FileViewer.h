@@ -25,6 +25,9 @@ public:
     // The bytes of the file as they were downloaded: what Save writes.
     void setFileBytes(const QByteArray& bytes);
 
+public slots:
+    void done(int result) override;
+
 signals:
     void printFile(QString text);
 
@@ -37,6 +40,8 @@ private slots:
     void clickedPrint();
 
 private:
+    void storeViewerSettings();
+
     Ui::FileViewer* ui;
     QByteArray m_fileBytes;
     bool m_hasFileBytes = false;

@@ -42,13 +42,16 @@ void ctrlWheel(QTextEdit* edit, int steps)
 void TestTextViewerZoom::ctrlWheelZoomsAndTheNextViewerKeepsTheSize_data()
 {
     QTest::addColumn<int>("steps");
-    QTest::newRow("two steps larger") << 2;
-    QTest::newRow("one step smaller") << -1;
+    // Closed by its window's close, or by Escape (a dialog's closing without a close event).
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("two steps larger, window closed") << 2 << false;
+    QTest::newRow("one step smaller, Escape") << -1 << true;
 }
 
 void TestTextViewerZoom::ctrlWheelZoomsAndTheNextViewerKeepsTheSize()
 {
     QFETCH(int, steps);
+    QFETCH(bool, escape);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     qreal zoomed = 0;
     {
@@ -72,7 +75,11 @@ void TestTextViewerZoom::ctrlWheelZoomsAndTheNextViewerKeepsTheSize()
         QTRY_COMPARE(edit->font().styleHint(), QFont::TypeWriter);
         QCOMPARE(edit->font().family(), fixed.family());
         QCOMPARE(edit->font().pointSizeF(), zoomed);
-        first.close();
+        if (escape)
+            QTest::keyClick(edit, Qt::Key_Escape);
+        else
+            first.close();
+        QVERIFY(!first.isVisible());
     }
     QCOMPARE(
         QSettings().value(SettingsKeys::FileViewerGroup + QStringLiteral("/") + SettingsKeys::FontPointSize).toReal(),
