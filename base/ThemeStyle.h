@@ -18,7 +18,6 @@ public:
 
     // An invalid colour (a theme without one) leaves disabled icons to the base style.
     void setDisabledIconColour(const QColor& colour);
-    QColor disabledIconColour() const { return m_disabledIconColour; }
 
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override;
 
