@@ -27,8 +27,6 @@ vu_add_test(tst_savefilehelper SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_savefilehel
 # machine.
 vu_add_test(tst_fileviewers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fileviewers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerFixtures.h ${CMAKE_CURRENT_LIST_DIR}/fixtures/pdfs.qrc)
-# The text viewer's zoom under the application's style sheet.
-vu_add_test(tst_textviewerzoom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textviewerzoom.cpp)
 # The internal web browser page on the web engine, against the loopback HTTP server.
 vu_add_test(tst_browserwidget SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_browserwidget.cpp LIBS vupeer)
 vu_use_web_pages(tst_browserwidget)
@@ -41,3 +39,5 @@ vu_use_web_pages(tst_webpagesloader)
 # The listing's table on its own model: orders, cells, hostile listings and the most entries shown.
 vu_add_test(tst_filelisting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filelisting.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
   LIBS vupeer FIXTURES vucerts)
+# The text viewer's zoom under the application's style sheet.
+vu_add_test(tst_textviewerzoom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textviewerzoom.cpp)
