@@ -2,18 +2,44 @@
 
 #include "base/IconCache.h"
 #include "base/SettingsKeys.h"
+#include "base/ThemeStyle.h"
 #include "resources/VuResources.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyleFactory>
 
 StyleManager* StyleManager::m_instance = nullptr;
+
+namespace {
+
+// The application's style, which draws the disabled icons in the theme's colour. The
+// application owns it; the pointer clears itself should the application take another.
+QPointer<ThemeStyle> s_themeStyle;
+
+ThemeStyle* installThemeStyle(QApplication* application)
+{
+    if (s_themeStyle)
+        return s_themeStyle;
+    // Built on the application's style (the client's "fusion"); the wrapper of an installed
+    // style sheet has no name, and fusion stands in.
+    QStyle* base = QStyleFactory::create(QApplication::style()->objectName());
+    if (!base)
+        base = QStyleFactory::create(QStringLiteral("fusion"));
+    s_themeStyle = new ThemeStyle(base);
+    application->setStyle(s_themeStyle);
+    return s_themeStyle;
+}
+
+} // namespace
 
 StyleManager::StyleManager()
 {
@@ -239,8 +265,11 @@ void StyleManager::apply()
     // time in whole seconds; a rewrite of the same size within one second would otherwise
     // show the previous theme's icons.
     QPixmapCache::clear();
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        installThemeStyle(application)
+            ->setDisabledIconColour(QColor(vars.value(QStringLiteral("icon_page_disabled")).toString()));
         application->setStyleSheet(sheet);
+    }
 
     emit themeChanged();
 }

@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -188,4 +190,65 @@ void ensureWidgetWithinDesktop(QWidget* widget)
         return;
     qInfo() << "Moving dialog geometry onto desktop.  was:" << was << "   avail:" << area << "   adjusted:" << adjusted;
     widget->setGeometry(adjusted);
+}
+
+namespace {
+
+double linearChannel(double channel)
+{
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(const QColor& colour)
+{
+    return 0.2126 * linearChannel(colour.redF()) + 0.7152 * linearChannel(colour.greenF())
+        + 0.0722 * linearChannel(colour.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readableOn(const QColor& colour, const QList<QColor>& backgrounds, double minimum)
+{
+    QList<QColor> valid;
+    for (const QColor& background : backgrounds) {
+        if (background.isValid())
+            valid.append(background);
+    }
+    const auto worstContrast = [&valid](const QColor& candidate) {
+        double worst = 21;
+        for (const QColor& background : qAsConst(valid))
+            worst = std::min(worst, contrastRatio(candidate, background));
+        return worst;
+    };
+    if (valid.isEmpty() || worstContrast(colour) >= minimum)
+        return colour;
+
+    const QColor hsl = colour.toHsl();
+    constexpr int Steps = 255;
+    QColor best = colour;
+    double bestWorst = worstContrast(colour);
+    // Out from the colour's own lightness, one step each way at a time: the first that reads
+    // is the nearest.
+    for (int distance = 1; distance <= Steps; ++distance) {
+        for (const int lightness : { hsl.lightness() + distance, hsl.lightness() - distance }) {
+            if (lightness < 0 || lightness > Steps)
+                continue;
+            const QColor candidate = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness, colour.alpha());
+            const double worst = worstContrast(candidate);
+            if (worst >= minimum)
+                return candidate.toRgb();
+            if (worst > bestWorst) {
+                best = candidate.toRgb();
+                bestWorst = worst;
+            }
+        }
+    }
+    return best;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <string>
@@ -48,3 +50,13 @@ QByteArray colorizeSvg(const QByteArray& svg, const QString& color);
 
 // Pulls a top-level window back within the available desktop, shrinking it if needed.
 void ensureWidgetWithinDesktop(QWidget* widget);
+
+// The contrast of two colours as the accessibility guidelines measure it: the ratio of
+// their relative luminances, each plus 0.05, from 1 (alike) to 21 (black and white).
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The colour of the given one's hue and saturation whose contrast with every background is
+// at least minimum, as near the given lightness as can be: the colour itself when it reads
+// already. When no lightness reaches the minimum, the one of the best worst contrast.
+// Invalid backgrounds are left out; with none, the colour is returned as it is.
+QColor readableOn(const QColor& colour, const QList<QColor>& backgrounds, double minimum);

@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -34,6 +35,12 @@ DictEditTestDialog::DictEditTestDialog(const QStringList& names, const QHash<QSt
     }
     m_ui->varsContainer->setLayout(grid);
     scrollRowsTallerThanTheScreen();
+    // The values are what the user came to type: the first takes the focus (without rows OK
+    // keeps it), and Return in any of them presses OK. The rows follow the buttons in the
+    // focus chain, so Tab goes from the last row to OK. Set once the rows have their place:
+    // moving a widget clears the focus inside it.
+    if (QLayoutItem* first = grid->itemAtPosition(0, 1))
+        first->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void DictEditTestDialog::scrollRowsTallerThanTheScreen()

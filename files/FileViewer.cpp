@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
 
 FileViewer::FileViewer(const QString& text, QWidget* parent)
     : QDialog(parent)
@@ -27,16 +28,14 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
     const qreal pointSize = settings.value(SettingsKeys::FontPointSize, ui->textEdit->font().pointSizeF()).toReal();
     settings.endGroup();
 
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
+    m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_font.setStyleHint(QFont::TypeWriter);
     if (pointSize > 0)
-        font.setPointSizeF(pointSize);
-    ui->textEdit->setFont(font);
-    // The application style sheet gives every widget the body font; this control keeps
-    // its fixed-pitch font and size.
-    ui->textEdit->setStyleSheet(QStringLiteral("QTextEdit { font-family: \"%1\"; font-size: %2pt; }")
-                                    .arg(font.family())
-                                    .arg(font.pointSizeF()));
+        m_font.setPointSizeF(pointSize);
+    // Styled first, with the plain font: what a later change of style gives back.
+    ui->textEdit->ensurePolished();
+    ui->textEdit->installEventFilter(this);
+    ui->textEdit->setFont(m_font);
 
     // As the control's own automatic detection would, but through the document that loads
     // nothing from outside.
@@ -56,13 +55,51 @@ FileViewer::~FileViewer()
     delete ui;
 }
 
+// The control zooms by setting its own font, a point a wheel step, which is the size it then
+// keeps. The application style sheet gives every widget the body font and size each time it
+// is applied (at a change of theme or scale), and its removal gives back the font the control
+// had when it was first styled: the control takes its fixed-pitch font at its last size back
+// once the style is in place. A style sheet of the control's own would keep the font, but
+// would undo every zoom.
+bool FileViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->textEdit && event->type() == QEvent::FontChange) {
+        const QFont font = ui->textEdit->font();
+        // The zoom keeps the font's family and kind; the style sheet's font, and the plain one
+        // the control had when it was first styled, are of another kind.
+        if (font.family() == m_font.family() && font.styleHint() == m_font.styleHint()) {
+            m_font.setPointSizeF(font.pointSizeF());
+        } else if (!m_fontRestorePending) {
+            m_fontRestorePending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_fontRestorePending = false;
+                ui->textEdit->setFont(m_font);
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void FileViewer::closeEvent(QCloseEvent* event)
+{
+    storeViewerSettings();
+    event->accept();
+}
+
+// Escape closes a dialog without a close event: the window and the text's size are kept as
+// when its window is closed.
+void FileViewer::done(int result)
+{
+    storeViewerSettings();
+    QDialog::done(result);
+}
+
+void FileViewer::storeViewerSettings()
 {
     QSettings settings;
     settings.beginGroup(SettingsKeys::FileViewerGroup);
     settings.setValue(SettingsKeys::Geometry, saveGeometry());
     settings.setValue(SettingsKeys::FontPointSize, ui->textEdit->font().pointSizeF());
-    event->accept();
 }
 
 void FileViewer::setFileBytes(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QFont>
 #include <QString>
 
 class QCloseEvent;
@@ -24,18 +25,27 @@ public:
     // The bytes of the file as they were downloaded: what Save writes.
     void setFileBytes(const QByteArray& bytes);
 
+public slots:
+    void done(int result) override;
+
 signals:
     void printFile(QString text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void clickedSave();
     void clickedPrint();
 
 private:
+    void storeViewerSettings();
+
     Ui::FileViewer* ui;
     QByteArray m_fileBytes;
     bool m_hasFileBytes = false;
+    // The text's fixed-pitch font at the size the user chose.
+    QFont m_font;
+    bool m_fontRestorePending = false;
 };

@@ -5,3 +5,5 @@ vu_add_test(tst_themerendering SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_themerender
 # Runs the built client beside it, as another client of the same user.
 target_compile_definitions(tst_themerendering PRIVATE VU_CLIENT_EXECUTABLE="$<TARGET_FILE:vuclient>")
 add_dependencies(tst_themerendering vuclient)
+# Pictures of the controls the client disables, in both states, under every theme.
+vu_add_test(tst_themestyle SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_themestyle.cpp LIBS vupeer)

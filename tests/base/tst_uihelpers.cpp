@@ -80,6 +80,11 @@ private slots:
     void movingAWindowIsLogged();
 
     void deletingNestedLayoutsDeletesEveryWidget();
+
+    void contrastRatios_data();
+    void contrastRatios();
+    void readableColours_data();
+    void readableColours();
 };
 
 void TestUiHelpers::initTestCase()
@@ -242,6 +247,55 @@ void TestUiHelpers::svgRecolouring()
     const QByteArray result = colorizeSvg(svg, QStringLiteral("#123456"));
     QCOMPARE(normalisedSvg(result), normalisedSvg(expected));
     QVERIFY2(!result.contains('\n'), result.constData()); // written without indentation
+}
+
+void TestUiHelpers::contrastRatios_data()
+{
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black, the same") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("alike") << QColor("#294262") << QColor("#294262") << 1.0;
+    QTest::newRow("the guidelines' mid grey on white") << QColor("#767676") << QColor(Qt::white) << 4.54;
+    QTest::newRow("dark red on the dark theme's fields") << QColor(Qt::darkRed) << QColor("#1E3350") << 1.17;
+}
+
+void TestUiHelpers::contrastRatios()
+{
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(contrastRatio(first, second) - ratio) < 0.01,
+             qPrintable(QString::number(contrastRatio(first, second))));
+}
+
+void TestUiHelpers::readableColours_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QList<QColor>>("backgrounds");
+    // The colour itself where it reads; else one of its hue that does.
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("dark red on white") << QColor(Qt::darkRed) << QList<QColor> { Qt::white, QColor("#F2F2F2") } << true;
+    QTest::newRow("dark red on dark blues")
+        << QColor(Qt::darkRed) << QList<QColor> { QColor("#1E3350"), QColor("#24406A"), QColor("#2F4B70") } << false;
+    QTest::newRow("light grey on white darkens") << QColor("#DDDDDD") << QList<QColor> { Qt::white } << false;
+    QTest::newRow("no background") << QColor(Qt::darkRed) << QList<QColor> { QColor() } << true;
+}
+
+void TestUiHelpers::readableColours()
+{
+    QFETCH(QColor, colour);
+    QFETCH(QList<QColor>, backgrounds);
+    QFETCH(bool, kept);
+    const QColor readable = readableOn(colour, backgrounds, 4.5);
+    QCOMPARE(readable == colour, kept);
+    for (const QColor& background : backgrounds) {
+        if (background.isValid())
+            QVERIFY2(contrastRatio(readable, background) >= 4.5,
+                     qPrintable(readable.name() + " on " + background.name()));
+    }
+    QCOMPARE(readable.hslHue(), colour.hslHue());
 }
 
 void TestUiHelpers::windowsAreKeptWithinTheDesktop_data()

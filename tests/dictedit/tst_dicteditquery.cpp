@@ -1,5 +1,7 @@
 #include "DictEditRig.h"
 
+#include "base/StyleManager.h"
+#include "base/UiHelpers.h"
 #include "connection/ProtocolUtil.h"
 #include "dictedit/DictEditTaskWidget.h"
 #include "dictedit/DictEditTestDialog.h"
@@ -112,6 +114,10 @@ private slots:
     void textsOutsideLatin1AreNotTested();
     void answers_data();
     void answers();
+    void unknownNamesReadInEveryTheme_data();
+    void unknownNamesReadInEveryTheme();
+    void typingStartsInTheFirstValue_data();
+    void typingStartsInTheFirstValue();
 };
 
 void DictEditQueryTest::init()
@@ -476,6 +482,110 @@ void DictEditQueryTest::answers()
     QTRY_VERIFY(answer.answered());
     QCOMPARE(informative, success == 1 ? QStringLiteral("42 rows") : QStringLiteral("no such table"));
     QCOMPARE(log.countContaining(QtInfoMsg, logged), 1);
+}
+
+void DictEditQueryTest::unknownNamesReadInEveryTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    // Whether the theme keeps dark red, which reads on its light fields.
+    QTest::addColumn<bool>("darkRed");
+    QTest::newRow("light") << "Default (Light)" << true;
+    QTest::newRow("dark") << "Default (Dark)" << false;
+    QTest::newRow("high contrast") << "High Contrast" << true;
+}
+
+// An unknown placeholder's mark stands out from the editor's fill, editable or not, in every
+// theme; the page follows a change of theme while it is open.
+void DictEditQueryTest::unknownNamesReadInEveryTheme()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, darkRed);
+    StyleManager::init();
+    DictEditRig rig;
+    dictedit::BeginDictionaryEdit edit;
+    for (bool isMutable : { true, false }) {
+        *edit.add_dictionary_sources()
+            = PeerDictEditApp::source(isMutable ? QStringLiteral("Open") : QStringLiteral("Fixed"), Source::QUERY,
+                                      isMutable, QStringLiteral("select @@Nowhere"));
+    }
+    rig.beginEdit(edit);
+    rig.page->resize(900, 800);
+    rig.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+    StyleManager::instance()->updateThemeName(theme);
+
+    auto* definition = rig.find<QPlainTextEdit>("dataDefinitionEdit");
+    for (const QString& source : { QStringLiteral("Fixed"), QStringLiteral("Open") }) {
+        rig.find<QComboBox>("dataSourceName")->setCurrentText(source);
+        QCOMPARE(definition->isEnabled(), source == QLatin1String("Open"));
+        const QList<Span> spans = formatsOf(definition);
+        QCOMPARE(spans.size(), 1);
+        const QColor mark = spans[0].format.foreground().color();
+        if (darkRed)
+            QCOMPARE(mark, QColor(Qt::darkRed));
+        // The fill as drawn, inside the frame.
+        const QImage shot = definition->viewport()->grab().toImage();
+        const QColor fill = shot.pixelColor(shot.width() - 4, shot.height() - 4);
+        QVERIFY2(contrastRatio(mark, fill) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2 of %3: %4:1")
+                                .arg(mark.name(), fill.name(), source)
+                                .arg(contrastRatio(mark, fill), 0, 'f', 1)));
+    }
+    StyleManager::instance()->updateThemeName(QStringLiteral("Default (Light)"));
+}
+
+void DictEditQueryTest::typingStartsInTheFirstValue_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QStringList>("typed");
+    QTest::newRow("three values, typed at once")
+        << "select * from staff where dept = @@Dept and year = @@Year and term = @@Term"
+        << QStringList { "Kings", "2024", "Spring" };
+    QTest::newRow("no values: OK has the focus") << "select 1" << QStringList();
+}
+
+// The test dialog opens where the user types: the first value, Tab to the next, Return to
+// run the test with what was typed. Without values, Return on OK runs it at once.
+void DictEditQueryTest::typingStartsInTheFirstValue()
+{
+    QFETCH(QString, definition);
+    QFETCH(QStringList, typed);
+    DictEditRig rig;
+    openQuery(rig, definition);
+    rig.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+    DictEditTestDialog* dialog = openTestDialog(rig);
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // The desktop gives the new window the keyboard, and the window its focus widget.
+    dialog->activateWindow();
+    QTRY_VERIFY(dialog->isActiveWindow());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus, dialog->focusWidget());
+    if (typed.isEmpty()) {
+        auto* ok = qobject_cast<QPushButton*>(focus);
+        QVERIFY(ok);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+    } else {
+        QCOMPARE(qobject_cast<QLineEdit*>(focus), dialog->findChildren<QLineEdit*>().at(0));
+    }
+    rig.sent.clear();
+    for (int i = 0; i < typed.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), typed.at(i));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(rig.sent.size(), 1);
+    const dictedit::TestQuery test = rig.lastSent().test_query();
+    QCOMPARE(QString::fromStdString(test.query()), definition);
+    QCOMPARE(test.values_size(), typed.size());
+    const QStringList names = { "Dept", "Year", "Term" };
+    for (int i = 0; i < typed.size(); ++i) {
+        QCOMPARE(QString::fromStdString(test.values(i).key()), names.at(i));
+        QCOMPARE(QString::fromStdString(test.values(i).val()), typed.at(i));
+    }
 }
 
 VU_TEST_MAIN(DictEditQueryTest)

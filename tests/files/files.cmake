@@ -39,3 +39,5 @@ vu_use_web_pages(tst_webpagesloader)
 # The listing's table on its own model: orders, cells, hostile listings and the most entries shown.
 vu_add_test(tst_filelisting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filelisting.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserRig.h
   LIBS vupeer FIXTURES vucerts)
+# The text viewer's zoom under the application's style sheet.
+vu_add_test(tst_textviewerzoom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textviewerzoom.cpp)
