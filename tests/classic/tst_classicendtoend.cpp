@@ -121,9 +121,17 @@ ClassicApplicationWidget* TestClassicEndToEnd::openDemo()
     PeerDemoMenu::addDemos(*m_launcher);
     m_launcher->setOpenAfterLogin(PeerDemoMenu::ClassicDemoPath);
     logInWith();
-    if (!QTest::qWaitFor([this] { return pages().size() == 1 && pages().first()->getField(1, "number"); }, 10000))
-        return nullptr;
-    return pages().first();
+    // The demo sends its fields one envelope each after the screen, and the status line
+    // last: the page is whole once the status line speaks.
+    const bool whole = QTest::qWaitFor(
+        [this] {
+            if (pages().size() != 1 || !pages().first()->getField(1, "number"))
+                return false;
+            const auto* status = pages().first()->findChild<QLabel*>("statusLabel");
+            return status && !status->text().isEmpty();
+        },
+        10000);
+    return whole ? pages().first() : nullptr;
 }
 
 std::unique_ptr<PeerClassicApp> TestClassicEndToEnd::showScreen(quint16 channel, quint32 pid)
