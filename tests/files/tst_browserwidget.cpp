@@ -530,7 +530,8 @@ private slots:
         // machine it does): then the next page is asked for again.
         for (int attempt = 0; attempt < 3 && page->title() != QLatin1String("Peer Web Page"); ++attempt) {
             page->setUrl(server.url("/page"));
-            QTest::qWaitFor([&page] { return page->title() == QLatin1String("Peer Web Page"); }, 30000);
+            // The loop's own test reads the title again; the wait's answer says nothing more.
+            (void)QTest::qWaitFor([&page] { return page->title() == QLatin1String("Peer Web Page"); }, 30000);
         }
         QCOMPARE(page->title(), QStringLiteral("Peer Web Page"));
         QVERIFY(m_desktop.urls.isEmpty());
