@@ -3,6 +3,7 @@
 #include "base/UiHelpers.h"
 
 #include "classic/ClassicApplicationWidget.h"
+#include "classic/VuFieldWidget.h"
 #include "dictedit/DictEditRig.h"
 #include "files/FileBrowser.h"
 #include "files/PdfFileViewer.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -44,6 +46,8 @@ private slots:
     void disabledControlsLookIt_data();
     void disabledControlsLookIt();
     void disabledPicturesKeepTheirColours();
+    void readOnlyFieldsLookIt_data();
+    void readOnlyFieldsLookIt();
 };
 
 namespace {
@@ -317,6 +321,65 @@ void TestThemeStyle::disabledPicturesKeepTheirColours()
     const QImage dimmedPicture = QIcon(QPixmap::fromImage(picture)).pixmap(16, QIcon::Disabled).toImage();
     QVERIFY(dimmedPicture.pixelColor(2, 8) != dimmedPicture.pixelColor(13, 8));
     QVERIFY(dimmedPicture.pixelColor(2, 8) != disabledColour);
+}
+
+void TestThemeStyle::readOnlyFieldsLookIt_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("attributes");
+    QTest::addColumn<int>("type");
+    const struct
+    {
+        const char* name;
+        int attributes;
+        VuFieldWidget::VuFieldColumnType type;
+    } kinds[] = {
+        { "entry", 0, VuFieldWidget::VUGUI_CHAR },
+        { "identity", VuFieldWidget::AttrIdentifier, VuFieldWidget::VUGUI_CHAR },
+        { "date", 0, VuFieldWidget::VUGUI_DATE },
+        { "text blob", 0, VuFieldWidget::VUGUI_BLOB },
+    };
+    for (const char* theme : { "Default (Light)", "Default (Dark)", "High Contrast", ExternalTheme }) {
+        for (const auto& kind : kinds)
+            QTest::addRow("%s, %s", theme, kind.name) << theme << kind.attributes << int(kind.type);
+    }
+}
+
+// A classic field the server makes read-only (while the ring menu has the keyboard, say)
+// shows it in its text box, whatever kind of field it is; made editable again, it loses it.
+// The field is taken whole: a read-only one may draw its box without a line edit of its own.
+void TestThemeStyle::readOnlyFieldsLookIt()
+{
+    QFETCH(QString, theme);
+    QFETCH(int, attributes);
+    QFETCH(int, type);
+    StyleManager::instance()->updateThemeName(theme);
+
+    QWidget window;
+    // Holds the keyboard, which would give the field's box the focus fill.
+    auto* elsewhere = new QPushButton(QStringLiteral("Elsewhere"), &window);
+    auto* field = new VuFieldWidget(&window);
+    field->setObjectName(QStringLiteral("field"));
+    field->setDisplayAttributes(VuFieldWidget::VuDisplayAttributes(attributes), VuFieldWidget::VuFieldColumnType(type));
+    field->setData(QStringLiteral("2026"));
+    // Placed as a page places it: no taller than it asks to be, so that what shows is its box.
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(field);
+    column->addWidget(elsewhere);
+    column->addStretch(1);
+    window.resize(300, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    elsewhere->setFocus();
+    const QColor editable(StyleManager::varValue(QStringLiteral("color_field_bg")));
+    const QColor readOnly(StyleManager::varValue(QStringLiteral("color_field_readonly_bg")));
+    QVERIFY(editable != readOnly);
+    QTRY_COMPARE(lookOf(shotOf(field)).face, editable);
+    field->setReadOnly(true);
+    QTRY_COMPARE(lookOf(shotOf(field)).face, readOnly);
+    field->setReadOnly(false);
+    QTRY_COMPARE(lookOf(shotOf(field)).face, editable);
 }
 
 VU_TEST_MAIN(TestThemeStyle)
