@@ -309,6 +309,7 @@ void PdfFileViewer::documentLoaded()
         delete errorLabel;
         errorLabel = nullptr;
         ui->pdfView->show();
+        setZoomUsable(true);
     }
     const QString title = document->metaData(QPdfDocument::Title).toString();
     if (!title.isEmpty())
@@ -331,4 +332,14 @@ void PdfFileViewer::showLoadError()
         QStringLiteral("Unable to show '%1': %2")
             .arg(shownName(name, errorLabel->fontMetrics()), documentErrorText(document->error(), data)));
     ui->pdfView->hide();
+    setZoomUsable(false);
+}
+
+void PdfFileViewer::setZoomUsable(bool usable)
+{
+    zoomSelector->setEnabled(usable);
+    for (const char* button : { "buttonZoomOut", "buttonZoomIn" }) {
+        if (auto* zoom = findChild<QPushButton*>(QLatin1String(button)))
+            zoom->setEnabled(usable);
+    }
 }

@@ -56,6 +56,8 @@ private:
     // Reads each page's size; a document with a page of no finite, positive size is damaged.
     void documentLoaded();
     void showLoadError();
+    // The zoom's controls can be used only while there are pages to zoom.
+    void setZoomUsable(bool usable);
 
     Ui::PdfFileViewer* ui;
     ZoomSelector* zoomSelector;

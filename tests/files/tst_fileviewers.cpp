@@ -569,6 +569,13 @@ private slots:
             QVERIFY(view->isHidden());
             QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 0"));
         }
+        // The zoom can be used while there are pages to zoom, and only then.
+        QCOMPARE(zoomOf(&viewer)->isEnabled(), shown);
+        for (const char* button : { "buttonZoomOut", "buttonZoomIn" }) {
+            auto* zoom = viewer.findChild<QPushButton*>(QLatin1String(button));
+            QVERIFY(zoom);
+            QCOMPARE(zoom->isEnabled(), shown);
+        }
         const qreal pixelsPerPoint = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
         for (const char* zoom : { "400%", "Fit Width", "Fit Page", "12%" }) {
             zoomOf(&viewer)->setCurrentText(QString::fromLatin1(zoom));
