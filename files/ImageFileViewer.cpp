@@ -33,8 +33,20 @@ ImageFileViewer::~ImageFileViewer()
 
 void ImageFileViewer::closeEvent(QCloseEvent* event)
 {
-    QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
+    storeGeometry();
     event->accept();
+}
+
+// Escape closes a dialog without a close event: the window is kept as when it is closed.
+void ImageFileViewer::done(int result)
+{
+    storeGeometry();
+    QDialog::done(result);
+}
+
+void ImageFileViewer::storeGeometry()
+{
+    QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
 }
 
 void ImageFileViewer::clickedSave()

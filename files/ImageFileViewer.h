@@ -21,11 +21,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
 
 private slots:
     void clickedSave();
 
 private:
+    void storeGeometry();
+
     Ui::ImageFileViewer* ui;
     QString name;
     QByteArray data;

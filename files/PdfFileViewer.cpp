@@ -205,8 +205,20 @@ PdfFileViewer::~PdfFileViewer()
 
 void PdfFileViewer::closeEvent(QCloseEvent* event)
 {
-    QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
+    storeGeometry();
     event->accept();
+}
+
+// Escape closes a dialog without a close event: the window is kept as when it is closed.
+void PdfFileViewer::done(int result)
+{
+    storeGeometry();
+    QDialog::done(result);
+}
+
+void PdfFileViewer::storeGeometry()
+{
+    QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
 }
 
 void PdfFileViewer::clickedSave()

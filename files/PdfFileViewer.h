@@ -36,6 +36,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -56,6 +57,7 @@ private:
     // Reads each page's size; a document with a page of no finite, positive size is damaged.
     void documentLoaded();
     void showLoadError();
+    void storeGeometry();
     // The zoom's controls can be used only while there are pages to zoom.
     void setZoomUsable(bool usable);
 

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <memory>
 
 using vutest::ModalAnswerer;
 using vutest::SaveDialogAnswer;
@@ -103,6 +104,44 @@ private slots:
         FileViewer second(QStringLiteral("y"));
         QCOMPARE(second.size(), QSize(500, 300));
         QCOMPARE(second.findChild<QTextEdit*>(QStringLiteral("textEdit"))->font().pointSizeF(), zoomedSize);
+    }
+
+    void pictureViewersKeepTheirWindowClosedEitherWay_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("byEscape");
+        for (const char* kind : { "image", "pdf" }) {
+            QTest::addRow("%s, closed", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, Escape", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void pictureViewersKeepTheirWindowClosedEitherWay()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, byEscape);
+        QSettings().remove(QStringLiteral("FileViewer"));
+        const QByteArray image = vutest::makeImage("PNG", QSize(40, 30));
+        QPixmap pixmap;
+        QVERIFY(pixmap.loadFromData(image));
+        const auto make = [&]() -> std::unique_ptr<QDialog> {
+            if (kind == QLatin1String("image"))
+                return std::make_unique<ImageFileViewer>(QStringLiteral("seal.png"), image, pixmap);
+            return std::make_unique<PdfFileViewer>(QStringLiteral("timetable.pdf"), vutest::makePdf(1));
+        };
+        {
+            std::unique_ptr<QDialog> first = make();
+            first->show();
+            QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+            first->setGeometry(60, 70, 520, 310);
+            QTRY_COMPARE(first->size(), QSize(520, 310));
+            if (byEscape)
+                QTest::keyClick(first.get(), Qt::Key_Escape);
+            else
+                first->close();
+            QVERIFY(first->isHidden());
+        }
+        std::unique_ptr<QDialog> second = make();
+        QCOMPARE(second->size(), QSize(520, 310));
     }
 
     void textViewerShowsMarkupFormattedAndPrintsPlainText()
