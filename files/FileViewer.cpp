@@ -7,7 +7,6 @@
 
 #include "ui_FileViewer.h"
 
-#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QSettings>
@@ -80,14 +79,8 @@ bool FileViewer::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void FileViewer::closeEvent(QCloseEvent* event)
-{
-    storeViewerSettings();
-    event->accept();
-}
-
-// Escape closes a dialog without a close event: the window and the text's size are kept as
-// when its window is closed.
+// Every way the viewer closes ends here: Escape, and closing its window, which rejects a
+// dialog that is shown. The window and the text's size are kept for the next viewer.
 void FileViewer::done(int result)
 {
     storeViewerSettings();

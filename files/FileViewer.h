@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QString>
 
-class QCloseEvent;
 namespace Ui {
 class FileViewer;
 }
@@ -32,7 +31,6 @@ signals:
     void printFile(QString text);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:

@@ -5,7 +5,6 @@
 
 #include "ui_ImageFileViewer.h"
 
-#include <QCloseEvent>
 #include <QPixmap>
 #include <QSettings>
 
@@ -31,22 +30,12 @@ ImageFileViewer::~ImageFileViewer()
     delete ui;
 }
 
-void ImageFileViewer::closeEvent(QCloseEvent* event)
-{
-    storeGeometry();
-    event->accept();
-}
-
-// Escape closes a dialog without a close event: the window is kept as when it is closed.
+// Every way the viewer closes ends here: Escape, and closing its window, which rejects a
+// dialog that is shown. The window is kept for the next viewer.
 void ImageFileViewer::done(int result)
 {
-    storeGeometry();
-    QDialog::done(result);
-}
-
-void ImageFileViewer::storeGeometry()
-{
     QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
+    QDialog::done(result);
 }
 
 void ImageFileViewer::clickedSave()

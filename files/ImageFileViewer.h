@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QString>
 
-class QCloseEvent;
 class QPixmap;
 namespace Ui {
 class ImageFileViewer;
@@ -19,16 +18,13 @@ public:
     ImageFileViewer(const QString& name, const QByteArray& data, const QPixmap& pixmap, QWidget* parent = nullptr);
     ~ImageFileViewer() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+public slots:
     void done(int result) override;
 
 private slots:
     void clickedSave();
 
 private:
-    void storeGeometry();
-
     Ui::ImageFileViewer* ui;
     QString name;
     QByteArray data;

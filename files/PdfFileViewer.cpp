@@ -9,7 +9,6 @@
 #include "ui_PdfFileViewer.h"
 
 #include <QBuffer>
-#include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -203,22 +202,12 @@ PdfFileViewer::~PdfFileViewer()
     delete ui;
 }
 
-void PdfFileViewer::closeEvent(QCloseEvent* event)
-{
-    storeGeometry();
-    event->accept();
-}
-
-// Escape closes a dialog without a close event: the window is kept as when it is closed.
+// Every way the viewer closes ends here: Escape, and closing its window, which rejects a
+// dialog that is shown. The window is kept for the next viewer.
 void PdfFileViewer::done(int result)
 {
-    storeGeometry();
-    QDialog::done(result);
-}
-
-void PdfFileViewer::storeGeometry()
-{
     QSettings().setValue(SettingsKeys::inGroup(SettingsKeys::FileViewerGroup, SettingsKeys::Geometry), saveGeometry());
+    QDialog::done(result);
 }
 
 void PdfFileViewer::clickedSave()

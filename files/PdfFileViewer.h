@@ -8,7 +8,6 @@
 #include <QVector>
 
 class PageSelector;
-class QCloseEvent;
 class QLabel;
 class QPdfDocument;
 class ZoomSelector;
@@ -34,9 +33,10 @@ public:
     static constexpr int ErrorNameCharacters = 200;
     static constexpr int ErrorWordCharacters = 40;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+public slots:
     void done(int result) override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -57,7 +57,6 @@ private:
     // Reads each page's size; a document with a page of no finite, positive size is damaged.
     void documentLoaded();
     void showLoadError();
-    void storeGeometry();
     // The zoom's controls can be used only while there are pages to zoom.
     void setZoomUsable(bool usable);
 
