@@ -3,6 +3,7 @@
 #include "app/BuiltInFonts.h"
 #include "base/MessageBoxTexts.h"
 #include "base/DeferredModals.h"
+#include "base/ModalLoops.h"
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
 #include "connection/HubConnection.h"
@@ -325,8 +326,7 @@ void Runner::promptForCredentials()
 {
     m_loginUnderWay = false;
     abandonOpenChoices();
-    if (m_mainWindow)
-        m_mainWindow->hide();
+    suspendSession();
     instantiateLoginDialog();
 
     QList<HostInfo> hosts = hostList();
@@ -360,6 +360,43 @@ void Runner::promptForCredentials()
     m_loginDialog->show();
     m_loginDialog->raise();
     m_loginDialog->activateWindow();
+    if (m_lostLinkBox)
+        m_lostLinkBox->raise();
+}
+
+void Runner::suspendSession()
+{
+    // Once, as the session leaves the screen: any modal question open then is the lost
+    // session's (or its link's), and would keep the keyboard and the mouse from the log-in
+    // dialog. Later, the log-in road's own questions are its own business.
+    if (!m_mainWindow || m_mainWindow->isSessionSuspended())
+        return;
+    const int ended = ModalLoops::cancelAll();
+    if (ended > 0)
+        qInfo() << "Runner::suspendSession() - cancelled" << ended << "open dialogs of the session";
+    // The questions just cancelled return one by one; one may have ended the window.
+    if (m_mainWindow)
+        m_mainWindow->suspendSession();
+}
+
+void Runner::tellApplicationsClosed()
+{
+    // Once per loss: a box still open from this loss is not repeated.
+    if (m_lostLinkBox)
+        return;
+    QWidget* with = m_loginDialog ? static_cast<QWidget*>(m_loginDialog.data()) : m_mainWindow.data();
+    QMessageBox* box = newBox(with, QMessageBox::Critical, tr("Connection Error"),
+                              tr("VU applications were closed due to lost connection."));
+    box->setWindowTitle(m_mainWindow ? m_mainWindow->windowTitle() : QGuiApplication::applicationDisplayName());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    // The log-in dialog keeps the keyboard; the box, shown after it, lies over it.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_lostLinkBox = box;
+    box->show();
+    box->raise();
+    if (m_loginDialog)
+        m_loginDialog->activateWindow();
 }
 
 void Runner::loginDialogAccepted()
@@ -454,10 +491,14 @@ void Runner::connectionConnected()
         connect(m_mainWindow, &MainWindow::hubChannelMessageSend, m_hub, &HubConnection::channelMessageSend);
         connect(m_mainWindow, &MainWindow::requestChangePassword, m_hub, &HubConnection::changePassword);
         connect(m_hub, &HubConnection::changePasswordResult, m_mainWindow, &MainWindow::changePasswordResult);
+        connect(m_mainWindow, &MainWindow::applicationsClosed, this, &Runner::tellApplicationsClosed);
     } else {
         m_mainWindow->setEnabled(true);
     }
 
+    // Someone logged in: the message of the last loss has been seen.
+    if (m_lostLinkBox)
+        m_lostLinkBox->close();
     if (m_loginDialog) {
         // Deleted from the event loop: this may run inside a signal of one of the dialog's
         // own children.
@@ -466,7 +507,11 @@ void Runner::connectionConnected()
         m_loginDialog = nullptr;
     }
 
-    m_mainWindow->show();
+    // What the lost link took off the screen comes back.
+    if (m_mainWindow->isSessionSuspended())
+        m_mainWindow->resumeSession();
+    else
+        m_mainWindow->show();
     // From now on closing the last window ends the event loop.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }

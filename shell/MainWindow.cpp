@@ -259,11 +259,26 @@ void MainWindow::destroyHubConnections()
         return;
     while (!m_hubChannels.isEmpty())
         hubChannelState(m_hubChannels.constBegin().key(), false);
-    auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), tr("Connection Error"), QMessageBox::Ok, this);
-    box->setInformativeText(tr("VU applications were closed due to lost connection."));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    // Said with the log-in dialog, which the lost link brings back.
+    emit applicationsClosed();
+}
+
+void MainWindow::suspendSession()
+{
+    m_modals->setHeld(true);
+    QList<QWidget*> roots { this };
+    if (m_fileBrowser)
+        roots.append(m_fileBrowser);
+    if (m_settingsDialog)
+        roots.append(m_settingsDialog);
+    m_windows.hide(roots);
+}
+
+void MainWindow::resumeSession()
+{
+    show();
+    m_windows.showAgain();
+    m_modals->setHeld(false);
 }
 
 void MainWindow::socketNewConnection()
@@ -550,6 +565,7 @@ void MainWindow::viewData(QString title, QByteArray data)
     if (type.inherits(QStringLiteral("application/pdf")) || content.inherits(QStringLiteral("application/pdf"))) {
         auto* viewer = new PdfFileViewer(fileName, data);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
+        m_windows.addViewer(viewer);
         viewer->show();
         return;
     }
@@ -583,6 +599,7 @@ void MainWindow::viewImage(const QString& fileName, const QByteArray& data, cons
     }
     auto* viewer = new ImageFileViewer(fileName, data, QPixmap::fromImage(read.image));
     viewer->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows.addViewer(viewer);
     viewer->show();
 }
 
@@ -597,6 +614,7 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setWindowTitle(fileName);
         connect(viewer, &FileViewer::printFile, this, &MainWindow::printDocument);
+        m_windows.addViewer(viewer);
         viewer->show();
         return;
     }

@@ -1,0 +1,436 @@
+#include "HomePageRig.h"
+
+#include "classic/ClassicApplicationWidget.h"
+#include "dictedit/DictEditTaskWidget.h"
+#include "files/BrowserWidget.h"
+#include "files/FileViewer.h"
+#include "files/ImageFileViewer.h"
+#include "files/PdfFileViewer.h"
+#include "peer/PeerDocuments.h"
+#include "peer/PeerHttpServer.h"
+#include "settings/SettingsDialog.h"
+#include "settings/SettingsManager.h"
+#include "shell/TaskManager.h"
+#include "support/LogCapture.h"
+#include "support/LoopTurns.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestMain.h"
+#include "terminal/TerminalTaskWidget.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+using vupeer::PeerHttpServer;
+using vutest::ModalAnswerer;
+
+namespace {
+
+const QString PortalPath = QStringLiteral("/portal");
+// What the portal's page leaves in the web profile of whoever opens it.
+const QByteArray PortalCookie = "vu_session=first-user";
+
+// The settings file of a user: theme, Done key and the pinned programs of one release.
+QByteArray settingsFile(const QString& theme, const QString& done, const QString& releaseKey, const QStringList& pinned)
+{
+    QJsonArray launches;
+    for (const QString& path : pinned)
+        launches.append(QJsonObject { { "path", path }, { "time", "2026-01-02T03:04:05" } });
+    const QJsonObject file { { "themeName", theme },
+                             { "keyMapper", QJsonObject { { "done", done } } },
+                             { "pinnedLaunches", QJsonObject { { releaseKey, launches } } },
+                             { "recentLaunches", QJsonObject() } };
+    return QJsonDocument(file).toJson();
+}
+
+QByteArray png()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+template<class T> T* topLevel()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(window))
+            return found;
+    }
+    return nullptr;
+}
+
+QList<QWidget*> visibleWindows()
+{
+    QList<QWidget*> visible;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() != Qt::ToolTip)
+            visible << window;
+    }
+    return visible;
+}
+
+QList<QMessageBox*> lostLinkBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->text() == QLatin1String("Connection Error"))
+            boxes << box;
+    }
+    return boxes;
+}
+
+} // namespace
+
+// A session belongs to its user: what a lost link leaves on screen and in the way, and
+// what the next log-in finds of it, for the same user and for another one, through a real
+// main window against the scripted hub, menu server and web server.
+class TestSessionChange : public HomePageRig
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initRigCase();
+        m_web.setResponse(PortalPath, portal());
+        QVERIFY(m_web.listen());
+    }
+    void cleanupTestCase() { cleanupRigCase(); }
+    void init()
+    {
+        initRig();
+        serveDemos();
+        Menu::LaunchUrl launch;
+        launch.set_url(m_web.url(PortalPath.toLatin1()).toString().toStdString());
+        launch.set_internal(true);
+        launch.set_menupath(PeerDemoMenu::WebDemoPath.toStdString());
+        m_menu->setLaunchAnswer(PeerDemoMenu::WebDemoPath, launch);
+    }
+    void cleanup()
+    {
+        // A question left open by a failed check must not hold the rig's own end.
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->hide();
+        cleanupRig();
+        stopDemos();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void aLostLinkEndsTheSessionsQuestionsAndHidesItsWindows_data();
+    void aLostLinkEndsTheSessionsQuestionsAndHidesItsWindows();
+    void theSameUserGetsBackWhatIsKept();
+
+private:
+    // What alice had open when the link dropped.
+    struct Session
+    {
+        QPointer<MainWindow> window;
+        QPointer<FileViewer> text;
+        QPointer<ImageFileViewer> image;
+        QPointer<PdfFileViewer> pdf;
+        QPointer<SettingsDialog> settings;
+        QPointer<BrowserWidget> web;
+        QPointer<DictEditTaskWidget> dictionary;
+        QPointer<TerminalTaskWidget> terminal;
+    };
+
+    static PeerHttpServer::Response portal()
+    {
+        PeerHttpServer::Response page = PeerHttpServer::Response::ok(
+            "<!DOCTYPE html><html><head><title>Portal</title></head><body>Portal</body></html>");
+        page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+        page.headers.append(qMakePair(QByteArray("Set-Cookie"), PortalCookie + "; Path=/; Max-Age=3600"));
+        return page;
+    }
+    QString releaseKey() const { return QStringLiteral("127.0.0.1:%1:PROD").arg(m_hub->port()); }
+    QString launchKey(const QString& menuPath) const
+    {
+        MenuItemModel* model = m_runner->mainWindow()->menuModel();
+        return model->match(QModelIndex(), MenuItemModel::PathRole, menuPath, 1, Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0)
+            .data(MenuItemModel::LaunchKeyRole)
+            .toString();
+    }
+    MainWindow* logInAs(const QString& user);
+    bool settingsSettled() const
+    {
+        SettingsManager* settings = SettingsManager::instance();
+        return QTest::qWaitFor(
+            [settings] {
+                return settings->syncState() == SettingsManager::Idle && !settings->isRecentsDirty()
+                    && !settings->isThemeNameDirty() && !settings->isKeyMapperDirty();
+            },
+            20000);
+    }
+    template<class Page> Page* launchPage(const QString& menuPath);
+    // The portal opened on a new web page; the Cookie header its request carried.
+    QByteArray openPortal(QPointer<BrowserWidget>* page);
+    // Alice at work: every kind of page, the three viewers and the settings dialog open,
+    // the web page detached, an unsaved dictionary edit.
+    Session aliceAtWork();
+    // The hub drops while the modal that open() opens is up; returns when the log-in
+    // dialog is back.
+    void dropWhile(const std::function<void()>& open, QString* modalClass);
+    // After a drop: the log-in dialog alone has the keyboard, no window of the session is
+    // on screen, and the lost link is told once, with the log-in dialog.
+    void checkOnlyTheLogInShows();
+
+    PeerHttpServer m_web;
+};
+
+MainWindow* TestSessionChange::logInAs(const QString& user)
+{
+    if (!m_runner)
+        startRunner();
+    logIn(user);
+    if (!waitForMainWindow())
+        return nullptr;
+    MainWindow* window = m_runner->mainWindow();
+    m_page = window->homePage();
+    m_page->findChild<QTreeView*>("navTree")->setAnimated(false);
+    // The menu is in: its entries can be launched.
+    if (!QTest::qWaitFor([window] { return window->menuModel()->rowCount() > 0; }, 10000))
+        return nullptr;
+    return window;
+}
+
+template<class Page> Page* TestSessionChange::launchPage(const QString& menuPath)
+{
+    MainWindow* window = m_runner->mainWindow();
+    const int before = window->findChildren<Page*>().size();
+    QTest::mouseClick(window->taskManager()->homeButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([this] { return m_page->isVisible(); }, 5000))
+        return nullptr;
+    clickInTree(menuPath);
+    if (!QTest::qWaitFor([&] { return window->findChildren<Page*>().size() > before; }, 10000))
+        return nullptr;
+    return window->findChildren<Page*>().last();
+}
+
+QByteArray TestSessionChange::openPortal(QPointer<BrowserWidget>* page)
+{
+    const int requests = m_web.requests().size();
+    *page = launchPage<BrowserWidget>(PeerDemoMenu::WebDemoPath);
+    if (!*page || !QTest::qWaitFor([&] { return m_web.requests().size() > requests; }, 30000))
+        return "no request";
+    // Loaded: the cookie is in the page's profile.
+    if (!QTest::qWaitFor([&] { return *page && (*page)->title() == QLatin1String("Portal"); }, 30000))
+        return "not loaded";
+    return m_web.requests().at(requests).header("Cookie");
+}
+
+TestSessionChange::Session TestSessionChange::aliceAtWork()
+{
+    Session alice;
+    // Alice's own settings on the server; bob's are older, by their version number.
+    m_menu->addUserFile("alice", "/.vudesktop_0007",
+                        settingsFile("High Contrast", "F9", releaseKey(), { "STANDING-FAVOURITE" }));
+    alice.window = logInAs("alice");
+    if (!alice.window || !settingsSettled())
+        return alice;
+    alice.terminal = launchPage<TerminalTaskWidget>(PeerDemoMenu::TerminalDemoPath);
+    alice.dictionary = launchPage<DictEditTaskWidget>(PeerDemoMenu::DictionaryDemoPath);
+    if (!alice.dictionary)
+        return alice;
+    auto* sources = alice.dictionary->findChild<QComboBox*>("dataSourceName");
+    if (!QTest::qWaitFor([&] { return sources->findText("CollegeName") >= 0; }, 5000))
+        return alice;
+    sources->setCurrentText("CollegeName");
+    alice.dictionary->findChild<QPlainTextEdit*>("dataDefinitionEdit")->setPlainText("Alice's unsaved query");
+    // The classic demo too: its channel, like the terminal's, ends with the link.
+    launchPage<ClassicApplicationWidget>(PeerDemoMenu::ClassicDemoPath);
+
+    openPortal(&alice.web);
+    if (!alice.web || alice.web->title() != QLatin1String("Portal"))
+        return alice;
+    alice.web->findChild<QPushButton*>("detachButton")->click();
+
+    alice.window->viewData("notes.txt", "Alice's notes\n");
+    alice.window->viewData("crest.png", png());
+    alice.window->viewData("report.pdf", PeerDocuments::pdf(2, "Report", "Alice's report"));
+    alice.text = topLevel<FileViewer>();
+    alice.image = topLevel<ImageFileViewer>();
+    alice.pdf = topLevel<PdfFileViewer>();
+    QMetaObject::invokeMethod(alice.window, "launchUserSettings");
+    alice.settings = topLevel<SettingsDialog>();
+    return alice;
+}
+
+void TestSessionChange::dropWhile(const std::function<void()>& open, QString* modalClass)
+{
+    // The drop comes while the question waits, from inside its own loop. A question the
+    // drop leaves open is closed after a while, so that the test fails instead of waiting
+    // in its loop for ever.
+    const auto leftOpen = std::make_shared<bool>(false);
+    const QPointer<QTimer> closer = new QTimer(this);
+    closer->setInterval(200);
+    connect(closer, &QTimer::timeout, [leftOpen] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            *leftOpen = true;
+            modal->hide();
+        }
+    });
+    ModalAnswerer drop([this, modalClass, closer](QWidget* modal) {
+        *modalClass = QString::fromLatin1(modal->metaObject()->className());
+        m_hub->dropConnection();
+        QTimer::singleShot(10000, closer, qOverload<>(&QTimer::start));
+    });
+    QTimer::singleShot(0, open);
+    QTRY_VERIFY_WITH_TIMEOUT(drop.answered(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 15000);
+    delete closer.data();
+    QVERIFY2(!*leftOpen, "a question stayed open after the link was lost");
+}
+
+void TestSessionChange::checkOnlyTheLogInShows()
+{
+    LoginDialog* login = m_runner->loginDialog();
+    QVERIFY(login);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTRY_VERIFY2(QApplication::activeWindow() == login,
+                 QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    QVERIFY(login->isAncestorOf(QApplication::focusWidget()));
+    QTRY_COMPARE(lostLinkBoxes().size(), 1);
+    QMessageBox* told = lostLinkBoxes().first();
+    QVERIFY(told->isVisible());
+    QCOMPARE(told->parentWidget(), static_cast<QWidget*>(login));
+    QCOMPARE(told->informativeText(), QStringLiteral("VU applications were closed due to lost connection."));
+    QStringList visible;
+    for (QWidget* window : visibleWindows()) {
+        if (window != login && window != told)
+            visible << QString::fromLatin1(window->metaObject()->className());
+    }
+    QVERIFY2(visible.isEmpty(), qPrintable(visible.join(", ")));
+}
+
+void TestSessionChange::aLostLinkEndsTheSessionsQuestionsAndHidesItsWindows_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::newRow("the print dialog of a viewer") << "print";
+    QTest::newRow("Save As of a viewer") << "save";
+    QTest::newRow("the file dialog of the settings dialog") << "chooser";
+    QTest::newRow("a box of the window's, another waiting") << "boxes";
+}
+
+void TestSessionChange::aLostLinkEndsTheSessionsQuestionsAndHidesItsWindows()
+{
+    QFETCH(QString, question);
+    QTemporaryDir output;
+    const QString printed = output.filePath("printed.pdf");
+    QSettings().setValue("downloadLocation", output.path());
+    MainWindow* window = logInAs("alice");
+    QVERIFY(window);
+    QVERIFY(launchPage<TerminalTaskWidget>(PeerDemoMenu::TerminalDemoPath));
+    window->printer()->setOutputFormat(QPrinter::PdfFormat);
+    window->printer()->setOutputFileName(printed);
+    window->viewData("notes.txt", "Alice's notes\n");
+    QPointer<FileViewer> viewer = topLevel<FileViewer>();
+    QVERIFY(viewer);
+    QMetaObject::invokeMethod(window, "launchUserSettings");
+    QPointer<SettingsDialog> settings = topLevel<SettingsDialog>();
+    QVERIFY(settings);
+    settings->findChild<QCheckBox*>("useExtCheckBox")->setChecked(true);
+    auto* viewerPath = settings->findChild<QLineEdit*>("extPathEdit");
+    viewerPath->setText("/usr/bin/less");
+
+    vutest::LogCapture log;
+    QString seen;
+    if (question == QLatin1String("print"))
+        dropWhile([viewer] { viewer->findChild<QPushButton*>("buttonPrint")->click(); }, &seen);
+    else if (question == QLatin1String("save"))
+        dropWhile([viewer] { viewer->findChild<QPushButton*>("buttonSave")->click(); }, &seen);
+    else if (question == QLatin1String("chooser"))
+        dropWhile([settings] { settings->findChild<QPushButton*>("extBrowse")->click(); }, &seen);
+    else
+        dropWhile(
+            [window] {
+                window->viewDataLater("empty.txt", QByteArray());
+                window->viewDataLater("also-empty.txt", QByteArray());
+            },
+            &seen);
+    if (QTest::currentTestFailed())
+        return;
+    checkOnlyTheLogInShows();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(log.countContaining(QtInfoMsg, "Runner::suspendSession() - cancelled"), 1);
+
+    // Each question ended as if cancelled, and what was to come after it stays undone.
+    if (question == QLatin1String("print")) {
+        QCOMPARE(seen, QStringLiteral("QPrintDialog"));
+        QVERIFY(!QFile::exists(printed));
+    } else if (question == QLatin1String("save")) {
+        QCOMPARE(seen, QStringLiteral("QFileDialog"));
+        QCOMPARE(QDir(output.path()).entryList(QDir::Files), QStringList());
+    } else if (question == QLatin1String("chooser")) {
+        QCOMPARE(seen, QStringLiteral("QFileDialog"));
+        QVERIFY(settings);
+        QCOMPARE(viewerPath->text(), QStringLiteral("/usr/bin/less"));
+    } else {
+        QCOMPARE(seen, QStringLiteral("QMessageBox"));
+        // The box waiting its turn does not open over the log-in dialog.
+        QVERIFY(vutest::spinLoopTurns(20));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(ModalAnswerer::countShown("Unable to view"), 0);
+    }
+    QVERIFY(viewer && !viewer->isVisible());
+    QVERIFY(m_menu->violations().isEmpty());
+}
+
+void TestSessionChange::theSameUserGetsBackWhatIsKept()
+{
+    Session alice = aliceAtWork();
+    QVERIFY(alice.window && alice.text && alice.image && alice.pdf && alice.settings && alice.web && alice.dictionary
+            && alice.terminal);
+    QVERIFY(alice.web->isWindow() && alice.web->isVisible());
+    QWebEngineProfile* profile = alice.window->webProfile();
+    QVERIFY(profile);
+
+    m_hub->dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    checkOnlyTheLogInShows();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(!alice.terminal);
+    // The channel ended on the unsaved edit: the page keeps it to copy.
+    QTRY_VERIFY(alice.dictionary->findChild<QLabel*>("unsavedMessage"));
+
+    QCOMPARE(logInAs("alice"), alice.window.data());
+    QVERIFY(lostLinkBoxes().isEmpty() || !lostLinkBoxes().first()->isVisible());
+    for (QWidget* window : QList<QWidget*> { alice.text, alice.image, alice.pdf, alice.settings, alice.web })
+        QTRY_VERIFY2(window && window->isVisible(), window ? window->metaObject()->className() : "gone");
+    QVERIFY(alice.web->isWindow());
+    QCOMPARE(alice.dictionary->findChild<QPlainTextEdit*>("dataDefinitionEdit")->toPlainText(),
+             QStringLiteral("Alice's unsaved query"));
+    QCOMPARE(SettingsManager::currentSettings().themeName, QStringLiteral("High Contrast"));
+
+    // Her web pages keep her profile: a new one sends what her first page left.
+    QPointer<BrowserWidget> again;
+    QCOMPARE(openPortal(&again), PortalCookie);
+    QCOMPARE(alice.window->webProfile(), profile);
+}
+
+VU_TEST_MAIN(TestSessionChange)
+#include "tst_sessionchange.moc"
