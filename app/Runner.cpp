@@ -476,6 +476,12 @@ void Runner::menuConnectionFailed(const QString& errorMessage)
 
 void Runner::connectionConnected()
 {
+    if (m_mainWindow && m_mainWindow->account() != mainConnection()->account()) {
+        // Another account: it starts as after a fresh start, and nothing of the previous
+        // session's (its pages, viewers, dialogs, web profile, unsaved edits) stays.
+        qInfo() << "Runner::connectionConnected() - another account logged in; the previous session ends";
+        delete m_mainWindow.data();
+    }
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow(mainConnection(), m_debugServer, nullptr);
         m_mainWindow->setQuitFunction([this] { quit(); });
@@ -507,7 +513,7 @@ void Runner::connectionConnected()
         m_loginDialog = nullptr;
     }
 
-    // What the lost link took off the screen comes back.
+    // The same account gets back what the lost link took off the screen.
     if (m_mainWindow->isSessionSuspended())
         m_mainWindow->resumeSession();
     else

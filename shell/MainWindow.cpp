@@ -93,6 +93,8 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , m_mainConnection(mainConnection)
+    , m_account(mainConnection->account())
+    , m_userName(mainConnection->username())
     , m_debugServer(debugServer)
 {
     ui->setupUi(this);
@@ -103,7 +105,7 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     m_modals = new DeferredModals(this);
     m_menuModel.reset(new MenuItemModel);
     m_homePage = new HomePageWidget(m_menuModel.data(), this);
-    m_homePage->setUserName(m_mainConnection->username());
+    m_homePage->setUserName(m_userName);
 
     QString releaseLabel;
     if (const HostInfo* host = m_mainConnection->hostInfo()) {
@@ -430,7 +432,7 @@ QSharedPointer<WebContext> MainWindow::webContext()
 {
     if (!m_webContext) {
         if (WebPages* pages = m_webPages.pages())
-            m_webContext = pages->newContext(m_mainConnection->username());
+            m_webContext = pages->newContext(m_userName);
     }
     return m_webContext;
 }

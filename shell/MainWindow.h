@@ -59,7 +59,9 @@ class MainWindow;
 // web pages as browser pages, keeps the single file browser, chooses the viewer for data
 // sent for viewing, prints plain texts through one queue and opens the help.
 //
-// While the link is down its windows are hidden; they come back with the next log-in.
+// It is one user's session: made for the account that logged in, it holds everything
+// that account opened, and goes whole when another account logs in. While the link is
+// down its windows are hidden; the same account gets them back.
 class MainWindow : public QMainWindow, public AbstractRemoteFileWorker, public PageHost
 {
     Q_OBJECT
@@ -77,11 +79,14 @@ public:
 
     TaskManager* taskManager() const;
     HomePageWidget* homePage() const { return m_homePage; }
+    // The account whose session this is (MainConnection::account), as it logged in.
+    QStringList account() const { return m_account; }
+
     // The link is down: every window of the session leaves the screen (this one, its
     // viewers, pages, file browser and settings dialog), and what it was about to show
     // waits. Its modal questions are the caller's to end.
     void suspendSession();
-    // Logged in again: what suspendSession took off the screen comes back.
+    // The same account is back: what suspendSession took off the screen comes back.
     void resumeSession();
     bool isSessionSuspended() const { return m_windows.isHidden(); }
     // The viewers shown and not closed yet.
@@ -192,6 +197,10 @@ private:
 
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
+    QStringList m_account;
+    // The user's name as logged in; the menu connection's may change while the link is
+    // down and the log-in dialog asks.
+    QString m_userName;
     QTcpServer* m_debugServer;
     QScopedPointer<MenuItemModel> m_menuModel;
     HomePageWidget* m_homePage = nullptr;

@@ -61,6 +61,21 @@ QByteArray settingsFile(const QString& theme, const QString& done, const QString
     return QJsonDocument(file).toJson();
 }
 
+// The newest settings file of a user on the server, as JSON.
+QJsonObject newestSettings(const QMap<QString, QByteArray>& files)
+{
+    const QStringList names = QStringList(files.keys()).filter(QStringLiteral("/.vudesktop_"));
+    return names.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(files.value(names.last())).object();
+}
+
+QStringList launchPaths(const QJsonObject& file, const char* list, const QString& releaseKey)
+{
+    QStringList paths;
+    for (const QJsonValue& launch : file.value(QLatin1String(list)).toObject().value(releaseKey).toArray())
+        paths << launch.toObject().value("path").toString();
+    return paths;
+}
+
 QByteArray png()
 {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -140,6 +155,8 @@ private slots:
     void aLostLinkEndsTheSessionsQuestionsAndHidesItsWindows_data();
     void aLostLinkEndsTheSessionsQuestionsAndHidesItsWindows();
     void theSameUserGetsBackWhatIsKept();
+    void anotherUserStartsAfresh_data();
+    void anotherUserStartsAfresh();
 
 private:
     // What alice had open when the link dropped.
@@ -184,6 +201,8 @@ private:
             20000);
     }
     template<class Page> Page* launchPage(const QString& menuPath);
+    // Pins the program launched last from the home page's recent programs.
+    bool pinNewestRecent();
     // The portal opened on a new web page; the Cookie header its request carried.
     QByteArray openPortal(QPointer<BrowserWidget>* page);
     // Alice at work: every kind of page, the three viewers and the settings dialog open,
@@ -228,6 +247,19 @@ template<class Page> Page* TestSessionChange::launchPage(const QString& menuPath
     return window->findChildren<Page*>().last();
 }
 
+bool TestSessionChange::pinNewestRecent()
+{
+    SettingsManager* settings = SettingsManager::instance();
+    const QString newest = settings->recentLaunches().value(0).path;
+    QTest::mouseClick(m_runner->mainWindow()->taskManager()->homeButton(), Qt::LeftButton);
+    auto* recent = m_page->findChild<QWidget*>("recentFrame");
+    if (newest.isEmpty() || !QTest::qWaitFor([recent] { return recent->isVisible(); }, 5000))
+        return false;
+    // The newest is the table's first row.
+    QTest::mouseClick(recent->findChild<QPushButton*>("recentUnpinnedButton"), Qt::LeftButton);
+    return QTest::qWaitFor([&] { return settings->pinnedLaunches().value(0).path == newest; }, 5000);
+}
+
 QByteArray TestSessionChange::openPortal(QPointer<BrowserWidget>* page)
 {
     const int requests = m_web.requests().size();
@@ -244,8 +276,7 @@ TestSessionChange::Session TestSessionChange::aliceAtWork()
 {
     Session alice;
     // Alice's own settings on the server; bob's are older, by their version number.
-    m_menu->addUserFile("alice", "/.vudesktop_0007",
-                        settingsFile("High Contrast", "F9", releaseKey(), { "STANDING-FAVOURITE" }));
+    m_menu->addUserFile("alice", "/.vudesktop_0007", settingsFile("High Contrast", "F9", releaseKey(), {}));
     alice.window = logInAs("alice");
     if (!alice.window || !settingsSettled())
         return alice;
@@ -258,8 +289,11 @@ TestSessionChange::Session TestSessionChange::aliceAtWork()
         return alice;
     sources->setCurrentText("CollegeName");
     alice.dictionary->findChild<QPlainTextEdit*>("dataDefinitionEdit")->setPlainText("Alice's unsaved query");
-    // The classic demo too: its channel, like the terminal's, ends with the link.
+    // The classic demo too: its channel, like the terminal's, ends with the link. She pins
+    // it from her recent programs.
     launchPage<ClassicApplicationWidget>(PeerDemoMenu::ClassicDemoPath);
+    if (!pinNewestRecent())
+        return alice;
 
     openPortal(&alice.web);
     if (!alice.web || alice.web->title() != QLatin1String("Portal"))
@@ -430,6 +464,89 @@ void TestSessionChange::theSameUserGetsBackWhatIsKept()
     QPointer<BrowserWidget> again;
     QCOMPARE(openPortal(&again), PortalCookie);
     QCOMPARE(alice.window->webProfile(), profile);
+}
+
+void TestSessionChange::anotherUserStartsAfresh_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("hasFile");
+    QTest::newRow("bob, whose settings file is older than alice's") << "bob" << true;
+    QTest::newRow("carol, who has no settings file") << "carol" << false;
+}
+
+void TestSessionChange::anotherUserStartsAfresh()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, hasFile);
+    if (hasFile)
+        m_menu->addUserFile(user, "/.vudesktop_0002", settingsFile("Default (Dark)", "F1", releaseKey(), {}));
+    Session alice = aliceAtWork();
+    QVERIFY(alice.window);
+    QVERIFY(alice.text);
+    QVERIFY(alice.image);
+    QVERIFY(alice.pdf);
+    QVERIFY(alice.settings);
+    QVERIFY(alice.web);
+    QVERIFY(alice.dictionary && alice.terminal);
+    const QString terminalKey = launchKey(PeerDemoMenu::TerminalDemoPath);
+    const QString dictionaryKey = launchKey(PeerDemoMenu::DictionaryDemoPath);
+    QVERIFY(settingsSettled());
+    const QJsonObject aliceSettings = newestSettings(m_menu->userFiles("alice"));
+    QVERIFY(launchPaths(aliceSettings, "recentLaunches", releaseKey()).contains(dictionaryKey));
+    QCOMPARE(launchPaths(aliceSettings, "pinnedLaunches", releaseKey()),
+             QStringList { launchKey(PeerDemoMenu::ClassicDemoPath) });
+    // What the desktop account keeps: alice's theme, from her file.
+    QCOMPARE(QSettings().value("settings/themeName").toString(), QStringLiteral("High Contrast"));
+
+    m_hub->dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    checkOnlyTheLogInShows();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(alice.dictionary->findChild<QLabel*>("unsavedMessage"));
+    QList<QPointer<QWidget>> aliceWindows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        aliceWindows << window;
+
+    MainWindow* window = logInAs(user);
+    QVERIFY(window);
+    QVERIFY(window != alice.window);
+    // Nothing of alice's session is left: not her pages, her viewers, her dialogs or her
+    // unsaved edit, on screen or off.
+    QTRY_VERIFY(!alice.window);
+    QTRY_VERIFY(!alice.text && !alice.image && !alice.pdf && !alice.settings && !alice.web && !alice.dictionary);
+    for (const QPointer<QWidget>& left : aliceWindows)
+        QTRY_VERIFY2(!left, left ? left->metaObject()->className() : "");
+    QVERIFY(window->findChildren<TaskPageWidget*>().isEmpty());
+    QCOMPARE(window->homePage()->findChild<QPushButton*>("userMenuButton")->text().trimmed(), user);
+
+    // The user's own file is read whatever its version; without one, the desktop account's
+    // own settings hold.
+    QVERIFY(settingsSettled());
+    QCOMPARE(SettingsManager::currentSettings().themeName,
+             hasFile ? QStringLiteral("Default (Dark)") : QStringLiteral("High Contrast"));
+    QCOMPARE(SettingsManager::currentSettings().done, QKeySequence(hasFile ? Qt::Key_F1 : Qt::Key_F9));
+    QVERIFY(SettingsManager::instance()->pinnedLaunches().isEmpty());
+    QVERIFY(SettingsManager::instance()->recentLaunches().isEmpty());
+
+    // A launch writes the user's own lists, and none of alice's, into the user's file.
+    QVERIFY(launchPage<TerminalTaskWidget>(PeerDemoMenu::TerminalDemoPath));
+    QTRY_VERIFY(!SettingsManager::instance()->recentLaunches().isEmpty());
+    QVERIFY(settingsSettled());
+    const QJsonObject stored = newestSettings(m_menu->userFiles(user));
+    QCOMPARE(launchPaths(stored, "recentLaunches", releaseKey()), QStringList { terminalKey });
+    QCOMPARE(launchPaths(stored, "pinnedLaunches", releaseKey()), QStringList());
+    QCOMPARE(stored.value("themeName").toString(),
+             hasFile ? QStringLiteral("Default (Dark)") : QStringLiteral("High Contrast"));
+    QCOMPARE(newestSettings(m_menu->userFiles("alice")), aliceSettings);
+
+    // The user's web pages have a profile of their own: nothing alice's page left is sent.
+    QPointer<BrowserWidget> page;
+    const QByteArray cookie = openPortal(&page);
+    QVERIFY2(!cookie.contains(PortalCookie), cookie.constData());
+    QVERIFY(cookie != "no request" && cookie != "not loaded");
+    QCOMPARE(window->webProfile()->storageName(), user);
+    QVERIFY(m_menu->violations().isEmpty());
 }
 
 VU_TEST_MAIN(TestSessionChange)
