@@ -24,9 +24,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -360,8 +362,10 @@ void Runner::promptForCredentials()
     m_loginDialog->show();
     m_loginDialog->raise();
     m_loginDialog->activateWindow();
-    if (m_lostLinkBox)
+    if (m_lostLinkBox) {
+        placeLostLinkBox();
         m_lostLinkBox->raise();
+    }
 }
 
 void Runner::suspendSession()
@@ -394,9 +398,37 @@ void Runner::tellApplicationsClosed()
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     m_lostLinkBox = box;
     box->show();
+    placeLostLinkBox();
+    // It keeps its place beside the dialog as the dialog's status line grows or shrinks.
+    if (m_loginDialog)
+        m_loginDialog->installEventFilter(this);
     box->raise();
     if (m_loginDialog)
         m_loginDialog->activateWindow();
+}
+
+bool Runner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_loginDialog && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeLostLinkBox();
+    return QObject::eventFilter(watched, event);
+}
+
+void Runner::placeLostLinkBox()
+{
+    // Above the log-in dialog, where it hides none of its fields; below it when the screen
+    // has no room above.
+    if (!m_lostLinkBox || !m_loginDialog)
+        return;
+    const QRect dialog = m_loginDialog->frameGeometry();
+    const QRect box = m_lostLinkBox->frameGeometry();
+    const QScreen* screen = m_loginDialog->screen();
+    const QRect available = screen ? screen->availableGeometry() : dialog;
+    const int gap = 8;
+    int y = dialog.top() - gap - box.height();
+    if (y < available.top())
+        y = dialog.bottom() + gap;
+    m_lostLinkBox->move(dialog.center().x() - box.width() / 2, y);
 }
 
 void Runner::loginDialogAccepted()

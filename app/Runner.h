@@ -52,6 +52,9 @@ public:
     quint16 commandLinePort() const { return m_port; }
     const HostInfo& hostInfo() const { return m_hostInfo; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void run();
     void promptForCredentials();
@@ -72,6 +75,7 @@ private:
     void suspendSession();
     // Says, with the log-in dialog, that the lost link closed the applications.
     void tellApplicationsClosed();
+    void placeLostLinkBox();
     // Reads the host list: from the command line when a host was given there, else from
     // the host list file; empty when the file offers no host.
     QList<HostInfo> hostList() const;

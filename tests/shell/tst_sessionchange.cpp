@@ -350,6 +350,8 @@ void TestSessionChange::checkOnlyTheLogInShows()
     QMessageBox* told = lostLinkBoxes().first();
     QVERIFY(told->isVisible());
     QCOMPARE(told->parentWidget(), static_cast<QWidget*>(login));
+    // Beside the log-in dialog: none of its fields is hidden.
+    QVERIFY(!told->frameGeometry().intersects(login->frameGeometry()));
     QCOMPARE(told->informativeText(), QStringLiteral("VU applications were closed due to lost connection."));
     QStringList visible;
     for (QWidget* window : visibleWindows()) {
