@@ -400,8 +400,10 @@ void Runner::tellApplicationsClosed()
     box->show();
     placeLostLinkBox();
     // It keeps its place beside the dialog as the dialog's status line grows or shrinks.
-    if (m_loginDialog)
+    if (m_loginDialog && m_lostLinkAnchor != m_loginDialog.data()) {
+        m_lostLinkAnchor = m_loginDialog.data();
         m_loginDialog->installEventFilter(this);
+    }
     box->raise();
     if (m_loginDialog)
         m_loginDialog->activateWindow();
@@ -409,7 +411,8 @@ void Runner::tellApplicationsClosed()
 
 bool Runner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_loginDialog && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    // Compared as an object: the dialog may be on its way out, no log-in dialog any more.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == m_lostLinkAnchor.data())
         placeLostLinkBox();
     return QObject::eventFilter(watched, event);
 }

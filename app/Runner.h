@@ -121,6 +121,8 @@ private:
     // The message that the lost link closed the applications; it goes with the log-in
     // dialog, when someone logs in.
     QPointer<QMessageBox> m_lostLinkBox;
+    // The log-in dialog the box keeps its place beside.
+    QPointer<QObject> m_lostLinkAnchor;
     QString m_host;
     quint16 m_port = 4433;
     // The --port value as given; null when the option was absent.
