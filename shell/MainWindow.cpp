@@ -535,6 +535,10 @@ FileBrowser* MainWindow::fileBrowser()
         m_fileBrowser = new FileBrowser(m_mainConnection, nullptr);
         connect(m_fileBrowser, &FileBrowser::viewData, this, &MainWindow::viewDataLater);
         connect(m_fileBrowser, &FileBrowser::batchPrintInProgress, this, &MainWindow::filebrowserBatchPrint);
+        // Off the screen with the session's other windows while the log-in dialog asks, and
+        // gone with the session when another account logs in.
+        connect(m_fileBrowser, &FileBrowser::lostTransfersReported, this,
+                [this](QWidget* report) { m_windows.addViewer(report); });
         // A browser that goes with its connection never reports the end of its batch; texts
         // printed afterwards must not ride on that batch's accepted print dialog.
         connect(m_fileBrowser, &QObject::destroyed, this, [this] { filebrowserBatchPrint(false); });

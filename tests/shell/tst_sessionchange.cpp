@@ -3,6 +3,7 @@
 #include "classic/ClassicApplicationWidget.h"
 #include "dictedit/DictEditTaskWidget.h"
 #include "files/BrowserWidget.h"
+#include "files/FileBrowser.h"
 #include "files/FileViewer.h"
 #include "files/ImageFileViewer.h"
 #include "files/PdfFileViewer.h"
@@ -157,6 +158,8 @@ private slots:
     void theSameUserGetsBackWhatIsKept();
     void anotherUserStartsAfresh_data();
     void anotherUserStartsAfresh();
+    void aTransferCutByTheLinkIsReportedToItsUserAlone_data();
+    void aTransferCutByTheLinkIsReportedToItsUserAlone();
 
 private:
     // What alice had open when the link dropped.
@@ -549,6 +552,53 @@ void TestSessionChange::anotherUserStartsAfresh()
     QVERIFY(cookie != "no request" && cookie != "not loaded");
     QCOMPARE(window->webProfile()->storageName(), user);
     QVERIFY(m_menu->violations().isEmpty());
+}
+
+void TestSessionChange::aTransferCutByTheLinkIsReportedToItsUserAlone_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("alice again is told") << "alice" << true;
+    QTest::newRow("bob is not") << "bob" << false;
+}
+
+void TestSessionChange::aTransferCutByTheLinkIsReportedToItsUserAlone()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, reported);
+    const auto report = [] {
+        QList<QMessageBox*> boxes;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box && box->windowTitle() == QLatin1String("Transfer Failed"))
+                boxes << box;
+        }
+        return boxes;
+    };
+    MainWindow* window = logInAs("alice");
+    QVERIFY(window);
+    QVERIFY(launchPage<TerminalTaskWidget>(PeerDemoMenu::TerminalDemoPath));
+    QVERIFY(settingsSettled());
+    // Her download's answer never comes: the link goes while it is awaited, and the report
+    // names her file.
+    m_menu->setHoldFileAnswers(true);
+    window->fileBrowser()->downloadAndView("grades.csv", "/grades.csv");
+    QTRY_VERIFY(m_menu->heldCount() > 0);
+    m_hub->dropConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    QTRY_COMPARE(report().size(), 1);
+    checkOnlyTheLogInShows();
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<QMessageBox> box = report().first();
+    QVERIFY(box->text().contains("grades.csv"));
+
+    m_menu->setHoldFileAnswers(false);
+    QVERIFY(logInAs(next));
+    if (reported)
+        QTRY_VERIFY(box && box->isVisible());
+    else
+        QTRY_VERIFY(!box);
 }
 
 VU_TEST_MAIN(TestSessionChange)
