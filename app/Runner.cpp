@@ -3,6 +3,7 @@
 #include "app/BuiltInFonts.h"
 #include "base/MessageBoxTexts.h"
 #include "base/DeferredModals.h"
+#include "base/ModalLoops.h"
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
 #include "connection/HubConnection.h"
@@ -23,9 +24,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -325,8 +328,7 @@ void Runner::promptForCredentials()
 {
     m_loginUnderWay = false;
     abandonOpenChoices();
-    if (m_mainWindow)
-        m_mainWindow->hide();
+    suspendSession();
     instantiateLoginDialog();
 
     QList<HostInfo> hosts = hostList();
@@ -360,6 +362,76 @@ void Runner::promptForCredentials()
     m_loginDialog->show();
     m_loginDialog->raise();
     m_loginDialog->activateWindow();
+    if (m_lostLinkBox) {
+        placeLostLinkBox();
+        m_lostLinkBox->raise();
+    }
+}
+
+void Runner::suspendSession()
+{
+    // Once, as the session leaves the screen: any modal question open then is the lost
+    // session's (or its link's), and would keep the keyboard and the mouse from the log-in
+    // dialog. Later, the log-in road's own questions are its own business.
+    if (!m_mainWindow || m_mainWindow->isSessionSuspended())
+        return;
+    const int ended = ModalLoops::cancelAll();
+    if (ended > 0)
+        qInfo() << "Runner::suspendSession() - cancelled" << ended << "open dialogs of the session";
+    // The questions just cancelled return one by one; one may have ended the window.
+    if (m_mainWindow)
+        m_mainWindow->suspendSession();
+}
+
+void Runner::tellApplicationsClosed()
+{
+    // Once per loss: a box still open from this loss is not repeated.
+    if (m_lostLinkBox)
+        return;
+    QWidget* with = m_loginDialog ? static_cast<QWidget*>(m_loginDialog.data()) : m_mainWindow.data();
+    QMessageBox* box = newBox(with, QMessageBox::Critical, tr("Connection Error"),
+                              tr("VU applications were closed due to lost connection."));
+    box->setWindowTitle(m_mainWindow ? m_mainWindow->windowTitle() : QGuiApplication::applicationDisplayName());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    // The log-in dialog keeps the keyboard; the box, shown after it, lies over it.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_lostLinkBox = box;
+    box->show();
+    placeLostLinkBox();
+    // It keeps its place beside the dialog as the dialog's status line grows or shrinks.
+    if (m_loginDialog && m_lostLinkAnchor != m_loginDialog.data()) {
+        m_lostLinkAnchor = m_loginDialog.data();
+        m_loginDialog->installEventFilter(this);
+    }
+    box->raise();
+    if (m_loginDialog)
+        m_loginDialog->activateWindow();
+}
+
+bool Runner::eventFilter(QObject* watched, QEvent* event)
+{
+    // Compared as an object: the dialog may be on its way out, no log-in dialog any more.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == m_lostLinkAnchor.data())
+        placeLostLinkBox();
+    return QObject::eventFilter(watched, event);
+}
+
+void Runner::placeLostLinkBox()
+{
+    // Above the log-in dialog, where it hides none of its fields; below it when the screen
+    // has no room above.
+    if (!m_lostLinkBox || !m_loginDialog)
+        return;
+    const QRect dialog = m_loginDialog->frameGeometry();
+    const QRect box = m_lostLinkBox->frameGeometry();
+    const QScreen* screen = m_loginDialog->screen();
+    const QRect available = screen ? screen->availableGeometry() : dialog;
+    const int gap = 8;
+    int y = dialog.top() - gap - box.height();
+    if (y < available.top())
+        y = dialog.bottom() + gap;
+    m_lostLinkBox->move(dialog.center().x() - box.width() / 2, y);
 }
 
 void Runner::loginDialogAccepted()
@@ -439,6 +511,12 @@ void Runner::menuConnectionFailed(const QString& errorMessage)
 
 void Runner::connectionConnected()
 {
+    if (m_mainWindow && m_mainWindow->account() != mainConnection()->account()) {
+        // Another account: it starts as after a fresh start, and nothing of the previous
+        // session's (its pages, viewers, dialogs, web profile, unsaved edits) stays.
+        qInfo() << "Runner::connectionConnected() - another account logged in; the previous session ends";
+        delete m_mainWindow.data();
+    }
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow(mainConnection(), m_debugServer, nullptr);
         m_mainWindow->setQuitFunction([this] { quit(); });
@@ -454,10 +532,14 @@ void Runner::connectionConnected()
         connect(m_mainWindow, &MainWindow::hubChannelMessageSend, m_hub, &HubConnection::channelMessageSend);
         connect(m_mainWindow, &MainWindow::requestChangePassword, m_hub, &HubConnection::changePassword);
         connect(m_hub, &HubConnection::changePasswordResult, m_mainWindow, &MainWindow::changePasswordResult);
+        connect(m_mainWindow, &MainWindow::applicationsClosed, this, &Runner::tellApplicationsClosed);
     } else {
         m_mainWindow->setEnabled(true);
     }
 
+    // Someone logged in: the message of the last loss has been seen.
+    if (m_lostLinkBox)
+        m_lostLinkBox->close();
     if (m_loginDialog) {
         // Deleted from the event loop: this may run inside a signal of one of the dialog's
         // own children.
@@ -466,7 +548,11 @@ void Runner::connectionConnected()
         m_loginDialog = nullptr;
     }
 
-    m_mainWindow->show();
+    // The same account gets back what the lost link took off the screen.
+    if (m_mainWindow->isSessionSuspended())
+        m_mainWindow->resumeSession();
+    else
+        m_mainWindow->show();
     // From now on closing the last window ends the event loop.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }

@@ -17,6 +17,7 @@ class HubConnection;
 class LoginDialog;
 class MainWindow;
 class QDialog;
+class QMessageBox;
 class QTcpServer;
 class UpdateDownload;
 
@@ -51,6 +52,9 @@ public:
     quint16 commandLinePort() const { return m_port; }
     const HostInfo& hostInfo() const { return m_hostInfo; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void run();
     void promptForCredentials();
@@ -66,6 +70,12 @@ public slots:
 
 private:
     void instantiateLoginDialog();
+    // The session leaves the screen for the log-in dialog: its modal questions end as
+    // cancelled, and its windows are hidden until its account logs in again.
+    void suspendSession();
+    // Says, with the log-in dialog, that the lost link closed the applications.
+    void tellApplicationsClosed();
+    void placeLostLinkBox();
     // Reads the host list: from the command line when a host was given there, else from
     // the host list file; empty when the file offers no host.
     QList<HostInfo> hostList() const;
@@ -108,6 +118,11 @@ private:
     QPointer<MainWindow> m_mainWindow;
     QTcpServer* m_debugServer = nullptr;
     QPointer<LoginDialog> m_loginDialog;
+    // The message that the lost link closed the applications; it goes with the log-in
+    // dialog, when someone logs in.
+    QPointer<QMessageBox> m_lostLinkBox;
+    // The log-in dialog the box keeps its place beside.
+    QPointer<QObject> m_lostLinkAnchor;
     QString m_host;
     quint16 m_port = 4433;
     // The --port value as given; null when the option was absent.

@@ -19,8 +19,20 @@ void DeferredModals::post(const QString& what, std::function<void()> show)
         return;
     }
     m_waiting.append(qMakePair(what, std::move(show)));
-    // While one is open, the loop below takes the new one up when it closes.
-    if (m_running || m_scheduled)
+    schedule();
+}
+
+void DeferredModals::setHeld(bool held)
+{
+    m_held = held;
+    if (!held && !m_waiting.isEmpty())
+        schedule();
+}
+
+void DeferredModals::schedule()
+{
+    // While one is open, the loop below takes the next one up when it closes.
+    if (m_running || m_scheduled || m_held)
         return;
     m_scheduled = true;
     QTimer::singleShot(0, this, &DeferredModals::runWaiting);
@@ -33,7 +45,7 @@ void DeferredModals::runWaiting()
         return;
     m_running = true;
     const QPointer<DeferredModals> self(this);
-    while (!m_waiting.isEmpty()) {
+    while (!m_waiting.isEmpty() && !m_held) {
         const std::function<void()> show = m_waiting.takeFirst().second;
         show();
         // The owner, and this queue with it, may have gone while the box was open.

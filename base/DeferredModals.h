@@ -46,13 +46,21 @@ public:
     // The boxes posted and not yet opened.
     int waiting() const { return m_waiting.size(); }
 
+    // While held, no box opens: those posted wait, in order, until the queue is let go
+    // (the owner's windows are off the screen meanwhile, say). A box open already is its
+    // opener's to end.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+
 private:
     // Builds the box postMessage shows; the caller owns it.
     static QMessageBox* newPlainMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                                            const QString& informativeText, QWidget* parent);
+    void schedule();
     void runWaiting();
 
     QList<QPair<QString, std::function<void()>>> m_waiting;
     bool m_running = false;
     bool m_scheduled = false;
+    bool m_held = false;
 };

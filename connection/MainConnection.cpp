@@ -137,6 +137,13 @@ MainConnection::MainConnection(QObject* parent)
 
 MainConnection::~MainConnection() = default;
 
+QStringList MainConnection::account() const
+{
+    if (!m_hostInfo)
+        return { m_username };
+    return { m_username, m_hostInfo->host, QString::number(m_hostInfo->port) };
+}
+
 void MainConnection::setCredentials(const QString& user, const QString& password)
 {
     // The history file and the release belong to the user who was told or chose them.

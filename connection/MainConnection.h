@@ -177,6 +177,9 @@ public:
 
     State state() const { return m_state; }
     QString username() const { return m_username; }
+    // Whose session this is: the user name and the host and port it logs in to. The same
+    // name on another hub is another account; each account's session is its own.
+    QStringList account() const;
     QString password() const { return m_password; }
     ReleaseDescriptor currentRelease() const { return m_currentRelease; }
     int errorNumber() const { return m_errorNumber; }

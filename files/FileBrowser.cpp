@@ -562,6 +562,7 @@ void FileBrowser::connectionLost()
         MessageBoxTexts::set(box, failures.join(QLatin1Char('\n')), tr("The connection to the server was lost."));
         box->setModal(false);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        emit lostTransfersReported(box);
         box->show();
     }
     deleteLater();

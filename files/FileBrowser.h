@@ -57,6 +57,10 @@ signals:
     void viewData(QString title, QByteArray data);
     // True when a print batch is about to start; false when it ends, however it ends.
     void batchPrintInProgress(bool isInProgress);
+    // The report of transfers lost with the connection, about to be shown: it names the
+    // user's files, so it belongs to the session that started them, not to the browser,
+    // which goes at once.
+    void lostTransfersReported(QWidget* report);
 
 public slots:
     // Lists the current folder again.

@@ -277,10 +277,36 @@ void SettingsManager::mainConnectionConnected()
     // nothing of the cycle in flight: that cycle ends here, and what its upload carried
     // is marked to go out again.
     abandonCycle();
+    const QStringList account = m_mainConnection->account();
+    if (!m_account.isEmpty() && account != m_account)
+        startAfresh();
+    m_account = account;
     m_syncState = Idle;
     startFetchSequence();
     if (m_applicationState == Qt::ApplicationActive)
         m_pollTimer.start();
+}
+
+void SettingsManager::startAfresh()
+{
+    qInfo() << "SettingsManager: another account logged in; its settings start afresh";
+    // What the desktop account keeps locally, as at the start of the client, until the
+    // account's own file says otherwise; nothing of the previous account's lists, changes
+    // not yet sent or file version is kept, so none of it is compared with or written into
+    // this account's file.
+    const QString themeName = m_currentSettings.themeName;
+    readLocal();
+    m_pinnedLaunches.clear();
+    m_recentLaunches.clear();
+    m_settingDirtyThemeName = false;
+    m_settingDirtyKeyMapper = false;
+    m_settingDirtyRecents = false;
+    m_upload.clear();
+    m_fileVersion = 0;
+    m_downloadedOnce = false;
+    if (m_currentSettings.themeName != themeName)
+        emit themeNameUpdated(m_currentSettings.themeName);
+    emit recentsUpdated();
 }
 
 void SettingsManager::mainConnectionDisconnected()

@@ -19,7 +19,8 @@ class MainConnection;
 // Done key of classic applications and, per server release, the recently launched and
 // the pinned programs. The theme name and the Done key are kept in the local settings
 // store; everything is also kept in step with a settings file in the user's directory
-// on the server. One instance per process, created on first use and never destroyed.
+// on the server. One instance per process, created on first use and never destroyed; its
+// state is the account's that logged in last, and starts afresh for another account.
 class SettingsManager : public QObject, public AbstractRemoteFileWorker
 {
     Q_OBJECT
@@ -130,6 +131,8 @@ private:
     bool isAnyDirty() const;
     // A fresh random interval: about 10 s while active, about 45 s while inactive.
     void setPollInterval(bool active);
+    // Another account logged in: its settings start as at the start of the client.
+    void startAfresh();
     void writeLocalDone();
     void writeLocalThemeName();
 
@@ -139,6 +142,9 @@ private:
     void migrateLocalArray(const QString& arrayName);
 
     QPointer<MainConnection> m_mainConnection;
+    // The account the settings held belong to (MainConnection::account); empty before the
+    // first log-in.
+    QStringList m_account;
     Settings m_currentSettings;
     QString m_releaseKey;
     LaunchList m_pinnedLaunches;

@@ -93,6 +93,8 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , m_mainConnection(mainConnection)
+    , m_account(mainConnection->account())
+    , m_userName(mainConnection->username())
     , m_debugServer(debugServer)
 {
     ui->setupUi(this);
@@ -103,7 +105,7 @@ MainWindow::MainWindow(MainConnection* mainConnection, QTcpServer* debugServer, 
     m_modals = new DeferredModals(this);
     m_menuModel.reset(new MenuItemModel);
     m_homePage = new HomePageWidget(m_menuModel.data(), this);
-    m_homePage->setUserName(m_mainConnection->username());
+    m_homePage->setUserName(m_userName);
 
     QString releaseLabel;
     if (const HostInfo* host = m_mainConnection->hostInfo()) {
@@ -259,11 +261,26 @@ void MainWindow::destroyHubConnections()
         return;
     while (!m_hubChannels.isEmpty())
         hubChannelState(m_hubChannels.constBegin().key(), false);
-    auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(), tr("Connection Error"), QMessageBox::Ok, this);
-    box->setInformativeText(tr("VU applications were closed due to lost connection."));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    // Said with the log-in dialog, which the lost link brings back.
+    emit applicationsClosed();
+}
+
+void MainWindow::suspendSession()
+{
+    m_modals->setHeld(true);
+    QList<QWidget*> roots { this };
+    if (m_fileBrowser)
+        roots.append(m_fileBrowser);
+    if (m_settingsDialog)
+        roots.append(m_settingsDialog);
+    m_windows.hide(roots);
+}
+
+void MainWindow::resumeSession()
+{
+    show();
+    m_windows.showAgain();
+    m_modals->setHeld(false);
 }
 
 void MainWindow::socketNewConnection()
@@ -415,7 +432,7 @@ QSharedPointer<WebContext> MainWindow::webContext()
 {
     if (!m_webContext) {
         if (WebPages* pages = m_webPages.pages())
-            m_webContext = pages->newContext(m_mainConnection->username());
+            m_webContext = pages->newContext(m_userName);
     }
     return m_webContext;
 }
@@ -518,6 +535,10 @@ FileBrowser* MainWindow::fileBrowser()
         m_fileBrowser = new FileBrowser(m_mainConnection, nullptr);
         connect(m_fileBrowser, &FileBrowser::viewData, this, &MainWindow::viewDataLater);
         connect(m_fileBrowser, &FileBrowser::batchPrintInProgress, this, &MainWindow::filebrowserBatchPrint);
+        // Off the screen with the session's other windows while the log-in dialog asks, and
+        // gone with the session when another account logs in.
+        connect(m_fileBrowser, &FileBrowser::lostTransfersReported, this,
+                [this](QWidget* report) { m_windows.addViewer(report); });
         // A browser that goes with its connection never reports the end of its batch; texts
         // printed afterwards must not ride on that batch's accepted print dialog.
         connect(m_fileBrowser, &QObject::destroyed, this, [this] { filebrowserBatchPrint(false); });
@@ -550,6 +571,7 @@ void MainWindow::viewData(QString title, QByteArray data)
     if (type.inherits(QStringLiteral("application/pdf")) || content.inherits(QStringLiteral("application/pdf"))) {
         auto* viewer = new PdfFileViewer(fileName, data);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
+        m_windows.addViewer(viewer);
         viewer->show();
         return;
     }
@@ -583,6 +605,7 @@ void MainWindow::viewImage(const QString& fileName, const QByteArray& data, cons
     }
     auto* viewer = new ImageFileViewer(fileName, data, QPixmap::fromImage(read.image));
     viewer->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows.addViewer(viewer);
     viewer->show();
 }
 
@@ -597,6 +620,7 @@ void MainWindow::viewText(const QString& fileName, const QByteArray& data)
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->setWindowTitle(fileName);
         connect(viewer, &FileViewer::printFile, this, &MainWindow::printDocument);
+        m_windows.addViewer(viewer);
         viewer->show();
         return;
     }

@@ -8,6 +8,7 @@
 #include "connection/MenuItem.h"
 #include "files/WebPagesLoader.h"
 #include "shell/MenuItemModel.h"
+#include "shell/SessionWindows.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -57,6 +58,10 @@ class MainWindow;
 // when it goes; it is the host of the sessions' form pages. It opens the menu server's
 // web pages as browser pages, keeps the single file browser, chooses the viewer for data
 // sent for viewing, prints plain texts through one queue and opens the help.
+//
+// It is one user's session: made for the account that logged in, it holds everything
+// that account opened, and goes whole when another account logs in. While the link is
+// down its windows are hidden; the same account gets them back.
 class MainWindow : public QMainWindow, public AbstractRemoteFileWorker, public PageHost
 {
     Q_OBJECT
@@ -74,6 +79,18 @@ public:
 
     TaskManager* taskManager() const;
     HomePageWidget* homePage() const { return m_homePage; }
+    // The account whose session this is (MainConnection::account), as it logged in.
+    QStringList account() const { return m_account; }
+
+    // The link is down: every window of the session leaves the screen (this one, its
+    // viewers, pages, file browser and settings dialog), and what it was about to show
+    // waits. Its modal questions are the caller's to end.
+    void suspendSession();
+    // The same account is back: what suspendSession took off the screen comes back.
+    void resumeSession();
+    bool isSessionSuspended() const { return m_windows.isHidden(); }
+    // The viewers shown and not closed yet.
+    QList<QWidget*> viewers() const { return m_windows.viewers(); }
     // The menu the server sent, for look-ups of titles by path.
     MenuItemModel* menuModel() const { return m_menuModel.data(); }
 
@@ -115,6 +132,8 @@ public:
     void setQuitFunction(std::function<void()> quit) { m_quit = std::move(quit); }
 
 signals:
+    // The hub link was lost while applications ran; they are closed now.
+    void applicationsClosed();
     void menuOptionSelected(QString menuPath);
     void requestChangePassword(QString username, QString oldPassword, QString newPassword);
     void hubChannelMessageSend(ushort channelId, QByteArray data);
@@ -178,6 +197,10 @@ private:
 
     QScopedPointer<Ui::MainWindow> ui;
     MainConnection* m_mainConnection;
+    QStringList m_account;
+    // The user's name as logged in; the menu connection's may change while the link is
+    // down and the log-in dialog asks.
+    QString m_userName;
     QTcpServer* m_debugServer;
     QScopedPointer<MenuItemModel> m_menuModel;
     HomePageWidget* m_homePage = nullptr;
@@ -208,4 +231,6 @@ private:
     QList<QPointer<QObject>> m_serverWebPages;
     // Whether the box that says so waits or is open: refusals meanwhile are only logged.
     bool m_webPageLimitTold = false;
+    // The viewers, and the windows hidden while the link is down.
+    SessionWindows m_windows;
 };

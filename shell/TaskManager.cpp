@@ -265,6 +265,10 @@ void TaskManager::taskButtonClicked(QAbstractButton* button)
     if (!page)
         return;
     if (m_stack->indexOf(page) < 0) {
+        // A detached page comes up with the bar only: while the bar's window is off the
+        // screen (the link is down), its pages stay off it too.
+        if (!window()->isVisible())
+            return;
         page->showNormal();
         page->raise();
         page->activateWindow();

@@ -3,14 +3,32 @@
 #include "files/web/WebRequestFilter.h"
 
 #include <QDebug>
+#include <QUrl>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 #include <algorithm>
 
+namespace {
+
+// The profile keeps its cookies and storage in a folder of this name: one path component
+// whatever the user name holds ("/", "..", a leading dot), and a name of its own for each
+// user name (every "%" of a name is encoded too). Names of letters, digits and ".-_~"
+// keep their own spelling, and with it the folder of an earlier run.
+QString storageFolder(const QString& userName)
+{
+    QString folder = QString::fromLatin1(QUrl::toPercentEncoding(userName));
+    if (folder.startsWith(QLatin1Char('.')))
+        folder.replace(0, 1, QStringLiteral("%2E"));
+    // No name encodes to a lone "%".
+    return folder.isEmpty() ? QStringLiteral("%") : folder;
+}
+
+} // namespace
+
 WebContext::WebContext(const QString& storageName)
-    : m_storageName(storageName)
+    : m_storageName(storageFolder(storageName))
 {
 }
 

@@ -774,8 +774,11 @@ void TestApplicationConnection::channelEndEndsSessionAndPage()
         rig->window->hubChannelState(5, false);
         QVERIFY(!rig->window->hubChannel(5));
     } else if (how == 1) {
+        QSignalSpy told(rig->window.get(), &MainWindow::applicationsClosed);
         rig->window->destroyHubConnections();
         QVERIFY(!rig->window->hubChannel(5));
+        // Told once, for the log-in dialog to say.
+        QCOMPARE(told.count(), 1);
     } else {
         rig.reset();
     }
@@ -783,14 +786,8 @@ void TestApplicationConnection::channelEndEndsSessionAndPage()
     QTRY_VERIFY(!page);
     if (rig) {
         QVERIFY(rig->window->sessions().isEmpty());
-        if (how == 1) {
+        if (how == 1)
             QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-            auto* box = rig->window->findChild<QMessageBox*>();
-            QVERIFY(box);
-            QCOMPARE(box->text(), QStringLiteral("Connection Error"));
-            QCOMPARE(box->informativeText(), QStringLiteral("VU applications were closed due to lost connection."));
-            box->close();
-        }
     }
 }
 

@@ -266,8 +266,9 @@ void TestClassicEndToEnd::hubLossEndsEverySession()
     m_hub->dropConnection();
     QTRY_VERIFY(!page);
     QTRY_VERIFY(m_runner->mainWindow()->sessions().isEmpty());
-    QTRY_VERIFY(m_runner->mainWindow()->findChild<QMessageBox*>());
-    auto* box = m_runner->mainWindow()->findChild<QMessageBox*>();
+    // Said with the log-in dialog the lost link brought back.
+    QTRY_VERIFY(m_runner->loginDialog() && m_runner->loginDialog()->findChild<QMessageBox*>());
+    auto* box = m_runner->loginDialog()->findChild<QMessageBox*>();
     QCOMPARE(box->text(), QStringLiteral("Connection Error"));
     QCOMPARE(box->informativeText(), QStringLiteral("VU applications were closed due to lost connection."));
     box->close();

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -125,6 +126,7 @@ private slots:
     void operationsAgainstTheServerTree_data();
     void operationsAgainstTheServerTree();
     void requestFieldsAsSent();
+    void eachUserWorksInADirectoryOfTheirOwn();
     void failures_data();
     void failures();
     void answersOutOfOrder();
@@ -237,6 +239,50 @@ void TestMenuFiles::operationsAgainstTheServerTree()
         QCOMPARE(server.fileContents(QStringLiteral("/docs/report.txt")), QByteArray("new"));
         break;
     }
+    QVERIFY(server.violations().isEmpty());
+}
+
+void TestMenuFiles::eachUserWorksInADirectoryOfTheirOwn()
+{
+    MainConnection& connection = m_rig->connection;
+    PeerMenuServer& server = m_rig->server;
+    const auto listing = [&connection](const QString& folder) {
+        Recorder worker;
+        request(connection, &worker, Kind::Listing, QVariant(), folder);
+        return QTest::qWaitFor([&worker] { return !worker.answers.isEmpty(); }, 5000) ? worker.answers.first().names
+                                                                                      : QStringList { "no answer" };
+    };
+    const auto logInAs = [this, &connection, &server](const QString& user) {
+        server.dropConnection(QStringLiteral("next user"));
+        connection.setCredentials(user, QStringLiteral("secret"));
+        return m_rig->logIn();
+    };
+    Recorder worker;
+    request(connection, &worker, Kind::Rename, QVariant());
+    QTRY_COMPARE(worker.answers.size(), 1);
+
+    // Another user starts with the tree the server was set up with, not with the first
+    // user's changes; what they write stays theirs.
+    QVERIFY(logInAs(QStringLiteral("other")));
+    QCOMPARE(listing(QStringLiteral("/docs")), (QStringList { "archive", "report.txt" }));
+    request(connection, &worker, Kind::Upload, QVariant(), QStringLiteral("/notes.txt"));
+    QTRY_COMPARE(worker.answers.size(), 2);
+    QCOMPARE(server.fileContents(QStringLiteral("/notes.txt")), QByteArray("new"));
+
+    QVERIFY(logInAs(QStringLiteral("tester")));
+    QCOMPARE(listing(QStringLiteral("/docs")), (QStringList { "archive", "renamed.txt" }));
+    QCOMPARE(server.fileContents(QStringLiteral("/notes.txt")), QByteArray("n"));
+
+    // Kept across a restart of the server, each user's own.
+    QTemporaryDir keep;
+    const QString store = keep.filePath(QStringLiteral("files.dat"));
+    QVERIFY(server.saveFiles(store));
+    PeerMenuServer restarted;
+    QVERIFY(restarted.loadFiles(store));
+    QCOMPARE(restarted.userFiles(QStringLiteral("tester")), server.userFiles(QStringLiteral("tester")));
+    QCOMPARE(restarted.userFiles(QStringLiteral("other")).value(QStringLiteral("/notes.txt")), QByteArray("new"));
+    QVERIFY(restarted.userFiles(QStringLiteral("tester")).contains(QStringLiteral("/docs/renamed.txt")));
+    QVERIFY(restarted.userFiles(QStringLiteral("newcomer")).isEmpty());
     QVERIFY(server.violations().isEmpty());
 }
 

@@ -7,10 +7,13 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 using vupeer::PeerHttpServer;
@@ -50,6 +53,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Peer Web Page"), 30000);
         QVERIFY(!page->findChild<QLabel*>(QStringLiteral("engineMissingText")));
         delete page.data();
+    }
+
+    // The profile's folder is named after the user: whatever the name holds, it is one folder
+    // of the engine's own, and one for each name.
+    void eachUserNameKeepsItsProfileInAFolderOfItsOwn()
+    {
+        WebPagesLoader loader;
+        WebPages* pages = loader.pages();
+        QVERIFY2(pages, qPrintable(loader.unavailable()));
+        const QStringList names { "tester", "../../escaped", "a/b", ".", "..", ".hidden", "%2E", "%2Ehidden", "" };
+        QSet<QString> folders;
+        QString engineFolder;
+        for (const QString& name : names) {
+            QSharedPointer<WebContext> context = pages->newContext(name);
+            QWebEngineProfile* profile = context->profile();
+            QVERIFY(profile);
+            const QFileInfo folder(profile->persistentStoragePath());
+            if (engineFolder.isEmpty())
+                engineFolder = folder.absolutePath();
+            QVERIFY2(folder.absolutePath() == engineFolder, qPrintable(name + " -> " + folder.filePath()));
+            QVERIFY2(folder.fileName() != "." && folder.fileName() != ".." && !folder.fileName().isEmpty(),
+                     qPrintable(name));
+            folders.insert(folder.fileName());
+        }
+        QCOMPARE(folders.size(), names.size());
+        QVERIFY(folders.contains("tester"));
     }
 
     void aLibraryThatCannotBeLoadedIsNamedOnThePage_data()

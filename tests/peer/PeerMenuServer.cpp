@@ -13,6 +13,7 @@
 #include <google/protobuf/descriptor.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,13 +168,87 @@ void PeerMenuServer::stamp(Menu::FileInfoData_FileInfo* info, const QString& pat
     info->set_time(toWire(modified.second));
 }
 
+namespace {
+// What saveFiles writes: a mark, then each user's folders and files.
+constexpr quint32 StoreMark = 0x56555046;
+constexpr quint32 StoreVersion = 2;
+using StoredTree = QPair<QSet<QString>, QMap<QString, QByteArray>>;
+} // namespace
+
+PeerMenuServer::Tree PeerMenuServer::takeTree()
+{
+    Tree tree { std::move(m_files), std::move(m_directories), std::move(m_otherEntries), std::move(m_modified),
+                std::move(m_rawEntries) };
+    m_files.clear();
+    m_directories.clear();
+    m_otherEntries.clear();
+    m_modified.clear();
+    m_rawEntries.clear();
+    return tree;
+}
+
+void PeerMenuServer::putTree(Tree tree)
+{
+    m_files = std::move(tree.files);
+    m_directories = std::move(tree.directories);
+    m_directories.insert(QStringLiteral("/"));
+    m_otherEntries = std::move(tree.otherEntries);
+    m_modified = std::move(tree.modified);
+    m_rawEntries = std::move(tree.rawEntries);
+}
+
+void PeerMenuServer::enterDirectoryOf(const std::optional<QString>& user)
+{
+    if (user == m_treeUser)
+        return;
+    Tree current = takeTree();
+    if (m_treeUser)
+        m_userTrees.insert(*m_treeUser, std::move(current));
+    else
+        m_newUserTree = std::move(current);
+    m_treeUser = user;
+    if (user && m_userTrees.contains(*user))
+        putTree(m_userTrees.take(*user));
+    else
+        putTree(m_newUserTree);
+}
+
+PeerMenuServer::Tree PeerMenuServer::treeOf(const QString& user) const
+{
+    const auto kept = m_userTrees.constFind(user);
+    if (kept != m_userTrees.constEnd())
+        return kept.value();
+    if (m_treeUser)
+        return m_newUserTree;
+    // Before anyone logged in, the tree in use is the one every user starts with.
+    return Tree { m_files, m_directories, m_otherEntries, m_modified, m_rawEntries };
+}
+
+QMap<QString, QByteArray> PeerMenuServer::userFiles(const QString& user) const
+{
+    return m_treeUser == user ? m_files : treeOf(user).files;
+}
+
+void PeerMenuServer::addUserFile(const QString& user, const QString& path, const QByteArray& contents)
+{
+    const std::optional<QString> loggedIn = m_treeUser;
+    enterDirectoryOf(user);
+    addFile(path, contents);
+    enterDirectoryOf(loggedIn);
+}
+
 bool PeerMenuServer::saveFiles(const QString& storePath) const
 {
+    QMap<QString, StoredTree> users;
+    for (auto it = m_userTrees.constBegin(); it != m_userTrees.constEnd(); ++it)
+        users.insert(it.key(), StoredTree(it.value().directories, it.value().files));
+    if (m_treeUser)
+        users.insert(*m_treeUser, StoredTree(m_directories, m_files));
     QSaveFile file(storePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream stream(&file);
-    stream << m_directories << m_files;
+    stream << StoreMark << StoreVersion << users;
     return stream.status() == QDataStream::Ok && file.commit();
 }
 
@@ -183,14 +258,25 @@ bool PeerMenuServer::loadFiles(const QString& storePath)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDataStream stream(&file);
-    QSet<QString> directories;
-    QMap<QString, QByteArray> files;
-    stream >> directories >> files;
+    quint32 mark = 0;
+    quint32 version = 0;
+    QMap<QString, StoredTree> users;
+    stream >> mark >> version;
+    if (mark != StoreMark || version != StoreVersion)
+        return false;
+    stream >> users;
     if (stream.status() != QDataStream::Ok)
         return false;
-    m_directories = directories;
-    m_directories.insert(QStringLiteral("/"));
-    m_files = files;
+    // Whoever is logged in leaves the tree in use, which is then the one new users start with.
+    enterDirectoryOf(std::nullopt);
+    m_userTrees.clear();
+    for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
+        Tree tree;
+        tree.directories = it.value().first;
+        tree.directories.insert(QStringLiteral("/"));
+        tree.files = it.value().second;
+        m_userTrees.insert(it.key(), tree);
+    }
     return true;
 }
 
@@ -470,6 +556,9 @@ void PeerMenuServer::onAuthenticate(const Menu::Authenticate& authenticate)
         violation(QStringLiteral("authenticate without user name or password"));
     if (authenticate.has_changing_password())
         violation(QStringLiteral("authenticate with changing_password"));
+
+    // What follows works in the directory of the user named.
+    enterDirectoryOf(fromWire(authenticate.username()));
 
     const AuthAnswer answer
         = m_authAnswers.isEmpty() ? AuthAnswer() : m_authAnswers.value(qMin(m_authCount, m_authAnswers.size() - 1));

@@ -12,14 +12,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class MainConnection;
 
 // The menu server, scripted, for tests. It reads the client's menu envelopes (raw
 // payloads, as the hub carries them), checks that they come in the order a menu server
 // relies on, and answers: log-in with any status, releases, menu trees, printers,
 // scheduled processes, launch addresses, a history-file name, and the seven file
-// operations against a small in-memory file tree. Failures, late answers, answers that
-// never come and arbitrary envelopes can be scripted.
+// operations against a small in-memory file tree, one per user name: each log-in works in
+// the directory of the user it names. Failures, late answers, answers that never come and
+// arbitrary envelopes can be scripted.
 //
 // Answers leave through payloadReady from the event loop, one payload per envelope and
 // in order, as a network would deliver them. Behind the scripted hub connect
@@ -91,6 +94,9 @@ public:
     void setAnswerUploadsWithoutId(bool answer) { m_answerUploadsWithoutId = answer; }
 
     // ---- File tree: "/"-separated paths from the user's own directory "/" ----
+    // The tree below is the one of the user logged in last. Before anyone has logged in it
+    // is the tree every user's directory starts as, a copy of it made at the user's first
+    // log-in.
     void addDirectory(const QString& path);
     void addFile(const QString& path, const QByteArray& contents);
     // An entry of another kind than folder or file (device, socket, pipe, link,
@@ -116,8 +122,14 @@ public:
     QByteArray fileContents(const QString& path) const { return m_files.value(path); }
     QList<PrintJob> printJobs() const { return m_printJobs; }
     QMap<QString, QByteArray> files() const { return m_files; }
-    // The whole tree in one file, so that a server run by hand keeps what the client wrote
-    // across its own restarts. Loading replaces the tree.
+    // The files of a user's own directory, whoever is logged in; a user who never logged
+    // in has the tree every user starts with.
+    QMap<QString, QByteArray> userFiles(const QString& user) const;
+    // Adds a file to a user's own directory, whoever is logged in.
+    void addUserFile(const QString& user, const QString& path, const QByteArray& contents);
+    // The folders and files of every user's directory in one file, so that a server run
+    // by hand keeps what the client wrote across its own restarts. Loading replaces the
+    // users' directories; the tree every user starts with is left as it is.
     bool saveFiles(const QString& storePath) const;
     bool loadFiles(const QString& storePath);
 
@@ -190,6 +202,34 @@ private:
     static QString nameOf(const QString& path);
     void stamp(Menu::FileInfoData_FileInfo* info, const QString& path) const;
 
+    // What one user's directory holds.
+    struct OtherEntry
+    {
+        Menu::FileInfoData_FileInfo_FileType type;
+        int size;
+    };
+    struct RawEntry
+    {
+        QString folder;
+        Menu::FileInfoData_FileInfo entry;
+        QByteArray contents;
+    };
+    struct Tree
+    {
+        QMap<QString, QByteArray> files;
+        QSet<QString> directories;
+        QMap<QString, OtherEntry> otherEntries;
+        QMap<QString, QPair<QString, QString>> modified;
+        QList<RawEntry> rawEntries;
+    };
+    Tree takeTree();
+    void putTree(Tree tree);
+    // Makes the user's directory the tree in use; a user seen for the first time starts
+    // with a copy of the tree set up before anyone logged in. No user: that tree itself.
+    void enterDirectoryOf(const std::optional<QString>& user);
+    // The tree of a user other than the one logged in, as enterDirectoryOf would make it.
+    Tree treeOf(const QString& user) const;
+
     void handle(const Menu::Envelope& envelope, int field);
     void onHandshake(const Menu::Handshake& handshake);
     void onAuthenticate(const Menu::Authenticate& authenticate);
@@ -217,22 +257,17 @@ private:
     QMap<QString, Menu::LaunchUrl> m_launchAnswers;
     bool m_answerUploadsWithoutId = true;
 
+    // The tree in use: the directory of m_treeUser.
     QMap<QString, QByteArray> m_files;
     QSet<QString> m_directories;
-    struct OtherEntry
-    {
-        Menu::FileInfoData_FileInfo_FileType type;
-        int size;
-    };
     QMap<QString, OtherEntry> m_otherEntries;
     QMap<QString, QPair<QString, QString>> m_modified;
-    struct RawEntry
-    {
-        QString folder;
-        Menu::FileInfoData_FileInfo entry;
-        QByteArray contents;
-    };
     QList<RawEntry> m_rawEntries;
+    // Whose directory the tree in use is; none before anyone logged in.
+    std::optional<QString> m_treeUser;
+    // The directories of the other users, and the tree every user starts with.
+    QMap<QString, Tree> m_userTrees;
+    Tree m_newUserTree;
     QString m_homeDirectory = QStringLiteral("/");
     QList<PrintJob> m_printJobs;
 

@@ -963,7 +963,7 @@ void TestSettingsSync::listsSurviveARestartWithAnEmptiedLocalStore()
     const QMap<QString, QByteArray> files = m_server->files();
     startServer();
     QVERIFY(m_server->loadFiles(store));
-    QCOMPARE(m_server->files(), files);
+    QCOMPARE(m_server->userFiles(QStringLiteral("tester")), files);
     startClient();
     QVERIFY(m_manager->recentLaunches().isEmpty() && m_manager->pinnedLaunches().isEmpty());
     QSignalSpy updated(m_manager, &SettingsManager::recentsUpdated);

@@ -6,6 +6,9 @@
 
 #include "app/RunnerRig.h"
 
+#include "peer/PeerDemoLauncher.h"
+#include "peer/PeerDemoMenu.h"
+
 #include "shell/HomePageWidget.h"
 #include "shell/MenuFilter.h"
 #include "shell/MenuItemModel.h"
@@ -16,6 +19,21 @@ class HomePageRig : public RunnerRig
 {
 protected:
     static constexpr int LaunchItemField = 2009;
+
+    // The standalone server's menu, with its demos behind their entries, and one release.
+    void serveDemos()
+    {
+        m_menu->setReleases({ { "PROD", "Production" } });
+        m_launcher = new PeerDemoLauncher(m_hub, m_menu);
+        PeerDemoMenu::addDemos(*m_launcher);
+        PeerDemoMenu::setUp(*m_menu, m_launcher->menu());
+    }
+    // After cleanupRig(), with the applications the demos started.
+    void stopDemos()
+    {
+        delete m_launcher;
+        m_launcher = nullptr;
+    }
 
     // Logs in and returns the shown main window, or null when none came up; m_page is its
     // home page, with a tree that does not animate, so clicks go to rows as they stand.
@@ -57,4 +75,5 @@ protected:
     }
 
     HomePageWidget* m_page = nullptr;
+    PeerDemoLauncher* m_launcher = nullptr;
 };

@@ -18,3 +18,7 @@ vu_add_test(tst_weblaunch_nolibrary SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_weblau
   ${CMAKE_CURRENT_LIST_DIR}/../connection/MenuRig.h LIBS vupeer)
 # Pages of every kind ended while the focus is on a widget they hold.
 vu_add_test(tst_pageends SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pageends.cpp LIBS vupeer)
+# A session belongs to its user: a lost link, then the same user or another one.
+vu_add_test(tst_sessionchange SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sessionchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HomePageRig.h LIBS vupeer Qt5::Pdf FIXTURES vucerts)
+vu_use_web_pages(tst_sessionchange)

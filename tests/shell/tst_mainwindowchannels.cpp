@@ -485,7 +485,9 @@ void TestMainWindowChannels::lostHubEndsItsChannelsOnly()
     QTRY_COMPARE(kept->sessions().size(), 1);
     QCOMPARE(kept->sessions().first()->processId(), 2u);
     QTRY_COMPARE(pagesOnBar().size(), 1);
-    QList<QMessageBox*> boxes = kept->findChildren<QMessageBox*>();
+    // Said with the log-in dialog the lost link brought back.
+    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
+    QList<QMessageBox*> boxes = m_runner->loginDialog()->findChildren<QMessageBox*>();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->icon(), QMessageBox::Critical);
     QCOMPARE(boxes.first()->text(), QStringLiteral("Connection Error"));
@@ -493,11 +495,10 @@ void TestMainWindowChannels::lostHubEndsItsChannelsOnly()
     QVERIFY(!boxes.first()->isModal());
     QVERIFY(boxes.first()->testAttribute(Qt::WA_DeleteOnClose));
     boxes.first()->close();
-    QTRY_VERIFY(kept->findChildren<QMessageBox*>().isEmpty());
+    QTRY_VERIFY(m_runner->loginDialog()->findChildren<QMessageBox*>().isEmpty());
 
     // Logged in again: new channels work, and the link lost with no channel open tells
     // nobody.
-    QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
     logIn();
     QTRY_VERIFY_WITH_TIMEOUT(kept->isVisible() && kept->isEnabled(), 10000);
     QCOMPARE(m_runner->mainWindow(), kept.data());
@@ -509,7 +510,7 @@ void TestMainWindowChannels::lostHubEndsItsChannelsOnly()
     QTRY_COMPARE(kept->sessions().size(), 1);
     m_hub->dropConnection();
     QTRY_VERIFY_WITH_TIMEOUT(fieldsEnabled(), 10000);
-    QVERIFY(kept->findChildren<QMessageBox*>().isEmpty());
+    QVERIFY(m_runner->loginDialog()->findChildren<QMessageBox*>().isEmpty());
     QCOMPARE(kept->sessions().size(), 1);
 }
 

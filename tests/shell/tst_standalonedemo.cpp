@@ -30,19 +30,14 @@ private slots:
     void init()
     {
         initRig();
-        m_menu->setReleases({ { "PROD", "Production" } });
-        // The standalone server's demos behind their menu entries.
-        m_launcher = new PeerDemoLauncher(m_hub, m_menu);
-        PeerDemoMenu::addDemos(*m_launcher);
-        PeerDemoMenu::setUp(*m_menu, m_launcher->menu());
+        serveDemos();
     }
     void cleanup()
     {
         PasswordFlyout::hideFlyout();
         ScheduledProcessFlyout::hideList();
         cleanupRig();
-        delete m_launcher;
-        m_launcher = nullptr;
+        stopDemos();
     }
 
     void demoProgramAndLockedProgramReachTheServer();
@@ -52,8 +47,6 @@ private:
     // Launches the dictionary demo from the tree and returns its page once the dictionary
     // is on it.
     DictEditTaskWidget* openDictionaryDemo();
-
-    PeerDemoLauncher* m_launcher = nullptr;
 };
 
 void TestStandaloneDemo::demoProgramAndLockedProgramReachTheServer()

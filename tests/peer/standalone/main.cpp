@@ -8,9 +8,10 @@
 // scripted application runs, and --open-after-login opens one right after each log-in.
 // Below the demos the menu is three levels deep, with two locked menus whose access codes
 // are printed at start, and the user has three scheduled processes, removed on request.
-// The user's files
-// (the client's settings file among them) are kept in one file beside the certificates,
-// so they are still there when the client or the server is started again. The hub presents
+// Each user name has
+// a directory of its own, which starts with the demo files; every user's files (the
+// client's settings file among them) are kept in one file beside the certificates, so they
+// are still there when the client or the server is started again. The hub presents
 // a self-signed certificate, made with the openssl command on the first run, which the
 // client asks the user to accept.
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
     const QCommandLineOption filesOption(
-        QStringLiteral("files"), QStringLiteral("File that keeps the user's files between runs."),
+        QStringLiteral("files"), QStringLiteral("File that keeps every user's files between runs."),
         QStringLiteral("file"),
         QFileInfo(PeerCertificates::directory() + QStringLiteral("/../peer-files.dat")).absoluteFilePath());
     parser.addOption(filesOption);
@@ -148,7 +149,7 @@ int main(int argc, char** argv)
     }
     say(QStringLiteral("Scripted hub listening on 127.0.0.1 port %1").arg(hub.serverPort()));
     say(QStringLiteral("Certificate: %1/self.pem").arg(PeerCertificates::directory()));
-    say(QStringLiteral("User's files kept in: %1").arg(filesPath));
+    say(QStringLiteral("Users' files kept in: %1").arg(filesPath));
     say(QStringLiteral("Demo web page: %1").arg(web.url("/page").toString()));
     for (const QString& line : PeerDemoMenu::accessCodeLines())
         say(QStringLiteral("Access code of %1").arg(line));
