@@ -202,10 +202,12 @@ private:
         const QByteArray format = QImageReader::imageFormat(&buffer);
         if (!ImageDecodeSize::isKnown(format))
             return false;
-        const QSize size = ImageDecodeSize::of(picture, format, QImageReader(&buffer, format).size());
+        QImageReader reader(&buffer, format);
+        const QSize size = ImageDecodeSize::of(picture, format, reader.size());
         if (!size.isValid() || ImageDecodeSize::passes(picture, format) > ImageDecodeSize::MaxPasses)
             return false;
-        const qint64 pixels = qint64(size.width()) * size.height();
+        const qint64 pixels
+            = ImageDecodeSize::weight(size, ImageDecodeSize::bytesPerPixel(picture, format, reader.imageFormat()));
         if (pixels > m_pixelsLeft)
             return false;
         m_pixelsLeft -= pixels;

@@ -12,8 +12,9 @@
 //   keeps everything but the reference; a style's url() that names no part becomes none,
 //   and an @import goes;
 // - a data address whose picture is no raster image of a format read here (an SVG in it
-//   would be read with no such rewrite) or whose pixels, at the size it decodes at, with
-//   those of the images before it, pass the bound;
+//   would be read with no such rewrite) or whose pixels, at the size and the bytes a pixel
+//   it decodes at (ImageDecodeSize::weight), with those of the images before it, pass the
+//   bound;
 // - processing instructions, the document type with its entities, comments, scripts and
 //   foreign objects.
 // Elements are judged as the reader judges them, by their local name: a prefixed image,
@@ -32,7 +33,7 @@ public:
     // The most bytes a picture may hold, inflated or rewritten.
     static constexpr int MaxBytes = 32 << 20;
 
-    // compressed: the bytes are gzip-compressed (svgz). maxPixels bounds the pixels of the
-    // embedded pictures taken together.
+    // compressed: the bytes are gzip-compressed (svgz). maxPixels bounds the pixels (of 4 bytes) of
+    // the embedded pictures taken together.
     static Result contain(const QByteArray& bytes, bool compressed, qint64 maxPixels);
 };

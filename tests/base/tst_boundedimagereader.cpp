@@ -1,14 +1,18 @@
 #include "base/BoundedImageReader.h"
 
 #include "support/AllocationMeter.h"
+#include "support/FarGeometry.h"
 #include "support/HostileMarkup.h"
 #include "support/PictureContainers.h"
 #include "support/TestMain.h"
 #include "support/ThreadCpuTimer.h"
+#include "support/CpuWatchdog.h"
+#include "base/ImageDecodeSize.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QScopeGuard>
 #include <QtTest>
@@ -130,6 +134,12 @@ QString dataAddress(const QByteArray& bytes, const char* type)
     return QStringLiteral("data:%1;base64,%2").arg(QLatin1String(type), QString::fromLatin1(bytes.toBase64()));
 }
 
+// A scan of a JPEG as its decoder reads it: the start-of-scan segment, then coded data.
+QByteArray jpegScan(const QByteArray& coded)
+{
+    return QByteArray("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10) + coded;
+}
+
 } // namespace
 
 class TestBoundedImageReader : public QObject
@@ -148,6 +158,14 @@ private slots:
     void picturesOfManyPassesAreNotDecoded();
     void picturesOfManyPassesHeldInsideAreLeftOut_data() { addScanRows(); }
     void picturesOfManyPassesHeldInsideAreLeftOut();
+    void scansAreCountedWhereTheirCodedDataEnd_data();
+    void scansAreCountedWhereTheirCodedDataEnd();
+    void picturesOfWidePixelsAreBoundedByTheirBytes_data();
+    void picturesOfWidePixelsAreBoundedByTheirBytes();
+    void farGeometryCostsWhatTheViewCosts_data();
+    void farGeometryCostsWhatTheViewCosts();
+    void shapesCutToTheViewShowWhatIsInside_data();
+    void shapesCutToTheViewShowWhatIsInside();
 };
 
 void TestBoundedImageReader::svgPicturesLoadNothingFromOutside_data()
@@ -325,6 +343,155 @@ void TestBoundedImageReader::picturesOfManyPassesHeldInsideAreLeftOut()
     const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
     QVERIFY2(cpu.elapsed() < ScansCpuMs, qPrintable(QStringLiteral("%1 ms").arg(cpu.elapsed())));
     checkDrawnInside(read, decoded);
+}
+
+// Where a scan's coded data end decides where the next segment is read: bytes of 0xff that
+// the coded data hold (followed by 0), restart markers inside them, and fill bytes before the
+// next marker are all stepped over as the decoder steps over them.
+void TestBoundedImageReader::scansAreCountedWhereTheirCodedDataEnd_data()
+{
+    QTest::addColumn<QByteArray>("scans");
+    QTest::addColumn<int>("passes");
+    const QByteArray plain = jpegScan(QByteArray("\x12\x34\x56", 3));
+    const QByteArray stuffed = jpegScan(QByteArray("\x12\xff\x00\xff\x00\x34", 6));
+    const QByteArray restarts = jpegScan(QByteArray("\x12\xff\xd0\x34\xff\xd7\x56", 7));
+    // A scan whose coded data hold a second start-of-scan's bytes after a stuffed 0xff: one
+    // scan, where reading 0xff 0x00 as a marker would count two.
+    const QByteArray hidden = jpegScan(QByteArray("\xff\x00\xda\x00\x08", 5));
+    QTest::newRow("one scan") << plain << 1;
+    QTest::newRow("three scans") << plain + plain + plain << 3;
+    QTest::newRow("coded 0xff bytes") << stuffed + stuffed << 2;
+    QTest::newRow("restart markers") << restarts + restarts + restarts << 3;
+    QTest::newRow("fill bytes before a marker") << plain + QByteArray(40, '\xff') + plain << 2;
+    QTest::newRow("a start of scan that is coded data") << hidden << 1;
+    QTest::newRow("coded data to the last byte") << plain + QByteArray("\xff", 1) << 1;
+}
+
+void TestBoundedImageReader::scansAreCountedWhereTheirCodedDataEnd()
+{
+    QFETCH(QByteArray, scans);
+    QFETCH(int, passes);
+    const QByteArray jpeg = QByteArray("\xff\xd8", 2) + scans + QByteArray("\xff\xd9", 2);
+    QCOMPARE(ImageDecodeSize::passes(jpeg, "jpeg"), passes);
+    // Whatever follows the end of the picture is not read.
+    QCOMPARE(ImageDecodeSize::passes(jpeg + scans, "jpeg"), passes);
+}
+
+// A PNG of 16 bits a channel decodes at 8 bytes a pixel: the bound counts its bytes, as it
+// counts those of pictures of 4 bytes a pixel, and a picture of that many bytes is read
+// whatever its width of pixel. The header-only pictures allocate their whole image when
+// they are decoded.
+void TestBoundedImageReader::picturesOfWidePixelsAreBoundedByTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<bool>("within");
+    QTest::addColumn<int>("bytesPerPixel");
+    QImage wide(QSize(600, 600), QImage::Format_RGBA64);
+    wide.fill(Maroon);
+    QByteArray widePng;
+    QBuffer buffer(&widePng);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(wide.save(&buffer, "PNG"));
+    QTest::newRow("16 bits a channel, 800 x 800 (4.9 MiB)") << pngHeaderOnly(800, 800, 16) << false << 8;
+    QTest::newRow("8 bits a channel, 800 x 800 (2.4 MiB)") << png(QSize(800, 800), Olive) << true << 4;
+    QTest::newRow("16 bits a channel, 600 x 600 (2.7 MiB)") << widePng << true << 8;
+    QTest::newRow("an icon of a PNG entry of 16 bits a channel, 800 x 800")
+        << iconFile({ { QSize(0, 0), pngHeaderOnly(800, 800, 16) } }) << false << 8;
+}
+
+void TestBoundedImageReader::picturesOfWidePixelsAreBoundedByTheirBytes()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(bool, within);
+    QFETCH(int, bytesPerPixel);
+    AllocationMeter meter;
+    meter.start();
+    const BoundedImageReader::Result read = BoundedImageReader::read(picture, Bound);
+    // The bound is Bound pixels of 4 bytes: nothing larger is allocated for a picture.
+    if (AllocationMeter::available())
+        QVERIFY2(meter.peak() < Bound * 4, qPrintable(QStringLiteral("%1 bytes").arg(meter.peak())));
+    QCOMPARE(read.bytesPerPixel, bytesPerPixel);
+    if (!within) {
+        QCOMPARE(read.outcome, BoundedImageReader::Outcome::TooLarge);
+        return;
+    }
+    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(read.image.pixelColor(10, 10).rgb(), (bytesPerPixel > 4 ? Maroon : Olive).rgb());
+}
+
+// A path of 200 legs zigzagging through a picture of 200 pixels costs what it costs inside
+// the picture, whether its legs end just outside the picture or 10,000 units out, filled or
+// stroked: before the mend the far one cost some fifty times its twin.
+void TestBoundedImageReader::farGeometryCostsWhatTheViewCosts_data()
+{
+    QTest::addColumn<QByteArray>("style");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("filled, up and down") << QByteArray("fill=\"teal\"") << int(Zigzag::UpAndDown);
+    QTest::newRow("filled, aslant") << QByteArray("fill=\"teal\"") << int(Zigzag::Aslant);
+    QTest::newRow("stroked wide, up and down")
+        << QByteArray("fill=\"none\" stroke=\"teal\" stroke-width=\"6\"") << int(Zigzag::UpAndDown);
+    QTest::newRow("stroked wide, aslant")
+        << QByteArray("fill=\"none\" stroke=\"teal\" stroke-width=\"6\"") << int(Zigzag::Aslant);
+}
+
+void TestBoundedImageReader::farGeometryCostsWhatTheViewCosts()
+{
+    QFETCH(QByteArray, style);
+    QFETCH(int, direction);
+    constexpr int Side = 200;
+    const QByteArray twin = squareSvg(Side, zigzagPath(Side, Zigzag(direction), Side / 2 + 4, 200, style));
+    const QByteArray far = squareSvg(Side, zigzagPath(Side, Zigzag(direction), 10000, 200, style));
+    vutest::CpuWatchdog watchdog("reading a picture that draws far outside itself", 20000);
+    BoundedImageReader::Result twinRead;
+    BoundedImageReader::Result farRead;
+    const qint64 twinCost = leastCpuMicroseconds([&] { twinRead = BoundedImageReader::read(twin, Bound); });
+    const qint64 farCost = leastCpuMicroseconds([&] { farRead = BoundedImageReader::read(far, Bound); });
+    QCOMPARE(twinRead.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(farRead.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(farRead.image.size(), QSize(Side, Side));
+    // Cut to the picture, the far path is the twin's path with longer legs outside it.
+    QVERIFY2(farCost <= 3 * twinCost + 20000,
+             qPrintable(QStringLiteral("%1 us against %2 us").arg(farCost).arg(twinCost)));
+}
+
+// What a picture shows inside itself is the same whether its shapes reach far outside it or
+// are cut to it first: a shape a little outside is drawn as it came (pixel for pixel as
+// Qt's SVG reader draws it), and one far outside shows the same pixels inside.
+void TestBoundedImageReader::shapesCutToTheViewShowWhatIsInside_data()
+{
+    QTest::addColumn<QByteArray>("near");
+    QTest::addColumn<QByteArray>("far");
+    // A square of 40 pixels whose left half is filled teal by a rectangle, and an olive band
+    // four pixels wide drawn across it by a stroke.
+    const auto picture = [](int reach) {
+        const QByteArray out = QByteArray::number(reach);
+        return squareSvg(40,
+                         "<rect x=\"-" + out + "\" y=\"-" + out + "\" width=\"" + QByteArray::number(reach + 20)
+                             + "\" height=\"" + QByteArray::number(2 * reach + 40) + "\" fill=\"teal\"/><path d=\"M -"
+                             + out + " 20 L " + QByteArray::number(reach + 40)
+                             + " 20\" stroke=\"olive\" stroke-width=\"4\"/>");
+    };
+    QTest::newRow("a rectangle and a stroke 5 or 10,000 units out") << picture(5) << picture(10000);
+    QTest::newRow("a rectangle and a stroke 5 or 10^9 units out") << picture(5) << picture(1000000000);
+}
+
+void TestBoundedImageReader::shapesCutToTheViewShowWhatIsInside()
+{
+    QFETCH(QByteArray, near);
+    QFETCH(QByteArray, far);
+    QBuffer stock;
+    stock.setData(near);
+    stock.open(QIODevice::ReadOnly);
+    const QImage asQtDraws = QImageReader(&stock, "svg").read();
+    const BoundedImageReader::Result nearRead = BoundedImageReader::read(near, Bound);
+    const BoundedImageReader::Result farRead = BoundedImageReader::read(far, Bound);
+    QCOMPARE(nearRead.image, asQtDraws);
+    QCOMPARE(farRead.image.size(), QSize(40, 40));
+    for (const QPoint& at : { QPoint(5, 5), QPoint(5, 35), QPoint(15, 10) })
+        QCOMPARE(farRead.image.pixelColor(at), Teal);
+    for (const QPoint& at : { QPoint(2, 20), QPoint(30, 18), QPoint(38, 21) })
+        QCOMPARE(farRead.image.pixelColor(at), Olive);
+    QCOMPARE(farRead.image.pixelColor(30, 5).alpha(), 0);
 }
 
 VU_TEST_MAIN(TestBoundedImageReader)
