@@ -153,7 +153,7 @@ namespace {
 
     QByteArray farSvg(Description& in)
     {
-        const int side = 8 + in.next();
+        const int side = 8 + 16 * in.next();
         QByteArray paths;
         for (int count = 1 + in.next() % 3; count > 0; --count) {
             const auto direction = vutest::Zigzag(in.next() % 3);

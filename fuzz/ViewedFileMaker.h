@@ -29,7 +29,7 @@ namespace vufuzz {
 //     height (two bytes each, big-endian);
 //   shared page tree: nodes named (1 + byte % 16) times at each of (1 + byte % 8) levels,
 //     and a byte saying whether the nodes state their counts (even: yes);
-//   far SVG: its side (8 + byte), then paths (1 + byte % 3), each zigzagging through the
+//   far SVG: its side (8 + 16 byte), then paths (1 + byte % 3), each zigzagging through the
 //     view (byte % 3: up and down, across, aslant) by 10^(1 + byte % 9) units a leg for
 //     (1 + byte) legs, drawn as a byte says (% 4: filled, stroked wide, dashed, both).
 class ViewedFileMaker

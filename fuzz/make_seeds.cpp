@@ -334,12 +334,12 @@ bool writeAll()
     ok &= write("fuzz_fileviewers", "described-svg-of-a-gif-screen-past-its-frame",
                 described(0, QByteArray(1, '\x05') + lyingScreen));
     // A page tree naming its node ten times at each of six levels (a million pages of a
-    // kilobyte), and an SVG of 200 px whose filled path and wide stroke zigzag 10^4 units out
-    // on either side of it, 200 legs each.
+    // kilobyte), and an SVG of 1,992 px whose filled path and wide stroke zigzag 10^4 units
+    // out on either side of it, 200 legs each.
     ok &= write("fuzz_fileviewers", "described-pdf-tree-of-10^6-shared-pages",
                 described(0, QByteArray("\x06\x09\x05\x00", 4)));
     ok &= write("fuzz_fileviewers", "described-svg-zigzag-10^4-outside-its-view",
-                described(0, QByteArray("\x07\xc0\x01\x00\x03\xc7\x00\x00\x03\xc7\x01", 11)));
+                described(0, QByteArray("\x07\x7c\x01\x00\x03\xc7\x00\x00\x03\xc7\x01", 11)));
     ok &= write("fuzz_fileviewers", "text", document(Text, 0, "Student  Balance\r\nA. Aho   12.50\f\r\nPage 2\n"));
     ok &= write("fuzz_fileviewers", "markup",
                 document(Html, 0, "<html><body><b>Bold</b><img src=\"x.png\"></body></html>"));
