@@ -310,39 +310,42 @@ void TestBoundedImageReader::containersHeldInsideAreBoundedAtTheSizeTheyDecodeAt
     checkDrawnInside(read, within);
 }
 
-// Its decoder would spend seconds of processor time on the picture of many scans before
-// the mend, whatever its pixels; telling its scans takes a pass over its bytes.
-constexpr qint64 ScansCpuMs = 1000;
+// Before the mend its decoder spent minutes on the picture of many scans, whatever its
+// pixels; told by its scans, it costs what the picture as encoders write it costs to read
+// (the least of a few runs of each). A picture of 80 more scans is decoded, and costs its
+// passes.
+void checkRefusedAtTwinCost(const QByteArray& refused, const QByteArray& twin)
+{
+    vutest::CpuWatchdog watchdog("reading a JPEG of many scans", 20000);
+    const qint64 twinCost = leastCpuMicroseconds([&] { BoundedImageReader::read(twin, Bound); });
+    const qint64 cost = leastCpuMicroseconds([&] { BoundedImageReader::read(refused, Bound); });
+    QVERIFY2(cost <= 3 * twinCost + 20000, qPrintable(QStringLiteral("%1 us against %2 us").arg(cost).arg(twinCost)));
+}
 
 void TestBoundedImageReader::picturesOfManyPassesAreNotDecoded()
 {
     QFETCH(QByteArray, jpeg);
     QFETCH(bool, decoded);
-    ThreadCpuTimer cpu;
-    cpu.start();
     const BoundedImageReader::Result read = BoundedImageReader::read(jpeg, Bound);
-    QVERIFY2(cpu.elapsed() < ScansCpuMs, qPrintable(QStringLiteral("%1 ms").arg(cpu.elapsed())));
     if (decoded) {
         QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
         QCOMPARE(read.image.size(), QSize(1000, 1000));
-    } else {
-        QCOMPARE(read.outcome, BoundedImageReader::Outcome::Unreadable);
-        QVERIFY(read.image.isNull());
-        QCOMPARE(read.error,
-                 QStringLiteral("the picture is made in more than 100 passes, far more than pictures need"));
+        return;
     }
+    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Unreadable);
+    QVERIFY(read.image.isNull());
+    QCOMPARE(read.error, QStringLiteral("the picture is made in more than 100 passes, far more than pictures need"));
+    checkRefusedAtTwinCost(jpeg, progressiveJpeg(0));
 }
 
 void TestBoundedImageReader::picturesOfManyPassesHeldInsideAreLeftOut()
 {
     QFETCH(QByteArray, jpeg);
     QFETCH(bool, decoded);
-    const QByteArray svg = picture(image(dataAddress(jpeg, "image/jpeg")));
-    ThreadCpuTimer cpu;
-    cpu.start();
-    const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
-    QVERIFY2(cpu.elapsed() < ScansCpuMs, qPrintable(QStringLiteral("%1 ms").arg(cpu.elapsed())));
-    checkDrawnInside(read, decoded);
+    const auto inSvg = [](const QByteArray& bytes) { return picture(image(dataAddress(bytes, "image/jpeg"))); };
+    checkDrawnInside(BoundedImageReader::read(inSvg(jpeg), Bound), decoded);
+    if (!decoded)
+        checkRefusedAtTwinCost(inSvg(jpeg), inSvg(progressiveJpeg(0)));
 }
 
 // Where a scan's coded data end decides where the next segment is read: bytes of 0xff that

@@ -438,7 +438,7 @@ private slots:
     // A viewer closed while it reads stops reading.
     void aLongDocumentIsReadAwayFromTheWindowThenShowsEveryPage()
     {
-        const QByteArray document = vutest::makePdf(3000);
+        const QByteArray document = PeerDocuments::pdf(3000);
         delete new PdfFileViewer(QStringLiteral("closed.pdf"), document);
         PdfFileViewer viewer(QStringLiteral("long.pdf"), document);
         auto* reading = viewer.findChild<QLabel*>(QStringLiteral("readingLabel"));
