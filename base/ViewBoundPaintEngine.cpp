@@ -33,7 +33,90 @@ QRectF boundsOf(const QPointF* points, int count)
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+// The rows of pixels the edges of the path cross once transformed, added up; a curve counted
+// by its control points, which bound it. A subpath is closed by the edge back to its start,
+// as it is filled.
+qreal rowsCrossed(const QPainterPath& path, const QTransform& transform = QTransform())
+{
+    qreal rows = 0;
+    qreal start = 0;
+    qreal last = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        const qreal y = transform.m12() * element.x + transform.m22() * element.y;
+        if (element.isMoveTo()) {
+            rows += std::abs(last - start);
+            start = y;
+        } else {
+            rows += std::abs(y - last);
+        }
+        last = y;
+    }
+    return rows + std::abs(last - start);
+}
+
+qreal rowsCrossed(const QList<QPolygonF>& polygons)
+{
+    qreal rows = 0;
+    for (const QPolygonF& polygon : polygons) {
+        for (int i = 0; i < polygon.size(); ++i)
+            rows += std::abs(polygon.at(i).y() - polygon.at(i == 0 ? polygon.size() - 1 : i - 1).y());
+    }
+    return rows;
+}
+
+// The part of a closed polygon on one side of a line along a pixel's edge, what lies beyond
+// replaced by that line: every point on the kept side keeps its winding, so that the part
+// fills there what the polygon fills, under either fill rule. The line is the row edge at
+// "at" (a column's when across), and the side kept the one before it (after it when after).
+// Empty when nothing is kept.
+QPolygonF keptSide(const QPolygonF& polygon, qreal at, bool across, bool after)
+{
+    const auto along = [across](const QPointF& point) { return across ? point.x() : point.y(); };
+    const auto kept = [&](const QPointF& point) { return after ? along(point) >= at : along(point) <= at; };
+    QPolygonF side;
+    bool crossed = false;
+    bool beyond = false;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF& from = polygon.at(i == 0 ? polygon.size() - 1 : i - 1);
+        const QPointF& to = polygon.at(i);
+        if (kept(to) != kept(from)) {
+            crossed = true;
+            const QPointF step = to - from;
+            const qreal share = (at - along(from)) / (along(to) - along(from));
+            side.append(across ? QPointF(at, from.y() + step.y() * share) : QPointF(from.x() + step.x() * share, at));
+        }
+        if (kept(to))
+            side.append(to);
+        else
+            beyond = true;
+    }
+    if (!beyond)
+        return polygon;
+    // A polygon wholly beyond, or touching the line only, fills nothing on this side.
+    return crossed && side.size() >= 3 ? side : QPolygonF();
+}
+
+QPainterPath polygonPath(const QPointF* points, int count, QPaintEngine::PolygonDrawMode mode)
+{
+    QPainterPath path;
+    path.setFillRule(mode == QPaintEngine::WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+    path.moveTo(points[0]);
+    for (int i = 1; i < count; ++i)
+        path.lineTo(points[i]);
+    if (mode != QPaintEngine::PolylineMode)
+        path.closeSubpath();
+    return path;
+}
+
 } // namespace
+
+bool ViewBoundPaintEngine::isCostly(qreal rows, qreal height)
+{
+    // Each edge crossing a row walks the cells the row already holds: about as many as the
+    // edges that cross each row.
+    return rows > RowsFilledWhole || rows * rows / qMax<qreal>(height, 1) > CellWalksWhole;
+}
 
 ViewBoundPaintEngine::ViewBoundPaintEngine(QImage* image)
     : QPaintEngine(QPaintEngine::AllFeatures)
@@ -128,13 +211,123 @@ void ViewBoundPaintEngine::fillCut(const QPainterPath& pixels, const QBrush& bru
     // Cut to a rectangle, a path keeps its fill rule, and every point inside the rectangle
     // keeps its winding.
     const QPainterPath inside = pixels.intersected(image);
-    if (inside.isEmpty())
-        return;
+    if (!inside.isEmpty())
+        fillPixels(inside, brush, toPainter);
+}
+
+void ViewBoundPaintEngine::fillPixels(const QPainterPath& pixels, const QBrush& brush, const QTransform& toPainter)
+{
     m_target.setPen(Qt::NoPen);
     m_target.setBrush(brush);
-    m_target.drawPath(toPainter.map(inside));
+    if (!isCostly(rowsCrossed(pixels), pixels.controlPointRect().height()))
+        m_target.drawPath(toPainter.map(pixels));
+    else
+        fillTiles(pixels.toSubpathPolygons(), pixels.fillRule(), pixels.controlPointRect().toAlignedRect(), toPainter);
     m_target.setPen(m_pen);
     m_target.setBrush(m_brush);
+}
+
+void ViewBoundPaintEngine::fillTiles(const QList<QPolygonF>& polygons, Qt::FillRule rule, const QRect& tile,
+                                     const QTransform& toPainter)
+{
+    if (polygons.isEmpty())
+        return;
+    const qreal rows = rowsCrossed(polygons);
+    // Cut across its rows while the tile's part crosses many, then along them while it crosses
+    // each of its rows many times.
+    const bool cutRows = rows > RowsInATile && tile.height() >= 2 * LeastTileSide;
+    const bool cutColumns = !cutRows && rows > EdgesInARow * tile.height() && tile.width() >= 2 * LeastTileSide;
+    if (!cutRows && !cutColumns) {
+        QPainterPath part;
+        part.setFillRule(rule);
+        for (const QPolygonF& polygon : polygons) {
+            part.addPolygon(polygon);
+            part.closeSubpath();
+        }
+        m_target.drawPath(toPainter.map(part));
+        return;
+    }
+    // Cut on a pixel's edge, each half covers its pixels as the whole shape covers them.
+    const int middle = cutRows ? tile.top() + tile.height() / 2 : tile.left() + tile.width() / 2;
+    QList<QPolygonF> before;
+    QList<QPolygonF> after;
+    for (const QPolygonF& polygon : polygons) {
+        QPolygonF part = keptSide(polygon, middle, cutColumns, false);
+        if (!part.isEmpty())
+            before.append(part);
+        part = keptSide(polygon, middle, cutColumns, true);
+        if (!part.isEmpty())
+            after.append(part);
+    }
+    if (cutRows) {
+        fillTiles(before, rule, QRect(QPoint(tile.left(), tile.top()), QPoint(tile.right(), middle - 1)), toPainter);
+        fillTiles(after, rule, QRect(QPoint(tile.left(), middle), tile.bottomRight()), toPainter);
+    } else {
+        fillTiles(before, rule, QRect(tile.topLeft(), QPoint(middle - 1, tile.bottom())), toPainter);
+        fillTiles(after, rule, QRect(QPoint(middle, tile.top()), tile.bottomRight()), toPainter);
+    }
+}
+
+bool ViewBoundPaintEngine::isThinPen() const
+{
+    // Qt draws a pen of a pixel or less as lines, whatever the shape's edges.
+    return penReach() <= 1.5;
+}
+
+bool ViewBoundPaintEngine::hasManyDashes(const QPainterPath& path) const
+{
+    if (m_pen.style() == Qt::SolidLine || m_pen.style() == Qt::NoPen)
+        return false;
+    // A cosmetic pen's dashes are in pixels, whatever the transform; another's in the
+    // painter's units, as its width.
+    const qreal width = qMax<qreal>(m_pen.widthF(), 1);
+    qreal period = 0;
+    for (const qreal dash : m_pen.dashPattern())
+        period += qMax<qreal>(dash, 0) * width;
+    const qreal length = m_pen.isCosmetic() ? m_transform.map(path).length() : path.length();
+    return !(period > 0) || length / period > DashesOutlined;
+}
+
+QPainterPath ViewBoundPaintEngine::strokeArea(const QPainterPath& path) const
+{
+    QPainterPathStroker stroker(m_pen);
+    if (hasManyDashes(path))
+        stroker.setDashPattern(Qt::SolidLine);
+    if (m_pen.isCosmetic()) {
+        // Its width is in pixels, whatever the transform.
+        stroker.setWidth(qMax<qreal>(m_pen.widthF(), 1));
+        return stroker.createStroke(m_transform.map(path));
+    }
+    return m_transform.map(stroker.createStroke(path));
+}
+
+bool ViewBoundPaintEngine::drewInTiles(const QPainterPath& path, bool filled)
+{
+    const bool fill = filled && m_brush.style() != Qt::NoBrush;
+    const bool stroke = m_pen.style() != Qt::NoPen;
+    if (m_transform.type() == QTransform::TxProject || (!fill && (!stroke || isThinPen())))
+        return false;
+    // A wide pen's stroke crosses the rows its path crosses on both sides of it.
+    const qreal rows = rowsCrossed(path, m_transform);
+    const qreal height = m_transform.mapRect(path.controlPointRect()).height();
+    const bool fillInTiles = fill && isCostly(rows, height);
+    const bool strokeInTiles = stroke && !isThinPen() && (isCostly(2 * rows, height) || hasManyDashes(path));
+    bool invertible = false;
+    const QTransform toPainter = m_transform.inverted(&invertible);
+    if ((!fillInTiles && !strokeInTiles) || !invertible)
+        return false;
+    if (fillInTiles)
+        fillPixels(m_transform.map(path), m_brush, toPainter);
+    else if (fill)
+        m_target.fillPath(path, m_brush);
+    if (strokeInTiles) {
+        fillPixels(strokeArea(path), m_pen.brush(), toPainter);
+    } else if (stroke) {
+        m_target.setBrush(Qt::NoBrush);
+        m_target.drawPath(path);
+        m_target.setBrush(m_brush);
+    }
+    return true;
 }
 
 bool ViewBoundPaintEngine::prepareCut(const QRectF& bounds, QTransform* toPainter)
@@ -166,45 +359,30 @@ void ViewBoundPaintEngine::drawCut(const QPainterPath& path, bool filled)
         m_target.setBrush(m_brush);
         return;
     }
-    QPainterPathStroker stroker(m_pen);
-    QPainterPath outline;
-    if (m_pen.isCosmetic()) {
-        // Its width is in pixels, whatever the transform.
-        stroker.setWidth(qMax<qreal>(m_pen.widthF(), 1));
-        outline = stroker.createStroke(m_transform.map(path));
-    } else {
-        outline = m_transform.map(stroker.createStroke(path));
-    }
-    fillCut(outline, m_pen.brush(), toPainter);
+    fillCut(strokeArea(path), m_pen.brush(), toPainter);
 }
 
 void ViewBoundPaintEngine::drawPath(const QPainterPath& path)
 {
-    if (staysNear(path.controlPointRect(), true))
-        m_target.drawPath(path);
-    else
+    if (!staysNear(path.controlPointRect(), true))
         drawCut(path, true);
+    else if (!drewInTiles(path, true))
+        m_target.drawPath(path);
 }
 
 void ViewBoundPaintEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode)
 {
     if (staysNear(boundsOf(points, pointCount), true)) {
+        if (pointCount > 0 && drewInTiles(polygonPath(points, pointCount, mode), mode != PolylineMode))
+            return;
         if (mode == PolylineMode)
             m_target.drawPolyline(points, pointCount);
         else
             m_target.drawPolygon(points, pointCount, mode == OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
         return;
     }
-    if (pointCount <= 0)
-        return;
-    QPainterPath path;
-    path.setFillRule(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
-    path.moveTo(points[0]);
-    for (int i = 1; i < pointCount; ++i)
-        path.lineTo(points[i]);
-    if (mode != PolylineMode)
-        path.closeSubpath();
-    drawCut(path, mode != PolylineMode);
+    if (pointCount > 0)
+        drawCut(polygonPath(points, pointCount, mode), mode != PolylineMode);
 }
 
 void ViewBoundPaintEngine::drawRects(const QRectF* rects, int rectCount)

@@ -4,8 +4,11 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QTransform>
+#include <QList>
 
 class QImage;
 
@@ -22,11 +25,41 @@ class QImage;
 // area of its outline cut alike; what lies inside the image is unchanged. A dashed stroke
 // is handed on as it came: Qt draws only the dashes that reach the image. Images and text
 // are handed on as they came, text far outside as the outline of its letters.
+//
+// Inside the image Qt's rasterizer costs as much again: it keeps the cells of a shape's
+// outline in a pool of a few thousand, and walks every edge of the shape once for each band
+// of rows whose cells fill the pool, and it finds each cell of a row by walking that row's
+// cells, so that a shape whose edges cross many rows costs the square of their count, and
+// one whose edges cross each row many times the square of that (3 KB of a zigzag of 200
+// legs filled through 4,096 rows: 12 s; 4 KB of 500 legs through 900 rows stroked 2 pixels
+// wide: 9 s; 19 KB of 2,000 such legs filled, cut in bands of rows only: 2 s). A fill or a wide stroke
+// whose edges cross more than RowsFilledWhole rows in all is handed on in tiles, each its
+// part of the shape cut at the tile's edges, so that it costs what the rows it crosses cost;
+// the shapes of real pictures, which cross far fewer, are handed on as they came (a shape
+// as tall as the largest picture, an edge on each side, is handed on whole).
 class ViewBoundPaintEngine : public QPaintEngine
 {
 public:
     // How far outside the image a shape may reach and still be handed on as it came.
     static constexpr qreal Margin = 16;
+    // The rows a shape's edges may cross, added up, and the cells its rows may walk (the rows
+    // crossed times the edges crossing each row), and still be handed on whole.
+    static constexpr qreal RowsFilledWhole = 32768;
+    static constexpr qreal CellWalksWhole = 1 << 24;
+    // Whether a shape whose edges cross these many rows in all, within this height, is costly
+    // enough to be handed on in tiles.
+    static bool isCostly(qreal rows, qreal height);
+    // A shape that crosses more is cut into tiles: a tile is halved across its rows while its
+    // part crosses more than RowsInATile rows, then along them while that part crosses each
+    // of its rows more than EdgesInARow times, down to tiles of LeastTileSide pixels a side.
+    static constexpr qreal RowsInATile = 4096;
+    static constexpr qreal EdgesInARow = 32;
+    static constexpr int LeastTileSide = 4;
+    // The most dashes a wide stroke is drawn with: Qt's stroker makes an outline of each, so
+    // that 4 KB of a path across its picture, dashed every pixel, took 2.6 s. A stroke of more
+    // is drawn solid, in tiles (a real dashed line of as many is tens of thousands of pixels
+    // long).
+    static constexpr qreal DashesOutlined = 10000;
 
     explicit ViewBoundPaintEngine(QImage* image);
     ~ViewBoundPaintEngine() override;
@@ -64,6 +97,23 @@ private:
     void drawCut(const QPainterPath& path, bool filled);
     // Fills the area (in pixels) with the brush, its part inside the image.
     void fillCut(const QPainterPath& pixels, const QBrush& brush, const QTransform& toPainter);
+    // Fills the area (in pixels) with the brush, whole or, when its edges cross many rows, in
+    // tiles.
+    void fillPixels(const QPainterPath& pixels, const QBrush& brush, const QTransform& toPainter);
+    // Fills the polygons' area (in pixels) inside the tile, in smaller tiles when they cross
+    // many rows or each row many times.
+    void fillTiles(const QList<QPolygonF>& polygons, Qt::FillRule rule, const QRect& tile, const QTransform& toPainter);
+    // Whether the pen is dashed and draws more than DashesOutlined dashes along the path.
+    bool hasManyDashes(const QPainterPath& path) const;
+    // The area (in pixels) the pen covers along the path, its dashes included, but solid
+    // where it has many.
+    QPainterPath strokeArea(const QPainterPath& path) const;
+    // Whether the pen is thin enough for Qt to draw the path's stroke as lines of a pixel,
+    // whose cost is the pixels it covers.
+    bool isThinPen() const;
+    // Draws the path, which stays near the image, as the painter's pen and brush ask, in tiles
+    // when its edges cross many rows; false, with nothing drawn, when they do not.
+    bool drewInTiles(const QPainterPath& path, bool filled);
 
     QImage* m_image;
     QPainter m_target;

@@ -140,6 +140,32 @@ QByteArray jpegScan(const QByteArray& coded)
     return QByteArray("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10) + coded;
 }
 
+// A picture read, and the least processor time, in microseconds, its reading took.
+struct ReadCost
+{
+    BoundedImageReader::Result read;
+    qint64 micros = 0;
+};
+
+ReadCost leastReadCost(const QByteArray& picture)
+{
+    ReadCost cost;
+    cost.micros = leastCpuMicroseconds([&] { cost.read = BoundedImageReader::read(picture, Bound); });
+    return cost;
+}
+
+// Zigzags whose legs run up and down through a picture, each crossing nearly all its rows,
+// filled and stroked wide.
+void addManyEdgesRows()
+{
+    QTest::addColumn<QByteArray>("style");
+    QTest::addColumn<int>("legs");
+    QTest::newRow("300 legs, filled") << QByteArray("fill=\"teal\"") << 300;
+    QTest::newRow("300 legs, stroked wide") << QByteArray("fill=\"none\" stroke=\"teal\" stroke-width=\"6\"") << 300;
+    QTest::newRow("300 legs, filled and stroked with a miter")
+        << QByteArray("fill=\"olive\" stroke=\"teal\" stroke-width=\"3\" stroke-linejoin=\"miter\"") << 300;
+}
+
 } // namespace
 
 class TestBoundedImageReader : public QObject
@@ -166,6 +192,10 @@ private slots:
     void farGeometryCostsWhatTheViewCosts();
     void shapesCutToTheViewShowWhatIsInside_data();
     void shapesCutToTheViewShowWhatIsInside();
+    void costlyShapesCostWhatTheirTwinsCost_data();
+    void costlyShapesCostWhatTheirTwinsCost();
+    void shapesOfManyEdgesShowWhatQtDraws_data() { addManyEdgesRows(); }
+    void shapesOfManyEdgesShowWhatQtDraws();
 };
 
 void TestBoundedImageReader::svgPicturesLoadNothingFromOutside_data()
@@ -445,16 +475,14 @@ void TestBoundedImageReader::farGeometryCostsWhatTheViewCosts()
     const QByteArray twin = squareSvg(Side, zigzagPath(Side, Zigzag(direction), Side / 2 + 4, 200, style));
     const QByteArray far = squareSvg(Side, zigzagPath(Side, Zigzag(direction), 10000, 200, style));
     vutest::CpuWatchdog watchdog("reading a picture that draws far outside itself", 20000);
-    BoundedImageReader::Result twinRead;
-    BoundedImageReader::Result farRead;
-    const qint64 twinCost = leastCpuMicroseconds([&] { twinRead = BoundedImageReader::read(twin, Bound); });
-    const qint64 farCost = leastCpuMicroseconds([&] { farRead = BoundedImageReader::read(far, Bound); });
-    QCOMPARE(twinRead.outcome, BoundedImageReader::Outcome::Read);
-    QCOMPARE(farRead.outcome, BoundedImageReader::Outcome::Read);
-    QCOMPARE(farRead.image.size(), QSize(Side, Side));
+    const ReadCost twinRead = leastReadCost(twin);
+    const ReadCost farRead = leastReadCost(far);
+    QCOMPARE(twinRead.read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(farRead.read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(farRead.read.image.size(), QSize(Side, Side));
     // Cut to the picture, the far path is the twin's path with longer legs outside it.
-    QVERIFY2(farCost <= 3 * twinCost + 20000,
-             qPrintable(QStringLiteral("%1 us against %2 us").arg(farCost).arg(twinCost)));
+    QVERIFY2(farRead.micros <= 3 * twinRead.micros + 20000,
+             qPrintable(QStringLiteral("%1 us against %2 us").arg(farRead.micros).arg(twinRead.micros)));
 }
 
 // What a picture shows inside itself is the same whether its shapes reach far outside it or
@@ -495,6 +523,82 @@ void TestBoundedImageReader::shapesCutToTheViewShowWhatIsInside()
     for (const QPoint& at : { QPoint(2, 20), QPoint(30, 18), QPoint(38, 21) })
         QCOMPARE(farRead.image.pixelColor(at), Olive);
     QCOMPARE(farRead.image.pixelColor(30, 5).alpha(), 0);
+}
+
+// Shapes that cost Qt's rasterizer or stroker far more than their bytes and pixels, against
+// twins of the same bytes and pixels. A shape whose edges cross the picture's rows again and
+// again costs what the same shape turned a quarter costs, whose edges run along the rows:
+// before the mend Qt's rasterizer took the square of the edges crossing each row, ten times
+// the turned one's cost for the fill, thirty and forty for the wide strokes and the many
+// legs. A wide stroke dashed every pixel along a path across the picture costs what the path
+// stroked solid costs: before the mend Qt's stroker outlined each of its 300,000 dashes, at
+// some ninety times the solid stroke's cost.
+void TestBoundedImageReader::costlyShapesCostWhatTheirTwinsCost_data()
+{
+    QTest::addColumn<QByteArray>("costly");
+    QTest::addColumn<QByteArray>("twin");
+    constexpr int Side = 1000;
+    // Legs ending five pixels inside the picture, drawn as they came but for their cost.
+    const auto zigzag = [](Zigzag direction, const QByteArray& style, int legs) {
+        return squareSvg(Side, zigzagPath(Side, direction, Side / 2 - 5, legs, style));
+    };
+    const auto turned = [&](const char* name, const QByteArray& style, int legs) {
+        QTest::newRow(name) << zigzag(Zigzag::UpAndDown, style, legs) << zigzag(Zigzag::Across, style, legs);
+    };
+    turned("300 legs, filled", "fill=\"teal\"", 300);
+    turned("300 legs, stroked wide", "fill=\"none\" stroke=\"teal\" stroke-width=\"6\"", 300);
+    turned("300 legs, filled and stroked with a miter",
+           "fill=\"olive\" stroke=\"teal\" stroke-width=\"3\" stroke-linejoin=\"miter\"", 300);
+    turned("1,500 legs, filled, every other crossing", "fill=\"teal\" fill-rule=\"evenodd\"", 1500);
+    const QByteArray stroke = "fill=\"none\" stroke=\"teal\" stroke-width=\"3\"";
+    QTest::newRow("300 legs along the rows, dashed every pixel")
+        << zigzag(Zigzag::Across, stroke + " stroke-dasharray=\"0.5\"", 300) << zigzag(Zigzag::Across, stroke, 300);
+}
+
+void TestBoundedImageReader::costlyShapesCostWhatTheirTwinsCost()
+{
+    QFETCH(QByteArray, costly);
+    QFETCH(QByteArray, twin);
+    vutest::CpuWatchdog watchdog("reading a picture of costly shapes", 60000);
+    const ReadCost twinRead = leastReadCost(twin);
+    const ReadCost costlyRead = leastReadCost(costly);
+    QCOMPARE(twinRead.read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(costlyRead.read.outcome, BoundedImageReader::Outcome::Read);
+    QVERIFY2(costlyRead.micros <= 4 * twinRead.micros + 10000,
+             qPrintable(QStringLiteral("%1 us against %2 us").arg(costlyRead.micros).arg(twinRead.micros)));
+}
+
+// Drawn in tiles, such a shape shows what Qt draws of it whole, but for where a tile's edge
+// cuts an edge of the shape: each cut rounds to the rasterizer's 256th of a pixel, which
+// tints a pixel by a few steps, more where many edges meet in one pixel.
+void TestBoundedImageReader::shapesOfManyEdgesShowWhatQtDraws()
+{
+    QFETCH(QByteArray, style);
+    QFETCH(int, legs);
+    constexpr int Side = 300;
+    const QByteArray svg = squareSvg(Side, zigzagPath(Side, Zigzag::UpAndDown, Side / 2 - 5, legs, style));
+    QBuffer stock;
+    stock.setData(svg);
+    stock.open(QIODevice::ReadOnly);
+    const QImage asQtDraws = QImageReader(&stock, "svg").read().convertToFormat(QImage::Format_ARGB32);
+    const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
+    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+    const QImage drawn = read.image.convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(drawn.size(), asQtDraws.size());
+    int tinted = 0;
+    int unlike = 0;
+    for (int y = 0; y < Side; ++y) {
+        for (int x = 0; x < Side; ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = asQtDraws.pixel(x, y);
+            const int step = qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                                  qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+            tinted += step > 8;
+            unlike += step > 32;
+        }
+    }
+    QVERIFY2(tinted < Side * Side / 50, qPrintable(QStringLiteral("%1 pixels tinted").arg(tinted)));
+    QVERIFY2(unlike < Side * Side / 1000, qPrintable(QStringLiteral("%1 pixels unlike").arg(unlike)));
 }
 
 VU_TEST_MAIN(TestBoundedImageReader)
