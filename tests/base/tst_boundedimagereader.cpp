@@ -8,6 +8,7 @@
 #include "support/ThreadCpuTimer.h"
 #include "support/CpuWatchdog.h"
 #include "base/ImageDecodeSize.h"
+#include "base/SelfContainedSvg.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -192,6 +193,8 @@ private slots:
     void farGeometryCostsWhatTheViewCosts();
     void shapesCutToTheViewShowWhatIsInside_data();
     void shapesCutToTheViewShowWhatIsInside();
+    void compressedPicturesInflateWithinTheirBytes_data();
+    void compressedPicturesInflateWithinTheirBytes();
     void costlyShapesCostWhatTheirTwinsCost_data();
     void costlyShapesCostWhatTheirTwinsCost();
     void shapesOfManyEdgesShowWhatQtDraws_data() { addManyEdgesRows(); }
@@ -523,6 +526,51 @@ void TestBoundedImageReader::shapesCutToTheViewShowWhatIsInside()
     for (const QPoint& at : { QPoint(2, 20), QPoint(30, 18), QPoint(38, 21) })
         QCOMPARE(farRead.image.pixelColor(at), Olive);
     QCOMPARE(farRead.image.pixelColor(30, 5).alpha(), 0);
+}
+
+// A compressed picture inflates to a few times its bytes, as real pictures do; one of a
+// shape repeated, which gzip packs some four hundred times, is refused before its text is
+// read: before the mend 10 KB of it were read as 4 MB of text, and 68 KB as 28 MB took 7 s
+// and 317 MiB.
+void TestBoundedImageReader::compressedPicturesInflateWithinTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("read");
+    // Rectangles of their own places and colours, which pack as drawings do.
+    QByteArray varied;
+    quint32 seed = 1;
+    while (varied.size() < 4 * 1024 * 1024) {
+        seed = seed * 1664525 + 1013904223;
+        varied += "<rect x=\"" + QByteArray::number(seed % 180) + "\" y=\"" + QByteArray::number((seed >> 8) % 180)
+            + "\" width=\"12\" height=\"9\" fill=\"#" + QByteArray::number(seed >> 8, 16).rightJustified(6, '0')
+            + "\"/>";
+    }
+    QTest::newRow("4 MB of one shape repeated")
+        << squareSvg(200, QByteArray("<rect width=\"1\" height=\"1\"/>").repeated(140000)) << false;
+    QTest::newRow("4 MB of shapes of their own") << squareSvg(200, varied) << true;
+    QTest::newRow("one shape") << squareSvg(200, "<rect width=\"1\" height=\"1\"/>") << true;
+}
+
+void TestBoundedImageReader::compressedPicturesInflateWithinTheirBytes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, read);
+    const QByteArray compressed = gzip(text);
+    AllocationMeter meter;
+    meter.start();
+    const BoundedImageReader::Result result = BoundedImageReader::read(compressed, Bound);
+    QCOMPARE(result.format, QByteArray("svgz"));
+    if (read) {
+        QCOMPARE(result.outcome, BoundedImageReader::Outcome::Read);
+        QCOMPARE(result.image.size(), QSize(200, 200));
+        return;
+    }
+    QCOMPARE(result.outcome, BoundedImageReader::Outcome::Unreadable);
+    QVERIFY2(result.error.contains(QLatin1String("times its size")), qPrintable(result.error));
+    // Refused as it inflates past its bound: no more than that was held.
+    if (AllocationMeter::available())
+        QVERIFY2(meter.peak() < 4 * SelfContainedSvg::LeastInflatedBytes,
+                 qPrintable(QStringLiteral("%1 bytes").arg(meter.peak())));
 }
 
 // Shapes that cost Qt's rasterizer or stroker far more than their bytes and pixels, against
