@@ -607,6 +607,11 @@ void TestBoundedImageReader::costlyShapesCostWhatTheirTwinsCost()
 {
     QFETCH(QByteArray, costly);
     QFETCH(QByteArray, twin);
+    // The tiles are cut by this program's own code, which the sanitizers slow some thirty
+    // times while Qt's rasterizer runs at full speed: there the times cannot tell the tiles
+    // from the quadratic walk they replace.
+    if (AllocationMeter::available())
+        QSKIP("the cost of shapes drawn in tiles is measured in a build without the sanitizers");
     vutest::CpuWatchdog watchdog("reading a picture of costly shapes", 60000);
     const ReadCost twinRead = leastReadCost(twin);
     const ReadCost costlyRead = leastReadCost(costly);
