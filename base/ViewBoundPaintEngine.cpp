@@ -109,6 +109,52 @@ QPainterPath polygonPath(const QPointF* points, int count, QPaintEngine::Polygon
     return path;
 }
 
+// The decimal of at most nine digits nearest to the value, when it lies a few units in the last
+// place from it, else the value.
+qreal nearDecimal(qreal value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return value;
+    const int places = qBound(0, 8 - int(std::floor(std::log10(std::abs(value)))), 22);
+    // A power of ten to 22 is exact, and the quotient the double nearest the decimal.
+    const qreal scale = std::pow(10.0, places);
+    const qreal decimal = std::round(value * scale) / scale;
+    return std::abs(decimal - value) <= 1e-12 * std::abs(value) ? decimal : value;
+}
+
+// Whether the path is a rounded rectangle as a painter that draws through this engine makes
+// one (QPainterPath::addRoundedRect), and which: its rectangle and its corners' radii. The
+// path's points were worked out from the rectangle and radii the painter was given, to a few
+// units in the last place; those, given in decimals as pictures give them, are found again
+// as such, since the rasterizer can tell a side a unit in the last place off.
+bool isRoundedRect(const QPainterPath& path, QRectF* rect, qreal* xRadius, qreal* yRadius)
+{
+    // A start on the left side, then four corners of a curve each, with the sides between them
+    // that are not empty, and the line back to the start unless it is empty.
+    if (path.elementCount() < 13 || path.elementCount() > 17 || !path.elementAt(1).isCurveTo())
+        return false;
+    const QRectF corners = path.controlPointRect();
+    *rect = QRectF(nearDecimal(corners.left()), nearDecimal(corners.top()), nearDecimal(corners.width()),
+                   nearDecimal(corners.height()));
+    *xRadius = nearDecimal(path.elementAt(3).x - corners.left());
+    *yRadius = nearDecimal(path.elementAt(0).y - corners.top());
+    if (!(*xRadius > 0 && *yRadius > 0 && rect->width() > 0 && rect->height() > 0))
+        return false;
+    QPainterPath made;
+    made.addRoundedRect(*rect, *xRadius, *yRadius);
+    if (made.elementCount() != path.elementCount())
+        return false;
+    // The same points, to a far smaller part of a pixel than the rasterizer sees.
+    const qreal near = 1e-9 * qMax(rect->width(), rect->height());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element a = path.elementAt(i);
+        const QPainterPath::Element b = made.elementAt(i);
+        if (a.type != b.type || std::abs(a.x - b.x) > near || std::abs(a.y - b.y) > near)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ViewBoundPaintEngine::isCostly(qreal rows, qreal height)
@@ -364,9 +410,20 @@ void ViewBoundPaintEngine::drawCut(const QPainterPath& path, bool filled)
 
 void ViewBoundPaintEngine::drawPath(const QPainterPath& path)
 {
-    if (!staysNear(path.controlPointRect(), true))
+    if (!staysNear(path.controlPointRect(), true)) {
         drawCut(path, true);
-    else if (!drewInTiles(path, true))
+        return;
+    }
+    if (drewInTiles(path, true))
+        return;
+    // A painter hands this engine a rounded rectangle as a path whose corners it draws a
+    // little otherwise than Qt draws a rounded rectangle: it is handed on as one.
+    QRectF rect;
+    qreal xRadius = 0;
+    qreal yRadius = 0;
+    if (isRoundedRect(path, &rect, &xRadius, &yRadius))
+        m_target.drawRoundedRect(rect, xRadius, yRadius);
+    else
         m_target.drawPath(path);
 }
 
@@ -377,6 +434,8 @@ void ViewBoundPaintEngine::drawPolygon(const QPointF* points, int pointCount, Po
             return;
         if (mode == PolylineMode)
             m_target.drawPolyline(points, pointCount);
+        else if (mode == ConvexMode)
+            m_target.drawConvexPolygon(points, pointCount);
         else
             m_target.drawPolygon(points, pointCount, mode == OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
         return;
@@ -402,7 +461,12 @@ void ViewBoundPaintEngine::drawLines(const QLineF* lines, int lineCount)
 {
     for (int i = 0; i < lineCount; ++i) {
         const QPointF ends[2] = { lines[i].p1(), lines[i].p2() };
-        drawPolygon(ends, 2, PolylineMode);
+        // A line near the image is handed on as a line, which Qt draws otherwise than a path
+        // of two points.
+        if (staysNear(boundsOf(ends, 2), true))
+            m_target.drawLine(lines[i]);
+        else
+            drawCut(polygonPath(ends, 2, PolylineMode), false);
     }
 }
 

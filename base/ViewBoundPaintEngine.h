@@ -20,7 +20,8 @@ class QImage;
 // its part inside costs.
 //
 // A shape that stays within Margin pixels of the image is handed on as it came, so that
-// what real pictures draw is drawn exactly as before. A shape that reaches further is
+// what real pictures draw is drawn exactly as before; a rounded rectangle, which a painter
+// hands a paint engine of its own as a path, is handed on as the rounded rectangle it was. A shape that reaches further is
 // handed on as its area inside the image: a fill cut to the image, a solid stroke as the
 // area of its outline cut alike; what lies inside the image is unchanged. A dashed stroke
 // is handed on as it came: Qt draws only the dashes that reach the image. Images and text

@@ -155,6 +155,15 @@ ReadCost leastReadCost(const QByteArray& picture)
     return cost;
 }
 
+// The picture as Qt's SVG image reader draws it.
+QImage drawnByQt(const QByteArray& svg)
+{
+    QBuffer stock;
+    stock.setData(svg);
+    stock.open(QIODevice::ReadOnly);
+    return QImageReader(&stock, "svg").read();
+}
+
 // Zigzags whose legs run up and down through a picture, each crossing nearly all its rows,
 // filled and stroked wide.
 void addManyEdgesRows()
@@ -199,6 +208,8 @@ private slots:
     void costlyShapesCostWhatTheirTwinsCost();
     void shapesOfManyEdgesShowWhatQtDraws_data() { addManyEdgesRows(); }
     void shapesOfManyEdgesShowWhatQtDraws();
+    void shapesNearThePictureShowWhatQtDraws_data();
+    void shapesNearThePictureShowWhatQtDraws();
 };
 
 void TestBoundedImageReader::svgPicturesLoadNothingFromOutside_data()
@@ -513,10 +524,7 @@ void TestBoundedImageReader::shapesCutToTheViewShowWhatIsInside()
 {
     QFETCH(QByteArray, near);
     QFETCH(QByteArray, far);
-    QBuffer stock;
-    stock.setData(near);
-    stock.open(QIODevice::ReadOnly);
-    const QImage asQtDraws = QImageReader(&stock, "svg").read();
+    const QImage asQtDraws = drawnByQt(near);
     const BoundedImageReader::Result nearRead = BoundedImageReader::read(near, Bound);
     const BoundedImageReader::Result farRead = BoundedImageReader::read(far, Bound);
     QCOMPARE(nearRead.image, asQtDraws);
@@ -630,10 +638,7 @@ void TestBoundedImageReader::shapesOfManyEdgesShowWhatQtDraws()
     QFETCH(int, legs);
     constexpr int Side = 300;
     const QByteArray svg = squareSvg(Side, zigzagPath(Side, Zigzag::UpAndDown, Side / 2 - 5, legs, style));
-    QBuffer stock;
-    stock.setData(svg);
-    stock.open(QIODevice::ReadOnly);
-    const QImage asQtDraws = QImageReader(&stock, "svg").read().convertToFormat(QImage::Format_ARGB32);
+    const QImage asQtDraws = drawnByQt(svg).convertToFormat(QImage::Format_ARGB32);
     const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
     QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
     const QImage drawn = read.image.convertToFormat(QImage::Format_ARGB32);
@@ -652,6 +657,40 @@ void TestBoundedImageReader::shapesOfManyEdgesShowWhatQtDraws()
     }
     QVERIFY2(tinted < Side * Side / 50, qPrintable(QStringLiteral("%1 pixels tinted").arg(tinted)));
     QVERIFY2(unlike < Side * Side / 1000, qPrintable(QStringLiteral("%1 pixels unlike").arg(unlike)));
+}
+
+// Shapes that stay near the picture are drawn pixel for pixel as Qt's SVG reader draws them,
+// whatever way the painter hands them on: rounded rectangles (which a painter hands a paint
+// engine of its own as paths, a unit in the last place off the rectangle it was given), lines
+// and text, as the tablet layouts under /usr/share draw them.
+void TestBoundedImageReader::shapesNearThePictureShowWhatQtDraws_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    const auto drawn = [](const QByteArray& shapes) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"300\" "
+               "style=\"stroke:#7f7f7f;fill:none;stroke-width:.25;font-size:8\">"
+            + shapes + "</svg>";
+    };
+    QTest::newRow("a rounded rectangle, thinly stroked")
+        << drawn("<rect rx=\".5\" ry=\".5\" x=\"8\" y=\"224\" width=\"11\" height=\"35\"/>");
+    QTest::newRow("a rounded rectangle, filled and stroked")
+        << drawn("<rect rx=\"3\" ry=\"2\" x=\"17.5\" y=\"11.25\" width=\"28.1\" height=\"36\" "
+                 "style=\"fill:olive;stroke:teal;stroke-width:1.5\"/>");
+    QTest::newRow("a rounded rectangle whose corners meet")
+        << drawn("<rect rx=\"1\" ry=\"1\" x=\"17\" y=\"67\" width=\"28\" height=\"2\"/>");
+    QTest::newRow("lines") << drawn("<line x1=\"6\" y1=\"242\" x2=\"5\" y2=\"220\"/>"
+                                    "<line x1=\"10\" y1=\"20.5\" x2=\"90\" y2=\"70\" "
+                                    "style=\"stroke-width:3;stroke-linecap:round\"/>");
+    QTest::newRow("text") << drawn("<text x=\"60\" y=\"243\" style=\"text-anchor:start\">Ring A</text>"
+                                   "<text x=\"10\" y=\"100\" style=\"font-size:14;fill:teal\">Button</text>");
+}
+
+void TestBoundedImageReader::shapesNearThePictureShowWhatQtDraws()
+{
+    QFETCH(QByteArray, svg);
+    const BoundedImageReader::Result read = BoundedImageReader::read(svg, Bound);
+    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(read.image, drawnByQt(svg));
 }
 
 VU_TEST_MAIN(TestBoundedImageReader)
