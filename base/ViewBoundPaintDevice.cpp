@@ -22,6 +22,16 @@ int ViewBoundPaintDevice::shapesCut() const
     return m_engine->shapesCut();
 }
 
+RasterWork ViewBoundPaintDevice::asked() const
+{
+    return m_engine->asked();
+}
+
+RasterWork ViewBoundPaintDevice::handedOn() const
+{
+    return m_engine->handedOn();
+}
+
 int ViewBoundPaintDevice::metric(PaintDeviceMetric metric) const
 {
     switch (metric) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RasterWork.h"
+
 #include <QPaintDevice>
 
 #include <memory>
@@ -20,6 +22,10 @@ public:
     QPaintEngine* paintEngine() const override;
     // How many shapes were cut to the image by the last painter.
     int shapesCut() const;
+    // What filling the last painter's shapes costs Qt's rasterizer: as they were drawn, and as
+    // they were handed on (ViewBoundPaintEngine).
+    RasterWork asked() const;
+    RasterWork handedOn() const;
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

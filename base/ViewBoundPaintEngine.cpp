@@ -7,6 +7,7 @@
 #include <QTextItem>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -177,6 +178,8 @@ ViewBoundPaintEngine::~ViewBoundPaintEngine() = default;
 bool ViewBoundPaintEngine::begin(QPaintDevice*)
 {
     m_shapesCut = 0;
+    m_asked = RasterWork();
+    m_handedOn = RasterWork();
     return m_target.begin(m_image);
 }
 
@@ -266,7 +269,7 @@ void ViewBoundPaintEngine::fillPixels(const QPainterPath& pixels, const QBrush& 
     m_target.setPen(Qt::NoPen);
     m_target.setBrush(brush);
     if (!isCostly(rowsCrossed(pixels), pixels.controlPointRect().height()))
-        m_target.drawPath(toPainter.map(pixels));
+        handOnPixels(pixels, toPainter);
     else
         fillTiles(pixels.toSubpathPolygons(), pixels.fillRule(), pixels.controlPointRect().toAlignedRect(), toPainter);
     m_target.setPen(m_pen);
@@ -290,7 +293,7 @@ void ViewBoundPaintEngine::fillTiles(const QList<QPolygonF>& polygons, Qt::FillR
             part.addPolygon(polygon);
             part.closeSubpath();
         }
-        m_target.drawPath(toPainter.map(part));
+        handOnPixels(part, toPainter);
         return;
     }
     // Cut on a pixel's edge, each half covers its pixels as the whole shape covers them.
@@ -320,10 +323,8 @@ bool ViewBoundPaintEngine::isThinPen() const
     return penReach() <= 1.5;
 }
 
-bool ViewBoundPaintEngine::hasManyDashes(const QPainterPath& path) const
+qreal ViewBoundPaintEngine::dashesAlong(const QPainterPath& path) const
 {
-    if (m_pen.style() == Qt::SolidLine || m_pen.style() == Qt::NoPen)
-        return false;
     // A cosmetic pen's dashes are in pixels, whatever the transform; another's in the
     // painter's units, as its width.
     const qreal width = qMax<qreal>(m_pen.widthF(), 1);
@@ -331,7 +332,14 @@ bool ViewBoundPaintEngine::hasManyDashes(const QPainterPath& path) const
     for (const qreal dash : m_pen.dashPattern())
         period += qMax<qreal>(dash, 0) * width;
     const qreal length = m_pen.isCosmetic() ? m_transform.map(path).length() : path.length();
-    return !(period > 0) || length / period > DashesOutlined;
+    return period > 0 ? length / period : std::numeric_limits<qreal>::infinity();
+}
+
+bool ViewBoundPaintEngine::hasManyDashes(const QPainterPath& path) const
+{
+    if (m_pen.style() == Qt::SolidLine || m_pen.style() == Qt::NoPen)
+        return false;
+    return !(dashesAlong(path) <= DashesOutlined);
 }
 
 QPainterPath ViewBoundPaintEngine::strokeArea(const QPainterPath& path) const
@@ -362,16 +370,24 @@ bool ViewBoundPaintEngine::drewInTiles(const QPainterPath& path, bool filled)
     const QTransform toPainter = m_transform.inverted(&invertible);
     if ((!fillInTiles && !strokeInTiles) || !invertible)
         return false;
-    if (fillInTiles)
+    if (fillInTiles) {
+        m_asked += workOf(path, true, false);
         fillPixels(m_transform.map(path), m_brush, toPainter);
-    else if (fill)
+    } else if (fill) {
+        const RasterWork work = workOf(path, true, false);
+        m_asked += work;
+        m_handedOn += work;
         m_target.fillPath(path, m_brush);
+    }
     if (strokeInTiles) {
-        fillPixels(strokeArea(path), m_pen.brush(), toPainter);
+        const QPainterPath area = strokeArea(path);
+        // What Qt would have filled: the stroke's outline, or, dashed, the outline of each dash.
+        m_asked += hasManyDashes(path) ? workOf(path, false, true)
+                                       : RasterWork::ofPath(area, QTransform(), m_image->height());
+        fillPixels(area, m_pen.brush(), toPainter);
     } else if (stroke) {
-        m_target.setBrush(Qt::NoBrush);
-        m_target.drawPath(path);
-        m_target.setBrush(m_brush);
+        m_asked += workOf(path, false, true);
+        strokeAsItCame(path);
     }
     return true;
 }
@@ -400,9 +416,7 @@ void ViewBoundPaintEngine::drawCut(const QPainterPath& path, bool filled)
         return;
     if (m_pen.style() != Qt::SolidLine) {
         // Qt draws only the dashes that reach the image.
-        m_target.setBrush(Qt::NoBrush);
-        m_target.drawPath(path);
-        m_target.setBrush(m_brush);
+        strokeAsItCame(path);
         return;
     }
     fillCut(strokeArea(path), m_pen.brush(), toPainter);
@@ -411,11 +425,15 @@ void ViewBoundPaintEngine::drawCut(const QPainterPath& path, bool filled)
 void ViewBoundPaintEngine::drawPath(const QPainterPath& path)
 {
     if (!staysNear(path.controlPointRect(), true)) {
+        m_asked += workOf(path, true, true);
         drawCut(path, true);
         return;
     }
     if (drewInTiles(path, true))
         return;
+    const RasterWork work = workOf(path, true, true);
+    m_asked += work;
+    m_handedOn += work;
     // A painter hands this engine a rounded rectangle as a path whose corners it draws a
     // little otherwise than Qt draws a rounded rectangle: it is handed on as one.
     QRectF rect;
@@ -429,9 +447,15 @@ void ViewBoundPaintEngine::drawPath(const QPainterPath& path)
 
 void ViewBoundPaintEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode)
 {
+    if (pointCount <= 0)
+        return;
+    const QPainterPath path = polygonPath(points, pointCount, mode);
     if (staysNear(boundsOf(points, pointCount), true)) {
-        if (pointCount > 0 && drewInTiles(polygonPath(points, pointCount, mode), mode != PolylineMode))
+        if (drewInTiles(path, mode != PolylineMode))
             return;
+        const RasterWork work = workOf(path, mode != PolylineMode, true);
+        m_asked += work;
+        m_handedOn += work;
         if (mode == PolylineMode)
             m_target.drawPolyline(points, pointCount);
         else if (mode == ConvexMode)
@@ -440,20 +464,17 @@ void ViewBoundPaintEngine::drawPolygon(const QPointF* points, int pointCount, Po
             m_target.drawPolygon(points, pointCount, mode == OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
         return;
     }
-    if (pointCount > 0)
-        drawCut(polygonPath(points, pointCount, mode), mode != PolylineMode);
+    m_asked += workOf(path, mode != PolylineMode, true);
+    drawCut(path, mode != PolylineMode);
 }
 
 void ViewBoundPaintEngine::drawRects(const QRectF* rects, int rectCount)
 {
     for (int i = 0; i < rectCount; ++i) {
-        if (staysNear(rects[i], true)) {
+        QPainterPath path;
+        path.addRect(rects[i]);
+        if (handedOnAsItCame(path, true))
             m_target.drawRect(rects[i]);
-        } else {
-            QPainterPath path;
-            path.addRect(rects[i]);
-            drawCut(path, true);
-        }
     }
 }
 
@@ -463,22 +484,17 @@ void ViewBoundPaintEngine::drawLines(const QLineF* lines, int lineCount)
         const QPointF ends[2] = { lines[i].p1(), lines[i].p2() };
         // A line near the image is handed on as a line, which Qt draws otherwise than a path
         // of two points.
-        if (staysNear(boundsOf(ends, 2), true))
+        if (handedOnAsItCame(polygonPath(ends, 2, PolylineMode), false))
             m_target.drawLine(lines[i]);
-        else
-            drawCut(polygonPath(ends, 2, PolylineMode), false);
     }
 }
 
 void ViewBoundPaintEngine::drawEllipse(const QRectF& rect)
 {
-    if (staysNear(rect, true)) {
+    QPainterPath path;
+    path.addEllipse(rect);
+    if (handedOnAsItCame(path, true))
         m_target.drawEllipse(rect);
-    } else {
-        QPainterPath path;
-        path.addEllipse(rect);
-        drawCut(path, true);
-    }
 }
 
 void ViewBoundPaintEngine::drawPoints(const QPointF* points, int pointCount)
@@ -516,4 +532,45 @@ void ViewBoundPaintEngine::drawTextItem(const QPointF& at, const QTextItem& item
     QTransform toPainter;
     if (prepareCut(letters.controlPointRect(), &toPainter))
         fillCut(m_transform.map(letters), m_pen.brush(), toPainter);
+}
+
+RasterWork ViewBoundPaintEngine::workOf(const QPainterPath& path, bool filled, bool stroked) const
+{
+    RasterWork work;
+    if (filled && m_brush.style() != Qt::NoBrush)
+        work += RasterWork::ofPath(path, m_transform, m_image->height());
+    // A thin pen is drawn as lines, not filled as an outline.
+    if (stroked && m_pen.style() != Qt::NoPen && !isThinPen()) {
+        // The outline has an edge on each side of the path's.
+        work += RasterWork::ofPath(path, m_transform, m_image->height(), 2);
+        if (m_pen.style() != Qt::SolidLine)
+            work.dashes += qint64(qMin<qreal>(dashesAlong(path), std::numeric_limits<qint32>::max()));
+    }
+    return work;
+}
+
+bool ViewBoundPaintEngine::handedOnAsItCame(const QPainterPath& path, bool filled)
+{
+    const RasterWork work = workOf(path, filled, true);
+    m_asked += work;
+    if (!staysNear(path.controlPointRect(), true)) {
+        drawCut(path, filled);
+        return false;
+    }
+    m_handedOn += work;
+    return true;
+}
+
+void ViewBoundPaintEngine::handOnPixels(const QPainterPath& pixels, const QTransform& toPainter)
+{
+    m_handedOn += RasterWork::ofPath(pixels, QTransform(), m_image->height());
+    m_target.drawPath(toPainter.map(pixels));
+}
+
+void ViewBoundPaintEngine::strokeAsItCame(const QPainterPath& path)
+{
+    m_handedOn += workOf(path, false, true);
+    m_target.setBrush(Qt::NoBrush);
+    m_target.drawPath(path);
+    m_target.setBrush(m_brush);
 }

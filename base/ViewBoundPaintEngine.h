@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RasterWork.h"
+
 #include <QBrush>
 #include <QPaintEngine>
 #include <QPainter>
@@ -21,11 +23,10 @@ class QImage;
 //
 // A shape that stays within Margin pixels of the image is handed on as it came, so that
 // what real pictures draw is drawn exactly as before; a rounded rectangle, which a painter
-// hands a paint engine of its own as a path, is handed on as the rounded rectangle it was. A shape that reaches further is
-// handed on as its area inside the image: a fill cut to the image, a solid stroke as the
-// area of its outline cut alike; what lies inside the image is unchanged. A dashed stroke
-// is handed on as it came: Qt draws only the dashes that reach the image. Images and text
-// are handed on as they came, text far outside as the outline of its letters.
+// hands a paint engine of its own as a path, is handed on as the rounded rectangle it was. A shape that reaches further
+// is handed on as its area inside the image: a fill cut to the image, a solid stroke as the area of its outline cut
+// alike; what lies inside the image is unchanged. A dashed stroke is handed on as it came: Qt draws only the dashes
+// that reach the image. Images and text are handed on as they came, text far outside as the outline of its letters.
 //
 // Inside the image Qt's rasterizer costs as much again: it keeps the cells of a shape's
 // outline in a pool of a few thousand, and walks every edge of the shape once for each band
@@ -84,6 +85,10 @@ public:
 
     // How many shapes were cut to the image since begin().
     int shapesCut() const { return m_shapesCut; }
+    // What filling the shapes drawn since begin() costs Qt's rasterizer: as they were drawn,
+    // and as this engine handed them on, cut or in tiles.
+    const RasterWork& asked() const { return m_asked; }
+    const RasterWork& handedOn() const { return m_handedOn; }
 
 private:
     // Whether a shape within these bounds (in the painter's coordinates), stroked with the
@@ -104,8 +109,19 @@ private:
     // Fills the polygons' area (in pixels) inside the tile, in smaller tiles when they cross
     // many rows or each row many times.
     void fillTiles(const QList<QPolygonF>& polygons, Qt::FillRule rule, const QRect& tile, const QTransform& toPainter);
+    // The dashes the pen draws along the path.
+    qreal dashesAlong(const QPainterPath& path) const;
     // Whether the pen is dashed and draws more than DashesOutlined dashes along the path.
     bool hasManyDashes(const QPainterPath& path) const;
+    // What filling the path, or its wide stroke, costs Qt's rasterizer.
+    RasterWork workOf(const QPainterPath& path, bool filled, bool stroked) const;
+    // Counts the shape as drawn; when it stays near the image counts it as handed on and
+    // returns true for the caller to hand it on as it came, else draws it cut and returns false.
+    bool handedOnAsItCame(const QPainterPath& path, bool filled);
+    // Fills the area (in pixels) as it is, counted.
+    void handOnPixels(const QPainterPath& pixels, const QTransform& toPainter);
+    // Strokes the path as it came, counted.
+    void strokeAsItCame(const QPainterPath& path);
     // The area (in pixels) the pen covers along the path, its dashes included, but solid
     // where it has many.
     QPainterPath strokeArea(const QPainterPath& path) const;
@@ -125,4 +141,6 @@ private:
     QPen m_pen;
     QBrush m_brush;
     int m_shapesCut = 0;
+    RasterWork m_asked;
+    RasterWork m_handedOn;
 };

@@ -9,13 +9,17 @@
 #include "support/CpuWatchdog.h"
 #include "base/ImageDecodeSize.h"
 #include "base/SelfContainedSvg.h"
+#include "base/ViewBoundPaintDevice.h"
+#include "base/ViewBoundPaintEngine.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QSvgRenderer>
 #include <QtTest>
 
 using namespace vutest;
@@ -582,24 +586,28 @@ void TestBoundedImageReader::compressedPicturesInflateWithinTheirBytes()
 }
 
 // Shapes that cost Qt's rasterizer or stroker far more than their bytes and pixels, against
-// twins of the same bytes and pixels. A shape whose edges cross the picture's rows again and
-// again costs what the same shape turned a quarter costs, whose edges run along the rows:
-// before the mend Qt's rasterizer took the square of the edges crossing each row, ten times
-// the turned one's cost for the fill, thirty and forty for the wide strokes and the many
-// legs. A wide stroke dashed every pixel along a path across the picture costs what the path
-// stroked solid costs: before the mend Qt's stroker outlined each of its 300,000 dashes, at
-// some ninety times the solid stroke's cost.
+// twins of the same bytes and pixels, counted as the engine hands them to Qt (RasterWork),
+// which neither load nor the sanitizers move. A shape whose edges cross the picture's rows
+// again and again is handed on in tiles, each crossing its rows a few times: the cells Qt's
+// rasterizer walks are a small part of the whole shape's, and it crosses no more rows than
+// the whole shape but for the tiles' own edges. Before the mend it was handed on whole, at
+// ten times the time its twin turned a quarter took for the fill, thirty and forty for the
+// wide strokes and the many legs. A wide stroke dashed every pixel along a path across the
+// picture is drawn solid: before the mend Qt's stroker outlined each of its 300,000 dashes,
+// at some ninety times the solid stroke's time. The twins are handed on as they came.
 void TestBoundedImageReader::costlyShapesCostWhatTheirTwinsCost_data()
 {
     QTest::addColumn<QByteArray>("costly");
     QTest::addColumn<QByteArray>("twin");
+    // Whether the costly shape's cost is in its many dashes, else in the rows its edges cross.
+    QTest::addColumn<bool>("dashed");
     constexpr int Side = 1000;
     // Legs ending five pixels inside the picture, drawn as they came but for their cost.
     const auto zigzag = [](Zigzag direction, const QByteArray& style, int legs) {
         return squareSvg(Side, zigzagPath(Side, direction, Side / 2 - 5, legs, style));
     };
     const auto turned = [&](const char* name, const QByteArray& style, int legs) {
-        QTest::newRow(name) << zigzag(Zigzag::UpAndDown, style, legs) << zigzag(Zigzag::Across, style, legs);
+        QTest::newRow(name) << zigzag(Zigzag::UpAndDown, style, legs) << zigzag(Zigzag::Across, style, legs) << false;
     };
     turned("300 legs, filled", "fill=\"teal\"", 300);
     turned("300 legs, stroked wide", "fill=\"none\" stroke=\"teal\" stroke-width=\"6\"", 300);
@@ -608,25 +616,59 @@ void TestBoundedImageReader::costlyShapesCostWhatTheirTwinsCost_data()
     turned("1,500 legs, filled, every other crossing", "fill=\"teal\" fill-rule=\"evenodd\"", 1500);
     const QByteArray stroke = "fill=\"none\" stroke=\"teal\" stroke-width=\"3\"";
     QTest::newRow("300 legs along the rows, dashed every pixel")
-        << zigzag(Zigzag::Across, stroke + " stroke-dasharray=\"0.5\"", 300) << zigzag(Zigzag::Across, stroke, 300);
+        << zigzag(Zigzag::Across, stroke + " stroke-dasharray=\"0.5\"", 300) << zigzag(Zigzag::Across, stroke, 300)
+        << true;
 }
 
 void TestBoundedImageReader::costlyShapesCostWhatTheirTwinsCost()
 {
     QFETCH(QByteArray, costly);
     QFETCH(QByteArray, twin);
-    // The tiles are cut by this program's own code, which the sanitizers slow some thirty
-    // times while Qt's rasterizer runs at full speed: there the times cannot tell the tiles
-    // from the quadratic walk they replace.
-    if (AllocationMeter::available())
-        QSKIP("the cost of shapes drawn in tiles is measured in a build without the sanitizers");
-    vutest::CpuWatchdog watchdog("reading a picture of costly shapes", 60000);
-    const ReadCost twinRead = leastReadCost(twin);
-    const ReadCost costlyRead = leastReadCost(costly);
-    QCOMPARE(twinRead.read.outcome, BoundedImageReader::Outcome::Read);
-    QCOMPARE(costlyRead.read.outcome, BoundedImageReader::Outcome::Read);
-    QVERIFY2(costlyRead.micros <= 4 * twinRead.micros + 10000,
-             qPrintable(QStringLiteral("%1 us against %2 us").arg(costlyRead.micros).arg(twinRead.micros)));
+    QFETCH(bool, dashed);
+    struct Work
+    {
+        RasterWork asked;
+        RasterWork handedOn;
+    };
+    const auto drawn = [](const QByteArray& svg) {
+        QSvgRenderer renderer(svg);
+        QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        ViewBoundPaintDevice device(&image);
+        QPainter painter(&device);
+        renderer.render(&painter);
+        painter.end();
+        return Work { device.asked(), device.handedOn() };
+    };
+    const auto counted = [](const char* name, const RasterWork& work) {
+        return QStringLiteral("%1 %2 crossings, %3 walks, %4 dashes")
+            .arg(QLatin1String(name))
+            .arg(work.crossings)
+            .arg(work.walks)
+            .arg(work.dashes);
+    };
+    const Work twinWork = drawn(twin);
+    const Work costlyWork = drawn(costly);
+    const QString counts = QStringList { counted("twin", twinWork.handedOn), counted("asked", costlyWork.asked),
+                                         counted("handed on", costlyWork.handedOn) }
+                               .join(QLatin1String("; "));
+    qInfo().noquote() << counts;
+    // The twin is handed on as it came.
+    QCOMPARE(twinWork.handedOn.walks, twinWork.asked.walks);
+    QCOMPARE(twinWork.handedOn.dashes, twinWork.asked.dashes);
+    if (dashed) {
+        // Outlined, the dashes would cost Qt's stroker a hundred times its solid twin.
+        QVERIFY2(costlyWork.asked.dashes > 10 * ViewBoundPaintEngine::DashesOutlined, qPrintable(counts));
+        QCOMPARE(costlyWork.handedOn.dashes, 0);
+        return;
+    }
+    // The cells Qt's rasterizer walks each time an edge crosses a row: whole, the costly shape
+    // walks tens of times its twin's; handed on in tiles, a few times, crossing no more rows
+    // than a few times the whole shape does.
+    const auto walked = [](const RasterWork& work) { return double(work.walks) / qMax<qint64>(1, work.crossings); };
+    QVERIFY2(walked(costlyWork.asked) > 10 * walked(twinWork.handedOn), qPrintable(counts));
+    QVERIFY2(walked(costlyWork.handedOn) <= 4 * walked(twinWork.handedOn), qPrintable(counts));
+    QVERIFY2(costlyWork.handedOn.crossings <= 4 * costlyWork.asked.crossings, qPrintable(counts));
 }
 
 // Drawn in tiles, such a shape shows what Qt draws of it whole, but for where a tile's edge
