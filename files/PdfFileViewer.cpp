@@ -303,6 +303,14 @@ bool isPageSize(const QSizeF& size)
     return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
 }
 
+// Whether a file of these bytes can hold that many pages.
+bool holdsPages(qint64 bytes, int pages)
+{
+    if (qint64(pages) > qMax<qint64>(1, bytes / PdfFileViewer::LeastPageBytes))
+        return false;
+    return pages <= PdfFileViewer::PagesOfAnyBytes || qint64(pages) <= bytes / PdfFileViewer::LeastLongPageBytes;
+}
+
 } // namespace
 
 void PdfFileViewer::documentLoaded()
@@ -310,7 +318,7 @@ void PdfFileViewer::documentLoaded()
     const int pages = document->pageCount();
     // The engine counts the pages of the tree as it names them: a node named again and
     // again, level under level, makes a million pages of a kilobyte, each asked for in turn.
-    if (qint64(pages) > qMax<qint64>(1, data.size() / LeastPageBytes)) {
+    if (!holdsPages(data.size(), pages)) {
         showDamaged();
         return;
     }

@@ -40,6 +40,12 @@ public:
     // tree that names more pages than its file's bytes can hold shares its nodes, and the
     // document is damaged. Real documents take hundreds or thousands of bytes a page.
     static constexpr int LeastPageBytes = 16;
+    // The view lays out every page again as it is shown and resized (some twenty microseconds
+    // a page): past this many pages, each page takes at least LeastLongPageBytes of the file,
+    // so that laying out a document costs what its bytes allow. The longest real documents
+    // take thousands of bytes a page; a page of text with its own objects, two hundred or more.
+    static constexpr int PagesOfAnyBytes = 2000;
+    static constexpr int LeastLongPageBytes = 256;
     // The sizes of a document of at most this many pages are read as it loads; a longer
     // document's are read off the GUI thread first (the first reading of a page's size
     // parses the page: a millisecond each in real documents), the viewer saying so, and the

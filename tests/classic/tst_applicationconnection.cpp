@@ -615,6 +615,9 @@ void TestApplicationConnection::aDocumentSentToViewShowsOrSaysItIsDamaged_data()
     QTest::newRow("10^6 pages of a shared page tree") << PeerDocuments::pdfOfSharedTree(10, 6) << false;
     QTest::newRow("10^6 pages of a shared page tree that counts them itself")
         << PeerDocuments::pdfOfSharedTree(10, 6, false) << false;
+    // Padded to 16 bytes a page: more pages than the view lays out at what its bytes allow.
+    QTest::newRow("8^6 pages of a shared page tree in 4 MiB")
+        << PeerDocuments::pdfOfSharedTree(8, 6, true, 1 << 22) << false;
     // Every page its own: read away from the window, then shown.
     QTest::newRow("3,000 pages of their own") << PeerDocuments::pdf(3000) << true;
 }

@@ -461,20 +461,40 @@ private slots:
     }
 
     // A page tree that names its nodes again and again holds far more pages than its file
-    // can: the document is damaged, and no page's size is asked for.
-    void sharedPageTreesAreDamaged_data()
+    // can: the document is damaged, and no page's size is asked for. Past a few thousand
+    // pages, each takes hundreds of bytes (the view lays out every page as it shows): a
+    // padded tree of a quarter of a million pages took seconds to show and each resize
+    // more than half a second. Within its bytes, such a tree shows every page.
+    void pagesAreBoundedByTheFilesBytes_data()
     {
         QTest::addColumn<int>("fanOut");
         QTest::addColumn<int>("levels");
-        QTest::newRow("10 x 10 x 10 pages in 700 bytes") << 10 << 3;
-        QTest::newRow("2^16 pages in 1,200 bytes") << 2 << 16;
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("10 x 10 x 10 pages in 700 bytes") << 10 << 3 << 0 << false;
+        QTest::newRow("2^16 pages in 1,200 bytes") << 2 << 16 << 0 << false;
+        QTest::newRow("8^6 pages in 4 MiB, 16 bytes a page") << 8 << 6 << (1 << 22) << false;
+        QTest::newRow("2^12 pages in 512 KiB, 128 bytes a page") << 2 << 12 << (1 << 19) << false;
+        QTest::newRow("2^12 pages in 1 MiB, 256 bytes a page") << 2 << 12 << (1 << 20) << true;
+        QTest::newRow("40^2 pages in 26 KB, 16 bytes a page") << 40 << 2 << 25600 << true;
     }
-    void sharedPageTreesAreDamaged()
+    void pagesAreBoundedByTheFilesBytes()
     {
         QFETCH(int, fanOut);
         QFETCH(int, levels);
-        vutest::CpuWatchdog watchdog("showing a document of a shared page tree", 5000);
-        PdfFileViewer viewer(QStringLiteral("tree.pdf"), PeerDocuments::pdfOfSharedTree(fanOut, levels));
+        QFETCH(int, padding);
+        QFETCH(bool, shown);
+        vutest::CpuWatchdog watchdog("showing a document of a shared page tree", 20000);
+        int pages = 1;
+        for (int level = 0; level < levels; ++level)
+            pages *= fanOut;
+        PdfFileViewer viewer(QStringLiteral("tree.pdf"), PeerDocuments::pdfOfSharedTree(fanOut, levels, true, padding));
+        if (shown) {
+            QTRY_COMPARE_WITH_TIMEOUT(pageCountOf(&viewer)->text(), QStringLiteral("of %1").arg(pages), 20000);
+            QVERIFY(!viewer.findChild<QLabel*>(QStringLiteral("errorLabel")));
+            QCOMPARE(pdfViewOf(&viewer)->document()->pageCount(), pages);
+            return;
+        }
         auto* error = viewer.findChild<QLabel*>(QStringLiteral("errorLabel"));
         QVERIFY(error);
         QCOMPARE(error->text(),

@@ -72,7 +72,7 @@ QByteArray pdfOfPages(const QList<QByteArray>& pages)
     return pdfFile(objects, QByteArray());
 }
 
-QByteArray pdfOfSharedTree(int fanOut, int levels, bool counted)
+QByteArray pdfOfSharedTree(int fanOut, int levels, bool counted, int padding)
 {
     fanOut = qBound(1, fanOut, 1000);
     levels = qBound(1, levels, 20);
@@ -93,6 +93,9 @@ QByteArray pdfOfSharedTree(int fanOut, int levels, bool counted)
         pages = qMax<qint64>(1, pages / fanOut);
     }
     objects << "<< /Type /Page /Parent " + QByteArray::number(1 + levels) + " 0 R /MediaBox [0 0 612 792] >>";
+    if (padding > 0)
+        objects << "<< /Length " + QByteArray::number(padding) + " >>\nstream\n" + QByteArray(padding, 'x')
+                + "\nendstream";
     return pdfFile(objects, QByteArray());
 }
 
