@@ -51,6 +51,8 @@ RasterWork RasterWork::ofPath(const QPainterPath& path, const QTransform& toPixe
         int first = 0;
         int last = 0;
         rowsOf(from, to, rows, &first, &last);
+        const qreal crossed = std::ceil(qMax(from, to)) - std::floor(qMin(from, to));
+        work.outside += sides * (qint64(qMin<qreal>(crossed, 1 << 30)) - qMax(0, last - first));
         if (first >= last)
             return;
         starts[size_t(first - least)] += sides;
@@ -88,5 +90,6 @@ RasterWork& RasterWork::operator+=(const RasterWork& other)
     crossings += other.crossings;
     walks += other.walks;
     dashes += other.dashes;
+    outside += other.outside;
     return *this;
 }

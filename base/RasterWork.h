@@ -17,6 +17,9 @@ public:
     qint64 crossings = 0;
     // For each row, the edges crossing it times the cells it holds, added up: the cells walked.
     qint64 walks = 0;
+    // The rows the edges cross outside the image, added up (each edge's up to 2^30): what
+    // reaches far outside costs Qt's rasterizer far more than the part of it that shows.
+    qint64 outside = 0;
     // The dashes a stroke was outlined in.
     qint64 dashes = 0;
 

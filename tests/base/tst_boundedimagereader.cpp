@@ -145,20 +145,6 @@ QByteArray jpegScan(const QByteArray& coded)
     return QByteArray("\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00", 10) + coded;
 }
 
-// A picture read, and the least processor time, in microseconds, its reading took.
-struct ReadCost
-{
-    BoundedImageReader::Result read;
-    qint64 micros = 0;
-};
-
-ReadCost leastReadCost(const QByteArray& picture)
-{
-    ReadCost cost;
-    cost.micros = leastCpuMicroseconds([&] { cost.read = BoundedImageReader::read(picture, Bound); });
-    return cost;
-}
-
 // The picture as Qt's SVG image reader draws it.
 QImage drawnByQt(const QByteArray& svg)
 {
@@ -470,9 +456,40 @@ void TestBoundedImageReader::picturesOfWidePixelsAreBoundedByTheirBytes()
     QCOMPARE(read.image.pixelColor(10, 10).rgb(), (bytesPerPixel > 4 ? Maroon : Olive).rgb());
 }
 
+// What drawing an SVG through the engine costs Qt's rasterizer: as the picture draws it, and
+// as the engine hands it on.
+struct DrawnWork
+{
+    RasterWork asked;
+    RasterWork handedOn;
+};
+
+DrawnWork drawnWork(const QByteArray& svg)
+{
+    QSvgRenderer renderer(svg);
+    QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    ViewBoundPaintDevice device(&image);
+    QPainter painter(&device);
+    renderer.render(&painter);
+    painter.end();
+    return DrawnWork { device.asked(), device.handedOn() };
+}
+
+QString counted(const char* name, const RasterWork& work)
+{
+    return QStringLiteral("%1 %2 crossings, %3 walks, %4 outside, %5 dashes")
+        .arg(QLatin1String(name))
+        .arg(work.crossings)
+        .arg(work.walks)
+        .arg(work.outside)
+        .arg(work.dashes);
+}
+
 // A path of 200 legs zigzagging through a picture of 200 pixels costs what it costs inside
 // the picture, whether its legs end just outside the picture or 10,000 units out, filled or
-// stroked: before the mend the far one cost some fifty times its twin.
+// stroked, counted as the engine hands it to Qt: before the mend the far one was handed on
+// whole, at some fifty times its twin's time.
 void TestBoundedImageReader::farGeometryCostsWhatTheViewCosts_data()
 {
     QTest::addColumn<QByteArray>("style");
@@ -493,14 +510,20 @@ void TestBoundedImageReader::farGeometryCostsWhatTheViewCosts()
     const QByteArray twin = squareSvg(Side, zigzagPath(Side, Zigzag(direction), Side / 2 + 4, 200, style));
     const QByteArray far = squareSvg(Side, zigzagPath(Side, Zigzag(direction), 10000, 200, style));
     vutest::CpuWatchdog watchdog("reading a picture that draws far outside itself", 20000);
-    const ReadCost twinRead = leastReadCost(twin);
-    const ReadCost farRead = leastReadCost(far);
-    QCOMPARE(twinRead.read.outcome, BoundedImageReader::Outcome::Read);
-    QCOMPARE(farRead.read.outcome, BoundedImageReader::Outcome::Read);
-    QCOMPARE(farRead.read.image.size(), QSize(Side, Side));
-    // Cut to the picture, the far path is the twin's path with longer legs outside it.
-    QVERIFY2(farRead.micros <= 3 * twinRead.micros + 20000,
-             qPrintable(QStringLiteral("%1 us against %2 us").arg(farRead.micros).arg(twinRead.micros)));
+    const BoundedImageReader::Result read = BoundedImageReader::read(far, Bound);
+    QCOMPARE(read.outcome, BoundedImageReader::Outcome::Read);
+    QCOMPARE(read.image.size(), QSize(Side, Side));
+    // Cut to the picture, the far path is handed on as the twin's path with longer legs
+    // outside it: about the twin's rows, outside the picture as inside.
+    const DrawnWork twinWork = drawnWork(twin);
+    const DrawnWork farWork = drawnWork(far);
+    const QString counts = QStringList { counted("twin", twinWork.handedOn), counted("asked", farWork.asked),
+                                         counted("handed on", farWork.handedOn) }
+                               .join(QLatin1String("; "));
+    const auto rows = [](const RasterWork& work) { return work.crossings + work.outside; };
+    QVERIFY2(rows(farWork.asked) > 20 * rows(twinWork.handedOn), qPrintable(counts));
+    QVERIFY2(rows(farWork.handedOn) <= 2 * rows(twinWork.handedOn), qPrintable(counts));
+    QVERIFY2(farWork.handedOn.walks <= 2 * twinWork.handedOn.walks, qPrintable(counts));
 }
 
 // What a picture shows inside itself is the same whether its shapes reach far outside it or
@@ -625,30 +648,8 @@ void TestBoundedImageReader::costlyShapesCostWhatTheirTwinsCost()
     QFETCH(QByteArray, costly);
     QFETCH(QByteArray, twin);
     QFETCH(bool, dashed);
-    struct Work
-    {
-        RasterWork asked;
-        RasterWork handedOn;
-    };
-    const auto drawn = [](const QByteArray& svg) {
-        QSvgRenderer renderer(svg);
-        QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        ViewBoundPaintDevice device(&image);
-        QPainter painter(&device);
-        renderer.render(&painter);
-        painter.end();
-        return Work { device.asked(), device.handedOn() };
-    };
-    const auto counted = [](const char* name, const RasterWork& work) {
-        return QStringLiteral("%1 %2 crossings, %3 walks, %4 dashes")
-            .arg(QLatin1String(name))
-            .arg(work.crossings)
-            .arg(work.walks)
-            .arg(work.dashes);
-    };
-    const Work twinWork = drawn(twin);
-    const Work costlyWork = drawn(costly);
+    const DrawnWork twinWork = drawnWork(twin);
+    const DrawnWork costlyWork = drawnWork(costly);
     const QString counts = QStringList { counted("twin", twinWork.handedOn), counted("asked", costlyWork.asked),
                                          counted("handed on", costlyWork.handedOn) }
                                .join(QLatin1String("; "));
