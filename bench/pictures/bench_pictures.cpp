@@ -4,8 +4,9 @@
 //   is not there), and against stepping over them a byte at a time;
 // - SVG pictures whose 200-leg path zigzags 10^4 units outside them, filled and stroked,
 //   against the same path ending just outside, at 200, 1,000 and 4,000 pixels a side;
-// - the PDF viewer on a shared page tree of 10^5 and 10^6 pages, and on a document of 3,000
-//   pages of their own until it shows them, against a one-page document (GUI thread only).
+// - the PDF viewer on a shared page tree of 10^5 and 10^6 pages, of 8^6 pages padded to 4 MiB,
+//   and on a document of 3,000 pages of their own until it shows them, against a one-page
+//   document (GUI thread only).
 
 #include "base/BoundedImageReader.h"
 #include "base/ImageDecodeSize.h"
@@ -122,6 +123,8 @@ void pdfTrees()
     const qint64 onePage = pdfShown(PeerDocuments::pdf(1));
     report("PDF, shared tree of 10^5 pages", pdfShown(PeerDocuments::pdfOfSharedTree(10, 5)), onePage);
     report("PDF, shared tree of 10^6 pages", pdfShown(PeerDocuments::pdfOfSharedTree(10, 6)), onePage);
+    report("PDF, shared tree of 8^6 pages in 4 MiB", pdfShown(PeerDocuments::pdfOfSharedTree(8, 6, true, 1 << 22)),
+           onePage);
     report("PDF, 3,000 pages of their own, until shown", pdfShown(PeerDocuments::pdf(3000)), onePage);
 }
 
