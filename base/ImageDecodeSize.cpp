@@ -25,6 +25,14 @@ public:
     quint16 big16(qint64 at) const { return qFromBigEndian<quint16>(m_data + at); }
     quint32 little32(qint64 at) const { return qFromLittleEndian<quint32>(m_data + at); }
     quint32 big32(qint64 at) const { return qFromBigEndian<quint32>(m_data + at); }
+    // The first byte of value in [from, to), or -1.
+    qint64 find(uchar value, qint64 from, qint64 to) const
+    {
+        if (from >= to)
+            return -1;
+        const void* found = std::memchr(m_data + from, value, size_t(to - from));
+        return found ? static_cast<const uchar*>(found) - m_data : -1;
+    }
     bool startsWith(qint64 at, const char* text, qint64 count) const
     {
         return has(at, count) && std::memcmp(m_data + at, text, size_t(count)) == 0;
@@ -69,6 +77,28 @@ QSize iconEntrySize(const Bytes& bytes, qint64 entry)
     const int width = directoryWidth != 0 ? directoryWidth : dimension(bytes.little32(offset + 4));
     const int height = directoryHeight != 0 ? directoryHeight : dimension(bytes.little32(offset + 8) / 2);
     return QSize(width, height);
+}
+
+// The bytes a pixel of an icon's PNG entry decodes to: 8 for 16 bits a channel (its header's
+// bit depth), else ImageDecodeSize::ShownBytesPerPixel. A bitmap entry decodes to 4 bytes.
+int iconEntryBytesPerPixel(const Bytes& bytes, qint64 entry)
+{
+    const qint64 offset = bytes.little32(entry + 12);
+    if (bytes.startsWith(offset, "\x89PNG\r\n\x1a\n", 8) && bytes.startsWith(offset + 12, "IHDR", 4)
+        && bytes.has(offset + 24, 1) && bytes.byte(offset + 24) == 16)
+        return 8;
+    return ImageDecodeSize::ShownBytesPerPixel;
+}
+
+int iconBytesPerPixel(const Bytes& bytes)
+{
+    if (!bytes.has(0, 6))
+        return ImageDecodeSize::ShownBytesPerPixel;
+    const int count = bytes.little16(4);
+    int widest = ImageDecodeSize::ShownBytesPerPixel;
+    for (int index = 0; index < count && bytes.has(6 + 16 * qint64(index), 16); ++index)
+        widest = qMax(widest, iconEntryBytesPerPixel(bytes, 6 + 16 * qint64(index)));
+    return widest;
 }
 
 QSize iconSize(const Bytes& bytes)
@@ -134,6 +164,23 @@ QSize gifSize(const Bytes& bytes)
     return QSize(width, height);
 }
 
+// Where a scan's coded data end: at the first 0xff that is followed by neither 0 (a coded
+// 0xff) nor a restart marker's code, or where two bytes no longer fit. The data are searched
+// for 0xff as a block, not a byte at a time: a photograph's scans are most of its bytes.
+qint64 pastCodedData(const Bytes& bytes, qint64 at)
+{
+    while (bytes.has(at, 2)) {
+        const qint64 found = bytes.find(0xff, at, bytes.size() - 1);
+        if (found < 0)
+            return bytes.size() - 1;
+        const int next = bytes.byte(found + 1);
+        if (next != 0x00 && !(next >= 0xd0 && next <= 0xd7))
+            return found;
+        at = found + 1;
+    }
+    return at;
+}
+
 // The scans of a JPEG, counted up to one past limit: each start-of-scan segment, found by
 // stepping from segment to segment and over each scan's coded data to the marker that ends
 // it (0xff followed by neither 0 nor a restart marker's code).
@@ -163,12 +210,7 @@ int jpegScans(const Bytes& bytes, int limit)
         if (marker != 0xda)
             continue;
         ++scans;
-        while (bytes.has(at, 2)) {
-            const int next = bytes.byte(at + 1);
-            if (bytes.byte(at) == 0xff && next != 0x00 && !(next >= 0xd0 && next <= 0xd7))
-                break;
-            ++at;
-        }
+        at = pastCodedData(bytes, at);
     }
     return scans;
 }
@@ -189,6 +231,21 @@ QSize ImageDecodeSize::of(const QByteArray& data, const QByteArray& format, cons
     if (format == "gif")
         return gifSize(Bytes(data));
     return declared;
+}
+
+int ImageDecodeSize::bytesPerPixel(const QByteArray& data, const QByteArray& format, QImage::Format decoded)
+{
+    if (format == "ico" || format == "cur")
+        return iconBytesPerPixel(Bytes(data));
+    const int bits = decoded == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(decoded).bitsPerPixel();
+    return qMax(ShownBytesPerPixel, (bits + 7) / 8);
+}
+
+qint64 ImageDecodeSize::weight(const QSize& size, int bytesPerPixel)
+{
+    const qint64 pixels = qint64(qMax(0, size.width())) * qMax(0, size.height());
+    // Sides are at most 2^31, so pixels times 8 bytes stays far inside 64 bits.
+    return (pixels * qMax(bytesPerPixel, ShownBytesPerPixel) + ShownBytesPerPixel - 1) / ShownBytesPerPixel;
 }
 
 int ImageDecodeSize::passes(const QByteArray& data, const QByteArray& format)

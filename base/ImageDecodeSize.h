@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 
 // The size at which a raster picture's decoder makes its image, read from the picture's
@@ -22,6 +23,16 @@ public:
     // logical screen with every frame on it; that declared size for the other formats.
     // Invalid when it cannot be read.
     static QSize of(const QByteArray& data, const QByteArray& format, const QSize& declared);
+
+    // The bytes each pixel of that image takes, as its decoder makes it and as it is shown
+    // (never fewer than ShownBytesPerPixel): the format the reader says it decodes to (a PNG of
+    // 16 bits a channel takes 8), and for an icon or a cursor the widest of its PNG entries.
+    static int bytesPerPixel(const QByteArray& data, const QByteArray& format, QImage::Format decoded);
+    // What a pixel takes once shown, and the unit in which picture bounds are counted.
+    static constexpr int ShownBytesPerPixel = 4;
+    // The picture's weight in pixels of ShownBytesPerPixel bytes: what its bound counts, so that
+    // a picture decoded at more bytes a pixel counts for that many more.
+    static qint64 weight(const QSize& size, int bytesPerPixel);
 
     // How many times the decoder goes over the whole image: for a JPEG its scans, each of
     // which the decoder runs over every block of the image it names (a progressive picture

@@ -36,10 +36,18 @@ bool gunzip(const QByteArray& bytes, QByteArray* out, QString* error)
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
     stream.avail_in = static_cast<uInt>(bytes.size());
     constexpr int step = 64 * 1024;
+    const qint64 limit = qMin<qint64>(
+        SelfContainedSvg::MaxBytes,
+        qMax<qint64>(SelfContainedSvg::LeastInflatedBytes, qint64(SelfContainedSvg::InflatedPerByte) * bytes.size()));
     for (;;) {
         if (out->size() > SelfContainedSvg::MaxBytes - step) {
             *error
                 = QStringLiteral("the compressed picture inflates past %1 MiB").arg(SelfContainedSvg::MaxBytes >> 20);
+            return false;
+        }
+        if (out->size() > limit) {
+            *error = QStringLiteral("the compressed picture inflates to more than %1 times its size")
+                         .arg(SelfContainedSvg::InflatedPerByte);
             return false;
         }
         const int produced = out->size();
@@ -202,10 +210,12 @@ private:
         const QByteArray format = QImageReader::imageFormat(&buffer);
         if (!ImageDecodeSize::isKnown(format))
             return false;
-        const QSize size = ImageDecodeSize::of(picture, format, QImageReader(&buffer, format).size());
+        QImageReader reader(&buffer, format);
+        const QSize size = ImageDecodeSize::of(picture, format, reader.size());
         if (!size.isValid() || ImageDecodeSize::passes(picture, format) > ImageDecodeSize::MaxPasses)
             return false;
-        const qint64 pixels = qint64(size.width()) * size.height();
+        const qint64 pixels
+            = ImageDecodeSize::weight(size, ImageDecodeSize::bytesPerPixel(picture, format, reader.imageFormat()));
         if (pixels > m_pixelsLeft)
             return false;
         m_pixelsLeft -= pixels;

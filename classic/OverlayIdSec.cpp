@@ -1,6 +1,7 @@
 #include "classic/OverlayIdSec.h"
 
 #include "base/BoundedImageReader.h"
+#include "base/ImageDecodeSize.h"
 #include "base/ServerText.h"
 #include "classic/OverlayBoxFit.h"
 #include "connection/ProtocolUtil.h"
@@ -52,11 +53,17 @@ OverlayIdSec::OverlayIdSec(const Pb::IdSec& message, QWidget* parent)
             m_form->image->setPixmap(QPixmap::fromImage(picture.image));
         } else {
             m_form->imageContainer->hide();
-            if (picture.outcome == BoundedImageReader::Outcome::TooLarge)
-                qWarning() << "ClassicApplicationWidget::showImage() - invalid image data." << picture.declaredSize
-                           << "is more than" << MaxPicturePixels << "pixels";
-            else
+            if (picture.outcome == BoundedImageReader::Outcome::TooLarge) {
+                QDebug warning = qWarning();
+                warning << "ClassicApplicationWidget::showImage() - invalid image data." << picture.declaredSize;
+                if (picture.bytesPerPixel > ImageDecodeSize::ShownBytesPerPixel)
+                    warning << "at" << picture.bytesPerPixel << "bytes a pixel is more than" << MaxPicturePixels
+                            << "pixels of" << ImageDecodeSize::ShownBytesPerPixel << "bytes";
+                else
+                    warning << "is more than" << MaxPicturePixels << "pixels";
+            } else {
                 qWarning() << "ClassicApplicationWidget::showImage() - invalid image data.";
+            }
         }
     }
 

@@ -19,7 +19,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTextBoundaryFinder>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -167,7 +169,7 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
     connect(ui->buttonSave, &QPushButton::clicked, this, &PdfFileViewer::clickedSave);
 
     connect(document, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
-        if (status == QPdfDocument::Ready)
+        if (status == QPdfDocument::Ready && !sizeReader)
             documentLoaded();
         // While it loads, the engine reports an error on its way to many a readable document
         // (the data "not yet available" before it reads them, or before it repairs them):
@@ -175,6 +177,9 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
         else if (status == QPdfDocument::Error && !loading)
             showLoadError();
     });
+    // The view is given the document once every page's size is known (pageSizesRead()).
+    ui->pdfView->setPageMode(QPdfView::MultiPage);
+    pageSelector->setPageNavigation(ui->pdfView->pageNavigation());
     auto* buffer = new QBuffer(this);
     buffer->setData(this->data);
     buffer->open(QIODevice::ReadOnly);
@@ -183,16 +188,17 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
     loading = false;
     if (document->status() == QPdfDocument::Error)
         showLoadError();
-
-    ui->pdfView->setPageMode(QPdfView::MultiPage);
-    if (!damaged)
-        ui->pdfView->setDocument(document);
-    pageSelector->setPageNavigation(ui->pdfView->pageNavigation());
     setSizeGripEnabled(true);
 }
 
 PdfFileViewer::~PdfFileViewer()
 {
+    if (sizeReader) {
+        // A page's size is read in a millisecond or so: the reader stops at the next page.
+        stopReading = true;
+        sizeReader->wait();
+        delete sizeReader;
+    }
     // The view renders pages on a thread of its own, from the document, which as a child
     // made before the view would be deleted first, under a page being rendered. Taking the
     // document from the view waits for that page (the renderer's lock) and renders no more.
@@ -290,28 +296,73 @@ void PdfFileViewer::setViewZoom()
     view->setZoomFactor(cappedFactor(zoomMode == QPdfView::FitToWidth ? width / widest : intoTheView));
 }
 
+namespace {
+
+bool isPageSize(const QSizeF& size)
+{
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0;
+}
+
+// Whether a file of these bytes can hold that many pages.
+bool holdsPages(qint64 bytes, int pages)
+{
+    if (qint64(pages) > qMax<qint64>(1, bytes / PdfFileViewer::LeastPageBytes))
+        return false;
+    return pages <= PdfFileViewer::PagesOfAnyBytes || qint64(pages) <= bytes / PdfFileViewer::LeastLongPageBytes;
+}
+
+} // namespace
+
 void PdfFileViewer::documentLoaded()
 {
-    // Each page's size is asked for once: the zoom and its cap work from these. A size that
-    // is not a finite, positive number is no page, and the document is damaged.
-    pageSizes.clear();
-    for (int page = 0; page < document->pageCount(); ++page) {
-        const QSizeF size = document->pageSize(page);
-        if (!(std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0)) {
-            pageSizes.clear();
-            damaged = true;
-            ui->pdfView->setDocument(nullptr);
-            showLoadError();
-            return;
-        }
-        pageSizes.append(size);
+    const int pages = document->pageCount();
+    // The engine counts the pages of the tree as it names them: a node named again and
+    // again, level under level, makes a million pages of a kilobyte, each asked for in turn.
+    if (!holdsPages(data.size(), pages)) {
+        showDamaged();
+        return;
     }
-    if (errorLabel) {
-        delete errorLabel;
-        errorLabel = nullptr;
+    if (pages <= PagesReadAtOnce) {
+        QVector<QSizeF> sizes;
+        sizes.reserve(pages);
+        for (int page = 0; page < pages; ++page)
+            sizes.append(document->pageSize(page));
+        pageSizesRead(sizes);
+        return;
+    }
+    // The view lays out every page as it is given the document: the sizes are read first,
+    // away from the window, and asked for again there only from what the engine then holds.
+    showMessage(QStringLiteral("readingLabel"),
+                QStringLiteral("Reading the %1 pages of '%2'...").arg(pages).arg(shownName(name, fontMetrics())));
+    readSizes.resize(pages);
+    QPdfDocument* read = document;
+    sizeReader = QThread::create([this, read, pages] {
+        for (int page = 0; page < pages && !stopReading; ++page)
+            readSizes[page] = read->pageSize(page);
+    });
+    connect(sizeReader, &QThread::finished, this, [this] {
+        if (!stopReading)
+            pageSizesRead(readSizes);
+    });
+    sizeReader->start();
+}
+
+void PdfFileViewer::pageSizesRead(const QVector<QSizeF>& sizes)
+{
+    // The zoom and its cap work from these. A size that is not a finite, positive number is
+    // no page, and the document is damaged.
+    if (!std::all_of(sizes.cbegin(), sizes.cend(), isPageSize)) {
+        showDamaged();
+        return;
+    }
+    pageSizes = sizes;
+    if (messageLabel) {
+        delete messageLabel;
+        messageLabel = nullptr;
         ui->pdfView->show();
         setZoomUsable(true);
     }
+    ui->pdfView->setDocument(document);
     const QString title = document->metaData(QPdfDocument::Title).toString();
     if (!title.isEmpty())
         setWindowTitle(QStringLiteral("%1 (%2)").arg(title, name));
@@ -319,21 +370,34 @@ void PdfFileViewer::documentLoaded()
     applyZoom();
 }
 
+void PdfFileViewer::showDamaged()
+{
+    pageSizes.clear();
+    ui->pdfView->setDocument(nullptr);
+    showLoadError();
+}
+
 void PdfFileViewer::showLoadError()
 {
-    if (!errorLabel) {
-        errorLabel = new QLabel(this);
-        errorLabel->setObjectName(QStringLiteral("errorLabel"));
-        errorLabel->setAlignment(Qt::AlignCenter);
-        errorLabel->setWordWrap(true);
-        ui->verticalLayout->addWidget(errorLabel, 1);
+    QLabel* label = showMessage(QStringLiteral("errorLabel"), QString());
+    ServerText::setPlain(label,
+                         QStringLiteral("Unable to show '%1': %2")
+                             .arg(shownName(name, label->fontMetrics()), documentErrorText(document->error(), data)));
+}
+
+QLabel* PdfFileViewer::showMessage(const QString& objectName, const QString& text)
+{
+    if (!messageLabel) {
+        messageLabel = new QLabel(this);
+        messageLabel->setAlignment(Qt::AlignCenter);
+        messageLabel->setWordWrap(true);
+        ui->verticalLayout->addWidget(messageLabel, 1);
     }
-    ServerText::setPlain(
-        errorLabel,
-        QStringLiteral("Unable to show '%1': %2")
-            .arg(shownName(name, errorLabel->fontMetrics()), documentErrorText(document->error(), data)));
+    messageLabel->setObjectName(objectName);
+    ServerText::setPlain(messageLabel, text);
     ui->pdfView->hide();
     setZoomUsable(false);
+    return messageLabel;
 }
 
 void PdfFileViewer::setZoomUsable(bool usable)

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 class PageSelector;
+class QThread;
 class QLabel;
 class QPdfDocument;
 class ZoomSelector;
@@ -32,6 +35,22 @@ public:
     // it, none of its stretches that cannot wrap wider than this many.
     static constexpr int ErrorNameCharacters = 200;
     static constexpr int ErrorWordCharacters = 40;
+    // Every page of a document takes at least this many bytes of its file (its own object,
+    // an entry in its parent's list and in the cross-reference, compressed or not): a page
+    // tree that names more pages than its file's bytes can hold shares its nodes, and the
+    // document is damaged. Real documents take hundreds or thousands of bytes a page.
+    static constexpr int LeastPageBytes = 16;
+    // The view lays out every page again as it is shown and resized (some twenty microseconds
+    // a page): past this many pages, each page takes at least LeastLongPageBytes of the file,
+    // so that laying out a document costs what its bytes allow. The longest real documents
+    // take thousands of bytes a page; a page of text with its own objects, two hundred or more.
+    static constexpr int PagesOfAnyBytes = 2000;
+    static constexpr int LeastLongPageBytes = 256;
+    // The sizes of a document of at most this many pages are read as it loads; a longer
+    // document's are read off the GUI thread first (the first reading of a page's size
+    // parses the page: a millisecond each in real documents), the viewer saying so, and the
+    // pages shown once they are all read.
+    static constexpr int PagesReadAtOnce = 100;
 
 public slots:
     void done(int result) override;
@@ -54,9 +73,16 @@ private:
     // The largest factor up to factor at which no page is rendered past the cap, its sides
     // rounded to whole pixels.
     qreal cappedFactor(qreal factor) const;
-    // Reads each page's size; a document with a page of no finite, positive size is damaged.
+    // Checks the page count against the file and reads each page's size, at once or off the
+    // GUI thread.
     void documentLoaded();
+    // Shows the pages of these sizes; a document with a page of no finite, positive size is
+    // damaged.
+    void pageSizesRead(const QVector<QSizeF>& sizes);
+    void showDamaged();
     void showLoadError();
+    // Says what the viewer does or why it shows no pages, in place of the pages.
+    QLabel* showMessage(const QString& objectName, const QString& text);
     // The zoom's controls can be used only while there are pages to zoom.
     void setZoomUsable(bool usable);
 
@@ -66,11 +92,14 @@ private:
     QPdfDocument* document;
     QString name;
     QByteArray data;
-    QLabel* errorLabel = nullptr;
+    // Says why no pages are shown, or that they are being read; none while pages show.
+    QLabel* messageLabel = nullptr;
+    // Reads every page's size off the GUI thread, into readSizes; stopped when stopReading.
+    QThread* sizeReader = nullptr;
+    QVector<QSizeF> readSizes;
+    std::atomic<bool> stopReading { false };
     // True while the document loads from the data.
     bool loading = false;
-    // True when the document loaded but a page's size is no finite, positive number.
-    bool damaged = false;
     // Each page's size in points, read once the document has loaded.
     QVector<QSizeF> pageSizes;
     QPdfView::ZoomMode zoomMode = QPdfView::CustomZoom;

@@ -1,6 +1,7 @@
 #include "ViewedFileMaker.h"
 
 #include "peer/PeerDocuments.h"
+#include "support/FarGeometry.h"
 #include "support/PictureContainers.h"
 
 #include <QList>
@@ -19,6 +20,8 @@ namespace {
         Gif,
         IconInSvg,
         GifInSvg,
+        SharedPdf,
+        FarSvg,
         Kinds
     };
 
@@ -141,12 +144,38 @@ namespace {
             + picture.toBase64() + "\"/></svg>";
     }
 
+    QByteArray sharedPdf(Description& in)
+    {
+        const int fanOut = 1 + in.next() % 16;
+        const int levels = 1 + in.next() % 8;
+        return PeerDocuments::pdfOfSharedTree(fanOut, levels, in.next() % 2 == 0);
+    }
+
+    QByteArray farSvg(Description& in)
+    {
+        const int side = 8 + 16 * in.next();
+        QByteArray paths;
+        for (int count = 1 + in.next() % 3; count > 0; --count) {
+            const auto direction = vutest::Zigzag(in.next() % 3);
+            qint64 reach = 10;
+            for (int power = in.next() % 9; power > 0; --power)
+                reach *= 10;
+            const int legs = 1 + in.next();
+            static const char* const styles[] = { "fill=\"teal\"", "fill=\"none\" stroke=\"teal\" stroke-width=\"6\"",
+                                                  "fill=\"none\" stroke=\"teal\" stroke-dasharray=\"4 2\"",
+                                                  "fill=\"olive\" stroke=\"teal\" stroke-width=\"3\"" };
+            paths += vutest::zigzagPath(side, direction, reach, legs, styles[in.next() % 4]);
+        }
+        return vutest::squareSvg(side, paths);
+    }
+
 } // namespace
 
 QString ViewedFileMaker::name(uint8_t kind)
 {
-    static const char* const names[] = { "generated.pdf", "generated.ico",     "generated.cur",
-                                         "generated.gif", "generated-ico.svg", "generated-gif.svg" };
+    static const char* const names[]
+        = { "generated.pdf",     "generated.ico",     "generated.cur",      "generated.gif",
+            "generated-ico.svg", "generated-gif.svg", "generated-tree.pdf", "generated-far.svg" };
     return QString::fromLatin1(names[kind % Kinds]);
 }
 
@@ -164,8 +193,12 @@ QByteArray ViewedFileMaker::make(const uint8_t* description, std::size_t size)
         return gif(in);
     case IconInSvg:
         return inSvg(icon(in, false));
-    default:
+    case GifInSvg:
         return inSvg(gif(in));
+    case SharedPdf:
+        return sharedPdf(in);
+    default:
+        return farSvg(in);
     }
 }
 

@@ -48,6 +48,11 @@ void checkPdf(PdfFileViewer* viewer, uint8_t zoomSteps)
     // error is, never left loading with neither.
     if (!QTest::qWaitFor([document] { return document->status() != QPdfDocument::Loading; }, vufuzz::StepBoundMs))
         vufuzz::fail("a PDF whose bytes are all there is still loading");
+    // A long document's page sizes are read off the GUI thread before its pages show; a page
+    // tree too large for its file is damaged before any is read.
+    if (!QTest::qWaitFor([viewer] { return !viewer->findChild<QLabel*>(QStringLiteral("readingLabel")); },
+                         vufuzz::StepBoundMs))
+        vufuzz::fail("a PDF's page sizes are still being read");
     auto* zoom = viewer->findChild<QComboBox*>(QStringLiteral("zoomSelector"));
     auto* view = viewer->findChild<QPdfView*>();
     viewer->grab();

@@ -333,6 +333,13 @@ bool writeAll()
                 described(0, QByteArray(1, '\x04') + lyingEntry));
     ok &= write("fuzz_fileviewers", "described-svg-of-a-gif-screen-past-its-frame",
                 described(0, QByteArray(1, '\x05') + lyingScreen));
+    // A page tree naming its node ten times at each of six levels (a million pages of a
+    // kilobyte), and an SVG of 1,992 px whose filled path and wide stroke zigzag 10^4 units
+    // out on either side of it, 200 legs each.
+    ok &= write("fuzz_fileviewers", "described-pdf-tree-of-10^6-shared-pages",
+                described(0, QByteArray("\x06\x09\x05\x00", 4)));
+    ok &= write("fuzz_fileviewers", "described-svg-zigzag-10^4-outside-its-view",
+                described(0, QByteArray("\x07\x7c\x01\x00\x03\xc7\x00\x00\x03\xc7\x01", 11)));
     ok &= write("fuzz_fileviewers", "text", document(Text, 0, "Student  Balance\r\nA. Aho   12.50\f\r\nPage 2\n"));
     ok &= write("fuzz_fileviewers", "markup",
                 document(Html, 0, "<html><body><b>Bold</b><img src=\"x.png\"></body></html>"));
@@ -369,20 +376,22 @@ bool writeAll()
                 label(2, "<img src=\"x.png\"><p style=\"background:url(y)\">z</p>"));
     // Markup that builds far more than its length: tables inside tables, wide spans, grids
     // of few cells, style sheets matched against deep elements.
-    const QByteArray nested16 = QByteArray("<table><tr><td>").repeated(16) + "x"
-        + QByteArray("</td></tr></table>").repeated(16);
+    const QByteArray nested16
+        = QByteArray("<table><tr><td>").repeated(16) + "x" + QByteArray("</td></tr></table>").repeated(16);
     ok &= write("fuzz_servertext", "tables-nested-16", label(1, nested16.constData()));
     ok &= write("fuzz_servertext", "tables-nested-16-side-by-side", label(2, nested16.repeated(4).constData()));
-    ok &= write("fuzz_servertext", "rows-spanning-20000-columns",
-                label(1, ("<table>" + QByteArray("<tr><td colspan=\"20000\">x</td></tr>").repeated(20) + "</table>")
-                             .constData()));
-    ok &= write("fuzz_servertext", "wide-row-over-empty-rows",
-                label(1, ("<table><tr>" + QByteArray("<td>c").repeated(100) + QByteArray("<tr>").repeated(100))
-                             .constData()));
+    ok &= write(
+        "fuzz_servertext", "rows-spanning-20000-columns",
+        label(1,
+              ("<table>" + QByteArray("<tr><td colspan=\"20000\">x</td></tr>").repeated(20) + "</table>").constData()));
+    ok &= write(
+        "fuzz_servertext", "wide-row-over-empty-rows",
+        label(1, ("<table><tr>" + QByteArray("<td>c").repeated(100) + QByteArray("<tr>").repeated(100)).constData()));
     ok &= write("fuzz_servertext", "style-sheet-on-deep-elements",
-                label(1, ("<style>" + QByteArray("b b b {color:red}").repeated(100) + "</style>"
-                          + QByteArray("<b>").repeated(31) + QByteArray("<b>x</b>").repeated(200))
-                             .constData()));
+                label(1,
+                      ("<style>" + QByteArray("b b b {color:red}").repeated(100) + "</style>"
+                       + QByteArray("<b>").repeated(31) + QByteArray("<b>x</b>").repeated(200))
+                          .constData()));
 
     for (const char* fuzzer :
          { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {

@@ -4,6 +4,7 @@
 
 #include "base/MessageBoxTexts.h"
 #include "base/BoundedImageReader.h"
+#include "base/ImageDecodeSize.h"
 #include "base/ChildTeardown.h"
 #include "base/DeferredModals.h"
 #include "base/ModalDialog.h"
@@ -596,9 +597,14 @@ void MainWindow::viewImage(const QString& fileName, const QByteArray& data, cons
         showUnableToView(QStringLiteral("The image cannot be read: %1").arg(read.error));
         return;
     case BoundedImageReader::Outcome::TooLarge:
-        showUnableToView(QStringLiteral("The image is too large to show (%1 x %2 pixels).")
-                             .arg(read.declaredSize.width())
-                             .arg(read.declaredSize.height()));
+        showUnableToView(read.bytesPerPixel > ImageDecodeSize::ShownBytesPerPixel
+                             ? QStringLiteral("The image is too large to show (%1 x %2 pixels of %3 bytes).")
+                                   .arg(read.declaredSize.width())
+                                   .arg(read.declaredSize.height())
+                                   .arg(read.bytesPerPixel)
+                             : QStringLiteral("The image is too large to show (%1 x %2 pixels).")
+                                   .arg(read.declaredSize.width())
+                                   .arg(read.declaredSize.height()));
         return;
     case BoundedImageReader::Outcome::Read:
         break;

@@ -603,23 +603,35 @@ void TestApplicationConnection::filesArePrintedOrViewed()
 
 void TestApplicationConnection::aDocumentSentToViewShowsOrSaysItIsDamaged_data()
 {
-    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<QByteArray>("document");
     QTest::addColumn<bool>("shown");
     const QByteArray infinite = PeerDocuments::pdfInfinity();
-    QTest::newRow("a letter page") << QByteArray("0 0 612 792") << true;
-    QTest::newRow("a page of infinite size") << "0 0 " + infinite + " " + infinite << false;
+    const auto page = [](const QByteArray& box) { return PeerDocuments::pdfOfPages({ "/MediaBox [" + box + "]" }); };
+    QTest::newRow("a letter page") << page("0 0 612 792") << true;
+    QTest::newRow("a page of infinite size") << page("0 0 " + infinite + " " + infinite) << false;
+    // A kilobyte whose page tree names one node ten times at each level: the engine counts
+    // 10^5 and 10^6 pages, and asked every page's size on the window's thread.
+    QTest::newRow("10^5 pages of a shared page tree") << PeerDocuments::pdfOfSharedTree(10, 5) << false;
+    QTest::newRow("10^6 pages of a shared page tree") << PeerDocuments::pdfOfSharedTree(10, 6) << false;
+    QTest::newRow("10^6 pages of a shared page tree that counts them itself")
+        << PeerDocuments::pdfOfSharedTree(10, 6, false) << false;
+    // Padded to 16 bytes a page: more pages than the view lays out at what its bytes allow.
+    QTest::newRow("8^6 pages of a shared page tree in 4 MiB")
+        << PeerDocuments::pdfOfSharedTree(8, 6, true, 1 << 22) << false;
+    // Every page its own: read away from the window, then shown.
+    QTest::newRow("3,000 pages of their own") << PeerDocuments::pdf(3000) << true;
 }
 
 void TestApplicationConnection::aDocumentSentToViewShowsOrSaysItIsDamaged()
 {
-    QFETCH(QByteArray, box);
+    QFETCH(QByteArray, document);
     QFETCH(bool, shown);
     SessionRig rig;
     rig.open(5);
     vutest::CpuWatchdog watchdog("viewing a document a classic application sent", 5000);
     Pb::UIEnvelope envelope;
     envelope.mutable_file_message()->set_name("statement.pdf");
-    envelope.mutable_file_message()->set_file(PeerDocuments::pdfOfPages({ "/MediaBox [" + box + "]" }).toStdString());
+    envelope.mutable_file_message()->set_file(document.toStdString());
     rig.receive(5, envelope);
     const auto viewer = [] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -633,7 +645,8 @@ void TestApplicationConnection::aDocumentSentToViewShowsOrSaysItIsDamaged()
     auto* error = shownViewer->findChild<QLabel*>(QStringLiteral("errorLabel"));
     if (shown) {
         QVERIFY(!error);
-        QVERIFY(shownViewer->findChild<QPdfView*>()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shownViewer->findChild<QPdfView*>()->isVisible(), 60000);
+        QVERIFY(!shownViewer->findChild<QLabel*>(QStringLiteral("errorLabel")));
     } else {
         QVERIFY(error);
         QCOMPARE(error->text(),

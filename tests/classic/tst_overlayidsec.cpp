@@ -4,10 +4,13 @@
 
 #include "PictureBytes.h"
 #include "support/AllocationMeter.h"
+#include "support/CpuWatchdog.h"
+#include "support/FarGeometry.h"
 #include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
 #include "support/PictureContainers.h"
 #include "support/TestMain.h"
+#include "support/ThreadCpuTimer.h"
 
 #include <QBuffer>
 #include <QHeaderView>
@@ -128,6 +131,8 @@ private slots:
     void personWithoutCategoriesKeepsItsRow();
     void markupInNamesAndPermissionsShowsContained();
     void pictureIsShownOrHidden();
+    void farGeometryCostsWhatTheViewCosts_data();
+    void farGeometryCostsWhatTheViewCosts();
     void pictureIsBoundedByTheSizeItDecodesAt_data();
     void pictureIsBoundedByTheSizeItDecodesAt();
     void closeButtonAndEscAnswer();
@@ -252,6 +257,42 @@ void TestOverlayIdSec::pictureIsShownOrHidden()
     QVERIFY(shown.table->isVisible());
 }
 
+// A photograph's place may be taken by an SVG picture whose path zigzags through it: 200
+// legs reaching 10,000 units out cost what the same legs cost ending just outside it, filled
+// or stroked (before the mend the far one took some fifty times as long, on the GUI thread).
+void TestOverlayIdSec::farGeometryCostsWhatTheViewCosts_data()
+{
+    QTest::addColumn<QByteArray>("style");
+    QTest::newRow("filled") << QByteArray("fill=\"teal\"");
+    QTest::newRow("stroked wide") << QByteArray("fill=\"none\" stroke=\"teal\" stroke-width=\"6\"");
+}
+
+void TestOverlayIdSec::farGeometryCostsWhatTheViewCosts()
+{
+    QFETCH(QByteArray, style);
+    constexpr int Side = 200;
+    const auto overlayOf = [](const QByteArray& picture) {
+        Pb::IdSec message;
+        message.set_image(picture.toStdString());
+        return message;
+    };
+    const Pb::IdSec twin = overlayOf(
+        vutest::squareSvg(Side, vutest::zigzagPath(Side, vutest::Zigzag::UpAndDown, Side / 2 + 4, 200, style)));
+    const Pb::IdSec far
+        = overlayOf(vutest::squareSvg(Side, vutest::zigzagPath(Side, vutest::Zigzag::UpAndDown, 10000, 200, style)));
+    vutest::CpuWatchdog watchdog("showing an identity picture that draws far outside itself", 20000);
+    const qint64 twinCost = vutest::leastCpuMicroseconds([&] { Shown shown(twin); });
+    QSize farPicture;
+    const qint64 farCost = vutest::leastCpuMicroseconds([&] {
+        Shown shown(far);
+        farPicture
+            = shown.overlay->findChild<ScaledPictureLabel*>(QStringLiteral("image"))->pixmap(Qt::ReturnByValue).size();
+    });
+    QCOMPARE(farPicture, QSize(Side, Side));
+    QVERIFY2(farCost <= 3 * twinCost + 20000,
+             qPrintable(QStringLiteral("%1 us against %2 us").arg(farCost).arg(twinCost)));
+}
+
 void TestOverlayIdSec::pictureIsBoundedByTheSizeItDecodesAt_data()
 {
     QTest::addColumn<QSize>("size");
@@ -265,6 +306,9 @@ void TestOverlayIdSec::pictureIsBoundedByTheSizeItDecodesAt_data()
     QTest::newRow("a square of 8000 pixels a side") << QSize(8000, 8000) << false << "png";
     QTest::newRow("an icon of 8000 pixels a side saying 1 x 1") << QSize(8000, 8000) << false << "ico";
     QTest::newRow("a cursor of 8000 pixels a side saying 1 x 1") << QSize(8000, 8000) << false << "cur";
+    // Decoded at 8 bytes a pixel: 3000 x 3000 of them take 69 MiB, past the 64 MiB that
+    // 16 Mi pixels of 4 bytes take.
+    QTest::newRow("16 bits a channel, past the bound in bytes") << QSize(3000, 3000) << false << "png16";
 }
 
 void TestOverlayIdSec::pictureIsBoundedByTheSizeItDecodesAt()
@@ -272,15 +316,19 @@ void TestOverlayIdSec::pictureIsBoundedByTheSizeItDecodesAt()
     QFETCH(QSize, size);
     QFETCH(bool, shown);
     QFETCH(QString, format);
-    QImage image(size, QImage::Format_Mono);
-    image.fill(0);
+    const bool wide = format == QLatin1String("png16");
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(image.save(&buffer, "PNG"));
-    image = QImage();
+    if (wide) {
+        bytes = vutest::pngHeaderOnly(quint32(size.width()), quint32(size.height()), 16);
+    } else {
+        QImage image(size, QImage::Format_Mono);
+        image.fill(0);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+    }
     QVERIFY(bytes.size() < 512 * 1024);
-    if (format != QLatin1String("png"))
+    if (format == QLatin1String("ico") || format == QLatin1String("cur"))
         bytes = vutest::iconFile({ { QSize(1, 1), bytes } }, format == QLatin1String("cur"));
 
     Pb::IdSec message;
@@ -302,12 +350,13 @@ void TestOverlayIdSec::pictureIsBoundedByTheSizeItDecodesAt()
     }
     QVERIFY(picture->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(container->isHidden());
-    QCOMPARE(
-        log.texts(QtWarningMsg),
-        QStringList { QStringLiteral("ClassicApplicationWidget::showImage() - invalid image data. QSize(%1, %2) is "
-                                     "more than 16777216 pixels")
-                          .arg(size.width())
-                          .arg(size.height()) });
+    QCOMPARE(log.texts(QtWarningMsg),
+             QStringList { QStringLiteral("ClassicApplicationWidget::showImage() - invalid image data. QSize(%1, %2) %3"
+                                          "is more than 16777216 pixels%4")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(wide ? QStringLiteral("at 8 bytes a pixel ") : QString(),
+                                    wide ? QStringLiteral(" of 4 bytes") : QString()) });
 }
 
 void TestOverlayIdSec::closeButtonAndEscAnswer()

@@ -433,16 +433,75 @@ private slots:
         QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("3"));
     }
 
-    void aThousandPagesReachTheLast()
+    // A long document's page sizes are read away from the window (the first reading of each
+    // parses its page), the viewer saying so; then every page shows, and the last is reached.
+    // A viewer closed while it reads stops reading.
+    void aLongDocumentIsReadAwayFromTheWindowThenShowsEveryPage()
     {
-        PdfFileViewer viewer(QStringLiteral("long.pdf"), vutest::makePdf(1000));
-        QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 1000"));
-        typePage(&viewer, QStringLiteral("1000"));
-        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("1000"));
-        QCOMPARE(pdfViewOf(&viewer)->pageNavigation()->currentPage(), 999);
+        const QByteArray document = PeerDocuments::pdf(3000);
+        delete new PdfFileViewer(QStringLiteral("closed.pdf"), document);
+        PdfFileViewer viewer(QStringLiteral("long.pdf"), document);
+        auto* reading = viewer.findChild<QLabel*>(QStringLiteral("readingLabel"));
+        QVERIFY(reading);
+        QCOMPARE(reading->text(), QStringLiteral("Reading the 3000 pages of 'long.pdf'..."));
+        QVERIFY(!pdfViewOf(&viewer)->document());
+        QVERIFY(!zoomOf(&viewer)->isEnabled());
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTRY_COMPARE_WITH_TIMEOUT(pageCountOf(&viewer)->text(), QStringLiteral("of 3000"), 60000);
+        QVERIFY(!viewer.findChild<QLabel*>(QStringLiteral("readingLabel")));
+        QVERIFY(!viewer.findChild<QLabel*>(QStringLiteral("errorLabel")));
+        QVERIFY(pdfViewOf(&viewer)->isVisible());
+        QVERIFY(zoomOf(&viewer)->isEnabled());
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("1"));
+        typePage(&viewer, QStringLiteral("3000"));
+        QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("3000"));
+        QCOMPARE(pdfViewOf(&viewer)->pageNavigation()->currentPage(), 2999);
         QVERIFY(!viewer.grab().isNull());
+    }
+
+    // A page tree that names its nodes again and again holds far more pages than its file
+    // can: the document is damaged, and no page's size is asked for. Past a few thousand
+    // pages, each takes hundreds of bytes (the view lays out every page as it shows): a
+    // padded tree of a quarter of a million pages took seconds to show and each resize
+    // more than half a second. Within its bytes, such a tree shows every page.
+    void pagesAreBoundedByTheFilesBytes_data()
+    {
+        QTest::addColumn<int>("fanOut");
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("10 x 10 x 10 pages in 700 bytes") << 10 << 3 << 0 << false;
+        QTest::newRow("2^16 pages in 1,200 bytes") << 2 << 16 << 0 << false;
+        QTest::newRow("8^6 pages in 4 MiB, 16 bytes a page") << 8 << 6 << (1 << 22) << false;
+        QTest::newRow("2^12 pages in 512 KiB, 128 bytes a page") << 2 << 12 << (1 << 19) << false;
+        QTest::newRow("2^12 pages in 1 MiB, 256 bytes a page") << 2 << 12 << (1 << 20) << true;
+        QTest::newRow("40^2 pages in 26 KB, 16 bytes a page") << 40 << 2 << 25600 << true;
+    }
+    void pagesAreBoundedByTheFilesBytes()
+    {
+        QFETCH(int, fanOut);
+        QFETCH(int, levels);
+        QFETCH(int, padding);
+        QFETCH(bool, shown);
+        vutest::CpuWatchdog watchdog("showing a document of a shared page tree", 20000);
+        int pages = 1;
+        for (int level = 0; level < levels; ++level)
+            pages *= fanOut;
+        PdfFileViewer viewer(QStringLiteral("tree.pdf"), PeerDocuments::pdfOfSharedTree(fanOut, levels, true, padding));
+        if (shown) {
+            QTRY_COMPARE_WITH_TIMEOUT(pageCountOf(&viewer)->text(), QStringLiteral("of %1").arg(pages), 20000);
+            QVERIFY(!viewer.findChild<QLabel*>(QStringLiteral("errorLabel")));
+            QCOMPARE(pdfViewOf(&viewer)->document()->pageCount(), pages);
+            return;
+        }
+        auto* error = viewer.findChild<QLabel*>(QStringLiteral("errorLabel"));
+        QVERIFY(error);
+        QCOMPARE(error->text(),
+                 QStringLiteral("Unable to show 'tree.pdf': The document is damaged and cannot be read."));
+        QVERIFY(!viewer.findChild<QLabel*>(QStringLiteral("readingLabel")));
+        QVERIFY(!pdfViewOf(&viewer)->document());
+        QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 0"));
     }
 
     void aHugePageIsNeverRenderedPastTheCap()

@@ -72,6 +72,33 @@ QByteArray pdfOfPages(const QList<QByteArray>& pages)
     return pdfFile(objects, QByteArray());
 }
 
+QByteArray pdfOfSharedTree(int fanOut, int levels, bool counted, int padding)
+{
+    fanOut = qBound(1, fanOut, 1000);
+    levels = qBound(1, levels, 20);
+    // Objects: 1 the catalog, 2 to levels + 1 the nodes (each naming the next fanOut times),
+    // then the one page.
+    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>" };
+    qint64 pages = 1;
+    for (int level = 0; level < levels; ++level)
+        pages = qMin<qint64>(pages * fanOut, 1000000);
+    for (int level = 0; level < levels; ++level) {
+        const QByteArray kid = QByteArray::number(3 + level) + " 0 R ";
+        QByteArray node = "<< /Type /Pages /Kids [" + kid.repeated(fanOut) + "]";
+        if (counted)
+            node += " /Count " + QByteArray::number(pages);
+        if (level > 0)
+            node += " /Parent " + QByteArray::number(1 + level) + " 0 R";
+        objects << node + " >>";
+        pages = qMax<qint64>(1, pages / fanOut);
+    }
+    objects << "<< /Type /Page /Parent " + QByteArray::number(1 + levels) + " 0 R /MediaBox [0 0 612 792] >>";
+    if (padding > 0)
+        objects << "<< /Length " + QByteArray::number(padding) + " >>\nstream\n" + QByteArray(padding, 'x')
+                + "\nendstream";
+    return pdfFile(objects, QByteArray());
+}
+
 QByteArray pdfInfinity()
 {
     return QByteArray(60, '9') + ".0";

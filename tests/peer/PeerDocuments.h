@@ -16,6 +16,11 @@ QByteArray pdf(int pages, const QString& title = QString(), const QString& headi
 // 612 792]", a crop box, a rotation), numbers the PDF engine reads as infinite, huge or
 // empty included. Its pages draw nothing.
 QByteArray pdfOfPages(const QList<QByteArray>& pages);
+// A PDF whose page tree names one node fanOut times at each of levels levels, over one page
+// (US Letter): a few hundred bytes that the PDF engine counts as fanOut^levels pages (at most
+// a million). With counted, each node states its count of pages, else the engine counts them.
+// With padding, the file holds an object of that many bytes besides, which nothing names.
+QByteArray pdfOfSharedTree(int fanOut, int levels, bool counted = true, int padding = 0);
 // A number too large for the PDF engine's floating point: it reads it as infinite.
 QByteArray pdfInfinity();
 // A 4 x 4 GIF of two colours.

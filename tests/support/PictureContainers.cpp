@@ -38,10 +38,11 @@ namespace {
 
 } // namespace
 
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
+QByteArray pngHeaderOnly(quint32 width, quint32 height, int bitsPerSample)
 {
-    // Eight bits a sample, red, green, blue and alpha.
-    const QByteArray header = bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    // Red, green, blue and alpha.
+    const QByteArray header
+        = bigEndian32(width) + bigEndian32(height) + char(bitsPerSample) + QByteArray("\x06\x00\x00\x00", 4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray("\x78\x9c", 2));
 }
 

@@ -10,9 +10,10 @@ namespace vutest {
 // Pictures that hold pictures inside them, made byte by byte so that what a container
 // states of its parts can differ from what the parts hold.
 
-// A PNG whose header declares width x height pixels; its image data stop short, so that a
-// decoder allocates for the header's size and then fails.
-QByteArray pngHeaderOnly(quint32 width, quint32 height);
+// A PNG whose header declares width x height pixels of red, green, blue and alpha at the
+// given bits a sample (8 or 16); its image data stop short, so that a decoder allocates for
+// the header's size and then fails.
+QByteArray pngHeaderOnly(quint32 width, quint32 height, int bitsPerSample = 8);
 
 // One entry of an icon: the size its directory states (each side taken modulo 256, 0
 // standing for 256) and the entry's bytes (a PNG, or a bitmap header and its rows).
