@@ -1,6 +1,5 @@
 #include "files/PageSelector.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,10 +47,11 @@ PageSelector::PageSelector(QWidget* parent)
 void PageSelector::setPageNavigation(QPdfPageNavigation* navigation)
 {
     pageNavigation = navigation;
+    const auto showCount = [this](int count) { pageCountLabel->setText(QStringLiteral("of %1").arg(count)); };
     connect(prevButton, &QPushButton::clicked, navigation, &QPdfPageNavigation::goToPreviousPage);
     connect(navigation, &QPdfPageNavigation::canGoToPreviousPageChanged, prevButton, &QPushButton::setEnabled);
     connect(navigation, &QPdfPageNavigation::currentPageChanged, this, &PageSelector::onCurrentPageChanged);
-    connect(navigation, &QPdfPageNavigation::pageCountChanged, this, &PageSelector::showCount);
+    connect(navigation, &QPdfPageNavigation::pageCountChanged, this, showCount);
     connect(pageNumberEdit, &QLineEdit::editingFinished, this, &PageSelector::pageNumberEdited);
     connect(nextButton, &QPushButton::clicked, navigation, &QPdfPageNavigation::goToNextPage);
     connect(navigation, &QPdfPageNavigation::canGoToNextPageChanged, nextButton, &QPushButton::setEnabled);
@@ -60,29 +60,6 @@ void PageSelector::setPageNavigation(QPdfPageNavigation* navigation)
     nextButton->setEnabled(navigation->canGoToNextPage());
     showCount(navigation->pageCount());
     onCurrentPageChanged(navigation->currentPage());
-}
-
-void PageSelector::showCount(int count)
-{
-    pageCountLabel->setText(QStringLiteral("of %1").arg(count));
-    keepCountWhole();
-}
-
-void PageSelector::keepCountWhole()
-{
-    // Measured in the style sheet's fonts, which a selector not yet shown has not taken.
-    ensurePolished();
-    const int needed = minimumSizeHint().width();
-    if (needed > maximumWidth())
-        setMaximumWidth(needed);
-}
-
-void PageSelector::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // Another style sheet or font scale: the count may need more room than it had.
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
-        keepCountWhole();
 }
 
 void PageSelector::onCurrentPageChanged(int page)

@@ -9,8 +9,7 @@ class QPdfPageNavigation;
 class QPushButton;
 
 // Previous and next page, the page number (from 1 on screen) and the page count of a
-// PDF view's page navigation. A maximum width given to it from outside holds unless it
-// would cut the page count (many pages, or a large font scale): then it grows to hold it.
+// PDF view's page navigation.
 class PageSelector : public QWidget
 {
     Q_OBJECT
@@ -23,18 +22,11 @@ public:
     // another part of the document while its navigation still names that page.
     void goToPage(int page, bool again = false);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private slots:
     void onCurrentPageChanged(int page);
     void pageNumberEdited();
 
 private:
-    void showCount(int count);
-    // Raises the maximum width to what the selector needs, where it is less.
-    void keepCountWhole();
-
     QPointer<QPdfPageNavigation> pageNavigation;
     QPushButton* prevButton;
     QLineEdit* pageNumberEdit;
