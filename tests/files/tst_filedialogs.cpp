@@ -1,10 +1,10 @@
 #include "base/StyleManager.h"
-#include "base/WindowTextFit.h"
 #include "connection/MainConnection.h"
 #include "files/FileDialogCopy.h"
 #include "files/FileDialogDelete.h"
 #include "files/FileDialogPrint.h"
 #include "files/FileDialogRename.h"
+#include "support/ButtonTextCut.h"
 #include "support/FontScales.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
@@ -268,19 +268,8 @@ void TestFileDialogs::buttonTextsAreWholeAtEveryFontScale()
         if (scale <= 100)
             QCOMPARE(dialog->width(), kind.second);
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            const QRect contents = WindowTextFit::buttonContents(button);
-            // As wide as its advance (a glyph may overhang it by a pixel), as high as its ink.
-            const int width = button->fontMetrics().horizontalAdvance(button->text());
-            const int height = button->fontMetrics().tightBoundingRect(button->text()).height();
-            const QString seen = QStringLiteral("%1 at %2 %: \"%3\" is %4 x %5, has %6 x %7")
-                                     .arg(kind.first)
-                                     .arg(scale)
-                                     .arg(button->text())
-                                     .arg(width)
-                                     .arg(height)
-                                     .arg(contents.width())
-                                     .arg(contents.height());
-            QVERIFY2(contents.width() >= width && contents.height() >= height, qPrintable(seen));
+            const QString cut = vutest::buttonTextCut(button);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 at %2 %: %3").arg(kind.first).arg(scale).arg(cut)));
         }
     }
     StyleManager::updateFontScale(100);
