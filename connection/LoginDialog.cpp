@@ -61,14 +61,19 @@ void LoginDialog::setHostData(const QList<HostInfo>& hosts, const QString& curre
 void LoginDialog::updateGeometryLimits()
 {
     // Whatever the status area or the host choice now shows must fit: a wrapped error
-    // text needs the height it takes at the dialog's width.
-    const int width = qBound(350, this->width(), 400);
+    // text needs the height it takes at the dialog's width. The widths are those the
+    // dialog was designed for, unless its texts in the style sheet's fonts need more (at a
+    // large font scale), which they then get: measured once those fonts are set.
+    ensurePolished();
+    const int minimumWidth = qMax(350, layout()->totalMinimumSize().width());
+    const int maximumWidth = qMax(400, minimumWidth);
+    const int width = qBound(minimumWidth, this->width(), maximumWidth);
     const int height = layout()->hasHeightForWidth() ? qMax(sizeHint().height(), layout()->totalHeightForWidth(width))
                                                      : sizeHint().height();
     setMinimumHeight(height);
     setMaximumHeight(height + 75);
-    setMinimumWidth(350);
-    setMaximumWidth(400);
+    setMinimumWidth(minimumWidth);
+    setMaximumWidth(maximumWidth);
 }
 
 HostInfo LoginDialog::selectedHost() const

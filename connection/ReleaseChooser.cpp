@@ -1,6 +1,7 @@
 #include "connection/ReleaseChooser.h"
 #include "ui_ReleaseChooser.h"
 
+#include <QLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -11,6 +12,12 @@ ReleaseChooser::ReleaseChooser(QWidget* parent)
     ui->setupUi(this);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->selectButton, &QPushButton::clicked, this, &QDialog::accept);
+    // The width the dialog was designed for, unless its footer's texts in the style sheet's
+    // fonts need more (at a large font scale): measured once those fonts are set.
+    ensurePolished();
+    const int needed = layout()->totalMinimumSize().width();
+    if (needed > width())
+        setFixedWidth(needed);
 }
 
 ReleaseChooser::~ReleaseChooser() = default;

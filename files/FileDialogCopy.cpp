@@ -1,5 +1,6 @@
 #include "files/FileDialogCopy.h"
 #include "base/ServerText.h"
+#include "base/WindowTextFit.h"
 #include "ui_FileDialogCopy.h"
 
 FileDialogCopy::FileDialogCopy(const QString& fileName, QWidget* parent)
@@ -10,6 +11,7 @@ FileDialogCopy::FileDialogCopy(const QString& fileName, QWidget* parent)
     ServerText::setPlain(ui->sourceLabel, fileName);
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    WindowTextFit::install(this);
 }
 
 FileDialogCopy::~FileDialogCopy() = default;

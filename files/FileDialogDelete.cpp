@@ -1,5 +1,6 @@
 #include "files/FileDialogDelete.h"
 #include "base/ServerText.h"
+#include "base/WindowTextFit.h"
 #include "ui_FileDialogDelete.h"
 
 FileDialogDelete::FileDialogDelete(const QString& text, QWidget* parent)
@@ -10,6 +11,7 @@ FileDialogDelete::FileDialogDelete(const QString& text, QWidget* parent)
     ServerText::setPlain(ui->fileLabel, text);
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    WindowTextFit::install(this);
 }
 
 FileDialogDelete::~FileDialogDelete() = default;

@@ -1,6 +1,7 @@
 #include "files/FileDialogPrint.h"
 #include "ui_FileDialogPrint.h"
 
+#include "base/WindowTextFit.h"
 #include "connection/MainConnection.h"
 
 #include <QHeaderView>
@@ -46,6 +47,7 @@ FileDialogPrint::FileDialogPrint(MainConnection* connection, QWidget* parent)
     ui->printBox->setModelColumn(0);
     ui->printBox->setView(view);
     ui->printBox->setCurrentIndex(defaultRow);
+    WindowTextFit::install(this);
 }
 
 FileDialogPrint::~FileDialogPrint() = default;

@@ -1,5 +1,6 @@
 #include "files/FileDialogRename.h"
 #include "base/ServerText.h"
+#include "base/WindowTextFit.h"
 #include "ui_FileDialogRename.h"
 
 FileDialogRename::FileDialogRename(const QString& fileName, QWidget* parent)
@@ -10,6 +11,7 @@ FileDialogRename::FileDialogRename(const QString& fileName, QWidget* parent)
     ServerText::setPlain(ui->sourceLabel, fileName);
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    WindowTextFit::install(this);
 }
 
 FileDialogRename::~FileDialogRename() = default;

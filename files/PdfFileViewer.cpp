@@ -2,6 +2,7 @@
 #include "base/ChildTeardown.h"
 #include "base/ServerText.h"
 #include "base/SettingsKeys.h"
+#include "base/StyleManager.h"
 #include "files/PageSelector.h"
 #include "files/SaveFileHelper.h"
 #include "files/ZoomSelector.h"
@@ -153,7 +154,9 @@ PdfFileViewer::PdfFileViewer(const QString& name, const QByteArray& data, QWidge
     ui->actionsLayout->addWidget(zoomSelector);
     ui->actionsLayout->addWidget(buttonZoomIn);
     connect(buttonZoomIn, &QPushButton::clicked, zoomSelector, &ZoomSelector::zoomIn);
-    pageSelector->setMaximumWidth(150);
+    // The room the selector was designed with at the usual font size, grown with the font
+    // scale, as the page count in it grows.
+    pageSelector->setMaximumWidth(StyleManager::scaleIt(150, qMax(100, StyleManager::currentFontScale())));
     ui->actionsLayout->addWidget(pageSelector);
 
     connect(zoomSelector, &ZoomSelector::zoomModeChanged, this, &PdfFileViewer::setZoomMode);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <ctime>
 
 namespace vufuzz {
 
@@ -18,9 +17,14 @@ namespace vufuzz {
 //
 // No step of the input (an envelope, what the event loop runs after it, the input as a
 // whole where the harness names no steps) may cost the thread that drives the windows more
-// CPU time than VU_FUZZ_STEP_CPU_MS milliseconds: its own CPU time, not the wall clock's, so
-// that time the machine gives to other work is not counted. Without that variable (the
-// short runs of CI) the time is not checked.
+// CPU time than VU_FUZZ_STEP_CPU_MS milliseconds at the machine's pace: its own CPU time,
+// not the wall clock's, so that time the machine gives to other work is not counted, and
+// measured against a twin, so that a machine slowed by other work (sharing its caches and
+// cores) is not taken for a slow step. The twin is a fixed piece of work timed when the
+// process starts; a step past the bound has the twin timed again at once, and the bound
+// grows by as much as the twin has slowed (each the least of a few runs). The faults this
+// catches cost many times the bound; a busy machine, a few times the twin. Without that
+// variable (the short runs of CI) the time is not checked.
 class InputBudget
 {
 public:
@@ -41,7 +45,7 @@ public:
     static void setAllocationBase(std::size_t bytes);
 
 private:
-    std::timespec m_stepStart;
+    long m_stepStartUs;
 };
 
 } // namespace vufuzz

@@ -96,9 +96,10 @@ timeout=10
 runner=(nice)
 # What one step of an input that drives windows (an envelope and what it sets off; see
 # fuzz/InputBudget.h) may cost the thread that drives them, in milliseconds of its own CPU
-# time: the slowest step of the kept corpus, a PDF page rendered at its largest, takes
-# under a second. Checked in the long runs only: under the sanitizers on a busy machine a
-# thread's CPU time still varies, and the short runs of CI look for faults, not for load.
+# time at the pace of a twin timed beside it: the slowest step of the kept corpus, a PDF
+# page rendered at its largest, takes under a second. Checked in the long runs only: the
+# short runs of CI look for faults that end no input (libFuzzer's time-out), not for slow
+# steps.
 step_cpu_ms=3000
 [ "$ci" = 1 ] || export VU_FUZZ_STEP_CPU_MS=$step_cpu_ms
 if [ "$ci" = 1 ]; then

@@ -5,6 +5,7 @@
 #include "base/ModalDialog.h"
 #include "base/SettingsKeys.h"
 #include "base/StyleManager.h"
+#include "base/WindowTextFit.h"
 #include "connection/Latin1Refusal.h"
 #include "settings/SettingsManager.h"
 
@@ -34,6 +35,9 @@ SettingsDialog::SettingsDialog(QWidget* parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // At the largest font scales the least size squeezes OK, Cancel and Apply below their
+    // text's height.
+    WindowTextFit::install(this);
     ui->stackedWidget->setCurrentIndex(GeneralPage);
 
     connect(ui->okayButton, &QPushButton::clicked, this, &SettingsDialog::okayPressed);

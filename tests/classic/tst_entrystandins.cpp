@@ -2,7 +2,9 @@
 #include "classic/VuFieldWidget.h"
 
 #include "base/StyleManager.h"
+#include "base/WindowTextFit.h"
 #include "resources/VuResources.h"
+#include "support/FontScales.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -39,6 +41,8 @@ private slots:
     void aDragOverItSelectsAsOverItsLineEdit();
     void theSecurityButtonAnswersTheFirstClick();
     void aButtonFieldMadeEditableIsItsButton();
+    void aButtonFieldAtItsLeastHeightShowsItsText_data();
+    void aButtonFieldAtItsLeastHeightShowsItsText();
     void innerWidgetsFollowTheirFieldInTheFocusChain();
     void otherModesMakeTheirWidgetsAtOnce_data();
     void otherModesMakeTheirWidgetsAtOnce();
@@ -468,6 +472,32 @@ void TestEntryStandIns::theSecurityButtonAnswersTheFirstClick()
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
     }
     QVERIFY(!pair.stoodIn->isStoodIn());
+}
+
+void TestEntryStandIns::aButtonFieldAtItsLeastHeightShowsItsText_data()
+{
+    vutest::addFontScaleRows();
+}
+
+// The form page lays its rows out at their least height: at every font scale the settings
+// offer, a button field as low as it may be still has room for its text's ink, and its
+// stand-in asks for that same room.
+void TestEntryStandIns::aButtonFieldAtItsLeastHeightShowsItsText()
+{
+    QFETCH(int, scale);
+    StyleManager::updateFontScale(scale);
+    const Pair pair = makePair([](Field* field) {
+        field->setDisplayAttributes(Field::AttrButton, Field::VUGUI_CHAR);
+        field->setData(QStringLiteral("Save and copy"));
+    });
+    QVERIFY(pair.stoodIn);
+    QCOMPARE(pair.stoodIn->minimumSizeHint(), pair.made->minimumSizeHint());
+    auto* button = pair.made->findChild<QPushButton*>(QStringLiteral("fieldButton"));
+    QVERIFY(button);
+    const int contents = WindowTextFit::buttonContents(button).height();
+    const int ink = button->fontMetrics().tightBoundingRect(button->text()).height();
+    StyleManager::updateFontScale(100);
+    QVERIFY2(contents >= ink, qPrintable(QStringLiteral("%1 px for %2 px of text").arg(contents).arg(ink)));
 }
 
 void TestEntryStandIns::aButtonFieldMadeEditableIsItsButton()

@@ -9,7 +9,6 @@
 #include "PageProbe.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
-#include "support/ThreadCpuTimer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,10 +20,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QtTest>
 
-#include <limits>
 #include <vector>
 
 using vutest::breaks;
@@ -680,39 +679,56 @@ void place(ClassicApplicationWidget& page, const std::vector<QLabel*>& cells, in
         page.gridAddWidget(cells[i], top + int(i) / 4, int(i) % 4 * 20, 1, 18);
 }
 
-// The GUI thread's time to place cells loaded cells on the long page (after a short first
-// one) of a page that holds held cells there already: the least of three placings.
-qint64 placingTime(int held, int cells)
+// An empty item that counts how often a layout looks at it: placing a cell that must first
+// be looked for among the items of its page's grid looks at every one of them.
+class CountingItem : public QSpacerItem
 {
-    ClassicApplicationWidget page(1, QStringLiteral("Long"), false);
-    page.setPageBreaks({ 0, 50 });
-    QWidget holder;
-    place(page, loadedCells(&holder, held), 50);
-    int top = 50 + held / 4 + 1;
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        const std::vector<QLabel*> more = loadedCells(&holder, cells);
-        vutest::ThreadCpuTimer clock;
-        place(page, more, top);
-        least = qMin(least, clock.elapsed());
-        top += cells / 4 + 1;
+public:
+    explicit CountingItem(int* looks)
+        : QSpacerItem(0, 0)
+        , m_looks(looks)
+    {
     }
-    return page.gridRow2PageNum(top) == 1 ? least : -1;
-}
+    QWidget* widget() override
+    {
+        ++*m_looks;
+        return nullptr;
+    }
+
+private:
+    int* m_looks;
+};
 
 } // namespace
 
 void TestScreenRendering::longPageCostsInProportionToItsCells()
 {
-    // Whatever the long page holds already, the same cells cost the same to place there:
-    // building a page of N cells costs in proportion to N, however they lie.
-    const qint64 onAnEmptyPage = placingTime(0, 2000);
-    const qint64 onAFullPage = placingTime(8000, 2000);
-    qInfo() << "2000 cells placed on a long page of none:" << onAnEmptyPage << "ms, of 8000:" << onAFullPage << "ms";
-    QVERIFY(onAnEmptyPage >= 0);
-    QVERIFY(onAFullPage >= 0);
-    QVERIFY2(onAFullPage <= 2 * onAnEmptyPage + 20,
-             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(onAFullPage).arg(onAnEmptyPage)));
+    // Whatever the long page holds already, placing cells there costs the same: building a
+    // page of N cells costs in proportion to N, however they lie. Counted as the items of
+    // the page's grid looked at while cells are placed, which no load on the machine moves.
+    // (The count outlives the page, whose grid may look at its items as it goes.)
+    int looks = 0;
+    ClassicApplicationWidget page(1, QStringLiteral("Long"), false);
+    page.setPageBreaks({ 0, 50 });
+    QWidget holder;
+    place(page, loadedCells(&holder, 400), 50);
+    PageProbe probe(&page);
+    auto* grid = qobject_cast<QGridLayout*>(probe.pageStack()->widget(1)->layout());
+    QVERIFY(grid);
+    const int items = 1000;
+    for (int i = 0; i < items; ++i)
+        grid->addItem(new CountingItem(&looks), 150 + i / 10, i % 10);
+
+    const int cells = 400;
+    const std::vector<QLabel*> more = loadedCells(&holder, cells);
+    const int top = 300;
+    QCOMPARE(page.gridRow2PageNum(top), 1);
+    looks = 0;
+    place(page, more, top);
+    qInfo() << cells << "cells placed on a long page of" << items + 400 << "items looked at" << looks << "of them";
+    QVERIFY2(looks <= cells, qPrintable(QStringLiteral("%1 looks for %2 cells").arg(looks).arg(cells)));
+    for (QLabel* cell : more)
+        QCOMPARE(probe.cellOf(cell).page, 1);
 }
 
 void TestScreenRendering::aShorterPageKeepsItsRowsTogether_data()

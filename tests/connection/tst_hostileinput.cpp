@@ -1,7 +1,6 @@
 // What server input that is small on the wire may cost the client: menu trees and
-// compressed payloads. Memory is measured through the sanitizer allocator's hooks
-// (AllocationMeter); time checks have bounds far above what the client needs, and far
-// below what the faults they guard against took.
+// compressed payloads. What they cost is measured in memory, through the sanitizer
+// allocator's hooks (AllocationMeter): what it counts no load on the machine moves.
 
 #include "base/BusyMouse.h"
 #include "connection/AbstractRemoteFileWorker.h"
@@ -21,7 +20,6 @@
 #include "support/LogCapture.h"
 #include "support/MenuWire.h"
 #include "support/TestMain.h"
-#include "support/ThreadCpuTimer.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -202,8 +200,8 @@ void TestHostileInput::inflaterRefusesALimitNoByteArrayHolds()
 void TestHostileInput::titleOfManyColons_data()
 {
     QTest::addColumn<int>("colons");
-    QTest::newRow("256 Ki colons") << 256 * 1024;
-    QTest::newRow("1 Mi colons") << 1024 * 1024;
+    QTest::newRow("16 Ki colons") << 16 * 1024;
+    QTest::newRow("64 Ki colons") << 64 * 1024;
 }
 
 void TestHostileInput::titleOfManyColons()
@@ -213,18 +211,18 @@ void TestHostileInput::titleOfManyColons()
     QSignalSpy menus(&connection, &MainConnection::menuReceived);
     const QByteArray envelope = wideMenu("", 0, "Reports " + QByteArray(colons, ':'));
     int compressedSize = 0;
-    // This thread's processor time, which a busy machine does not stretch.
-    vutest::ThreadCpuTimer clock;
-    clock.start();
-    QVERIFY(deliverCompressed(connection, envelope, &compressedSize));
-    const qint64 elapsed = clock.elapsed();
+    vutest::AllocationMeter meter;
+    QVERIFY(deliverCompressed(connection, envelope, &compressedSize, &meter));
+    const qint64 allocated = meter.allocated();
     QCOMPARE(menus.count(), 1);
     QScopedPointer<MenuItem> root(menus.at(0).at(0).value<MenuItem*>());
     QCOMPARE(root->title, QStringLiteral("Reports"));
-    qInfo() << colons << "colons," << compressedSize << "bytes compressed, handled in" << elapsed
-            << "ms of processor time";
-    // One pass over the title takes milliseconds; one copy per colon took seconds to minutes.
-    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    qInfo() << colons << "colons," << compressedSize << "bytes compressed, handled with" << allocated / 1024
+            << "KiB allocated";
+    // Inflated, parsed and made text, the title takes a few copies of its bytes, the first
+    // of its text two bytes a character; one copy per colon took the whole title's text per
+    // colon (256 MiB for 16 Ki colons, 4 GiB for 64 Ki).
+    QVERIFY2(allocated < 64 * qint64(colons) + MiB, qPrintable(QString::number(allocated)));
 }
 
 void TestHostileInput::launchKeysAreNotCopiedIntoEveryDescendant()

@@ -1,6 +1,8 @@
 #include "connection/LoginDialog.h"
 
+#include "base/StyleManager.h"
 #include "platform/CapsLock.h"
+#include "support/FontScales.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -45,6 +47,8 @@ private slots:
     void sizeLimitsAreSetOnceLaidOut();
     void nothingIsClipped_data();
     void nothingIsClipped();
+    void textsAreWholeAtEveryFontScale_data();
+    void textsAreWholeAtEveryFontScale();
 };
 
 void TestLoginDialog::cleanup()
@@ -361,6 +365,44 @@ void TestLoginDialog::nothingIsClipped()
         QVERIFY2(widget->height() >= qMin(widget->minimumSizeHint().height(), widget->sizeHint().height()),
                  qPrintable(widget->objectName() + " is squeezed below its size"));
     }
+}
+
+void TestLoginDialog::textsAreWholeAtEveryFontScale_data()
+{
+    vutest::addFontScaleRows();
+}
+
+// Under the application's style sheet, at every font scale the settings offer, the dialog
+// is as wide as its texts need, and within its designed widths where they fit.
+void TestLoginDialog::textsAreWholeAtEveryFontScale()
+{
+    QFETCH(int, scale);
+    StyleManager::init();
+    StyleManager::updateFontScale(scale);
+    LoginDialog dialog;
+    dialog.setHostData({ host("prod", "prod.example", 4433, "PROD"), host("test", "test.example", 4434) }, "prod");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(dialog.minimumHeight() >= dialog.sizeHint().height());
+    QVERIFY(dialog.minimumWidth() >= 350 && dialog.maximumWidth() >= 400);
+    if (scale <= 100) {
+        QCOMPARE(dialog.minimumWidth(), 350);
+        QCOMPARE(dialog.maximumWidth(), 400);
+    }
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        const bool text = (label && !label->text().isEmpty() && !label->wordWrap())
+            || (qobject_cast<QAbstractButton*>(widget) && !static_cast<QAbstractButton*>(widget)->text().isEmpty());
+        if (!text || !widget->isVisibleTo(&dialog))
+            continue;
+        QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 at %2 %: %3 wide, needs %4")
+                                .arg(widget->objectName())
+                                .arg(scale)
+                                .arg(widget->width())
+                                .arg(widget->sizeHint().width())));
+    }
+    StyleManager::updateFontScale(100);
 }
 
 VU_TEST_MAIN(TestLoginDialog)

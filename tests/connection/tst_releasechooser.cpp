@@ -1,5 +1,9 @@
 #include "connection/ReleaseChooser.h"
 
+#include "base/StyleManager.h"
+#include "connection/LoginDialog.h"
+#include "support/FontScales.h"
+
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
@@ -48,6 +52,8 @@ private slots:
     void releasesSharingAKeyAnswerForThemselves();
     void aSecondListReplacesTheFirst();
     void arrowKeysMoveTheChoiceAtOnce();
+    void footerTextsAreWholeAtEveryFontScale_data();
+    void footerTextsAreWholeAtEveryFontScale();
 };
 
 void TestReleaseChooser::formCarriesTheTexts()
@@ -190,6 +196,39 @@ void TestReleaseChooser::arrowKeysMoveTheChoiceAtOnce()
     QVERIFY(active);
     QCOMPARE(focusedAtOpening, QStringLiteral("Test system"));
     QCOMPARE(chooser.getSelectedRelease().key, QStringLiteral("TRAIN"));
+}
+
+void TestReleaseChooser::footerTextsAreWholeAtEveryFontScale_data()
+{
+    vutest::addFontScaleRows();
+}
+
+// Under the application's style sheet and the log-in dialog's, its parent, at every font
+// scale the settings offer, the footer's texts show whole: the dialog keeps its designed
+// size where they fit in it, and is as wide as they need where they do not.
+void TestReleaseChooser::footerTextsAreWholeAtEveryFontScale()
+{
+    QFETCH(int, scale);
+    StyleManager::init();
+    StyleManager::updateFontScale(scale);
+    LoginDialog login;
+    ReleaseChooser chooser(&login);
+    chooser.setReleaseList({ { "PROD", "Production" }, { "TEST", "Test" } });
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QCOMPARE(chooser.height(), 376);
+    if (scale <= 100)
+        QCOMPARE(chooser.width(), 552);
+    for (const char* name : { "cancelButton", "makeDefaultCB", "selectButton" }) {
+        auto* widget = chooser.findChild<QWidget*>(name);
+        QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 at %2 %: %3 wide, needs %4")
+                                .arg(name)
+                                .arg(scale)
+                                .arg(widget->width())
+                                .arg(widget->sizeHint().width())));
+    }
+    StyleManager::updateFontScale(100);
 }
 
 VU_TEST_MAIN(TestReleaseChooser)

@@ -41,3 +41,5 @@ vu_add_test(tst_filelisting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_filelisting.cp
   LIBS vupeer FIXTURES vucerts)
 # The text viewer's zoom under the application's style sheet.
 vu_add_test(tst_textviewerzoom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textviewerzoom.cpp)
+# The PDF viewer's page selector under the application's style sheet at every font scale.
+vu_add_test(tst_pdfviewerscale SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pdfviewerscale.cpp LIBS vupeer)

@@ -1,14 +1,17 @@
 #include "BrowserRig.h"
 
 #include "base/StyleManager.h"
+#include "base/WindowTextFit.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
+#include "support/FontScales.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>
 #include <QHeaderView>
 #include <QIcon>
 #include <QSettings>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using Kind = PeerMenuServer::Kind;
@@ -61,6 +64,8 @@ private slots:
     void lateAnswersLeaveTheCurrentFolderShown_data();
     void lateAnswersLeaveTheCurrentFolderShown();
     void closingHidesAndKeepsTheBrowser();
+    void actionLabelsAreWholeAtEveryFontScale_data();
+    void actionLabelsAreWholeAtEveryFontScale();
 
 private:
     std::unique_ptr<BrowserRig> m_rig;
@@ -659,6 +664,48 @@ void TestFileBrowser::closingHidesAndKeepsTheBrowser()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(rig.browser);
     QCOMPARE(rejected.count(), 0);
+}
+
+void TestFileBrowser::actionLabelsAreWholeAtEveryFontScale_data()
+{
+    vutest::addFontScaleRows();
+}
+
+// Opened at every font scale the settings offer, and kept open through every theme, the
+// browser gives each action's label the room its font needs: the text beside the icon
+// within the button's contents, whole in both directions.
+void TestFileBrowser::actionLabelsAreWholeAtEveryFontScale()
+{
+    QFETCH(int, scale);
+    BrowserRig& rig = *m_rig;
+    StyleManager::updateFontScale(scale);
+    QVERIFY(rig.logIn());
+    QVERIFY(rig.openBrowser());
+    for (const QString& theme : StyleManager::availableThemeNames()) {
+        StyleManager::instance()->updateThemeName(theme);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const char* name : { "buttonView", "buttonRename", "buttonCopy", "buttonDelete", "buttonDownload",
+                                  "buttonPrint", "buttonUpload" }) {
+            auto* button = qobject_cast<QPushButton*>(rig.button(name));
+            QVERIFY(button);
+            const QRect contents = WindowTextFit::buttonContents(button);
+            const QFontMetrics metrics(button->font());
+            const QSize text = metrics.size(Qt::TextShowMnemonic, button->text());
+            const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            const QString seen = QStringLiteral("%1, %2: %3 needs %4 x %5 beside its icon, has %6 x %7")
+                                     .arg(theme)
+                                     .arg(scale)
+                                     .arg(button->text())
+                                     .arg(text.width())
+                                     .arg(text.height())
+                                     .arg(contents.width() - iconWidth)
+                                     .arg(contents.height());
+            QVERIFY2(contents.width() >= text.width() + iconWidth, qPrintable(seen));
+            QVERIFY2(contents.height() >= text.height(), qPrintable(seen));
+        }
+    }
+    StyleManager::instance()->updateThemeName(QStringLiteral("Default (Light)"));
+    StyleManager::updateFontScale(100);
 }
 
 VU_TEST_MAIN(TestFileBrowser)

@@ -1,8 +1,11 @@
+#include "base/StyleManager.h"
 #include "connection/MainConnection.h"
 #include "files/FileDialogCopy.h"
 #include "files/FileDialogDelete.h"
 #include "files/FileDialogPrint.h"
 #include "files/FileDialogRename.h"
+#include "support/ButtonTextCut.h"
+#include "support/FontScales.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
@@ -69,6 +72,8 @@ private slots:
     void printerChoice_data();
     void printerChoice();
     void answersKeepTheirBlanks();
+    void buttonTextsAreWholeAtEveryFontScale_data();
+    void buttonTextsAreWholeAtEveryFontScale();
 };
 
 void TestFileDialogs::asBuilt_data()
@@ -237,6 +242,37 @@ void TestFileDialogs::answersKeepTheirBlanks()
     QTest::keyClicks(print.findChild<QLineEdit*>("formEdit"), QStringLiteral(" A4 "));
     QCOMPARE(print.formType(), QStringLiteral(" A4 "));
     QCOMPARE(print.printer(), QString());
+}
+
+void TestFileDialogs::buttonTextsAreWholeAtEveryFontScale_data()
+{
+    vutest::addFontScaleRows();
+}
+
+// Under the application's style sheet, at every font scale the settings offer, each dialog
+// opens where its buttons' texts show whole: each within its button's contents.
+// Where its designed size already does that (up to 100 %), it keeps that width.
+void TestFileDialogs::buttonTextsAreWholeAtEveryFontScale()
+{
+    QFETCH(int, scale);
+    StyleManager::init();
+    StyleManager::updateFontScale(scale);
+    MainConnection connection;
+    const QList<QPair<QString, int>> designed {
+        { "rename", 316 }, { "copy", 244 }, { "delete", 314 }, { "print", 287 }
+    };
+    for (const auto& kind : designed) {
+        std::unique_ptr<QDialog> dialog = makeDialog(kind.first, &connection);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        if (scale <= 100)
+            QCOMPARE(dialog->width(), kind.second);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            const QString cut = vutest::buttonTextCut(button);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 at %2 %: %3").arg(kind.first).arg(scale).arg(cut)));
+        }
+    }
+    StyleManager::updateFontScale(100);
 }
 
 VU_TEST_MAIN(TestFileDialogs)

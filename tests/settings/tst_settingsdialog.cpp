@@ -3,6 +3,8 @@
 #include "base/StyleManager.h"
 #include "connection/MenuRig.h"
 #include "settings/SettingsManager.h"
+#include "support/ButtonTextCut.h"
+#include "support/FontScales.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
 
@@ -53,6 +55,8 @@ private slots:
     void closedWhileAQuestionIsUp_data();
     void closedWhileAQuestionIsUp();
     void okAppliesAndCancelDiscards();
+    void buttonTextsAreWholeAtEveryFontScale_data();
+    void buttonTextsAreWholeAtEveryFontScale();
 
 private:
     template<class T> T* child(const QString& name) const
@@ -507,6 +511,32 @@ void TestSettingsDialog::okAppliesAndCancelDiscards()
     QTRY_VERIFY(!m_dialog);
     QCOMPARE(StyleManager::currentFontScale(), 150);
     QVERIFY(QSettings().contains(QStringLiteral("settings/useExternalTextViewer")));
+}
+
+void TestSettingsDialog::buttonTextsAreWholeAtEveryFontScale_data()
+{
+    vutest::addFontScaleRows();
+}
+
+// Opened at every font scale it offers, in every theme, the dialog gives each of its
+// buttons' texts the room its ink needs (OK, Cancel and Apply lost their bottoms at 175 %
+// and more in the least size); where that size already holds them, it keeps it.
+void TestSettingsDialog::buttonTextsAreWholeAtEveryFontScale()
+{
+    QFETCH(int, scale);
+    StyleManager::updateFontScale(scale);
+    for (const QString& theme : StyleManager::availableThemeNames()) {
+        StyleManager::instance()->updateThemeName(theme);
+        open();
+        if (scale <= 100)
+            QCOMPARE(m_dialog->height(), m_dialog->minimumHeight());
+        for (QPushButton* button : m_dialog->findChildren<QPushButton*>()) {
+            if (button->text().isEmpty() || !button->isVisibleTo(m_dialog))
+                continue;
+            const QString cut = vutest::buttonTextCut(button);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 at %2 %: %3").arg(theme).arg(scale).arg(cut)));
+        }
+    }
 }
 
 VU_TEST_MAIN(TestSettingsDialog)

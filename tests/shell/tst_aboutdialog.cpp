@@ -3,6 +3,7 @@
 #include "base/StyleManager.h"
 #include "base/UiHelpers.h"
 #include "resources/VuResources.h"
+#include "support/FontScales.h"
 #include "support/TestMain.h"
 
 #include <QFontDatabase>
@@ -74,10 +75,7 @@ void TestAboutDialog::clickOutsideClosesAndDeletesIt()
 
 void TestAboutDialog::textsAreWholeAtEveryFontScale_data()
 {
-    QTest::addColumn<int>("scale");
-    // The settings dialog's steps.
-    for (int scale = 50; scale <= 200; scale += 25)
-        QTest::addRow("%d %%", scale) << scale;
+    vutest::addFontScaleRows();
 }
 
 // Under the application's style sheet, at every font scale the settings offer, every text

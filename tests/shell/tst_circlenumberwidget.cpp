@@ -36,6 +36,8 @@ class TestCircleNumberWidget : public QObject
 private slots:
     void zeroPaintsNothing();
     void numberIsDrawnOnADisc();
+    void numberTooLargeForTheDiscIsDrawnSmaller_data();
+    void numberTooLargeForTheDiscIsDrawnSmaller();
     void onlyAChangedNumberRepaints();
     void staysSquare();
 };
@@ -68,6 +70,56 @@ void TestCircleNumberWidget::numberIsDrawnOnADisc()
             if (image.pixelColor(x, y).green() > 100)
                 ++light;
     QVERIFY2(light > 3, "the digit is drawn in the Text colour");
+}
+
+void TestCircleNumberWidget::numberTooLargeForTheDiscIsDrawnSmaller_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("one digit") << 7;
+    QTest::newRow("two digits") << 42;
+    QTest::newRow("three digits") << 100;
+}
+
+// A font far too large for the badge (as a large font scale makes it): the digits are drawn
+// smaller, inside the disc and about its centre, where the font's own size would have
+// filled the square past the disc's edge and cut the digits at the square's.
+void TestCircleNumberWidget::numberTooLargeForTheDiscIsDrawnSmaller()
+{
+    QFETCH(int, number);
+    CircleNumberWidget badge(number);
+    QPalette palette = badge.palette();
+    palette.setColor(QPalette::Base, QColor(200, 0, 0));
+    palette.setColor(QPalette::Text, QColor(255, 255, 255));
+    badge.setPalette(palette);
+    QFont font = badge.font();
+    font.setPixelSize(40);
+    badge.setFont(font);
+    badge.resize(16, 16);
+    const QImage image = paintedBy(badge);
+    int digits = 0;
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const qreal dx = x + 0.5 - 8;
+            const qreal dy = y + 0.5 - 8;
+            // Outside the disc (and its edge's smoothing) nothing is drawn.
+            if (dx * dx + dy * dy > 9 * 9)
+                QVERIFY2(pixel.alpha() == 0, qPrintable(QStringLiteral("drawn at %1, %2").arg(x).arg(y)));
+            if (pixel.green() > 100) {
+                ++digits;
+                inked |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QVERIFY2(digits > 3, "the number is drawn");
+    // About the disc's centre.
+    QVERIFY2(qAbs(inked.center().x() - 7.5) <= 1.5 && qAbs(inked.center().y() - 7.5) <= 1.5,
+             qPrintable(QStringLiteral("digits over %1, %2, %3 x %4")
+                            .arg(inked.x())
+                            .arg(inked.y())
+                            .arg(inked.width())
+                            .arg(inked.height())));
 }
 
 void TestCircleNumberWidget::onlyAChangedNumberRepaints()

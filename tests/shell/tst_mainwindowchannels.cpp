@@ -15,10 +15,10 @@
 #include "shell/AppPageRegistry.h"
 #include "shell/MenuItemModel.h"
 #include "shell/TaskManager.h"
+#include "support/AllocationMeter.h"
 #include "support/LogCapture.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
-#include "support/ThreadCpuTimer.h"
 #include "terminal/TerminalTaskWidget.h"
 
 #include <QGuiApplication>
@@ -553,33 +553,38 @@ void TestMainWindowChannels::compressedFrameOfAGoneChannelIsNotInflated()
         longText += "a terminal line that compresses well\r\n";
     const QList<QByteArray> messages { "before", longText, "after" };
 
-    // The GUI thread's own time (the scripted hub's included, the same for both) from three
-    // frames for the gone channel, each followed by a message for the open one, until the
-    // last message is in.
-    const auto stall = [&](const QByteArray& frame) -> qint64 {
+    // The bytes allocated (the scripted hub's included, the same for both) from three frames
+    // for the gone channel, each followed by a message for the open one, until the last
+    // message is in: what the client inflated shows there, and no load on the machine
+    // moves it.
+    const auto cost = [&](const QByteArray& frame) -> qint64 {
         page->m_messages.clear();
-        vutest::ThreadCpuTimer clock;
+        vutest::AllocationMeter meter;
+        meter.start();
         for (const QByteArray& message : messages) {
             m_hub->sendRaw(frame);
             m_hub->sendChannelPayload(6, message, message.size() > 1000);
         }
         if (!QTest::qWaitFor([&] { return !page || page->m_messages.size() >= messages.size(); }, 120000))
             return -1;
-        return clock.elapsed();
+        return meter.allocated();
     };
-    const qint64 smallStall = stall(small);
-    QVERIFY(smallStall >= 0);
+    const qint64 smallCost = cost(small);
+    QVERIFY(smallCost >= 0);
     // Frames keep their order; the compressed one for the open channel came whole.
     QCOMPARE(page->m_messages, messages);
-    const qint64 hugeStall = stall(huge);
-    QVERIFY(hugeStall >= 0);
+    const qint64 hugeCost = cost(huge);
+    QVERIFY(hugeCost >= 0);
     QCOMPARE(page->m_messages, messages);
-    qInfo() << "three frames of" << huge.size() << "bytes for a gone channel:" << hugeStall << "ms; of" << small.size()
-            << "bytes that inflate small:" << smallStall << "ms";
-    QVERIFY2(hugeStall <= 2 * smallStall + 100,
-             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(hugeStall).arg(smallStall)));
+    qInfo() << "three frames of" << huge.size() << "bytes for a gone channel:" << hugeCost / 1024 << "KiB allocated; of"
+            << small.size() << "bytes that inflate small:" << smallCost / 1024 << "KiB";
     QVERIFY(!window()->hubChannel(gone));
     QCOMPARE(pagesOnBar().size(), 1);
+    if (!vutest::AllocationMeter::available())
+        QSKIP("the bytes are counted through the sanitizer allocator: build with VU_SANITIZE");
+    // Inflated, each huge frame would take 255 MiB at least.
+    QVERIFY2(hugeCost <= smallCost + 32 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 bytes against %2 bytes").arg(hugeCost).arg(smallCost)));
 }
 
 void TestMainWindowChannels::passwordRelay_data()

@@ -7,6 +7,7 @@
 #include "shell/CircleNumberWidget.h"
 #include "shell/ModalTaskButtonFlyout.h"
 #include "support/LogCapture.h"
+#include "support/FontScales.h"
 #include "support/TestMain.h"
 #include "VisibleWindows.h"
 
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDragMoveEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +78,8 @@ private slots:
     void ctrlTabGoesToTheNextAttachedPage();
     void pageSignalsReachTheirButtons();
     void badgeAndThemeOfTheUtilityButtons();
+    void badgeNumberStaysInsideItsCircle_data();
+    void badgeNumberStaysInsideItsCircle();
 
 private:
     TestPage* addPage(const QString& acronym, bool solo = false);
@@ -760,6 +765,50 @@ void TestTaskManager::badgeAndThemeOfTheUtilityButtons()
     QVERIFY(m_bar->filesButton()->icon().cacheKey() != files);
     QVERIFY(m_bar->schedProcButton()->icon().cacheKey() != clock);
     QVERIFY(!m_bar->schedProcButton()->icon().pixmap(32, 32).isNull());
+    StyleManager::instance()->updateThemeName(QStringLiteral("Default (Light)"));
+}
+
+void TestTaskManager::badgeNumberStaysInsideItsCircle_data()
+{
+    vutest::addFontScaleRows();
+}
+
+// At every font scale, in every theme, the badge keeps its 16 x 16 in the button's corner
+// and its number's ink lies inside its circle: in the style sheet's font wherever that
+// fits, in a smaller one where the scaled font would overflow the circle.
+void TestTaskManager::badgeNumberStaysInsideItsCircle()
+{
+    QFETCH(int, scale);
+    CircleNumberWidget* badge = m_bar->scheduledTaskCountWidget();
+    for (const QString& theme : StyleManager::availableThemeNames()) {
+        StyleManager::instance()->updateThemeName(theme);
+        StyleManager::updateFontScale(scale);
+        for (int count : { 7, 42, 100, 9999 }) {
+            m_bar->setScheduledTaskCount(count);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QString text = QString::number(count);
+            const QRectF ink = QFontMetricsF(badge->numberFont()).tightBoundingRect(text);
+            const QString seen = QStringLiteral("%1, %2: \"%3\" in %4 px is %5 x %6 on a disc of %7 x %8")
+                                     .arg(theme)
+                                     .arg(scale)
+                                     .arg(text)
+                                     .arg(QFontInfo(badge->numberFont()).pixelSize())
+                                     .arg(ink.width())
+                                     .arg(ink.height())
+                                     .arg(badge->width())
+                                     .arg(badge->height());
+            QCOMPARE(badge->size(), QSize(16, 16));
+            QVERIFY2(m_bar->schedProcButton()->rect().contains(badge->geometry()), qPrintable(seen));
+            // The disc's edge lies half a pixel outside its square's inscribed circle (the
+            // pen's half); the ink's corners within it.
+            QVERIFY2(ink.width() * ink.width() + ink.height() * ink.height() <= 17 * 17, qPrintable(seen));
+            // Where the style's font fits, it is the one drawn.
+            const QRectF styleInk = QFontMetricsF(badge->font()).tightBoundingRect(text);
+            if (styleInk.width() * styleInk.width() + styleInk.height() * styleInk.height() <= 17 * 17)
+                QCOMPARE(QFontInfo(badge->numberFont()).pixelSize(), QFontInfo(badge->font()).pixelSize());
+        }
+    }
+    StyleManager::updateFontScale(100);
     StyleManager::instance()->updateThemeName(QStringLiteral("Default (Light)"));
 }
 

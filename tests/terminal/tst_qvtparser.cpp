@@ -6,6 +6,10 @@
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 #include "support/ThreadCpuTimer.h"
+#include "support/TwinCost.h"
+
+#include <cctype>
+#include <memory>
 
 namespace {
 
@@ -431,37 +435,86 @@ void TestQVTParser::hostileStreamsStayBounded_data()
     QTest::newRow("ESC[2147483647B") << QByteArray("\x1b[2147483647Bx") << QStringLiteral("x");
     QTest::newRow("ESC[99999C then text")
         << QByteArray("\x1b[99999Cabc") << QString(79, QLatin1Char(' ')) + "a" + QString() + "|bc";
-    QTest::newRow("a megabyte in insert mode") << QByteArray("\x1b[4h") + repeated("0123456789", 100000) + "\x1b[4l"
-                                               << QString::fromLatin1(repeated("0123456789", 8));
+    QTest::newRow("100 KB in insert mode") << QByteArray("\x1b[4h") + repeated("0123456789", 10000) + "\x1b[4l"
+                                           << QString::fromLatin1(repeated("0123456789", 8));
     // Each sequence scrolls every line away: the work must follow what changes, one line.
-    QTest::newRow("four megabytes of ESC[9999B below text")
-        << numberedLines(800) + repeated("\x1b[9999B\rx", 466000) << QStringLiteral("x");
-    QTest::newRow("a megabyte of cursor jumps and deletes")
-        << repeated("\x1b[9999;9999H\x1b[9999P\x1b[9999D\x1b[9999Ax", 30000) << QStringLiteral("x");
+    QTest::newRow("180 KB of ESC[9999B below text")
+        << numberedLines(800) + repeated("\x1b[9999B\rx", 20000) << QStringLiteral("x");
+    QTest::newRow("100 KB of cursor jumps and deletes")
+        << repeated("\x1b[9999;9999H\x1b[9999P\x1b[9999D\x1b[9999Ax", 3000) << QStringLiteral("x");
 }
+
+namespace {
+
+// The same stream with every count in its control sequences made 1 (modes and attributes,
+// the numbers of h, l and m, stay): the twin whose counts ask for the least work, against
+// which the stream's own counts must cost little more, whatever they ask for.
+QByteArray withCountsOfOne(const QByteArray& input)
+{
+    QByteArray out;
+    out.reserve(input.size());
+    for (int i = 0; i < input.size(); ++i) {
+        out += input.at(i);
+        if (input.at(i) != '\x1b' || i + 1 >= input.size() || input.at(i + 1) != '[')
+            continue;
+        out += '[';
+        int end = i + 2;
+        while (end < input.size() && (std::isdigit(uchar(input.at(end))) || input.at(end) == ';'))
+            ++end;
+        const char final = end < input.size() ? input.at(end) : '\0';
+        const QByteArray parameters = input.mid(i + 2, end - i - 2);
+        if (final == 'h' || final == 'l' || final == 'm') {
+            out += parameters;
+        } else {
+            for (const QByteArray& number : parameters.split(';'))
+                out += (number.isEmpty() ? QByteArray() : QByteArray("1")) + ';';
+            out.chop(1);
+        }
+        i = end - 1;
+    }
+    return out;
+}
+
+// Feeds input in chunks, as a device delivers it, to a new screen; the microseconds of this
+// thread's processor time the parser took, or -1 when a parameter list outgrew its bound.
+qint64 parseTime(const QByteArray& input)
+{
+    auto s = std::make_unique<Screen>();
+    vutest::ThreadCpuTimer work;
+    for (int at = 0; at < input.size(); at += 4096) {
+        s->parser.feed(input.mid(at, 4096));
+        if (s->parser.params().size() > QVTParser::MaxParams)
+            return -1;
+    }
+    return work.elapsedUs();
+}
+
+} // namespace
 
 void TestQVTParser::hostileStreamsStayBounded()
 {
     QFETCH(QByteArray, input);
     QFETCH(QString, lastLine);
 
-    Screen s;
+    // Work that follows what changes on the screen costs about what the same stream costs
+    // with counts of one; work that followed the counts in the input (800 scrolls for each
+    // ESC[9999B) cost a hundred times that or more. Timed as the least of turns beside the
+    // twin, in this thread's processor time, with the parser's debug lines unseen.
+    const vutest::TwinCost cost = [&input] {
+        vutest::LogCapture quiet;
+        quiet.setForwarding(false);
+        return vutest::TwinCost::measure(
+            3, [&input] { return parseTime(input); }, [twin = withCountsOfOne(input)] { return parseTime(twin); });
+    }();
+    qInfo() << input.size() << "bytes:" << cost.describe();
+    QVERIFY2(!cost.failed(), "a parameter list outgrew its bound");
+    QVERIFY2(cost.within(5, 20000), qPrintable(cost.describe()));
+
     vutest::LogCapture quiet;
     quiet.setForwarding(false);
-    // The parser's work, timed as this thread's processor time, which a busy machine does
-    // not stretch: work that follows what changes on the screen takes at most a few seconds
-    // of it under the sanitizers; work that followed the counts in the input (800 scrolls
-    // per ESC[9999B) took two minutes.
-    vutest::ThreadCpuTimer work;
-    work.start();
-    // In chunks, as a device delivers it, so that no parameter list outlives its bound.
-    for (int at = 0; at < input.size(); at += 4096) {
+    Screen s;
+    for (int at = 0; at < input.size(); at += 4096)
         s.parser.feed(input.mid(at, 4096));
-        QVERIFY(s.parser.params().size() <= QVTParser::MaxParams);
-    }
-    const qint64 spent = work.elapsed();
-    QVERIFY2(spent < 30000, qPrintable(QStringLiteral("the parser worked %1 ms").arg(spent)));
-
     QCOMPARE(s.parser.state(), int(QVTParser::Text));
     QVERIFY(s.layout.lineCount() <= QVTLayout::MaxLines);
     for (int i = 0; i < s.layout.lineCount(); ++i)
