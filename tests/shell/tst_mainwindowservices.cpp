@@ -100,6 +100,10 @@ private slots:
 
     void theFirstWebPageMakesTheUsersWebProfile()
     {
+        // The window of a logged-in user.
+        m_window.reset();
+        m_connection->setCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+        m_window = std::make_unique<MainWindow>(m_connection.get(), nullptr);
         // The web engine starts with the profile: not with the window.
         QVERIFY(!m_window->webProfile());
         QList<QPointer<BrowserWidget>> pages;
