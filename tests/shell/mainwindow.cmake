@@ -16,6 +16,8 @@ vu_use_web_pages(tst_weblaunch)
 target_compile_definitions(tst_weblaunch PRIVATE VU_WITH_WEB_PAGES)
 vu_add_test(tst_weblaunch_nolibrary SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_weblaunch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../connection/MenuRig.h LIBS vupeer)
+# In a folder of its own: the tests that use the web pages have the library next to them.
+set_target_properties(tst_weblaunch_nolibrary PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/nolibrary)
 # Pages of every kind ended while the focus is on a widget they hold.
 vu_add_test(tst_pageends SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pageends.cpp LIBS vupeer)
 # A session belongs to its user: a lost link, then the same user or another one.
