@@ -1,14 +1,19 @@
 #include "base/ContainedTextEdit.h"
 
+#include "base/BoundedMarkup.h"
 #include "base/SafeTextDocument.h"
 
 ContainedTextEdit::ContainedTextEdit(QWidget* parent)
     : QTextEdit(parent)
-    , m_document(SafeTextDocument::installIn(this))
 {
+    SafeTextDocument::installIn(this);
 }
 
 void ContainedTextEdit::setMarkup(const QString& markup)
 {
-    m_document->setMarkup(markup);
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(markup);
+    if (contained.markup)
+        setHtml(contained.text);
+    else
+        setPlainText(contained.text);
 }

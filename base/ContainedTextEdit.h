@@ -2,12 +2,11 @@
 
 #include <QTextEdit>
 
-class SafeTextDocument;
-
-// A text box for the server's markup, such as a form description's text box: its document
-// loads nothing from outside (SafeTextDocument), and markup given as its "html", the way a
-// form description sets it, is contained before anything reads it (SafeTextDocument::
-// setMarkup), not read as it came.
+// A text box for the server's markup, such as a form description's text box or the text
+// viewer's: its document loads nothing from outside (SafeTextDocument), and markup given as
+// its "html", the way a form description sets it, is contained before anything reads it
+// (BoundedMarkup), not read as it came. The box then takes it as a stock text box takes
+// its "html": its cursor and view at the start, and laid out as far as the view needs.
 class ContainedTextEdit : public QTextEdit
 {
     Q_OBJECT
@@ -15,8 +14,7 @@ class ContainedTextEdit : public QTextEdit
 public:
     explicit ContainedTextEdit(QWidget* parent = nullptr);
 
+    // Shows the markup contained; markup past the largest bound shows as its text without its
+    // tags.
     void setMarkup(const QString& markup);
-
-private:
-    SafeTextDocument* m_document;
 };

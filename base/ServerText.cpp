@@ -1,9 +1,9 @@
 #include "base/ServerText.h"
 
-#include "base/SafeTextDocument.h"
-#include "base/SelfContainedHtml.h"
+#include "base/BoundedMarkup.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QWidget>
 
 void ServerText::setPlain(QLabel* label, const QString& text)
@@ -35,10 +35,8 @@ QString ServerText::escaped(const QString& text)
 
 QString ServerText::selfContainedMarkup(const QString& markup)
 {
-    SafeTextDocument document;
-    if (!document.setMarkup(markup))
-        return forAutoText(markup);
-    return SelfContainedHtml::write(document);
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(markup);
+    return contained.markup ? contained.text : forAutoText(contained.text);
 }
 
 void ServerText::containMarkup(QWidget* root)
@@ -71,12 +69,9 @@ void ServerText::containLabel(QLabel* label)
         label->setTextFormat(Qt::PlainText);
         return;
     }
-    if (text.size() > SafeTextDocument::MaxMarkupLength) {
-        label->setTextFormat(Qt::PlainText);
-        return;
-    }
-    label->setTextFormat(Qt::RichText);
-    label->setText(selfContainedMarkup(text));
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(text);
+    label->setTextFormat(contained.markup ? Qt::RichText : Qt::PlainText);
+    label->setText(contained.text);
 }
 
 void ServerText::containTips(QWidget* widget)

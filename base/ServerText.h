@@ -28,10 +28,10 @@ public:
 
     // Markup that the server means to be shown formatted (labels and tips in a form
     // description): the same formatting, with everything that points outside taken out
-    // (images, background images, style sheets, link targets). The result is written
-    // afresh (SelfContainedHtml), so that a label or tip parsing it with its stock
-    // document loads nothing either. Markup past SafeTextDocument::MaxMarkupLength is
-    // shown as plain text.
+    // (images, background images, style sheets, link targets) and what it builds bounded
+    // (BoundedMarkup), so that a label or tip reading it with its stock document loads
+    // nothing and lays out what its length allows. Markup past the largest bound shows as
+    // its text without its tags.
     static QString selfContainedMarkup(const QString& markup);
 
     // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a

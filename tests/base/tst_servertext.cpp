@@ -1,3 +1,4 @@
+#include "base/BoundedMarkup.h"
 #include "base/SafeTextDocument.h"
 #include "base/ServerText.h"
 
@@ -269,7 +270,9 @@ void TestServerText::documentLoadsNothingInATextBox()
     QVERIFY(paintAndAnswer(&box));
     QVERIFY(!markup.baitOpened());
     QCOMPARE(document->toPlainText(), QStringLiteral("b"));
-    QVERIFY(!document->begin().begin().fragment().charFormat().isAnchor());
+    // The link keeps its look and names the document itself, nothing outside.
+    const QTextCharFormat link = document->begin().begin().fragment().charFormat();
+    QVERIFY(link.anchorHref().isEmpty() || link.anchorHref() == QLatin1String("#"));
 }
 
 void TestServerText::markupLoadsNothingWhereverItShows_data()
@@ -354,23 +357,27 @@ void TestServerText::markupLoadsNothingWhereverItShows()
 
 void TestServerText::markupPastTheBoundIsPlainText()
 {
-    const QString atBound = QStringLiteral("<b>") + QString(SafeTextDocument::MaxMarkupLength - 7, QLatin1Char('x'))
-        + QStringLiteral("</b>");
-    QCOMPARE(atBound.size(), SafeTextDocument::MaxMarkupLength);
+    const QString unit = QStringLiteral("<b>x</b> ");
+    const QString atBound = unit.repeated(BoundedMarkup::MaxMarkupLength / unit.size())
+        + QString(BoundedMarkup::MaxMarkupLength % unit.size(), QLatin1Char(' '));
+    QCOMPARE(atBound.size(), BoundedMarkup::MaxMarkupLength);
     SafeTextDocument document;
     QVERIFY(document.setMarkup(atBound));
-    QCOMPARE(document.toPlainText().size(), SafeTextDocument::MaxMarkupLength - 7);
+    QCOMPARE(document.toPlainText().count(QLatin1Char('x')), BoundedMarkup::MaxMarkupLength / unit.size());
 
+    // Past the bound, the text without its tags.
     const QString past = atBound + QLatin1Char('y');
+    const QString words
+        = QStringLiteral("x ").repeated(BoundedMarkup::MaxMarkupLength / unit.size()) + QLatin1Char('y');
     QVERIFY(!document.setMarkup(past));
-    QCOMPARE(document.toPlainText(), past);
-    QCOMPARE(shownText(ServerText::selfContainedMarkup(past)), past);
+    QCOMPARE(document.toPlainText(), words);
+    QCOMPARE(shownText(ServerText::selfContainedMarkup(past)), words);
 
     QWidget root;
     auto* label = new QLabel(past, &root);
     ServerText::containMarkup(&root);
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(label->text(), past);
+    QCOMPARE(label->text(), words);
 }
 
 void TestServerText::containMarkupCoversLabelsAndTips()
@@ -401,7 +408,7 @@ void TestServerText::containMarkupCoversLabelsAndTips()
     // Markup keeps its formatting; a plain label and plain words stay as they were.
     QVERIFY(Qt::mightBeRichText(guessing->text()));
     QCOMPARE(shownText(guessing).remove(QChar::ObjectReplacementCharacter), QStringLiteral("x"));
-    QVERIFY(guessing->text().contains(QStringLiteral("font-weight")));
+    QVERIFY(guessing->text().contains(QStringLiteral("<b>")));
     QCOMPARE(shownText(rich).trimmed(), QStringLiteral("plain looking"));
     QCOMPARE(plain->text(), image);
     QCOMPARE(words->text(), QStringLiteral("Name:"));
