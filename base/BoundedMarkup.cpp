@@ -76,12 +76,13 @@ QString quoted(const QStringRef& value, bool keepReferences)
 }
 
 // Which of an element's attributes name a length that Qt reads, and its bound: a number of
-// pixels (or a percentage, for a width), and whether it makes the document taller.
+// pixels (or a percentage, for a width), and whether it makes the document taller or wider.
 struct LengthAttribute
 {
     qreal max = 0;
     bool width = false;
-    bool vertical = false;
+    bool taller = false;
+    bool wider = false;
 };
 
 bool lengthAttribute(const QString& element, const QString& attribute, LengthAttribute* length)
@@ -89,26 +90,28 @@ bool lengthAttribute(const QString& element, const QString& attribute, LengthAtt
     if (element == QLatin1String("table")) {
         if (attribute == QLatin1String("border") || attribute == QLatin1String("cellspacing")
             || attribute == QLatin1String("cellpadding")) {
-            *length = LengthAttribute { StyleLengths::MaxBorder, false, true };
+            *length = LengthAttribute { StyleLengths::MaxBorder, false, true, true };
             return true;
         }
         if (attribute == QLatin1String("height")) {
-            *length = LengthAttribute { StyleLengths::MaxWidth, true, true };
+            *length = LengthAttribute { StyleLengths::MaxWidth, true, true, false };
             return true;
         }
     }
     if (attribute == QLatin1String("width")
         && (element == QLatin1String("table") || element == QLatin1String("td") || element == QLatin1String("th")
             || element == QLatin1String("hr"))) {
-        *length = LengthAttribute { StyleLengths::MaxWidth, true, false };
+        *length = LengthAttribute { StyleLengths::MaxWidth, true, false, true };
         return true;
     }
     return false;
 }
 
 // A length attribute's value within its bound (and scaled, where it makes the document
-// taller), as Qt reads it; the value itself where Qt reads none or it is within its bound.
-QString boundedLength(const QString& value, const LengthAttribute& length, qreal scale, bool* changed)
+// taller or wider; a percentage does not), as Qt reads it; the value itself where Qt reads
+// none or it is within its bound.
+QString boundedLength(const QString& value, const LengthAttribute& length, const MarkupExtent::Scales& scales,
+                      bool* changed)
 {
     *changed = false;
     qreal number = 0;
@@ -123,8 +126,10 @@ QString boundedLength(const QString& value, const LengthAttribute& length, qreal
     if (std::isnan(number))
         number = 0;
     qreal bounded = qBound<qreal>(0, number, percentage ? 100 : length.max);
-    if (length.vertical)
-        bounded *= scale;
+    if (!percentage && length.taller)
+        bounded *= scales.height;
+    if (!percentage && length.wider)
+        bounded *= scales.width;
     *changed = bounded != number;
     return StyleLengths::number(bounded) + (percentage ? QStringLiteral("%") : QString());
 }
@@ -132,18 +137,19 @@ QString boundedLength(const QString& value, const LengthAttribute& length, qreal
 class Writer
 {
 public:
-    explicit Writer(const MarkupTree& tree)
+    Writer(const MarkupTree& tree, const MarkupExtent::Limits& limits)
         : m_tree(tree)
         , m_plainBlock(tree.size(), false)
         , m_tables(tree, &m_plainBlock)
         , m_styles(tree)
     {
         boundLists();
-        m_scale = MarkupExtent::scale(MarkupExtent::estimate(tree, m_tables, m_styles, m_plainBlock));
+        m_scales = MarkupExtent::scales(MarkupExtent::estimate(tree, m_tables, m_styles, m_plainBlock),
+                                        tree.source().size(), limits);
     }
 
-    // Negative when the document is too tall to lay out even without its lengths.
-    qreal scale() const { return m_scale; }
+    // False when the document is too tall to lay out even without its lengths.
+    bool fits() const { return m_scales.fits; }
 
     QString write()
     {
@@ -288,7 +294,8 @@ private:
     void writeSheet(int index)
     {
         BoundedStyle::Bounds bounds;
-        bounds.scale = m_scale;
+        bounds.height = m_scales.height;
+        bounds.width = m_scales.width;
         bounds.floats = m_styles.sheetFloatsKept();
         m_out += BoundedStyle::sheet(m_styles.sheet(index), bounds);
         int child = node(index).firstChild;
@@ -358,7 +365,8 @@ private:
             }
             if (name == QLatin1String("style")) {
                 BoundedStyle::Bounds bounds;
-                bounds.scale = m_scale;
+                bounds.height = m_scales.height;
+                bounds.width = m_scales.width;
                 bounds.floats = m_styles.floatKept(index);
                 const QString style = BoundedStyle::declarations(m_styles.attribute(i), bounds);
                 if (!style.isEmpty())
@@ -380,7 +388,7 @@ private:
                 m_out += quoted(QStringRef(&shownAsItIs), false);
             } else if (lengthAttribute(element, name, &length)) {
                 bool changed = false;
-                const QString bounded = boundedLength(attribute.value, length, m_scale, &changed);
+                const QString bounded = boundedLength(attribute.value, length, m_scales, &changed);
                 if (changed)
                     m_out += QLatin1Char('"') + bounded + QLatin1Char('"');
                 else
@@ -408,20 +416,20 @@ private:
     MarkupTables m_tables;
     MarkupStyles m_styles;
     QVector<bool> m_closeEach;
-    qreal m_scale = 1;
+    MarkupExtent::Scales m_scales;
     bool m_afterLineBreak = false;
     QString m_out;
 };
 
 } // namespace
 
-BoundedMarkup::Contained BoundedMarkup::contain(const QString& markup)
+BoundedMarkup::Contained BoundedMarkup::contain(const QString& markup, const Size& size)
 {
     if (markup.size() > MaxMarkupLength)
         return { MarkupPlainText::of(markup), false };
     const MarkupTree tree(markup, MaxElementDepth);
-    Writer writer(tree);
-    if (writer.scale() < 0)
+    Writer writer(tree, MarkupExtent::Limits { size.height, size.width });
+    if (!writer.fits())
         return { MarkupPlainText::of(markup), false };
     return { writer.write(), true };
 }

@@ -13,8 +13,9 @@
 // - elements nested at most MaxElementDepth deep: deeper ones are left out, their text kept;
 // - style written again plainly, each length within its bound (BoundedStyle), style sheets
 //   left out past the work of matching them, at most so many floating tables (MarkupStyles);
-// - the lengths that make the document taller scaled down, where the whole would be too tall
-//   to lay out (MarkupExtent);
+// - the lengths that make the document taller or wider scaled down, where the whole would be
+//   too tall to lay out, or wider than its length allows (MarkupExtent), or than a tool tip's
+//   window may be;
 // - nothing that names what lies outside the markup: no picture, no linked or imported style
 //   sheet, no background picture, no link target (a link keeps its look, and points at the
 //   document itself); a title (shown as a tool tip) shows its text as it is.
@@ -32,6 +33,17 @@ public:
     static constexpr qint64 ListWorkPerCharacter = 64;
     static constexpr qint64 MinListWork = 1 << 16;
 
+    // What a widget that sizes itself to the document may take (a tool tip, whose window is
+    // as large as what it shows): at most so many pixels tall and wide, in place of what the
+    // markup's length allows (0).
+    struct Size
+    {
+        qreal height;
+        qreal width;
+    };
+    // A tool tip shows what about a screen holds.
+    static constexpr Size ToolTip { 4096, 2048 };
+
     struct Contained
     {
         QString text;
@@ -39,5 +51,5 @@ public:
         bool markup = true;
     };
 
-    static Contained contain(const QString& markup);
+    static Contained contain(const QString& markup, const Size& size = Size());
 };

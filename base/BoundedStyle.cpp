@@ -29,11 +29,20 @@ enum class Shape : quint8
     Float,
 };
 
+// Which way a property's lengths make the document grow.
+enum class Grows : quint8
+{
+    Nowhere,
+    Taller,
+    Wider,
+    Both,
+};
+
 struct Known
 {
     Shape shape;
     qreal max = 0; // the bound of its lengths
-    bool vertical = false; // whether its length makes the document taller
+    Grows grows = Grows::Nowhere;
 };
 
 QHash<QString, Known> knownProperties()
@@ -75,28 +84,28 @@ QHash<QString, Known> knownProperties()
                               "-qt-line-height-type" })
         known.insert(QLatin1String(name), Known { Shape::Plain });
     known.insert(QStringLiteral("background"), Known { Shape::Background });
-    known.insert(QStringLiteral("margin"), Known { Shape::Box, StyleLengths::MaxBox, true });
-    known.insert(QStringLiteral("padding"), Known { Shape::Box, StyleLengths::MaxBox, true });
-    known.insert(QStringLiteral("border-width"), Known { Shape::Box, StyleLengths::MaxBorder, true });
+    known.insert(QStringLiteral("margin"), Known { Shape::Box, StyleLengths::MaxBox, Grows::Both });
+    known.insert(QStringLiteral("padding"), Known { Shape::Box, StyleLengths::MaxBox, Grows::Both });
+    known.insert(QStringLiteral("border-width"), Known { Shape::Box, StyleLengths::MaxBorder, Grows::Both });
     for (const char* side : { "top", "bottom", "left", "right" }) {
-        const bool vertical = side[0] == 't' || side[0] == 'b';
+        const Grows grows = side[0] == 't' || side[0] == 'b' ? Grows::Taller : Grows::Wider;
         known.insert(QLatin1String("margin-") + QLatin1String(side),
-                     Known { Shape::Side, StyleLengths::MaxBox, vertical });
+                     Known { Shape::Side, StyleLengths::MaxBox, grows });
         known.insert(QLatin1String("padding-") + QLatin1String(side),
-                     Known { Shape::Side, StyleLengths::MaxBox, vertical });
+                     Known { Shape::Side, StyleLengths::MaxBox, grows });
         known.insert(QLatin1String("border-") + QLatin1String(side) + QLatin1String("-width"),
-                     Known { Shape::Side, StyleLengths::MaxBorder, vertical });
+                     Known { Shape::Side, StyleLengths::MaxBorder, grows });
         known.insert(QLatin1String("border-") + QLatin1String(side),
-                     Known { Shape::Border, StyleLengths::MaxBorder, vertical });
+                     Known { Shape::Border, StyleLengths::MaxBorder, grows });
     }
-    known.insert(QStringLiteral("border"), Known { Shape::Border, StyleLengths::MaxBorder, true });
+    known.insert(QStringLiteral("border"), Known { Shape::Border, StyleLengths::MaxBorder, Grows::Both });
     for (const char* name : { "text-indent", "letter-spacing", "word-spacing" })
-        known.insert(QLatin1String(name), Known { Shape::Spacing, StyleLengths::MaxBox });
-    known.insert(QStringLiteral("font-size"), Known { Shape::FontSize });
-    known.insert(QStringLiteral("font"), Known { Shape::Font });
-    known.insert(QStringLiteral("line-height"), Known { Shape::LineHeight, 0, true });
-    known.insert(QStringLiteral("-qt-block-indent"), Known { Shape::Indent });
-    known.insert(QStringLiteral("-qt-list-indent"), Known { Shape::Indent });
+        known.insert(QLatin1String(name), Known { Shape::Spacing, StyleLengths::MaxBox, Grows::Wider });
+    known.insert(QStringLiteral("font-size"), Known { Shape::FontSize, 0, Grows::Both });
+    known.insert(QStringLiteral("font"), Known { Shape::Font, 0, Grows::Both });
+    known.insert(QStringLiteral("line-height"), Known { Shape::LineHeight, 0, Grows::Taller });
+    known.insert(QStringLiteral("-qt-block-indent"), Known { Shape::Indent, 0, Grows::Wider });
+    known.insert(QStringLiteral("-qt-list-indent"), Known { Shape::Indent, 0, Grows::Wider });
     known.insert(QStringLiteral("float"), Known { Shape::Float });
     return known;
 }
@@ -247,16 +256,18 @@ Value boundedBox(const Value& value, qreal max, qreal scale)
     return written;
 }
 
-QString writeBox(const QVector<Value>& values, const Known& known, qreal scale)
+QString writeBox(const QVector<Value>& values, const Known& known, const BoundedStyle::Bounds& bounds)
 {
-    // Written as four sides, so that only the top and the bottom are scaled.
+    // Written as four sides, the top and the bottom scaled as the height is, the sides as the
+    // width is.
     const int count = qMin(values.size(), 4);
     const Value& top = values.at(0);
     const Value& right = count >= 2 ? values.at(1) : top;
     const Value& bottom = count >= 3 ? values.at(2) : top;
     const Value& left = count == 4 ? values.at(3) : right;
-    const QVector<Value> sides { boundedBox(top, known.max, scale), boundedBox(right, known.max, 1),
-                                 boundedBox(bottom, known.max, scale), boundedBox(left, known.max, 1) };
+    const QVector<Value> sides { boundedBox(top, known.max, bounds.height), boundedBox(right, known.max, bounds.width),
+                                 boundedBox(bottom, known.max, bounds.height),
+                                 boundedBox(left, known.max, bounds.width) };
     return writeValues(sides);
 }
 
@@ -289,7 +300,7 @@ QString writeLineHeight(const QVector<Value>& values, qreal scale)
     return StyleLengths::number(bounded) + (first.kind == Kind::Number ? QString() : QStringLiteral("%"));
 }
 
-QString writeSpacing(const QString& property, const Value& first)
+QString writeSpacing(const QString& property, const Value& first, qreal scale)
 {
     const StyleLengths::Length length = StyleLengths::boxLength(first);
     const bool pixels = first.kind == Kind::Length && first.text.endsWith(QLatin1String("px"), Qt::CaseInsensitive);
@@ -298,13 +309,14 @@ QString writeSpacing(const QString& property, const Value& first)
     // pixels or em; anything else Qt does not read.
     if (!pixels && !(em && property == QLatin1String("letter-spacing")))
         return QString();
-    const StyleLengths::Length bounded = StyleLengths::bounded(length, StyleLengths::MaxBox);
+    StyleLengths::Length bounded = StyleLengths::bounded(length, StyleLengths::MaxBox);
+    bounded.value *= scale;
     return bounded.value == length.value && plainNumber(first.text) ? first.text : StyleLengths::write(bounded);
 }
 
 // An indent's number of levels, as Qt reads it: a number rounded, any other value's text as a
 // whole number.
-QString writeIndent(const Value& first)
+QString writeIndent(const Value& first, qreal scale)
 {
     qreal number = 0;
     if (first.kind == Kind::Number) {
@@ -317,7 +329,7 @@ QString writeIndent(const Value& first)
             return writeValue(first);
     }
     const int levels = int(std::round(qBound<qreal>(-StyleLengths::MaxIndent, number, StyleLengths::MaxIndent)));
-    return QString::number(levels);
+    return QString::number(scale < 1 ? int(levels * scale) : levels);
 }
 
 QString writeDeclaration(const Declaration& declaration, const BoundedStyle::Bounds& bounds)
@@ -327,7 +339,10 @@ QString writeDeclaration(const Declaration& declaration, const BoundedStyle::Bou
     if (found == known.constEnd() || declaration.values.isEmpty())
         return QString();
     const QVector<Value>& values = declaration.values;
-    const qreal scale = found->vertical ? bounds.scale : 1;
+    const qreal scale = found->grows == Grows::Taller ? bounds.height
+        : found->grows == Grows::Wider                ? bounds.width
+        : found->grows == Grows::Both                 ? qMin(bounds.height, bounds.width)
+                                                      : 1;
     QString written;
     switch (found->shape) {
     case Shape::Plain:
@@ -346,7 +361,7 @@ QString writeDeclaration(const Declaration& declaration, const BoundedStyle::Bou
         break;
     }
     case Shape::Box:
-        written = writeBox(values, *found, scale);
+        written = writeBox(values, *found, bounds);
         break;
     case Shape::Side:
         // Qt reads the first value only.
@@ -361,16 +376,16 @@ QString writeDeclaration(const Declaration& declaration, const BoundedStyle::Bou
         break;
     }
     case Shape::Spacing:
-        written = writeSpacing(declaration.property, values.first());
+        written = writeSpacing(declaration.property, values.first(), scale);
         break;
     case Shape::FontSize:
-        written = writeValue(StyleLengths::boundedFontSize(values.first(), bounds.scale));
+        written = writeValue(StyleLengths::boundedFontSize(values.first(), scale));
         break;
     case Shape::Font: {
         QVector<Value> kept = values;
         const int size = StyleLengths::fontSizeIndex(values);
         if (size >= 0)
-            kept[size] = StyleLengths::boundedFontSize(values.at(size), bounds.scale);
+            kept[size] = StyleLengths::boundedFontSize(values.at(size), scale);
         written = writeValues(kept);
         break;
     }
@@ -378,7 +393,7 @@ QString writeDeclaration(const Declaration& declaration, const BoundedStyle::Bou
         written = writeLineHeight(values, scale);
         break;
     case Shape::Indent:
-        written = writeIndent(values.first());
+        written = writeIndent(values.first(), scale);
         break;
     }
     if (written.isEmpty())

@@ -11,8 +11,10 @@
 //   function); a declaration with any other value is left out, and so is a picture (url(),
 //   of a background or anywhere else);
 // - each length within its bound (StyleLengths), and the lengths that make a document
-//   taller (top and bottom margins, paddings and borders, line heights) scaled by the
-//   document's scale (MarkupExtent) when what they add up to would be too tall;
+//   taller (top and bottom margins, paddings and borders, line heights) or wider (those at
+//   the sides, indents, the spacing of letters and words) scaled by the document's scales
+//   (MarkupExtent) when what they add up to would be too tall or too wide; font sizes by the
+//   smaller of the two;
 // - floating left out where the document may have no more floating tables;
 // - selectors written plainly, those that cannot be left out.
 // Within these bounds a style means what it meant.
@@ -21,7 +23,8 @@ class BoundedStyle
 public:
     struct Bounds
     {
-        qreal scale = 1;
+        qreal height = 1;
+        qreal width = 1;
         bool floats = true;
     };
 

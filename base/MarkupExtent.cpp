@@ -25,42 +25,67 @@ constexpr qreal kFontPixels = StyleLengths::EmPixels;
 constexpr qreal kLineFactor = 1.4;
 constexpr qreal kCharacterFactor = 0.6;
 constexpr qreal kMinLineWidth = 8;
+// What Qt lays out around each row of a table besides its cells' lines, rounded up.
+constexpr qreal kRowOverhead = 8;
 constexpr qreal kIndentPixels = 40;
 
+// A part's height, and the width it needs at the least, each twice.
 struct Heights
 {
     qreal value[2] = { 0, 0 };
+    qreal width[2] = { 0, 0 };
     void add(qreal full, qreal neutral)
     {
         value[Full] += full;
         value[Neutral] += neutral;
     }
-    void add(const Heights& other) { add(other.value[Full], other.value[Neutral]); }
+    // One part above another: their heights add up, the wider counts.
+    void add(const Heights& other)
+    {
+        add(other.value[Full], other.value[Neutral]);
+        needs(other.width[Full], other.width[Neutral]);
+    }
+    void needs(qreal full, qreal neutral)
+    {
+        width[Full] = qMax(width[Full], full);
+        width[Neutral] = qMax(width[Neutral], neutral);
+    }
     void atLeast(const Heights& other)
     {
         value[Full] = qMax(value[Full], other.value[Full]);
         value[Neutral] = qMax(value[Neutral], other.value[Neutral]);
+        needs(other.width[Full], other.width[Neutral]);
     }
 };
 
 struct Context
 {
+    // The width its lines have, with every length at the sides as the markup sets it: the
+    // lengths that make the document taller scale apart from those.
     qreal width = MarkupExtent::ReferenceWidth;
     // The font's size: as the markup sets it, and without what its style sets.
     qreal fontPixels[2] = { kFontPixels, kFontPixels };
     qreal linePercent[2] = { 100, 100 };
     qreal linePixels[2] = { 0, 0 };
-    qreal letterSpacing = 0;
+    qreal letterSpacing[2] = { 0, 0 };
     bool keepsLines = false;
+    // Lines do not wrap: a line is as wide as its text.
+    bool noWrap = false;
     int lists = 0;
 
     qreal lineHeight(Count count) const
     {
         return fontPixels[count] * kLineFactor * qMax<qreal>(1, linePercent[count] / 100) + linePixels[count];
     }
+    // A character's width where it fills lines (its spacing as the markup sets it), and
+    // where it makes a word wider.
     qreal characterWidth(Count count) const
     {
-        return qMax<qreal>(1, fontPixels[count] * kCharacterFactor + letterSpacing);
+        return qMax<qreal>(1, fontPixels[count] * kCharacterFactor + letterSpacing[Full]);
+    }
+    qreal wordWidth(Count count) const
+    {
+        return qMax<qreal>(1, fontPixels[count] * kCharacterFactor + letterSpacing[count]);
     }
     void setFont(qreal pixels) { fontPixels[Full] = fontPixels[Neutral] = pixels; }
 };
@@ -70,10 +95,17 @@ struct Flow
 {
     Heights height;
     qreal textWidth[2] = { 0, 0 };
+    // The word (or the line, where lines do not wrap) being read.
+    qreal run[2] = { 0, 0 };
     qint64 breaks = 0;
     qreal lineHeight[2] = { 0, 0 };
     bool open = false;
 
+    void endRun()
+    {
+        height.needs(run[Full], run[Neutral]);
+        run[Full] = run[Neutral] = 0;
+    }
     void take(const Context& context)
     {
         open = true;
@@ -82,6 +114,7 @@ struct Flow
     }
     void finish(qreal width)
     {
+        endRun();
         if (!open)
             return;
         const auto lines = [this, width](Count count) {
@@ -164,7 +197,8 @@ public:
         const Context context;
         children(0, context, &flow);
         flow.finish(context.width);
-        return { flow.height.value[Full], flow.height.value[Neutral] };
+        return { flow.height.value[Full], flow.height.value[Neutral], flow.height.width[Full],
+                 flow.height.width[Neutral] };
     }
 
 private:
@@ -191,12 +225,23 @@ private:
         const QStringRef text = m_tree.source().midRef(here.first, here.count);
         qint64 characters = 0;
         bool blank = false;
+        const qreal full = context.characterWidth(Full);
+        const qreal neutral = context.characterWidth(Neutral);
+        const qreal fullWord = context.wordWidth(Full);
+        const qreal neutralWord = context.wordWidth(Neutral);
         for (const QChar c : text) {
             if (context.keepsLines && c == QLatin1Char('\n')) {
                 ++flow->breaks;
+                flow->endRun();
                 continue;
             }
             const bool space = c.isSpace();
+            if (space && !context.noWrap && !context.keepsLines)
+                flow->endRun();
+            else if (!space || !blank || context.keepsLines) {
+                flow->run[Full] += fullWord;
+                flow->run[Neutral] += neutralWord;
+            }
             if (!space || !blank || context.keepsLines)
                 ++characters;
             blank = space;
@@ -205,8 +250,8 @@ private:
         const bool blanksAlone = !context.keepsLines && characters <= 1 && blank;
         if ((characters == 0 && flow->breaks == 0) || (blanksAlone && !flow->open))
             return;
-        flow->textWidth[Full] += characters * context.characterWidth(Full);
-        flow->textWidth[Neutral] += characters * context.characterWidth(Neutral);
+        flow->textWidth[Full] += characters * full;
+        flow->textWidth[Neutral] += characters * neutral;
         flow->take(context);
     }
 
@@ -224,11 +269,14 @@ private:
         if (here.element == Element::Void) {
             if (name == QLatin1String("br")) {
                 ++flow->breaks;
+                flow->endRun();
                 flow->take(context);
             } else if (name == QLatin1String("hr")) {
                 flow->finish(context.width);
                 flow->take(context);
                 flow->finish(context.width);
+                const qreal rule = fixedWidth(here);
+                flow->height.needs(rule, 0);
             }
             return;
         }
@@ -268,7 +316,9 @@ private:
                 context.setFont(kFontPixels * stepFactor(value));
         }
         if (name == QLatin1String("pre"))
-            context.keepsLines = true;
+            context.keepsLines = context.noWrap = true;
+        if (name == QLatin1String("nobr"))
+            context.noWrap = true;
         const StyleLengths::Text own = StyleLengths::text(declarations);
         // A size the style sets scales, down to the usual one.
         if (own.fontPixels > 0) {
@@ -284,9 +334,16 @@ private:
         }
         context.linePercent[Full] = qMax(context.linePercent[Full], sheet.linePercent);
         context.linePixels[Full] = qMax(context.linePixels[Full], sheet.linePixels);
-        context.letterSpacing = qMax(context.letterSpacing, qMax(own.letterSpacing, sheet.letterSpacing));
+        // Spacing the style sets scales with the width: none of it is in the neutral estimate.
+        if (own.letterSpacing != 0) {
+            context.letterSpacing[Full] = own.letterSpacing;
+            context.letterSpacing[Neutral] = 0;
+        }
+        context.letterSpacing[Full] = qMax(context.letterSpacing[Full], sheet.letterSpacing);
         if (own.keepsLines >= 0)
             context.keepsLines = own.keepsLines == 1;
+        if (own.noWrap >= 0)
+            context.noWrap = own.noWrap == 1;
         context.keepsLines |= sheet.keepsLines;
         return context;
     }
@@ -308,22 +365,40 @@ private:
         };
         vertical(0, usual.top);
         vertical(2, usual.bottom);
-        qreal sides = 0;
+        // Its sides: those Qt gives the element of its own stay, those the markup sets scale.
+        qreal sides[2] = { 0, 0 };
         for (int side : { 1, 3 }) {
             const qreal usualMargin = side == 1 ? usual.right : usual.left;
-            sides += qMax(box.marginSet[side] ? box.margin[side] : usualMargin, sheet.margin[side])
+            sides[Full] += qMax(box.marginSet[side] ? box.margin[side] : usualMargin, sheet.margin[side])
                 + qMax(box.padding[side], sheet.padding[side]) + qMax(box.border[side], sheet.border[side]);
+            sides[Neutral] += box.marginSet[side] ? 0 : usualMargin;
         }
-        sides += (qMax(own.blockIndent, sheet.blockIndent) + own.listIndent + (list ? 1 : 0)) * kIndentPixels;
-        sides += qMax(own.textIndent, sheet.textIndent);
-        context.width -= sides;
+        sides[Full] += (qMax(own.blockIndent, sheet.blockIndent) + own.listIndent) * kIndentPixels
+            + qMax(own.textIndent, sheet.textIndent);
+        if (list) {
+            sides[Full] += kIndentPixels;
+            sides[Neutral] += kIndentPixels;
+        }
+        context.width -= sides[Full];
         if (list)
             ++context.lists;
         Flow flow;
         children(index, context, &flow);
         flow.finish(context.width);
         height.add(flow.height);
+        height.width[Full] += sides[Full];
+        height.width[Neutral] += sides[Neutral];
         return height;
+    }
+
+    // A width of so many pixels that an element's attribute sets (not a percentage).
+    qreal fixedWidth(const Node& element) const
+    {
+        const QString written = attribute(element, "width");
+        qreal value = 0;
+        if (written.isEmpty() || !StyleLengths::readNumber(written, &value) || std::isnan(value))
+            return 0;
+        return qBound<qreal>(0, value, StyleLengths::MaxWidth);
     }
 
     qreal tableLength(const Node& table, const char* name, qreal usual, qreal max) const
@@ -348,15 +423,18 @@ private:
         const qreal padding = tableLength(here, "cellpadding", 0, StyleLengths::MaxBorder);
         const qreal minimum = tableLength(here, "height", 0, StyleLengths::MaxWidth);
         const bool spacingSet = !attribute(here, "cellspacing").isEmpty();
+        // Everything the markup sets here scales, so none of it is in the neutral estimate
+        // but the spacing Qt gives a table of its own.
+        const qreal usualSpacing = spacingSet ? 0 : spacing;
         const int columns = qMax(1, m_tables.columns(index));
         const qreal sides = qMax(box.margin[1], sheet.margin[1]) + qMax(box.margin[3], sheet.margin[3]);
-        const qreal columnWidth
-            = (context.width - sides - 2 * border - (columns + 1) * spacing - columns * 2 * padding) / columns;
-        // Margins and what is around the rows; everything set here scales, so none of it is
-        // in the neutral estimate but the spacing Qt gives a table of its own.
+        const qreal across[2]
+            = { sides + 2 * border + (columns + 1) * spacing + columns * 2 * padding, (columns + 1) * usualSpacing };
+        Context inside = context;
+        inside.width = (context.width - across[Full]) / columns;
         const qreal around = qMax(box.margin[0], sheet.margin[0]) + qMax(box.margin[2], sheet.margin[2]);
         Heights height;
-        height.add(around + spacing + 2 * border, spacingSet ? 0 : spacing);
+        height.add(around + spacing + 2 * border, usualSpacing);
         Flow loose; // what stands in a table outside its cells
         for (int child = here.firstChild; child >= 0; child = node(child).next) {
             const Node& part = node(child);
@@ -368,22 +446,40 @@ private:
         }
         loose.finish(context.width);
         height.add(loose.height);
+        // The columns side by side, each as wide as its widest cell needs.
+        QVector<qreal> columnWidths[2] = { QVector<qreal>(columns, 0), QVector<qreal>(columns, 0) };
         for (int row : m_tables.rowsOf(index)) {
             Heights tallest;
+            int column = 0;
             for (int cell : m_tables.cellsOf(row)) {
                 MarkupTables::Spans spans;
                 m_tables.spans(cell, &spans);
-                tallest.atLeast(this->cell(cell, columnWidth * spans.columns, padding, context));
+                Context shared = inside;
+                shared.width *= spans.columns;
+                const Heights one = this->cell(cell, padding, shared);
+                tallest.atLeast(one);
+                for (int count : { Full, Neutral }) {
+                    qreal& widest = columnWidths[count][qMin(column, columns - 1)];
+                    widest = qMax(widest,
+                                  qMax(one.width[count], count == Full ? fixedWidth(node(cell)) : 0) / spans.columns);
+                }
+                column += spans.columns;
             }
-            height.add(tallest);
+            height.add(tallest.value[Full], tallest.value[Neutral]);
             // Each cell of a table with a border has one as wide, above and below.
-            height.add(spacing + 2 * border, spacingSet ? 0 : spacing);
+            height.add(spacing + 2 * border + kRowOverhead, usualSpacing + kRowOverhead);
         }
         height.value[Full] = qMax(height.value[Full], minimum);
+        qreal needed[2] = { across[Full], across[Neutral] };
+        for (int count : { Full, Neutral }) {
+            for (qreal width : qAsConst(columnWidths[count]))
+                needed[count] += width;
+        }
+        height.needs(qMax(needed[Full], fixedWidth(here)), needed[Neutral]);
         return height;
     }
 
-    Heights cell(int index, qreal width, qreal padding, Context context)
+    Heights cell(int index, qreal padding, Context context)
     {
         const Node& here = node(index);
         const QString name = m_tree.name(here);
@@ -395,12 +491,15 @@ private:
         for (int side : { 0, 2 })
             height.add(
                 padding + qMax(box.padding[side], sheet.padding[side]) + qMax(box.border[side], sheet.border[side]), 0);
-        context.width
-            = width - 2 * padding - qMax(box.padding[1], sheet.padding[1]) - qMax(box.padding[3], sheet.padding[3]);
+        const qreal sides = 2 * padding + qMax(box.padding[1], sheet.padding[1])
+            + qMax(box.padding[3], sheet.padding[3]) + qMax(box.border[1], sheet.border[1])
+            + qMax(box.border[3], sheet.border[3]);
+        context.width -= sides;
         Flow flow;
         children(index, context, &flow);
         flow.finish(context.width);
         height.add(flow.height);
+        height.width[Full] += sides;
         return height;
     }
 
@@ -418,11 +517,31 @@ MarkupExtent::Estimate MarkupExtent::estimate(const MarkupTree& tree, const Mark
     return Estimator(tree, tables, styles, plainBlock).run();
 }
 
-qreal MarkupExtent::scale(const Estimate& estimate)
+qreal MarkupExtent::allowedHeight(int markupLength)
 {
-    if (estimate.full <= MaxExtent)
-        return 1;
-    if (estimate.neutral >= MaxExtent)
-        return -1;
-    return (MaxExtent - estimate.neutral) / (estimate.full - estimate.neutral);
+    return qBound(MinExtent, HeightPerCharacter * markupLength, MaxExtent);
+}
+
+qreal MarkupExtent::allowedWidth(int markupLength)
+{
+    return qBound(MinWidth, WidthPerCharacter * markupLength, MaxWidth);
+}
+
+MarkupExtent::Scales MarkupExtent::scales(const Estimate& estimate, int markupLength, const Limits& limits)
+{
+    // The scale that brings the full estimate down to the bound, the neutral one staying.
+    const auto scale = [](qreal full, qreal neutral, qreal bound) {
+        if (full <= bound)
+            return qreal(1);
+        if (neutral >= bound)
+            return qreal(0);
+        return (bound - neutral) / (full - neutral);
+    };
+    const qreal height = limits.height > 0 ? limits.height : allowedHeight(markupLength);
+    const qreal width = limits.width > 0 ? limits.width : allowedWidth(markupLength);
+    Scales scales;
+    scales.fits = estimate.neutral < height;
+    scales.height = scale(estimate.full, estimate.neutral, height);
+    scales.width = scale(estimate.fullWidth, estimate.neutralWidth, width);
+    return scales;
 }

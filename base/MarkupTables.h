@@ -11,11 +11,12 @@ class MarkupTree;
 // places of its grid, each place of the grid costing as much as CellWork characters) weighs
 // twice as much for each table around it. The work of the whole is kept within
 // WorkPerCharacter for each character of the markup (at least MinWork):
-// - tables nest as deep as the text inside them allows: text nested deeper than that depth
-//   weighs as if at that depth, its tables written as their cells' paragraphs;
-// - then, in the document's order, each table is kept while the places of its grid fit what
-//   is left; a table past that is written as its cells' paragraphs (its rows and cells become
-//   plain blocks), and the tables inside it weigh less.
+// - tables nest as deep as the work of all of them together allows, their text and their
+//   grids: a table nested deeper is written as its cells' paragraphs (its rows and cells
+//   become plain blocks), its text weighing as if at that depth;
+// - then, in the document's order, each table is kept while its grid and what it does to
+//   the weight of its text fit what is left; a table past that is written as its cells'
+//   paragraphs, and the tables inside it weigh less.
 // A kept table's cells span at most MaxSpan columns and rows, no further down than the
 // table's last row, and no further right than the last column at which a cell of the table
 // starts.

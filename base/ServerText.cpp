@@ -33,9 +33,9 @@ QString ServerText::escaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
-QString ServerText::selfContainedMarkup(const QString& markup)
+QString ServerText::selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size)
 {
-    const BoundedMarkup::Contained contained = BoundedMarkup::contain(markup);
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(markup, size);
     return contained.markup ? contained.text : forAutoText(contained.text);
 }
 
@@ -76,9 +76,10 @@ void ServerText::containLabel(QLabel* label)
 
 void ServerText::containTips(QWidget* widget)
 {
-    // Tool tips and "What's This" texts are shown with automatic detection.
+    // Tool tips and "What's This" texts are shown with automatic detection, each in a window
+    // as large as what it shows.
     if (Qt::mightBeRichText(widget->toolTip()))
-        widget->setToolTip(selfContainedMarkup(widget->toolTip()));
+        widget->setToolTip(selfContainedMarkup(widget->toolTip(), BoundedMarkup::ToolTip));
     if (Qt::mightBeRichText(widget->whatsThis()))
-        widget->setWhatsThis(selfContainedMarkup(widget->whatsThis()));
+        widget->setWhatsThis(selfContainedMarkup(widget->whatsThis(), BoundedMarkup::ToolTip));
 }

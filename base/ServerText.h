@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/BoundedMarkup.h"
+
 #include <QString>
 
 class QLabel;
@@ -31,8 +33,9 @@ public:
     // (images, background images, style sheets, link targets) and what it builds bounded
     // (BoundedMarkup), so that a label or tip reading it with its stock document loads
     // nothing and lays out what its length allows. Markup past the largest bound shows as
-    // its text without its tags.
-    static QString selfContainedMarkup(const QString& markup);
+    // its text without its tags. A widget that sizes itself to the markup (a tool tip) gives
+    // the size it may take.
+    static QString selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size = {});
 
     // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a
     // widget tree that was just built from a form description, before any of it is shown.

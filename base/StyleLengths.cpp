@@ -408,6 +408,11 @@ StyleLengths::Text StyleLengths::text(const QVector<MarkupStyle::Declaration>& d
                 text.keepsLines = 1;
             else if (mode == QLatin1String("normal") || mode == QLatin1String("nowrap"))
                 text.keepsLines = 0;
+            if (mode == QLatin1String("pre") || mode == QLatin1String("nowrap"))
+                text.noWrap = 1;
+            else if (mode == QLatin1String("normal") || mode == QLatin1String("pre-wrap")
+                     || mode == QLatin1String("pre-line"))
+                text.noWrap = 0;
         } else if (property == QLatin1String("float") && first.kind == Kind::Identifier) {
             text.floats = first.text.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0
                 || first.text.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;

@@ -95,8 +95,10 @@ public:
         qreal textIndent = 0;
         int blockIndent = 0;
         int listIndent = 0;
-        // Whether blanks and line breaks are kept: -1 when not set here.
+        // Whether blanks and line breaks are kept, and whether lines do not wrap: -1 when not
+        // set here.
         int keepsLines = -1;
+        int noWrap = -1;
         bool floats = false;
     };
     static Text text(const QVector<MarkupStyle::Declaration>& declarations);

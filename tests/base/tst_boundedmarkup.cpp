@@ -409,7 +409,7 @@ void TestBoundedMarkup::lengthsAddUpWithinTheExtent()
     SafeTextDocument document;
     QVERIFY(document.setMarkup(markup));
     const QSizeF size = laidOut(&document);
-    QVERIFY2(size.height() <= MarkupExtent::MaxExtent, qPrintable(QString::number(size.height())));
+    QVERIFY2(size.height() <= MarkupExtent::allowedHeight(markup.size()), qPrintable(QString::number(size.height())));
 }
 
 VU_TEST_MAIN(TestBoundedMarkup)

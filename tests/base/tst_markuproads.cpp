@@ -1,3 +1,4 @@
+#include "base/BoundedMarkup.h"
 #include "base/MarkupExtent.h"
 #include "base/MarkupStyles.h"
 #include "base/ServerText.h"
@@ -262,6 +263,8 @@ private slots:
     void hostileStructuresCostWhatTheirLengthAllows_data();
     void hostileStructuresCostWhatTheirLengthAllows();
     void textBoxOpensAtItsStartLaidOutAsStock();
+    void toolTipsShowWhatAScreenHolds_data();
+    void toolTipsShowWhatAScreenHolds();
 };
 
 void TestMarkupRoads::ordinaryMarkupShowsAsStockQtShowsIt_data()
@@ -412,7 +415,9 @@ void TestMarkupRoads::documentsKeepTheirWordsAndNumbers_data()
                 << road << QString::fromUtf8(example.second);
         QTest::newRow(qPrintable(road + QStringLiteral(", a generated manual's page")))
             << road << generatedManualPage();
-        QTest::newRow(qPrintable(road + QStringLiteral(", a list of 2000 items"))) << road << longList;
+        // (A tool tip shows what about a screen holds: see toolTipsShowWhatAScreenHolds.)
+        if (road != QLatin1String("form tool tip"))
+            QTest::newRow(qPrintable(road + QStringLiteral(", a list of 2000 items"))) << road << longList;
     }
 }
 
@@ -504,7 +509,7 @@ void TestMarkupRoads::hostileLengthsStayFarWithinTheLayout()
     const Shown benign = throughRoad(road, benignOfLength(markup.size()));
     qInfo("%s: %.0f px tall, ordinary markup of its length %.0f px", qPrintable(road), hostile.height, benign.height);
     QVERIFY(hostile.height > 0);
-    QVERIFY2(hostile.height <= MarkupExtent::MaxExtent, qPrintable(QString::number(hostile.height)));
+    QVERIFY2(hostile.height <= MarkupExtent::allowedHeight(markup.size()), qPrintable(QString::number(hostile.height)));
 }
 
 void TestMarkupRoads::hostileStructuresCostWhatTheirLengthAllows_data()
@@ -588,6 +593,55 @@ void TestMarkupRoads::textBoxOpensAtItsStartLaidOutAsStock()
     QVERIFY2(shown.laidOut <= stocked.laidOut,
              qPrintable(QStringLiteral("%1 blocks laid out, stock %2").arg(shown.laidOut).arg(stocked.laidOut)));
     QVERIFY(stocked.laidOut < box->document()->blockCount());
+}
+
+void TestMarkupRoads::toolTipsShowWhatAScreenHolds_data()
+{
+    // A tool tip's window is as large as what it shows: what it shows is kept within about a
+    // screen (BoundedMarkup::ToolTip), its lengths scaled, and markup that does not fit even
+    // without them shows as its words.
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<bool>("staysMarkup");
+    QString items = QStringLiteral("<ol>");
+    for (int item = 1; item <= 2000; ++item)
+        items += QStringLiteral("<li>entry %1</li>").arg(item);
+    QTest::newRow("cells far apart") << QStringLiteral("<table>")
+            + (QStringLiteral("<tr>") + QStringLiteral("<td style=\"padding:10000px\">a</td>").repeated(8)
+               + QStringLiteral("</tr>"))
+                  .repeated(20)
+            + QStringLiteral("</table>")
+                                     << true;
+    QTest::newRow("lines of ten thousand pixels")
+        << QStringLiteral("<p style=\"line-height:10000px; letter-spacing:1000px\">")
+            + QStringLiteral("ab<br>").repeated(200) + QStringLiteral("</p>")
+        << true;
+    QTest::newRow("a list of 2000 items") << items + QStringLiteral("</ol>") << false;
+}
+
+void TestMarkupRoads::toolTipsShowWhatAScreenHolds()
+{
+    QFETCH(QString, markup);
+    QFETCH(bool, staysMarkup);
+    vutest::CpuWatchdog watchdog("showing a tool tip", 60000);
+    QWidget root;
+    root.setToolTip(markup);
+    ServerText::containMarkup(&root);
+    root.show();
+    QWidget* tip = shownTip(&root, root.toolTip());
+    QVERIFY(tip);
+    const QSize size = tip->size();
+    QToolTip::hideText();
+    Reader shown;
+    shown.setHtml(root.toolTip());
+    if (staysMarkup) {
+        QVERIFY2(size.height() <= BoundedMarkup::ToolTip.height + 100
+                     && size.width() <= BoundedMarkup::ToolTip.width + 100,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    } else {
+        // Its words, every one, without the list they were in.
+        QCOMPARE(shown.toPlainText().count(QStringLiteral("entry")), 2000);
+        QVERIFY(!shown.begin().textList());
+    }
 }
 
 VU_TEST_MAIN(TestMarkupRoads)
