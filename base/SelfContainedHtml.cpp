@@ -1,6 +1,7 @@
 #include "base/SelfContainedHtml.h"
 
 #include "base/BoundedMarkup.h"
+#include "base/LayoutRuns.h"
 
 #include <QBrush>
 #include <QColor>
@@ -431,7 +432,7 @@ private:
             + QLatin1Char('>');
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QString text = escapedText(fragment.text());
+            const QString text = LayoutRuns::fragmentMarkup(fragment, escapedText(fragment.text()));
             if (text.isEmpty())
                 continue;
             const QString step = fontStep(fragment.charFormat());

@@ -1,5 +1,7 @@
 #include "base/ServerText.h"
 
+#include "base/DocumentRuns.h"
+#include "base/LayoutRuns.h"
 #include "base/SafeTextDocument.h"
 #include "base/SelfContainedHtml.h"
 
@@ -9,7 +11,7 @@
 void ServerText::setPlain(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(LayoutRuns::plainText(text));
 }
 
 QLabel* ServerText::newPlainLabel(const QString& text, QWidget* parent)
@@ -22,10 +24,8 @@ QLabel* ServerText::newPlainLabel(const QString& text, QWidget* parent)
 QString ServerText::forAutoText(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
-        return text;
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return QLatin1String("<p style=\"white-space:pre-wrap\">") + lines.toHtmlEscaped() + QLatin1String("</p>");
+        return LayoutRuns::plainText(text);
+    return LayoutRuns::literalMarkup(text);
 }
 
 QString ServerText::escaped(const QString& text)
@@ -38,6 +38,8 @@ QString ServerText::selfContainedMarkup(const QString& markup)
     SafeTextDocument document;
     if (!document.setMarkup(markup))
         return forAutoText(markup);
+    // Labels and tips do not break inside a word.
+    DocumentRuns::addTo(&document, LayoutRuns::Words::Kept);
     return SelfContainedHtml::write(document);
 }
 
@@ -58,12 +60,15 @@ void ServerText::containLabel(QLabel* label)
     // As a number: a form description may give one that names no format.
     switch (int(label->textFormat())) {
     case Qt::PlainText:
+        setPlain(label, text);
         return;
     case Qt::RichText:
         break;
     case Qt::AutoText:
-        if (!Qt::mightBeRichText(text))
+        if (!Qt::mightBeRichText(text)) {
+            setPlain(label, text);
             return;
+        }
         break;
     default:
         // Markdown, or a format not known here: its markup would be read by the label's
@@ -72,7 +77,7 @@ void ServerText::containLabel(QLabel* label)
         return;
     }
     if (text.size() > SafeTextDocument::MaxMarkupLength) {
-        label->setTextFormat(Qt::PlainText);
+        setPlain(label, text);
         return;
     }
     label->setTextFormat(Qt::RichText);
@@ -82,8 +87,13 @@ void ServerText::containLabel(QLabel* label)
 void ServerText::containTips(QWidget* widget)
 {
     // Tool tips and "What's This" texts are shown with automatic detection.
-    if (Qt::mightBeRichText(widget->toolTip()))
-        widget->setToolTip(selfContainedMarkup(widget->toolTip()));
-    if (Qt::mightBeRichText(widget->whatsThis()))
-        widget->setWhatsThis(selfContainedMarkup(widget->whatsThis()));
+    const QString tip = widget->toolTip();
+    const QString shownTip = Qt::mightBeRichText(tip) ? selfContainedMarkup(tip) : forAutoText(tip);
+    if (shownTip != tip)
+        widget->setToolTip(shownTip);
+    const QString whatsThis = widget->whatsThis();
+    const QString shownWhatsThis
+        = Qt::mightBeRichText(whatsThis) ? selfContainedMarkup(whatsThis) : forAutoText(whatsThis);
+    if (shownWhatsThis != whatsThis)
+        widget->setWhatsThis(shownWhatsThis);
 }

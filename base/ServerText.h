@@ -10,7 +10,8 @@ class QWidget;
 // name, message or title shows exactly as it came and never loads a file, an address or an
 // image. Every place that shows server text goes through here, including texts that the
 // client composes around the server's words ("Could not access file '%1'"); the client's
-// own texts keep their formatting.
+// own texts keep their formatting. A text whose layout would cost far more than its length
+// gets what bounds it (LayoutRuns).
 class ServerText
 {
 public:
@@ -30,14 +31,15 @@ public:
     // description): the same formatting, with everything that points outside taken out
     // (images, background images, style sheets, link targets). The result is written
     // afresh (SelfContainedHtml), so that a label or tip parsing it with its stock
-    // document loads nothing either. Markup past SafeTextDocument::MaxMarkupLength is
-    // shown as plain text.
+    // document loads nothing either; what its layout needs is added (DocumentRuns). Markup
+    // past SafeTextDocument::MaxMarkupLength is shown as plain text.
     static QString selfContainedMarkup(const QString& markup);
 
     // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a
     // widget tree that was just built from a form description, before any of it is shown.
     // Only plain text and markup (rich or detected) are formats of server text: a label in
     // any other format (Markdown, whose images the label would read) shows plain text.
+    // Plain texts are shown as setPlain and forAutoText show them.
     static void containMarkup(QWidget* root);
 
 private:

@@ -1,6 +1,8 @@
 #include "base/ContainedTextEdit.h"
 #include "base/LayoutRuns.h"
+#include "base/ServerText.h"
 #include "classic/OverlayBlobEdit.h"
+#include "classic/OverlayIdSec.h"
 #include "classic/VuUiLoader.h"
 #include "files/FileViewer.h"
 
@@ -14,11 +16,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -92,6 +97,16 @@ void layOutWhole(QTextEdit* edit)
     edit->grab();
 }
 
+void showTip(QWidget* widget, const QString& tip)
+{
+    QToolTip::showText(widget->mapToGlobal(QPoint(1, 1)), tip, widget);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible())
+            top->grab();
+    }
+    QToolTip::hideText();
+}
+
 // Shows a run the way a road of the client shows the server's text, laid out whole and
 // painted.
 void throughRoad(const QString& road, const Run& run)
@@ -122,6 +137,33 @@ void throughRoad(const QString& road, const Run& run)
         page.resize(900, 700);
         auto* editor = new OverlayBlobEdit(run.text, false, QPoint(), &page);
         editor->resize(page.size());
+        page.grab();
+    } else if (road == QLatin1String("form label") || road == QLatin1String("form label, plain text")) {
+        // As on a form's page: in a layout, which asks the label its height for its width.
+        QWidget root;
+        const bool plain = road.endsWith(QLatin1String("plain text"));
+        auto* label = new QLabel(plain ? run.text : QLatin1String("<p>") + run.markup + QLatin1String("</p>"));
+        label->setTextFormat(plain ? Qt::PlainText : Qt::AutoText);
+        label->setWordWrap(true);
+        (new QVBoxLayout(&root))->addWidget(label);
+        root.setFixedSize(kShownSize);
+        ServerText::containMarkup(&root);
+        root.grab();
+    } else if (road == QLatin1String("form tool tip")) {
+        QWidget root;
+        root.setToolTip(QLatin1String("<p>") + run.markup + QLatin1String("</p>"));
+        ServerText::containMarkup(&root);
+        root.show();
+        showTip(&root, root.toolTip());
+    } else if (road == QLatin1String("identity name")) {
+        Pb::IdSec message;
+        auto* person = message.add_permitted_person();
+        person->set_name(run.markup.toLatin1().toStdString());
+        person->add_category()->set_name("Grades");
+        QWidget page;
+        page.resize(900, 700);
+        auto* overlay = new OverlayIdSec(message, &page);
+        overlay->resize(page.size());
         page.grab();
     }
 }
@@ -274,7 +316,8 @@ void TestLayoutRuns::longRunsCostWhatOrdinaryTextCosts_data()
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), word)))
             << QString(QLatin1String(road)) << word << 100000;
     for (const char* kind : { "combining marks", "empty embeddings" }) {
-        for (const char* road : { "text viewer, markup", "text box" })
+        for (const char* road : { "text viewer, markup", "text box", "form label", "form label, plain text",
+                                  "form tool tip", "identity name" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
                 << QString(QLatin1String(road)) << QString(QLatin1String(kind)) << 30000;
     }
