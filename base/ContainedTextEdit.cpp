@@ -4,6 +4,7 @@
 #include "base/SafeTextDocument.h"
 
 #include <QMimeData>
+#include <QTextCursor>
 
 ContainedTextEdit::ContainedTextEdit(QWidget* parent)
     : QTextEdit(parent)
@@ -13,17 +14,21 @@ ContainedTextEdit::ContainedTextEdit(QWidget* parent)
 
 void ContainedTextEdit::setMarkup(const QString& markup)
 {
+    // The cursor stays at the start, as QTextEdit's own setters leave it: the markup is read
+    // in where it stands, which would move it to the end (and the view, which would then lay
+    // the whole text out at once, with it).
+    QTextCursor start(m_document);
+    start.setKeepPositionOnInsert(true);
+    setTextCursor(start);
     DocumentRuns::fill(m_document, LayoutRuns::markupMayNeed(markup), [&] { m_document->setMarkup(markup); });
-    // As QTextEdit's own setters leave it: the text is inserted at the cursor, which the
-    // insertion moves to the end.
-    moveCursor(QTextCursor::Start);
+    setTextCursor(QTextCursor(m_document));
 }
 
 void ContainedTextEdit::setPlainText(const QString& text)
 {
-    const bool needs = !LayoutRuns::plan(text, LayoutRuns::Words::Broken).isEmpty();
-    DocumentRuns::fill(m_document, needs, [&] { m_document->setPlainText(text); });
-    moveCursor(QTextCursor::Start);
+    // QTextEdit's own setter leaves the cursor at the start by itself.
+    DocumentRuns::fill(m_document, !LayoutRuns::plan(text, LayoutRuns::Words::Broken).isEmpty(),
+                       [&] { QTextEdit::setPlainText(text); });
 }
 
 QString ContainedTextEdit::toPlainText() const

@@ -12,13 +12,10 @@ ServerPlainTextEdit::ServerPlainTextEdit(QWidget* parent)
 
 void ServerPlainTextEdit::setPlainText(const QString& text)
 {
-    QTextDocument* shown = document();
-    const bool needs = !LayoutRuns::plan(text, LayoutRuns::Words::Broken).isEmpty();
-    DocumentRuns::fill(shown, needs, [&] { shown->setPlainText(text); });
-    shown->setModified(false);
-    // As QPlainTextEdit's own setter leaves it: the text is inserted at the cursor, which
-    // the insertion moves to the end.
-    moveCursor(QTextCursor::Start);
+    DocumentRuns::fill(document(), !LayoutRuns::plan(text, LayoutRuns::Words::Broken).isEmpty(),
+                       [&] { QPlainTextEdit::setPlainText(text); });
+    // What was added is no change of the user's.
+    document()->setModified(false);
 }
 
 QString ServerPlainTextEdit::toPlainText() const
