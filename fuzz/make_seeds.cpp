@@ -383,6 +383,13 @@ bool writeAll()
                 label(1, ("<style>" + QByteArray("b b b {color:red}").repeated(100) + "</style>"
                           + QByteArray("<b>").repeated(31) + QByteArray("<b>x</b>").repeated(200))
                              .constData()));
+    // Runs that cost the layout the square of their length: a word wider than many lines (a
+    // text box breaks it anywhere), marks on one letter and embeddings with nothing in them.
+    ok &= write("fuzz_servertext", "word-of-200-kb", label(0, QByteArray("abcdefghij").repeated(20000).constData()));
+    ok &= write("fuzz_servertext", "marks-on-one-letter",
+                label(1, ("<p>a" + QByteArray("&#769;").repeated(20000) + "</p>").constData()));
+    ok &= write("fuzz_servertext", "empty-embeddings",
+                label(1, ("<p>" + QByteArray("&#8238;&#8236;").repeated(20000) + "</p>").constData()));
 
     for (const char* fuzzer :
          { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {
