@@ -1,5 +1,6 @@
 #include "base/ContainedTextEdit.h"
 #include "base/LayoutRuns.h"
+#include "base/MessageBoxTexts.h"
 #include "base/ServerText.h"
 #include "classic/OverlayBlobEdit.h"
 #include "classic/OverlayIdSec.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -131,6 +133,17 @@ void throughRoad(const QString& road, const Run& run)
         auto* box = qobject_cast<QTextEdit*>(loader.createWidget(QStringLiteral("QTextEdit"), &root));
         box->setProperty("plainText", run.text);
         layOutWhole(box);
+    } else if (road == QLatin1String("message box details")) {
+        // The server's words in a box, the whole text in its details, shown.
+        QMessageBox box;
+        MessageBoxTexts::set(&box, run.text);
+        box.show();
+        for (QAbstractButton* button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole)
+                button->click();
+        }
+        box.findChild<QTextEdit*>()->document()->documentLayout()->documentSize();
+        box.grab();
     } else if (road == QLatin1String("text blob")) {
         // A classic page's text blob, open for editing.
         QWidget page;
@@ -312,7 +325,8 @@ void TestLayoutRuns::longRunsCostWhatOrdinaryTextCosts_data()
     // about 60 times ordinary text, 30,000 of marks or embeddings cost every road 15 to 40
     // times.
     const QString word = QStringLiteral("one word");
-    for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob" })
+    for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob",
+                              "message box details" })
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), word)))
             << QString(QLatin1String(road)) << word << 100000;
     for (const char* kind : { "combining marks", "empty embeddings" }) {
