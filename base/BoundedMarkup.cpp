@@ -1,6 +1,7 @@
 #include "base/BoundedMarkup.h"
 
 #include "base/BoundedStyle.h"
+#include "base/LayoutRuns.h"
 #include "base/MarkupExtent.h"
 #include "base/MarkupPlainText.h"
 #include "base/MarkupStyles.h"
@@ -137,8 +138,9 @@ QString boundedLength(const QString& value, const LengthAttribute& length, const
 class Writer
 {
 public:
-    Writer(const MarkupTree& tree, const MarkupExtent::Limits& limits)
+    Writer(const MarkupTree& tree, const MarkupExtent::Limits& limits, BoundedMarkup::Runs runs)
         : m_tree(tree)
+        , m_runs(runs)
         , m_plainBlock(tree.size(), false)
         , m_tables(tree, &m_plainBlock)
         , m_styles(tree)
@@ -233,11 +235,25 @@ private:
             writeNode(child);
     }
 
-    // Text as it was written: every text of the markup is written here.
-    void writeText(const QStringRef& text)
+    // Text as it was written: every text of the markup is written here. For a label or a
+    // tip, runs that need it get what their layout needs around the text as written.
+    void writeText(const Node& here)
     {
-        m_out += text;
+        const QStringRef text = m_tree.source().midRef(here.first, here.count);
         m_afterLineBreak = text.endsWith(QLatin1Char('\n'));
+        if (m_runs == BoundedMarkup::Runs::InMarkup && !here.hidden && LayoutRuns::markupMayNeed(text.toString())) {
+            QVector<int> rawStarts;
+            const QString resolved = m_tree.resolvedText(here, &rawStarts);
+            rawStarts.append(here.first + here.count);
+            const QString marked = LayoutRuns::markedMarkup(resolved, [&](int from, int to) {
+                return m_tree.source().mid(rawStarts.at(from), rawStarts.at(to) - rawStarts.at(from));
+            });
+            if (!marked.isEmpty()) {
+                m_out += marked;
+                return;
+            }
+        }
+        m_out += text;
     }
 
     void writeNode(int index)
@@ -245,7 +261,7 @@ private:
         const Node& here = node(index);
         switch (here.kind) {
         case Kind::Text:
-            writeText(m_tree.source().midRef(here.first, here.count));
+            writeText(here);
             return;
         case Kind::Declaration:
             // Qt's reader skips the blanks after one, so it stays where it was.
@@ -412,6 +428,7 @@ private:
     }
 
     const MarkupTree& m_tree;
+    BoundedMarkup::Runs m_runs;
     QVector<bool> m_plainBlock;
     MarkupTables m_tables;
     MarkupStyles m_styles;
@@ -423,12 +440,12 @@ private:
 
 } // namespace
 
-BoundedMarkup::Contained BoundedMarkup::contain(const QString& markup, const Size& size)
+BoundedMarkup::Contained BoundedMarkup::contain(const QString& markup, const Size& size, Runs runs)
 {
     if (markup.size() > MaxMarkupLength)
         return { MarkupPlainText::of(markup), false };
     const MarkupTree tree(markup, MaxElementDepth);
-    Writer writer(tree, MarkupExtent::Limits { size.height, size.width });
+    Writer writer(tree, MarkupExtent::Limits { size.height, size.width }, runs);
     if (!writer.fits())
         return { MarkupPlainText::of(markup), false };
     return { writer.write(), true };

@@ -16,6 +16,7 @@
 // - the lengths that make the document taller or wider scaled down, where the whole would be
 //   too tall to lay out, or wider than its length allows (MarkupExtent), or than a tool tip's
 //   window may be;
+// - for a label or a tip, what the layout of long runs of marks and embeddings needs;
 // - nothing that names what lies outside the markup: no picture, no linked or imported style
 //   sheet, no background picture, no link target (a link keeps its look, and points at the
 //   document itself); a title (shown as a tool tip) shows its text as it is.
@@ -51,5 +52,14 @@ public:
         bool markup = true;
     };
 
-    static Contained contain(const QString& markup, const Size& size = Size());
+    // Where the text's runs that cost the layout far more than their length are bounded: by
+    // the text box that shows the markup (DocumentRuns), or in the markup written here, for a
+    // label or a tip that reads it with a document of its own (LayoutRuns::markedMarkup).
+    enum class Runs
+    {
+        InTextBox,
+        InMarkup
+    };
+
+    static Contained contain(const QString& markup, const Size& size = Size(), Runs runs = Runs::InTextBox);
 };

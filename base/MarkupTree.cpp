@@ -483,19 +483,24 @@ QString MarkupTree::referenceAt(const QString& source, int* pos)
     return QStringLiteral("&");
 }
 
-QString MarkupTree::resolvedText(const Node& node) const
+QString MarkupTree::resolvedText(const Node& node, QVector<int>* rawStarts) const
 {
     QString text;
     text.reserve(node.count);
     int pos = node.first;
     const int end = node.first + node.count;
     while (pos < end) {
+        const int start = pos;
         const QChar c = m_source.at(pos++);
         if (c == QLatin1Char('&')) {
             // A text ends before the next '<', so a reference read here stays inside it.
             text += referenceAt(m_source, &pos);
         } else {
             text += c;
+        }
+        if (rawStarts) {
+            while (rawStarts->size() < text.size())
+                rawStarts->append(start);
         }
     }
     return text;

@@ -1,6 +1,7 @@
 #include "base/ServerText.h"
 
 #include "base/BoundedMarkup.h"
+#include "base/LayoutRuns.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -9,7 +10,7 @@
 void ServerText::setPlain(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(LayoutRuns::plainText(text));
 }
 
 QLabel* ServerText::newPlainLabel(const QString& text, QWidget* parent)
@@ -22,10 +23,8 @@ QLabel* ServerText::newPlainLabel(const QString& text, QWidget* parent)
 QString ServerText::forAutoText(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
-        return text;
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return QLatin1String("<p style=\"white-space:pre-wrap\">") + lines.toHtmlEscaped() + QLatin1String("</p>");
+        return LayoutRuns::plainText(text);
+    return LayoutRuns::literalMarkup(text);
 }
 
 QString ServerText::escaped(const QString& text)
@@ -35,7 +34,7 @@ QString ServerText::escaped(const QString& text)
 
 QString ServerText::selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size)
 {
-    const BoundedMarkup::Contained contained = BoundedMarkup::contain(markup, size);
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(markup, size, BoundedMarkup::Runs::InMarkup);
     return contained.markup ? contained.text : forAutoText(contained.text);
 }
 
@@ -56,12 +55,15 @@ void ServerText::containLabel(QLabel* label)
     // As a number: a form description may give one that names no format.
     switch (int(label->textFormat())) {
     case Qt::PlainText:
+        setPlain(label, text);
         return;
     case Qt::RichText:
         break;
     case Qt::AutoText:
-        if (!Qt::mightBeRichText(text))
+        if (!Qt::mightBeRichText(text)) {
+            setPlain(label, text);
             return;
+        }
         break;
     default:
         // Markdown, or a format not known here: its markup would be read by the label's
@@ -69,8 +71,12 @@ void ServerText::containLabel(QLabel* label)
         label->setTextFormat(Qt::PlainText);
         return;
     }
-    const BoundedMarkup::Contained contained = BoundedMarkup::contain(text);
-    label->setTextFormat(contained.markup ? Qt::RichText : Qt::PlainText);
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(text, {}, BoundedMarkup::Runs::InMarkup);
+    if (!contained.markup) {
+        setPlain(label, contained.text);
+        return;
+    }
+    label->setTextFormat(Qt::RichText);
     label->setText(contained.text);
 }
 
@@ -78,8 +84,15 @@ void ServerText::containTips(QWidget* widget)
 {
     // Tool tips and "What's This" texts are shown with automatic detection, each in a window
     // as large as what it shows.
-    if (Qt::mightBeRichText(widget->toolTip()))
-        widget->setToolTip(selfContainedMarkup(widget->toolTip(), BoundedMarkup::ToolTip));
-    if (Qt::mightBeRichText(widget->whatsThis()))
-        widget->setWhatsThis(selfContainedMarkup(widget->whatsThis(), BoundedMarkup::ToolTip));
+    const QString tip = widget->toolTip();
+    const QString shownTip
+        = Qt::mightBeRichText(tip) ? selfContainedMarkup(tip, BoundedMarkup::ToolTip) : forAutoText(tip);
+    if (shownTip != tip)
+        widget->setToolTip(shownTip);
+    const QString whatsThis = widget->whatsThis();
+    const QString shownWhatsThis = Qt::mightBeRichText(whatsThis)
+        ? selfContainedMarkup(whatsThis, BoundedMarkup::ToolTip)
+        : forAutoText(whatsThis);
+    if (shownWhatsThis != whatsThis)
+        widget->setWhatsThis(shownWhatsThis);
 }

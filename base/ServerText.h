@@ -12,7 +12,8 @@ class QWidget;
 // name, message or title shows exactly as it came and never loads a file, an address or an
 // image. Every place that shows server text goes through here, including texts that the
 // client composes around the server's words ("Could not access file '%1'"); the client's
-// own texts keep their formatting.
+// own texts keep their formatting. A text whose layout would cost far more than its length
+// gets what bounds it (LayoutRuns).
 class ServerText
 {
 public:
@@ -32,7 +33,8 @@ public:
     // description): the same formatting, with everything that points outside taken out
     // (images, background images, style sheets, link targets) and what it builds bounded
     // (BoundedMarkup), so that a label or tip reading it with its stock document loads
-    // nothing and lays out what its length allows. Markup past the largest bound shows as
+    // nothing and lays out what its length allows;
+    // what the layout of its long runs needs is written into it (LayoutRuns). Markup past the largest bound shows as
     // its text without its tags. A widget that sizes itself to the markup (a tool tip) gives
     // the size it may take.
     static QString selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size = {});
@@ -41,6 +43,7 @@ public:
     // widget tree that was just built from a form description, before any of it is shown.
     // Only plain text and markup (rich or detected) are formats of server text: a label in
     // any other format (Markdown, whose images the label would read) shows plain text.
+    // Plain texts are shown as setPlain and forAutoText show them.
     static void containMarkup(QWidget* root);
 
 private:

@@ -16,6 +16,8 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::FileViewer)
 {
+    // The text box makes its document (one that loads nothing from outside) before the
+    // font is set: a document takes the control's font when the font changes.
     ui->setupUi(this);
 
     QSettings settings;

@@ -399,6 +399,13 @@ bool writeAll()
     ok &= write(
         "fuzz_servertext", "length-line-height-summed",
         label(1, ("<p style=\"line-height:10000px\">" + QByteArray("a<br>").repeated(1700) + "</p>").constData()));
+    // Runs that cost the layout the square of their length: a word wider than many lines (a
+    // text box breaks it anywhere), marks on one letter and embeddings with nothing in them.
+    ok &= write("fuzz_servertext", "word-of-200-kb", label(0, QByteArray("abcdefghij").repeated(20000).constData()));
+    ok &= write("fuzz_servertext", "marks-on-one-letter",
+                label(1, ("<p>a" + QByteArray("&#769;").repeated(20000) + "</p>").constData()));
+    ok &= write("fuzz_servertext", "empty-embeddings",
+                label(1, ("<p>" + QByteArray("&#8238;&#8236;").repeated(20000) + "</p>").constData()));
 
     for (const char* fuzzer :
          { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {
