@@ -9,9 +9,7 @@
 
 #include "files/ViewerFixtures.h"
 #include "support/CpuWatchdog.h"
-#include "support/HostileMarkup.h"
 #include "support/TestMain.h"
-#include "support/ThreadCpuTimer.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -23,13 +21,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
-
-#include <functional>
-#include <limits>
 
 namespace {
 
@@ -99,16 +97,100 @@ void layOutWhole(QTextEdit* edit)
     edit->grab();
 }
 
-// Shows a run the way a road of the client shows the server's text, laid out whole and
-// painted.
-void throughRoad(const QString& road, const Run& run)
+// The longest runs that a layout takes as one, in what a road shows: marks in a row shaped
+// together (in one format), directional embeddings with nothing in their levels, and (where
+// lines break inside a word) text between two places where a line may break. Each costs the
+// layout the square of its length; counted from the text shown, which load does not move.
+struct LongestRuns
 {
+    int marks = 0;
+    int embeddings = 0;
+    int word = 0;
+    int characters = 0;
+
+    int longest() const { return qMax(marks, qMax(embeddings, word)); }
+
+    // A text, its formats starting at formatStarts.
+    void measure(const QString& text, const QVector<int>& formatStarts, bool wordsBreak)
+    {
+        characters += text.size();
+        int inRow = 0;
+        int embeddingsInRow = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const bool mark = c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing
+                || c.category() == QChar::Mark_SpacingCombining;
+            inRow = mark && !formatStarts.contains(i) ? inRow + 1 : (mark ? 1 : 0);
+            marks = qMax(marks, inRow);
+            switch (c.direction()) {
+            case QChar::DirLRE:
+            case QChar::DirRLE:
+            case QChar::DirLRO:
+            case QChar::DirRLO:
+            case QChar::DirPDF:
+                embeddings = qMax(embeddings, ++embeddingsInRow);
+                break;
+            case QChar::DirBN:
+                break;
+            default:
+                embeddingsInRow = 0;
+            }
+        }
+        if (!wordsBreak)
+            return;
+        // In letters (with their marks): a line breaks between letters, never inside one.
+        QTextBoundaryFinder places(QTextBoundaryFinder::Line, text);
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+        for (int place = places.toNextBoundary(); place >= 0; place = places.toNextBoundary()) {
+            int between = 0;
+            while (letters.position() < place && letters.toNextBoundary() >= 0)
+                ++between;
+            word = qMax(word, between);
+        }
+    }
+
+    void measure(const QTextDocument& document)
+    {
+        const bool wordsBreak = document.defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QVector<int> starts;
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                starts.append(it.fragment().position() - block.position());
+            measure(block.text(), starts, wordsBreak);
+        }
+    }
+
+    // Every text a widget and those inside it show: their documents, and the text of a label
+    // that draws it without one (plain text), whose lines break at words only.
+    void measure(const QWidget* top)
+    {
+        for (const QTextDocument* document : top->findChildren<QTextDocument*>())
+            measure(*document);
+        QList<const QLabel*> labels;
+        for (const QLabel* label : top->findChildren<QLabel*>())
+            labels.append(label);
+        if (const auto* label = qobject_cast<const QLabel*>(top))
+            labels.append(label);
+        for (const QLabel* label : labels) {
+            if (!label->findChild<QTextDocument*>())
+                measure(label->text(), {}, false);
+        }
+    }
+};
+
+// Shows a run the way a road of the client shows the server's text, laid out whole and
+// painted; the longest runs of what it showed.
+LongestRuns throughRoad(const QString& road, const Run& run)
+{
+    LongestRuns runs;
     if (road == QLatin1String("text viewer")) {
         FileViewer viewer(run.text);
         layOutWhole(viewer.findChild<QTextEdit*>(QStringLiteral("textEdit")));
+        runs.measure(&viewer);
     } else if (road == QLatin1String("text viewer, markup")) {
         FileViewer viewer(QLatin1String("<p>") + run.markup + QLatin1String("</p>"));
         layOutWhole(viewer.findChild<QTextEdit*>(QStringLiteral("textEdit")));
+        runs.measure(&viewer);
     } else if (road == QLatin1String("text box")) {
         // As a form description's text box: made by the form loader, given its "html" (or
         // its "plainText", below).
@@ -117,12 +199,14 @@ void throughRoad(const QString& road, const Run& run)
         auto* box = qobject_cast<QTextEdit*>(loader.createWidget(QStringLiteral("QTextEdit"), &root));
         box->setProperty("html", QString(QLatin1String("<p>") + run.markup + QLatin1String("</p>")));
         layOutWhole(box);
+        runs.measure(&root);
     } else if (road == QLatin1String("text box, plain text")) {
         QWidget root;
         VuUiLoader loader;
         auto* box = qobject_cast<QTextEdit*>(loader.createWidget(QStringLiteral("QTextEdit"), &root));
         box->setProperty("plainText", run.text);
         layOutWhole(box);
+        runs.measure(&root);
     } else if (road == QLatin1String("message box details")) {
         // The server's words in a box, the whole text in its details, shown.
         QMessageBox box;
@@ -134,6 +218,7 @@ void throughRoad(const QString& road, const Run& run)
         }
         box.findChild<QTextEdit*>()->document()->documentLayout()->documentSize();
         box.grab();
+        runs.measure(&box);
     } else if (road == QLatin1String("text blob")) {
         // A classic page's text blob, open for editing.
         QWidget page;
@@ -141,6 +226,7 @@ void throughRoad(const QString& road, const Run& run)
         auto* editor = new OverlayBlobEdit(run.text, false, QPoint(), &page);
         editor->resize(page.size());
         page.grab();
+        runs.measure(&page);
     } else if (road == QLatin1String("form label") || road == QLatin1String("form label, plain text")) {
         // As on a form's page: in a layout, which asks the label its height for its width.
         QWidget root;
@@ -152,12 +238,20 @@ void throughRoad(const QString& road, const Run& run)
         root.setFixedSize(kShownSize);
         ServerText::containMarkup(&root);
         root.grab();
+        runs.measure(&root);
     } else if (road == QLatin1String("form tool tip")) {
         QWidget root;
         root.setToolTip(QLatin1String("<p>") + run.markup + QLatin1String("</p>"));
         ServerText::containMarkup(&root);
         root.show();
-        vutest::showToolTip(&root, root.toolTip());
+        QToolTip::showText(root.mapToGlobal(QPoint(1, 1)), root.toolTip(), &root);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel") && top->isVisible()) {
+                top->grab();
+                runs.measure(top);
+            }
+        }
+        QToolTip::hideText();
     } else if (road == QLatin1String("identity name")) {
         Pb::IdSec message;
         auto* person = message.add_permitted_person();
@@ -168,18 +262,9 @@ void throughRoad(const QString& road, const Run& run)
         auto* overlay = new OverlayIdSec(message, &page);
         overlay->resize(page.size());
         page.grab();
+        runs.measure(&page);
     }
-}
-
-qint64 leastCpuMs(const std::function<void()>& work)
-{
-    qint64 least = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        vutest::ThreadCpuTimer timer;
-        work();
-        least = qMin(least, timer.elapsed());
-    }
-    return least;
+    return runs;
 }
 
 QString withoutParagraphSeparators(QString text)
@@ -199,8 +284,8 @@ private slots:
     void ordinaryTextGetsNothing();
     void markupThatMayNeedIsNeverMissed_data();
     void markupThatMayNeedIsNeverMissed();
-    void longRunsCostWhatOrdinaryTextCosts_data();
-    void longRunsCostWhatOrdinaryTextCosts();
+    void noRoadLaysOutALongRunAsOne_data();
+    void noRoadLaysOutALongRunAsOne();
     void whatLeavesTheViewerIsTheTextAsItCame();
     void whatLeavesTheTextBoxIsTheTextAsItCame();
     void theTextBlobSendsBackTheTextAsItCame();
@@ -267,6 +352,7 @@ void TestLayoutRuns::ordinaryTextGetsNothing_data()
     // No blanks, but a place to break after every character.
     QTest::newRow("Japanese") << QStringLiteral("\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3067\u3059\u3002").repeated(200);
     QTest::newRow("Vietnamese") << QStringLiteral("Ti\u1ebfng Vi\u1ec7t c\u00f3 d\u1ea5u ch\u1ed3ng ").repeated(100);
+    QTest::newRow("Vietnamese, marks as characters of their own") << ordinaryAccentedText(3000).text;
     QTest::newRow("pointed Hebrew")
         << QStringLiteral("\u05d1\u05bc\u05b0\u05e8\u05b5\u05d0\u05e9\u05b4\u0591\u05d9\u05ea ").repeated(200);
     QTest::newRow("mixed directions")
@@ -305,49 +391,47 @@ void TestLayoutRuns::markupThatMayNeedIsNeverMissed()
     QCOMPARE(LayoutRuns::markupMayNeed(markup), mayNeed);
 }
 
-void TestLayoutRuns::longRunsCostWhatOrdinaryTextCosts_data()
+void TestLayoutRuns::noRoadLaysOutALongRunAsOne_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("length");
     // A word costs the square of its length where a line breaks inside a word (text boxes);
-    // labels and tips leave a long word whole on its line. 100,000 characters cost those
-    // about 60 times ordinary text, 30,000 of marks or embeddings cost every road 15 to 40
-    // times.
+    // labels and tips leave a long word whole on its line. Marks and embeddings cost every
+    // road the square of their run.
     const QString word = QStringLiteral("one word");
     for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob",
                               "message box details" })
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), word)))
-            << QString(QLatin1String(road)) << word << 100000;
+            << QString(QLatin1String(road)) << word;
     for (const char* kind : { "combining marks", "empty embeddings" }) {
         for (const char* road : { "text viewer, markup", "text box", "form label", "form label, plain text",
                                   "form tool tip", "identity name" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
-                << QString(QLatin1String(road)) << QString(QLatin1String(kind)) << 30000;
+                << QString(QLatin1String(road)) << QString(QLatin1String(kind));
     }
 }
 
-void TestLayoutRuns::longRunsCostWhatOrdinaryTextCosts()
+void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
 {
+    // What each road lays out holds no run that its layout takes as one longer than a few
+    // hundred characters, however long the run that came.
     QFETCH(QString, road);
     QFETCH(QString, kind);
-    QFETCH(int, length);
+    const int length = 20000;
     const Run hostile = kind == QLatin1String("one word") ? oneWord(length)
         : kind == QLatin1String("combining marks")        ? combiningMarks(length)
                                                           : emptyEmbeddings(length);
-    // Marks against ordinary text that has marks of its own, written as they are.
-    const Run ordinary = kind == QLatin1String("combining marks")
-        ? ordinaryAccentedText(length)
-        : ordinaryText(length, kind != QLatin1String("one word"));
     // A layout that grows with the square of a run fails here, named, rather than at the
     // test's time limit.
     vutest::CpuWatchdog watchdog("a run's layout", 120000);
-    const qint64 hostileMs = leastCpuMs([&] { throughRoad(road, hostile); });
-    const qint64 ordinaryMs = leastCpuMs([&] { throughRoad(road, ordinary); });
-    qInfo("%s, %s: %lld ms, ordinary text of its length %lld ms", qPrintable(road), qPrintable(kind), hostileMs,
-          ordinaryMs);
-    QVERIFY2(hostileMs <= 3 * ordinaryMs + 50,
-             qPrintable(QStringLiteral("%1 ms against %2 ms").arg(hostileMs).arg(ordinaryMs)));
+    const LongestRuns shown = throughRoad(road, hostile);
+    QVERIFY2(shown.longest() <= 2 * LayoutRuns::MaxUnbrokenRun,
+             qPrintable(QStringLiteral("marks %1, embeddings %2, a word %3 in a row")
+                            .arg(shown.marks)
+                            .arg(shown.embeddings)
+                            .arg(shown.word)));
+    // The road showed the run: every character of it is there.
+    QVERIFY2(shown.characters >= hostile.text.size(), qPrintable(QString::number(shown.characters)));
 }
 
 void TestLayoutRuns::whatLeavesTheViewerIsTheTextAsItCame()
