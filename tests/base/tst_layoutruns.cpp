@@ -288,6 +288,8 @@ private slots:
     void noRoadLaysOutALongRunAsOne();
     void whatLeavesTheViewerIsTheTextAsItCame();
     void whatLeavesTheTextBoxIsTheTextAsItCame();
+    void labelsShowTheTextAsItCame_data();
+    void labelsShowTheTextAsItCame();
     void theTextBlobSendsBackTheTextAsItCame();
 };
 
@@ -496,6 +498,35 @@ void TestLayoutRuns::whatLeavesTheTextBoxIsTheTextAsItCame()
     typing.setPosition(257);
     typing.insertText(QStringLiteral("Q"));
     QCOMPARE(box.property("plainText").toString(), text.left(256) + QLatin1Char('Q') + text.mid(256));
+}
+
+void TestLayoutRuns::labelsShowTheTextAsItCame_data()
+{
+    // Marks set apart in groups where a label's markup is written again: the text around
+    // them, references and all, reads as it did.
+    QTest::addColumn<QString>("markup");
+    const QString marks = QStringLiteral("&#769;").repeated(70);
+    QTest::newRow("references around the marks")
+        << QStringLiteral("<p>x &lt;b&gt; &amp; &eacute;&nbsp;a") + marks + QStringLiteral("&gt;y &#x41;</p>");
+    QTest::newRow("marks written as they are, in preformatted text")
+        << QStringLiteral("<pre>line\n  a") + QString(70, QChar(0x0301)) + QStringLiteral("\n  end</pre>");
+    QTest::newRow("marks on many letters in formatted text") << QStringLiteral("<p>one <b>a") + marks
+            + QStringLiteral("</b> two <i>e") + marks + QStringLiteral("&unknown; three</i></p>");
+}
+
+void TestLayoutRuns::labelsShowTheTextAsItCame()
+{
+    QFETCH(QString, markup);
+    QWidget root;
+    auto* label = new QLabel(markup, &root);
+    ServerText::containMarkup(&root);
+    QVERIFY(label->text() != markup);
+    root.grab();
+    const QTextDocument* shown = label->findChild<QTextDocument*>();
+    QVERIFY(shown);
+    QTextDocument stock;
+    stock.setHtml(markup);
+    QCOMPARE(shown->toPlainText(), stock.toPlainText());
 }
 
 void TestLayoutRuns::theTextBlobSendsBackTheTextAsItCame()
