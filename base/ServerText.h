@@ -33,10 +33,10 @@ public:
     // description): the same formatting, with everything that points outside taken out
     // (images, background images, style sheets, link targets) and what it builds bounded
     // (BoundedMarkup), so that a label or tip reading it with its stock document loads
-    // nothing and lays out what its length allows;
-    // what the layout of its long runs needs is written into it (LayoutRuns). Markup past the largest bound shows as
-    // its text without its tags. A widget that sizes itself to the markup (a tool tip) gives
-    // the size it may take.
+    // nothing and lays out what its length allows; what the layout of its long runs needs is
+    // written into it (LayoutRuns). Markup past the largest bound shows as its text without
+    // its tags. A widget that sizes itself to the markup (a tool tip) gives the size it may
+    // take.
     static QString selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size = {});
 
     // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a
