@@ -187,22 +187,6 @@ QString nested(int levels, const QString& inner = QStringLiteral("x"))
         + QStringLiteral("</td></tr></table>").repeated(levels);
 }
 
-// Ordinary markup of the given length: paragraphs with formatting, a table holding a
-// table, a list; then words up to the length.
-QString benignOfLength(int length)
-{
-    static const QString unit
-        = QStringLiteral("<p>Name <b>bold</b> <i>slanted</i> <span style=\"color:#336699\">blue</span></p>"
-                         "<table border=\"1\"><tr><td>a</td><td>b</td></tr><tr><td><table><tr><td>c</td></tr></table>"
-                         "</td><td>d</td></tr></table><ul><li>one</li><li>two</li></ul>");
-    QString markup;
-    while (markup.size() + unit.size() <= length)
-        markup += unit;
-    while (markup.size() < length)
-        markup += QStringLiteral("words ");
-    return markup.left(length);
-}
-
 // A page of the layout that generated reference manuals widely use: the page a table of two
 // levels, its columns a table, and the menu a table in a table in a column: five and six
 // levels deep, each table small.
@@ -435,13 +419,14 @@ void TestMarkupRoads::documentsKeepTheirWordsAndNumbers()
 
 void TestMarkupRoads::aGeneratedIndexOfMegabytesShowsAsLists()
 {
-    // A generated index of a few megabytes in the text viewer: laid out as the lists it is,
+    // A generated index of more than a megabyte in the text viewer: laid out as the lists it is,
     // every entry an item of its list, numbered as written.
     const QStringList letters = QStringLiteral("A B C D E F G H I J K L M N O P Q R S T U V W X Y Z").split(' ');
     QString index = QStringLiteral("<html><head><title>Index</title></head><body><h1>Index</h1>");
     int entries = 0;
     int index2 = 0;
-    while (index.size() < (2 << 20)) {
+    // Past a megabyte and a quarter: longer than the largest markup any road once laid out.
+    while (index.size() < (5 << 18)) {
         const QString letter = letters.at(index2++ % letters.size());
         index += QStringLiteral("<h2>%1</h2><table width=\"100%\"><tr><td valign=\"top\"><ol>").arg(letter);
         for (int entry = 0; entry < 400; ++entry, ++entries)
@@ -506,8 +491,7 @@ void TestMarkupRoads::hostileLengthsStayFarWithinTheLayout()
     QFETCH(QString, markup);
     vutest::CpuWatchdog watchdog("laying out extreme lengths", 60000);
     const Shown hostile = throughRoad(road, markup);
-    const Shown benign = throughRoad(road, benignOfLength(markup.size()));
-    qInfo("%s: %.0f px tall, ordinary markup of its length %.0f px", qPrintable(road), hostile.height, benign.height);
+    qInfo("%s: %.0f px tall", qPrintable(road), hostile.height);
     QVERIFY(hostile.height > 0);
     QVERIFY2(hostile.height <= MarkupExtent::allowedHeight(markup.size()), qPrintable(QString::number(hostile.height)));
 }

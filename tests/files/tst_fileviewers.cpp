@@ -479,7 +479,12 @@ private slots:
 
     void aThousandPagesReachTheLast()
     {
-        PdfFileViewer viewer(QStringLiteral("long.pdf"), vutest::makePdf(1000));
+        // Pages of a box each, written as text: drawn through the PDF writer, a thousand pages
+        // take most of a minute under the sanitizers.
+        QList<QByteArray> pages;
+        for (int page = 0; page < 1000; ++page)
+            pages << QByteArray("/MediaBox [0 0 612 792]");
+        PdfFileViewer viewer(QStringLiteral("long.pdf"), PeerDocuments::pdfOfPages(pages));
         QCOMPARE(pageCountOf(&viewer)->text(), QStringLiteral("of 1000"));
         typePage(&viewer, QStringLiteral("1000"));
         QCOMPARE(pageEditOf(&viewer)->text(), QStringLiteral("1000"));
