@@ -9,10 +9,12 @@
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
 #include <QTextEdit>
+#include <QFont>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -357,27 +359,32 @@ void TestServerText::markupLoadsNothingWhereverItShows()
 
 void TestServerText::markupPastTheBoundIsPlainText()
 {
-    const QString unit = QStringLiteral("<b>x</b> ");
-    const QString atBound = unit.repeated(BoundedMarkup::MaxMarkupLength / unit.size())
-        + QString(BoundedMarkup::MaxMarkupLength % unit.size(), QLatin1Char(' '));
+    // One element whose attribute fills the markup: the length is at the bound, not the
+    // number of elements nor of lines, which cost time and height of their own.
+    const QString head = QStringLiteral("<b title=\"");
+    const QString tail = QStringLiteral("\">x</b> ");
+    const QString atBound
+        = head + QString(BoundedMarkup::MaxMarkupLength - head.size() - tail.size(), QLatin1Char('z')) + tail;
     QCOMPARE(atBound.size(), BoundedMarkup::MaxMarkupLength);
     SafeTextDocument document;
     QVERIFY(document.setMarkup(atBound));
-    QCOMPARE(document.toPlainText().count(QLatin1Char('x')), BoundedMarkup::MaxMarkupLength / unit.size());
+    QTextDocument stock;
+    stock.setHtml(atBound);
+    QCOMPARE(document.toPlainText(), stock.toPlainText());
+    QCOMPARE(document.begin().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
 
     // Past the bound, the text without its tags.
     const QString past = atBound + QLatin1Char('y');
-    const QString words
-        = QStringLiteral("x ").repeated(BoundedMarkup::MaxMarkupLength / unit.size()) + QLatin1Char('y');
+    const QString shown = QStringLiteral("x y");
     QVERIFY(!document.setMarkup(past));
-    QCOMPARE(document.toPlainText(), words);
-    QCOMPARE(shownText(ServerText::selfContainedMarkup(past)), words);
+    QCOMPARE(document.toPlainText(), shown);
+    QCOMPARE(shownText(ServerText::selfContainedMarkup(past)), shown);
 
     QWidget root;
     auto* label = new QLabel(past, &root);
     ServerText::containMarkup(&root);
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(label->text(), words);
+    QCOMPARE(label->text(), shown);
 }
 
 void TestServerText::containMarkupCoversLabelsAndTips()
