@@ -1,27 +1,27 @@
 #include "base/BoundedMarkup.h"
 
+#include "base/BoundedStyle.h"
+#include "base/LayoutRuns.h"
+#include "base/MarkupExtent.h"
+#include "base/MarkupPlainText.h"
+#include "base/MarkupStyles.h"
+#include "base/MarkupTables.h"
 #include "base/MarkupTree.h"
+#include "base/ServerText.h"
+#include "base/StyleLengths.h"
 
+#include <QColor>
 #include <QHash>
+#include <QTextDocument>
 #include <QVector>
 
-#include <algorithm>
+#include <cmath>
 
 namespace {
 
 using Element = MarkupTree::Element;
 using Kind = MarkupTree::Kind;
 using Node = MarkupTree::Node;
-
-bool isCell(Element element)
-{
-    return element == Element::Td || element == Element::Th;
-}
-
-bool isSection(Element element)
-{
-    return element == Element::Thead || element == Element::Tbody || element == Element::Tfoot;
-}
 
 // A name that Qt's reader reads back as it is: no blank, no character that ends a word or
 // starts a reference or a quoted word.
@@ -37,28 +37,125 @@ bool plainName(const QString& name)
     return true;
 }
 
-struct Spans
+bool plainColour(const QString& value)
 {
-    int columns = 1;
-    int rows = 1;
+    for (const QChar c : value) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('#'))
+            return false;
+    }
+    return QColor::isValidColor(value);
+}
+
+// A value between double quotes, read back as it is: markup characters as references, a '&'
+// too unless it starts a reference that is to be read as it was written.
+QString quoted(const QStringRef& value, bool keepReferences)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += keepReferences ? QLatin1String("&") : QLatin1String("&amp;");
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+// Which of an element's attributes name a length that Qt reads, and its bound: a number of
+// pixels (or a percentage, for a width), and whether it makes the document taller or wider.
+struct LengthAttribute
+{
+    qreal max = 0;
+    bool width = false;
+    bool taller = false;
+    bool wider = false;
 };
+
+bool lengthAttribute(const QString& element, const QString& attribute, LengthAttribute* length)
+{
+    if (element == QLatin1String("table")) {
+        if (attribute == QLatin1String("border") || attribute == QLatin1String("cellspacing")
+            || attribute == QLatin1String("cellpadding")) {
+            *length = LengthAttribute { StyleLengths::MaxBorder, false, true, true };
+            return true;
+        }
+        if (attribute == QLatin1String("height")) {
+            *length = LengthAttribute { StyleLengths::MaxWidth, true, true, false };
+            return true;
+        }
+    }
+    if (attribute == QLatin1String("width")
+        && (element == QLatin1String("table") || element == QLatin1String("td") || element == QLatin1String("th")
+            || element == QLatin1String("hr"))) {
+        *length = LengthAttribute { StyleLengths::MaxWidth, true, false, true };
+        return true;
+    }
+    return false;
+}
+
+// A length attribute's value within its bound (and scaled, where it makes the document
+// taller or wider; a percentage does not), as Qt reads it; the value itself where Qt reads
+// none or it is within its bound.
+QString boundedLength(const QString& value, const LengthAttribute& length, const MarkupExtent::Scales& scales,
+                      bool* changed)
+{
+    *changed = false;
+    qreal number = 0;
+    bool percentage = false;
+    if (!StyleLengths::readNumber(value, &number)) {
+        const QString trimmed = value.trimmed();
+        if (!length.width || !trimmed.endsWith(QLatin1Char('%'))
+            || !StyleLengths::readNumber(trimmed.left(trimmed.size() - 1), &number))
+            return value;
+        percentage = true;
+    }
+    if (std::isnan(number))
+        number = 0;
+    qreal bounded = qBound<qreal>(0, number, percentage ? 100 : length.max);
+    if (!percentage && length.taller)
+        bounded *= scales.height;
+    if (!percentage && length.wider)
+        bounded *= scales.width;
+    *changed = bounded != number;
+    return StyleLengths::number(bounded) + (percentage ? QStringLiteral("%") : QString());
+}
 
 class Writer
 {
 public:
-    explicit Writer(const MarkupTree& tree)
+    Writer(const MarkupTree& tree, const MarkupExtent::Limits& limits, BoundedMarkup::Runs runs)
         : m_tree(tree)
+        , m_runs(runs)
         , m_plainBlock(tree.size(), false)
+        , m_tables(tree, &m_plainBlock)
+        , m_styles(tree)
     {
-        const qint64 share = qMax<qint64>(16, tree.source().size() / BoundedMarkup::CharactersPerCell);
-        m_cellsLeft = qMin<qint64>(share, BoundedMarkup::MaxDocumentCells);
+        boundLists();
+        m_scales = MarkupExtent::scales(MarkupExtent::estimate(tree, m_tables, m_styles, m_plainBlock),
+                                        tree.source().size(), limits);
     }
+
+    // False when the document is too tall to lay out even without its lengths.
+    bool fits() const { return m_scales.fits; }
 
     QString write()
     {
-        plan(0, 0);
         findExplicitCloses();
-        weighStyleSheets();
         m_out.reserve(m_tree.source().size() + m_tree.source().size() / 4 + 16);
         writeChildren(0);
         return m_out;
@@ -67,171 +164,33 @@ public:
 private:
     const Node& node(int index) const { return m_tree.node(index); }
 
-    template<typename Visit> void forChildren(int index, Visit visit) const
-    {
-        for (int child = node(index).firstChild; child >= 0; child = node(child).next)
-            visit(child);
-    }
+    // ---- What is kept ----
 
-    // ---- What is kept: decided over the tree in document order ----
-
-    void plan(int index, int tablesAround)
+    // Each further item of a list adds to the work of numbering in proportion to the items
+    // before it.
+    void boundLists()
     {
-        const Node& here = node(index);
-        if (here.kind != Kind::Element)
-            return;
-        if (here.element == Element::Table) {
-            if (keepTable(index, tablesAround + 1))
-                ++tablesAround;
-            else
-                flattenTable(index);
-        } else if (here.element == Element::Li) {
-            countItem(index);
-        }
-        forChildren(index, [this, tablesAround](int child) { plan(child, tablesAround); });
-    }
-
-    QVector<int> rowsOf(int table) const
-    {
-        QVector<int> rows;
-        forChildren(table, [this, &rows](int child) {
-            if (node(child).element == Element::Tr) {
-                rows.append(child);
-            } else if (isSection(node(child).element)) {
-                forChildren(child, [this, &rows](int row) {
-                    if (node(row).element == Element::Tr)
-                        rows.append(row);
-                });
-            }
-        });
-        return rows;
-    }
-
-    QVector<int> cellsOf(int row) const
-    {
-        QVector<int> cells;
-        forChildren(row, [this, &cells](int child) {
-            if (isCell(node(child).element))
-                cells.append(child);
-        });
-        return cells;
-    }
-
-    // The spans Qt's reader reads from a cell's attributes, the last of each kind counting.
-    Spans writtenSpans(int cell) const
-    {
-        Spans spans;
-        const Node& here = node(cell);
-        for (int i = here.first; i < here.first + here.count; ++i) {
-            const MarkupTree::Attribute& attribute = m_tree.attribute(i);
-            bool ok = false;
-            const int value = attribute.value.toInt(&ok);
-            if (!ok)
+        const qint64 budget
+            = qMax(BoundedMarkup::MinListWork, BoundedMarkup::ListWorkPerCharacter * m_tree.source().size());
+        qint64 work = 0;
+        QHash<int, qint64> items;
+        for (int i = 1; i < m_tree.size(); ++i) {
+            const Node& item = node(i);
+            if (item.kind != Kind::Element || item.element != Element::Li)
                 continue;
-            if (attribute.name == QLatin1String("colspan"))
-                spans.columns = qBound(1, value, 20480);
-            else if (attribute.name == QLatin1String("rowspan"))
-                spans.rows = qMax(1, value);
-        }
-        return spans;
-    }
-
-    // Places the table's cells on its grid as Qt's reader does, each spanning at most
-    // MaxSpan columns and rows, and no further down than the table's last row; then no cell
-    // spans past the last column at which a cell of the table starts (which leaves every
-    // cell where it was). Keeps the table when its grid fits what is left of the document's
-    // share.
-    bool keepTable(int table, int depth)
-    {
-        if (depth > BoundedMarkup::MaxTableDepth)
-            return false;
-        const QVector<int> rows = rowsOf(table);
-        struct Taken
-        {
-            int row = 0;
-            int rows = 0;
-            int columns = 0;
-        };
-        struct Placed
-        {
-            int cell;
-            int column;
-            Spans spans;
-        };
-        QVector<Taken> byColumn;
-        QVector<Placed> placed;
-        int columns = 0;
-        for (int row = 0; row < rows.size(); ++row) {
-            int column = 0;
-            for (int cell : cellsOf(rows.at(row))) {
-                // Past the columns that cells of rows above still take.
-                while (column < byColumn.size() && byColumn.at(column).row + byColumn.at(column).rows > row)
-                    column += byColumn.at(column).columns;
-                const Spans written = writtenSpans(cell);
-                Spans spans;
-                spans.columns = qMin(written.columns, BoundedMarkup::MaxSpan);
-                spans.rows = qMin(written.rows, qMin(BoundedMarkup::MaxSpan, rows.size() - row));
-                placed.append(Placed { cell, column, spans });
-                columns = qMax(columns, column + 1);
-                const int first = column;
-                column += spans.columns;
-                if (byColumn.size() < column)
-                    byColumn.resize(column);
-                for (int i = first; i < column; ++i)
-                    byColumn[i] = Taken { row, spans.rows, spans.columns };
+            int list = item.parent;
+            while (list > 0 && node(list).element != Element::Ul && node(list).element != Element::Ol)
+                list = node(list).parent;
+            if (list <= 0)
+                continue;
+            const qint64 before = items.value(list);
+            if (work + 2 * before + 1 > budget) {
+                m_plainBlock[i] = true;
+                continue;
             }
+            work += 2 * before + 1;
+            items[list] = before + 1;
         }
-        const qint64 weight = qint64(1) << (depth - 1);
-        const qint64 cost = qint64(rows.size()) * columns * weight;
-        if (cost > BoundedMarkup::MaxTableCells || cost > m_cellsLeft)
-            return false;
-        m_cellsLeft -= cost;
-        for (Placed entry : qAsConst(placed)) {
-            entry.spans.columns = qMin(entry.spans.columns, columns - entry.column);
-            m_spans.insert(entry.cell, entry.spans);
-        }
-        return true;
-    }
-
-    // The table, its sections and caption, its rows and its cells become plain blocks; what
-    // they hold stays.
-    void flattenTable(int table)
-    {
-        m_plainBlock[table] = true;
-        forChildren(table, [this](int child) {
-            const Element element = node(child).element;
-            if (element == Element::Caption) {
-                m_plainBlock[child] = true;
-            } else if (element == Element::Tr) {
-                flattenRow(child);
-            } else if (isSection(element)) {
-                m_plainBlock[child] = true;
-                forChildren(child, [this](int row) {
-                    if (node(row).element == Element::Tr)
-                        flattenRow(row);
-                });
-            }
-        });
-    }
-
-    void flattenRow(int row)
-    {
-        m_plainBlock[row] = true;
-        forChildren(row, [this](int cell) {
-            if (isCell(node(cell).element))
-                m_plainBlock[cell] = true;
-        });
-    }
-
-    void countItem(int item)
-    {
-        int list = node(item).parent;
-        while (list > 0 && node(list).element != Element::Ul && node(list).element != Element::Ol)
-            list = node(list).parent;
-        if (list <= 0)
-            return;
-        if (++m_items[list] > BoundedMarkup::MaxListItems)
-            m_plainBlock[item] = true;
     }
 
     QString writtenName(int index) const
@@ -268,80 +227,33 @@ private:
         return here.kind == Kind::Element && here.name >= 0 && m_tree.name(here) == QLatin1String("style");
     }
 
-    // Qt matches every selector of a style sheet against every element and each element
-    // around it; a selector's parts are matched against the elements around again (for
-    // "a b" and "a > b"), or those beside it (for "a + b" and "a ~ b", each found among all
-    // its parent's children). That work is bounded as well: past it, style sheets are left
-    // empty.
-    void weighStyleSheets()
-    {
-        qint64 elements = 0;
-        int depth = 0;
-        int siblings = 1;
-        for (int i = 0; i < m_tree.size(); ++i) {
-            const Node& here = node(i);
-            if (i > 0 && (here.kind == Kind::Nameless || here.kind == Kind::Element)) {
-                ++elements;
-                depth = qMax(depth, int(here.depth));
-            }
-            if (here.kind == Kind::Element) {
-                int children = 0;
-                forChildren(i, [this, &children](int child) { children += node(child).kind == Kind::Element ? 1 : 0; });
-                siblings = qMax(siblings, children);
-            }
-        }
-        const qint64 around = depth + 1;
-        qint64 perElement = 0;
-        for (int i = 1; i < m_tree.size(); ++i) {
-            if (node(i).kind == Kind::Text && isStyleSheet(node(i).parent))
-                perElement += selectorWork(m_tree.source().midRef(node(i).first, node(i).count), around, siblings);
-        }
-        if (perElement == 0)
-            return;
-        const qint64 allowed
-            = qMin(BoundedMarkup::MaxStyleWork, qint64(BoundedMarkup::StyleWorkPerCharacter) * m_tree.source().size());
-        m_emptyStyleSheets = elements * around * perElement > allowed;
-    }
-
-    // What matching a style sheet's selectors against one element costs at most, in steps:
-    // the selectors are what comes before each '{', separated by commas.
-    static qint64 selectorWork(const QStringRef& sheet, qint64 around, qint64 siblings)
-    {
-        qint64 work = 0;
-        int start = 0;
-        for (int i = 0; i < sheet.size(); ++i) {
-            const QChar c = sheet.at(i);
-            if (c == QLatin1Char('}') || c == QLatin1Char(';')) {
-                start = i + 1;
-            } else if (c == QLatin1Char('{')) {
-                for (const QStringRef& selector : sheet.mid(start, i - start).split(QLatin1Char(','))) {
-                    const QStringRef trimmed = selector.trimmed();
-                    qint64 parts = 1;
-                    bool ancestors = false;
-                    bool besides = false;
-                    for (int j = 1; j < trimmed.size(); ++j) {
-                        const QChar part = trimmed.at(j);
-                        if (part.isSpace() || part == QLatin1Char('>')) {
-                            ancestors = true;
-                            ++parts;
-                        } else if (part == QLatin1Char('+') || part == QLatin1Char('~')) {
-                            besides = true;
-                            ++parts;
-                        }
-                    }
-                    work += parts + (ancestors ? around : 0) + (besides ? parts * siblings : 0);
-                }
-                start = i + 1;
-            }
-        }
-        return work;
-    }
-
     // ---- Writing ----
 
     void writeChildren(int index)
     {
-        forChildren(index, [this](int child) { writeNode(child); });
+        for (int child = node(index).firstChild; child >= 0; child = node(child).next)
+            writeNode(child);
+    }
+
+    // Text as it was written: every text of the markup is written here. For a label or a
+    // tip, runs that need it get what their layout needs around the text as written.
+    void writeText(const Node& here)
+    {
+        const QStringRef text = m_tree.source().midRef(here.first, here.count);
+        m_afterLineBreak = text.endsWith(QLatin1Char('\n'));
+        if (m_runs == BoundedMarkup::Runs::InMarkup && !here.hidden && LayoutRuns::markupMayNeed(text.toString())) {
+            QVector<int> rawStarts;
+            const QString resolved = m_tree.resolvedText(here, &rawStarts);
+            rawStarts.append(here.first + here.count);
+            const QString marked = LayoutRuns::markedMarkup(resolved, [&](int from, int to) {
+                return m_tree.source().mid(rawStarts.at(from), rawStarts.at(to) - rawStarts.at(from));
+            });
+            if (!marked.isEmpty()) {
+                m_out += marked;
+                return;
+            }
+        }
+        m_out += text;
     }
 
     void writeNode(int index)
@@ -349,10 +261,7 @@ private:
         const Node& here = node(index);
         switch (here.kind) {
         case Kind::Text:
-            if (m_emptyStyleSheets && isStyleSheet(here.parent))
-                return;
-            m_out += m_tree.source().midRef(here.first, here.count);
-            m_afterLineBreak = m_out.endsWith(QLatin1Char('\n'));
+            writeText(here);
             return;
         case Kind::Declaration:
             // Qt's reader skips the blanks after one, so it stays where it was.
@@ -389,8 +298,30 @@ private:
         }
         if (here.element == Element::Void)
             return;
-        writeChildren(index);
+        if (isStyleSheet(index) && m_styles.readsSheet(index))
+            writeSheet(index);
+        else
+            writeChildren(index);
         writeClose(index, name);
+    }
+
+    // The sheet that Qt's reader reads from the style element's text, written again in its
+    // place; what follows that text inside the element is written as it came.
+    void writeSheet(int index)
+    {
+        BoundedStyle::Bounds bounds;
+        bounds.height = m_scales.height;
+        bounds.width = m_scales.width;
+        bounds.floats = m_styles.sheetFloatsKept();
+        m_out += BoundedStyle::sheet(m_styles.sheet(index), bounds);
+        int child = node(index).firstChild;
+        while (child >= 0
+               && (node(child).kind == Kind::Text || node(child).kind == Kind::Declaration
+                   || node(child).kind == Kind::IgnoredClose))
+            child = node(child).next;
+        for (; child >= 0; child = node(child).next)
+            writeNode(child);
+        m_afterLineBreak = false;
     }
 
     // An empty element where a picture or a linked style sheet was left out, so that what
@@ -428,69 +359,94 @@ private:
     void writeAttributes(int index)
     {
         const Node& here = node(index);
-        const auto spans = m_spans.constFind(index);
-        const bool spanned = spans != m_spans.constEnd();
+        const QString element = m_tree.name(here);
+        MarkupTables::Spans spans;
+        const bool spanned = m_tables.spans(index, &spans);
         for (int i = here.first; i < here.first + here.count; ++i) {
             const MarkupTree::Attribute& attribute = m_tree.attribute(i);
-            if (!plainName(attribute.name))
+            const QString& name = attribute.name;
+            if (!plainName(name))
                 continue;
-            if (spanned && (attribute.name == QLatin1String("colspan") || attribute.name == QLatin1String("rowspan")))
+            // Pictures, behind an element or of its own, name what lies outside.
+            if (name == QLatin1String("background") || name == QLatin1String("src") || name == QLatin1String("source"))
                 continue;
-            m_out += QLatin1Char(' ') + attribute.name;
-            if (attribute.written) {
-                m_out += QLatin1String("=\"");
+            if (spanned && (name == QLatin1String("colspan") || name == QLatin1String("rowspan")))
+                continue;
+            if (m_plainBlock.at(index) && name == QLatin1String("bgcolor")) {
+                // A table written as paragraphs keeps the colours of its cells, rows and
+                // itself behind them, so that what they hold stays as readable as it was.
+                if (plainColour(attribute.value))
+                    m_out += QLatin1String(" style=\"background-color:") + attribute.value + QLatin1Char('"');
+                continue;
+            }
+            if (name == QLatin1String("style")) {
+                BoundedStyle::Bounds bounds;
+                bounds.height = m_scales.height;
+                bounds.width = m_scales.width;
+                bounds.floats = m_styles.floatKept(index);
+                const QString style = BoundedStyle::declarations(m_styles.attribute(i), bounds);
+                if (!style.isEmpty())
+                    m_out += QLatin1String(" style=\"") + style + QLatin1Char('"');
+                continue;
+            }
+            m_out += QLatin1Char(' ') + name;
+            if (!attribute.written)
+                continue;
+            m_out += QLatin1Char('=');
+            LengthAttribute length;
+            if (name == QLatin1String("href") && element == QLatin1String("a")) {
+                // A link keeps its look (Qt's reader colours a link that names something), and
+                // names the document itself.
+                m_out += QLatin1String("\"#\"");
+            } else if (name == QLatin1String("title") && Qt::mightBeRichText(attribute.value)) {
+                // Shown as a tool tip, which would read it as markup: shown as it is.
+                const QString shownAsItIs = ServerText::forAutoText(attribute.value);
+                m_out += quoted(QStringRef(&shownAsItIs), false);
+            } else if (lengthAttribute(element, name, &length)) {
+                bool changed = false;
+                const QString bounded = boundedLength(attribute.value, length, m_scales, &changed);
+                if (changed)
+                    m_out += QLatin1Char('"') + bounded + QLatin1Char('"');
+                else
+                    writeValue(attribute);
+            } else {
                 writeValue(attribute);
-                m_out += QLatin1Char('"');
             }
         }
-        if (spanned && spans->columns > 1)
-            m_out += QStringLiteral(" colspan=\"%1\"").arg(spans->columns);
-        if (spanned && spans->rows > 1)
-            m_out += QStringLiteral(" rowspan=\"%1\"").arg(spans->rows);
+        if (spanned && spans.columns > 1)
+            m_out += QStringLiteral(" colspan=\"%1\"").arg(spans.columns);
+        if (spanned && spans.rows > 1)
+            m_out += QStringLiteral(" rowspan=\"%1\"").arg(spans.rows);
     }
 
     // The value as it was written, between double quotes: read there, it means what it
     // meant where it was. No '<' is written, so that no marker of a fragment appears.
     void writeValue(const MarkupTree::Attribute& attribute)
     {
-        const bool literal = attribute.quoting == MarkupTree::Quoting::Literal;
-        const QStringRef raw = m_tree.source().midRef(attribute.rawStart, attribute.rawLength);
-        for (const QChar c : raw) {
-            switch (c.unicode()) {
-            case '"':
-                m_out += QLatin1String("&quot;");
-                break;
-            case '<':
-                m_out += QLatin1String("&lt;");
-                break;
-            case '>':
-                m_out += QLatin1String("&gt;");
-                break;
-            case '&':
-                m_out += literal ? QLatin1String("&amp;") : QLatin1String("&");
-                break;
-            default:
-                m_out += c;
-                break;
-            }
-        }
+        m_out += quoted(m_tree.source().midRef(attribute.rawStart, attribute.rawLength),
+                        attribute.quoting != MarkupTree::Quoting::Literal);
     }
 
     const MarkupTree& m_tree;
+    BoundedMarkup::Runs m_runs;
     QVector<bool> m_plainBlock;
-    QHash<int, Spans> m_spans;
-    QHash<int, int> m_items;
+    MarkupTables m_tables;
+    MarkupStyles m_styles;
     QVector<bool> m_closeEach;
-    bool m_emptyStyleSheets = false;
+    MarkupExtent::Scales m_scales;
     bool m_afterLineBreak = false;
-    qint64 m_cellsLeft = 0;
     QString m_out;
 };
 
 } // namespace
 
-QString BoundedMarkup::contain(const QString& markup)
+BoundedMarkup::Contained BoundedMarkup::contain(const QString& markup, const Size& size, Runs runs)
 {
+    if (markup.size() > MaxMarkupLength)
+        return { MarkupPlainText::of(markup), false };
     const MarkupTree tree(markup, MaxElementDepth);
-    return Writer(tree).write();
+    Writer writer(tree, MarkupExtent::Limits { size.height, size.width }, runs);
+    if (!writer.fits())
+        return { MarkupPlainText::of(markup), false };
+    return { writer.write(), true };
 }

@@ -2,41 +2,64 @@
 
 #include <QString>
 
-// Markup from the server, rewritten before Qt reads it so that what Qt builds from it, and
-// then lays out, is bounded by the markup's length, not only the markup itself: Qt lays a
-// table inside a table out about twice over for each level, makes a cell for every place of
-// a table's grid however few its cells are, and takes time in proportion to a list's length
-// for each of its items. The rewrite reads the markup as Qt's reader does (MarkupTree) and
-// writes each element out again, explicitly closed, with
-// - tables nested at most MaxTableDepth levels: a deeper table is written as its cells'
-//   paragraphs (its rows and cells become plain blocks);
-// - a cell's spans bounded by the columns of its table's fullest row and the rows after
-//   it, and by MaxSpan;
-// - a table's cells (the places of its grid, rows times columns) counted twice inside one
-//   table and four times inside two; a table of more than MaxTableCells, or one past the
-//   document's share (one cell for every CharactersPerCell characters of the markup, at most
-//   MaxDocumentCells), is written as its cells' paragraphs;
-// - at most MaxListItems items in a list: further items are written as plain blocks;
+// Markup from the server, written out again before Qt reads it, so that what Qt builds and
+// lays out from it costs what its length allows and names nothing outside it. The markup is
+// read once, as Qt's reader reads it (MarkupTree), and each element is written out again,
+// explicitly closed where that matters, with:
+// - tables kept as deep and as many as the work of laying them out allows (MarkupTables);
+// - the items of lists numbered while the work of numbering them (which grows with the square
+//   of a list's length) stays within ListWorkPerCharacter for each character (at least
+//   MinListWork): further items are written as plain blocks;
 // - elements nested at most MaxElementDepth deep: deeper ones are left out, their text kept;
-// - style sheets left empty when matching their selectors (every selector against every
-//   element and the elements around it, and some against the elements around or beside
-//   those) would take more than StyleWorkPerCharacter steps for every character of the
-//   markup, or MaxStyleWork;
-// - no picture and no linked style sheet (they name what lies outside the markup).
+// - style written again plainly, each length within its bound (BoundedStyle), style sheets
+//   left out past the work of matching them, at most so many floating tables (MarkupStyles);
+// - the lengths that make the document taller or wider scaled down, where the whole would be
+//   too tall to lay out, or wider than its length allows (MarkupExtent), or than a tool tip's
+//   window may be;
+// - for a label or a tip, what the layout of long runs of marks and embeddings needs;
+// - nothing that names what lies outside the markup: no picture, no linked or imported style
+//   sheet, no background picture, no link target (a link keeps its look, and points at the
+//   document itself); a title (shown as a tool tip) shows its text as it is.
 // Everything else is written as it came: text as it was written, every attribute that Qt's
 // reader reads, so that markup within these bounds shows as it would have.
+//
+// Markup longer than MaxMarkupLength, or too tall to lay out even without the lengths it
+// sets, is past the largest bound: it is not read as markup, and shows as its text without
+// its tags (MarkupPlainText).
 class BoundedMarkup
 {
 public:
-    static constexpr int MaxTableDepth = 3;
-    static constexpr int MaxSpan = 32;
-    static constexpr int MaxTableCells = 10000;
-    static constexpr int MaxDocumentCells = 50000;
-    static constexpr int CharactersPerCell = 6;
-    static constexpr int MaxListItems = 500;
-    static constexpr int MaxElementDepth = 32;
-    static constexpr int StyleWorkPerCharacter = 8;
-    static constexpr qint64 MaxStyleWork = 1000000;
+    static constexpr int MaxMarkupLength = 4 << 20;
+    static constexpr int MaxElementDepth = 64;
+    static constexpr qint64 ListWorkPerCharacter = 64;
+    static constexpr qint64 MinListWork = 1 << 16;
 
-    static QString contain(const QString& markup);
+    // What a widget that sizes itself to the document may take (a tool tip, whose window is
+    // as large as what it shows): at most so many pixels tall and wide, in place of what the
+    // markup's length allows (0).
+    struct Size
+    {
+        qreal height;
+        qreal width;
+    };
+    // A tool tip shows what about a screen holds.
+    static constexpr Size ToolTip { 4096, 2048 };
+
+    struct Contained
+    {
+        QString text;
+        // Whether text is markup; else it is the plain text to show.
+        bool markup = true;
+    };
+
+    // Where the text's runs that cost the layout far more than their length are bounded: by
+    // the text box that shows the markup (DocumentRuns), or in the markup written here, for a
+    // label or a tip that reads it with a document of its own (LayoutRuns::markedMarkup).
+    enum class Runs
+    {
+        InTextBox,
+        InMarkup
+    };
+
+    static Contained contain(const QString& markup, const Size& size = Size(), Runs runs = Runs::InTextBox);
 };

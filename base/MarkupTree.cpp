@@ -428,17 +428,22 @@ QString MarkupTree::readWord(int* rawStart, int* rawLength, Quoting* quoting)
 
 QString MarkupTree::readReference()
 {
+    return referenceAt(m_source, &m_pos);
+}
+
+QString MarkupTree::referenceAt(const QString& source, int* pos)
+{
     // After the '&': up to the ';', or '&' alone (and nothing read) when that names nothing
     // resolved here. A reference is read as far as Qt's reader reads it, so that a word ends
     // where it ends there; only references that Qt's reader resolves to markup characters,
-    // to a blank or by number are resolved here, which is all that an element's name or a
-    // number needs.
-    const int recover = m_pos;
+    // to a blank or by number are resolved here, which is all that an element's name, a
+    // number or a style needs.
+    const int recover = *pos;
     QString reference;
-    while (m_pos < m_source.size()) {
-        const QChar c = m_source.at(m_pos++);
-        if (c.isSpace() || m_pos - recover > 9) {
-            m_pos = recover;
+    while (*pos < source.size()) {
+        const QChar c = source.at((*pos)++);
+        if (c.isSpace() || *pos - recover > 9) {
+            *pos = recover;
             return QStringLiteral("&");
         }
         if (c == QLatin1Char(';'))
@@ -474,8 +479,31 @@ QString MarkupTree::readReference()
     }
     // Named references of other characters are resolved by Qt's reader, but no name of
     // an element Qt knows and no number holds one: they stay as they were written.
-    m_pos = recover;
+    *pos = recover;
     return QStringLiteral("&");
+}
+
+QString MarkupTree::resolvedText(const Node& node, QVector<int>* rawStarts) const
+{
+    QString text;
+    text.reserve(node.count);
+    int pos = node.first;
+    const int end = node.first + node.count;
+    while (pos < end) {
+        const int start = pos;
+        const QChar c = m_source.at(pos++);
+        if (c == QLatin1Char('&')) {
+            // A text ends before the next '<', so a reference read here stays inside it.
+            text += referenceAt(m_source, &pos);
+        } else {
+            text += c;
+        }
+        if (rawStarts) {
+            while (rawStarts->size() < text.size())
+                rawStarts->append(start);
+        }
+    }
+    return text;
 }
 
 void MarkupTree::readAttributes(QVector<Attribute>* attributes)

@@ -119,6 +119,9 @@ public:
     QString name(const Node& node) const;
     const Attribute& attribute(int index) const { return m_attributes.at(index); }
     QString text(const Node& node) const { return m_source.mid(node.first, node.count); }
+    // A text with the references resolved that readReference resolves; where rawStarts is
+    // given, the place in source() where each of its characters was written.
+    QString resolvedText(const Node& node, QVector<int>* rawStarts = nullptr) const;
 
 private:
     void read();
@@ -128,6 +131,7 @@ private:
     void readOpenTag();
     QString readWord(int* rawStart = nullptr, int* rawLength = nullptr, Quoting* quoting = nullptr);
     QString readReference();
+    static QString referenceAt(const QString& source, int* pos);
     void readAttributes(QVector<Attribute>* attributes);
     void skipSpace();
     bool at(QChar c, int lookahead = 0) const;

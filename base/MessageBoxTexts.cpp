@@ -1,10 +1,12 @@
 #include "base/MessageBoxTexts.h"
 
+#include "base/LayoutRuns.h"
 #include "base/ServerText.h"
 
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -20,6 +22,16 @@ QString startOf(const QString& text, int lines, int characters)
     int cut = end < 0 ? text.size() : end;
     cut = std::min(cut, characters);
     return cut >= text.size() ? text : text.left(cut) + QChar(0x2026);
+}
+
+// Whether a text holds a word wider than many lines: a text edit that breaks lines at
+// words looks for its end again for every line it breaks out of it.
+bool holdsLongWord(const QString& text)
+{
+    const QVector<LayoutRuns::Addition> additions = LayoutRuns::plan(text, LayoutRuns::Words::Broken).additions;
+    return std::any_of(additions.cbegin(), additions.cend(), [](const LayoutRuns::Addition& addition) {
+        return addition.character == LayoutRuns::BreakCharacter;
+    });
 }
 
 } // namespace
@@ -43,6 +55,15 @@ void MessageBoxTexts::set(QMessageBox* box, const QString& text, const QString& 
         whole << text;
     if (shownInformative != informativeText)
         whole << informativeText;
-    if (!whole.isEmpty())
-        box->setDetailedText(whole.join(QStringLiteral("\n\n")));
+    if (whole.isEmpty())
+        return;
+    const QString details = whole.join(QStringLiteral("\n\n"));
+    box->setDetailedText(details);
+    // The details are the box's own text edit, which copies what it holds: nothing is added
+    // to their text. Where it holds a long word, their lines break anywhere instead, at the
+    // cost of ordinary text.
+    if (holdsLongWord(details)) {
+        if (auto* edit = box->findChild<QTextEdit*>())
+            edit->setWordWrapMode(QTextOption::WrapAnywhere);
+    }
 }

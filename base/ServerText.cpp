@@ -1,15 +1,16 @@
 #include "base/ServerText.h"
 
-#include "base/SafeTextDocument.h"
-#include "base/SelfContainedHtml.h"
+#include "base/BoundedMarkup.h"
+#include "base/LayoutRuns.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QWidget>
 
 void ServerText::setPlain(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(LayoutRuns::plainText(text));
 }
 
 QLabel* ServerText::newPlainLabel(const QString& text, QWidget* parent)
@@ -22,10 +23,8 @@ QLabel* ServerText::newPlainLabel(const QString& text, QWidget* parent)
 QString ServerText::forAutoText(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
-        return text;
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return QLatin1String("<p style=\"white-space:pre-wrap\">") + lines.toHtmlEscaped() + QLatin1String("</p>");
+        return LayoutRuns::plainText(text);
+    return LayoutRuns::literalMarkup(text);
 }
 
 QString ServerText::escaped(const QString& text)
@@ -33,12 +32,10 @@ QString ServerText::escaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
-QString ServerText::selfContainedMarkup(const QString& markup)
+QString ServerText::selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size)
 {
-    SafeTextDocument document;
-    if (!document.setMarkup(markup))
-        return forAutoText(markup);
-    return SelfContainedHtml::write(document);
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(markup, size, BoundedMarkup::Runs::InMarkup);
+    return contained.markup ? contained.text : forAutoText(contained.text);
 }
 
 void ServerText::containMarkup(QWidget* root)
@@ -58,12 +55,15 @@ void ServerText::containLabel(QLabel* label)
     // As a number: a form description may give one that names no format.
     switch (int(label->textFormat())) {
     case Qt::PlainText:
+        setPlain(label, text);
         return;
     case Qt::RichText:
         break;
     case Qt::AutoText:
-        if (!Qt::mightBeRichText(text))
+        if (!Qt::mightBeRichText(text)) {
+            setPlain(label, text);
             return;
+        }
         break;
     default:
         // Markdown, or a format not known here: its markup would be read by the label's
@@ -71,19 +71,28 @@ void ServerText::containLabel(QLabel* label)
         label->setTextFormat(Qt::PlainText);
         return;
     }
-    if (text.size() > SafeTextDocument::MaxMarkupLength) {
-        label->setTextFormat(Qt::PlainText);
+    const BoundedMarkup::Contained contained = BoundedMarkup::contain(text, {}, BoundedMarkup::Runs::InMarkup);
+    if (!contained.markup) {
+        setPlain(label, contained.text);
         return;
     }
     label->setTextFormat(Qt::RichText);
-    label->setText(selfContainedMarkup(text));
+    label->setText(contained.text);
 }
 
 void ServerText::containTips(QWidget* widget)
 {
-    // Tool tips and "What's This" texts are shown with automatic detection.
-    if (Qt::mightBeRichText(widget->toolTip()))
-        widget->setToolTip(selfContainedMarkup(widget->toolTip()));
-    if (Qt::mightBeRichText(widget->whatsThis()))
-        widget->setWhatsThis(selfContainedMarkup(widget->whatsThis()));
+    // Tool tips and "What's This" texts are shown with automatic detection, each in a window
+    // as large as what it shows.
+    const QString tip = widget->toolTip();
+    const QString shownTip
+        = Qt::mightBeRichText(tip) ? selfContainedMarkup(tip, BoundedMarkup::ToolTip) : forAutoText(tip);
+    if (shownTip != tip)
+        widget->setToolTip(shownTip);
+    const QString whatsThis = widget->whatsThis();
+    const QString shownWhatsThis = Qt::mightBeRichText(whatsThis)
+        ? selfContainedMarkup(whatsThis, BoundedMarkup::ToolTip)
+        : forAutoText(whatsThis);
+    if (shownWhatsThis != whatsThis)
+        widget->setWhatsThis(shownWhatsThis);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/BoundedMarkup.h"
+
 #include <QString>
 
 class QLabel;
@@ -10,7 +12,8 @@ class QWidget;
 // name, message or title shows exactly as it came and never loads a file, an address or an
 // image. Every place that shows server text goes through here, including texts that the
 // client composes around the server's words ("Could not access file '%1'"); the client's
-// own texts keep their formatting.
+// own texts keep their formatting. A text whose layout would cost far more than its length
+// gets what bounds it (LayoutRuns).
 class ServerText
 {
 public:
@@ -28,16 +31,19 @@ public:
 
     // Markup that the server means to be shown formatted (labels and tips in a form
     // description): the same formatting, with everything that points outside taken out
-    // (images, background images, style sheets, link targets). The result is written
-    // afresh (SelfContainedHtml), so that a label or tip parsing it with its stock
-    // document loads nothing either. Markup past SafeTextDocument::MaxMarkupLength is
-    // shown as plain text.
-    static QString selfContainedMarkup(const QString& markup);
+    // (images, background images, style sheets, link targets) and what it builds bounded
+    // (BoundedMarkup), so that a label or tip reading it with its stock document loads
+    // nothing and lays out what its length allows; what the layout of its long runs needs is
+    // written into it (LayoutRuns). Markup past the largest bound shows as its text without
+    // its tags. A widget that sizes itself to the markup (a tool tip) gives the size it may
+    // take.
+    static QString selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size = {});
 
     // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a
     // widget tree that was just built from a form description, before any of it is shown.
     // Only plain text and markup (rich or detected) are formats of server text: a label in
     // any other format (Markdown, whose images the label would read) shows plain text.
+    // Plain texts are shown as setPlain and forAutoText show them.
     static void containMarkup(QWidget* root);
 
 private:

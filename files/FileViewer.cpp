@@ -1,6 +1,6 @@
 #include "files/FileViewer.h"
 #include "base/ChildTeardown.h"
-#include "base/SafeTextDocument.h"
+#include "base/ContainedTextEdit.h"
 #include "base/SettingsKeys.h"
 #include "base/UiHelpers.h"
 #include "files/SaveFileHelper.h"
@@ -16,9 +16,9 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::FileViewer)
 {
+    // The text box makes its document (one that loads nothing from outside) before the
+    // font is set: a document takes the control's font when the font changes.
     ui->setupUi(this);
-    // Before the font is set: a document takes the control's font when the font changes.
-    auto* document = SafeTextDocument::installIn(ui->textEdit);
 
     QSettings settings;
     settings.beginGroup(SettingsKeys::FileViewerGroup);
@@ -36,10 +36,10 @@ FileViewer::FileViewer(const QString& text, QWidget* parent)
     ui->textEdit->installEventFilter(this);
     ui->textEdit->setFont(m_font);
 
-    // As the control's own automatic detection would, but through the document that loads
-    // nothing from outside.
+    // As the control's own automatic detection would, but contained, in the document that
+    // loads nothing from outside.
     if (Qt::mightBeRichText(text))
-        document->setMarkup(text);
+        ui->textEdit->setMarkup(text);
     else
         ui->textEdit->setPlainText(text);
 

@@ -11,7 +11,8 @@
 //  - a form cell wholly above row 0 in a tall screen (placed as one cell, not stretched to
 //    the screen's last row and past the page's).
 // The server text fuzzer starts from markup that names local files in every way markup
-// can, in each format a label may be given.
+// can, in each format a label may be given, and from lengths past any document's, alone
+// and summed.
 // The viewers' fuzzer starts from real documents of each kind the client views, from
 // images and pages whose declared sizes are past the viewers' bounds, and from descriptions
 // of PDFs whose pages the engine reads as infinite or empty and of pictures whose parts
@@ -392,6 +393,26 @@ bool writeAll()
                       ("<style>" + QByteArray("b b b {color:red}").repeated(100) + "</style>"
                        + QByteArray("<b>").repeated(31) + QByteArray("<b>x</b>").repeated(200))
                           .constData()));
+    // Lengths past any document's (a first byte with 0x10 set: the next five choose the
+    // property or attribute, its place, the value, the unit and how many times; see the
+    // harness), alone and summed, and the same as markup written out.
+    const auto lengths = [](char format, std::initializer_list<char> choice, const char* rest) {
+        return QByteArray(1, char(format | 0x10)) + QByteArray(choice.begin(), int(choice.size())) + rest;
+    };
+    ok &= write("fuzz_servertext", "length-cellpadding", lengths(1, { 32, 0, 0, 5, 0 }, ""));
+    ok &= write("fuzz_servertext", "length-line-height-percent", lengths(1, { 20, 0, 1, 4, 0 }, "x"));
+    ok &= write("fuzz_servertext", "length-margins-summed", lengths(2, { 1, 0, 0, 0, 10 }, ""));
+    ok &= write("fuzz_servertext", "length-cell-padding-in-a-sheet", lengths(1, { 5, 6, 0, 1, 4 }, ""));
+    ok &= write(
+        "fuzz_servertext", "length-line-height-summed",
+        label(1, ("<p style=\"line-height:10000px\">" + QByteArray("a<br>").repeated(1700) + "</p>").constData()));
+    // Runs that cost the layout the square of their length: a word wider than many lines (a
+    // text box breaks it anywhere), marks on one letter and embeddings with nothing in them.
+    ok &= write("fuzz_servertext", "word-of-200-kb", label(0, QByteArray("abcdefghij").repeated(20000).constData()));
+    ok &= write("fuzz_servertext", "marks-on-one-letter",
+                label(1, ("<p>a" + QByteArray("&#769;").repeated(20000) + "</p>").constData()));
+    ok &= write("fuzz_servertext", "empty-embeddings",
+                label(1, ("<p>" + QByteArray("&#8238;&#8236;").repeated(20000) + "</p>").constData()));
 
     for (const char* fuzzer :
          { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {

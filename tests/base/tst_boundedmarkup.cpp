@@ -1,8 +1,15 @@
 #include "base/BoundedMarkup.h"
+#include "base/MarkupExtent.h"
+#include "base/MarkupStyles.h"
+#include "base/StyleLengths.h"
 #include "base/SafeTextDocument.h"
 
+#include "support/CpuWatchdog.h"
+#include "support/HostileLengths.h"
+#include "support/MarkupCost.h"
 #include "support/TestMain.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -17,54 +24,6 @@ QString nested(int levels, const QString& inner = QStringLiteral("x"))
     return QStringLiteral("<table><tr><td>").repeated(levels) + inner
         + QStringLiteral("</td></tr></table>").repeated(levels);
 }
-
-// What Qt built from markup: the deepest nesting of its tables, their cells (the places of
-// each grid, counted twice inside one table and four times inside two), the most cells
-// and columns of one table, the most items of one list, its floating frames and the
-// deepest indent of a list.
-struct Built
-{
-    int tableDepth = 0;
-    qint64 weightedCells = 0;
-    qint64 largestTable = 0;
-    int widestTable = 0;
-    int longestList = 0;
-    int floating = 0;
-    int deepestList = 0;
-    int pictures = 0;
-
-    explicit Built(const QTextDocument& document)
-    {
-        visit(document.rootFrame(), 0);
-        QHash<QTextList*, int> items;
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            if (QTextList* list = block.textList()) {
-                longestList = qMax(longestList, ++items[list]);
-                deepestList = qMax(deepestList, list->format().indent());
-            }
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-                pictures += it.fragment().charFormat().isImageFormat() ? 1 : 0;
-        }
-    }
-
-    void visit(QTextFrame* frame, int depth)
-    {
-        for (QTextFrame* child : frame->childFrames()) {
-            int childDepth = depth;
-            if (child->frameFormat().position() != QTextFrameFormat::InFlow)
-                ++floating;
-            if (auto* table = qobject_cast<QTextTable*>(child)) {
-                childDepth = depth + 1;
-                tableDepth = qMax(tableDepth, childDepth);
-                const qint64 cells = qint64(table->rows()) * table->columns();
-                weightedCells += cells << depth;
-                largestTable = qMax(largestTable, cells);
-                widestTable = qMax(widestTable, table->columns());
-            }
-            visit(child, childDepth);
-        }
-    }
-};
 
 QTextTable* firstTable(const QTextDocument& document)
 {
@@ -89,6 +48,10 @@ private slots:
     void styleSheetsApplyWithinTheirWork();
     void spansReachOnlyRealColumnsAndRows_data();
     void spansReachOnlyRealColumnsAndRows();
+    void everyLengthStaysWithinItsBound_data();
+    void everyLengthStaysWithinItsBound();
+    void lengthsAddUpWithinTheExtent_data();
+    void lengthsAddUpWithinTheExtent();
 };
 
 void TestBoundedMarkup::readsMarkupAsQtReadsIt_data()
@@ -225,8 +188,8 @@ void TestBoundedMarkup::boundsWhatQtBuilds_data()
             + (QStringLiteral("<tr>") + QStringLiteral("<td>t</td>").repeated(101)).repeated(101)
             + QStringLiteral("</table>") << QStringLiteral("t")
                                             << 101 * 101;
-    QTest::newRow("a list of 1200 items")
-        << QStringLiteral("<ol>") + QStringLiteral("<li>item").repeated(1200) << QStringLiteral("item") << 1200;
+    QTest::newRow("a list of 8000 items")
+        << QStringLiteral("<ol>") + QStringLiteral("<li>item").repeated(8000) << QStringLiteral("item") << 8000;
     QTest::newRow("lists nested 100 deep")
         << QStringLiteral("<ul><li>level").repeated(100) << QStringLiteral("level") << 100;
     QTest::newRow("pictures") << QStringLiteral("<img src=\"p.png\" width=9 height=9>pic").repeated(50)
@@ -243,16 +206,15 @@ void TestBoundedMarkup::boundsWhatQtBuilds()
     QFETCH(int, words);
     SafeTextDocument document;
     QVERIFY(document.setMarkup(markup));
-    const Built built(document);
-    QVERIFY2(built.tableDepth <= BoundedMarkup::MaxTableDepth, qPrintable(QString::number(built.tableDepth)));
-    const qint64 share
-        = qMin<qint64>(BoundedMarkup::MaxDocumentCells, qMax(16, markup.size() / BoundedMarkup::CharactersPerCell));
-    QVERIFY2(built.weightedCells <= share, qPrintable(QStringLiteral("%1 > %2").arg(built.weightedCells).arg(share)));
-    QVERIFY(built.largestTable <= BoundedMarkup::MaxTableCells);
-    QVERIFY(built.longestList <= BoundedMarkup::MaxListItems);
+    const vutest::MarkupCost built(document);
+    const qint64 allowed = vutest::MarkupCost::allowedWork(markup.size());
+    QVERIFY2(built.work <= allowed, qPrintable(QStringLiteral("%1 > %2").arg(built.work).arg(allowed)));
+    const qint64 listsAllowed = vutest::MarkupCost::allowedListWork(markup.size());
+    QVERIFY2(built.listWork <= listsAllowed,
+             qPrintable(QStringLiteral("%1 > %2").arg(built.listWork).arg(listsAllowed)));
     // Two levels of list for every level of the bound on elements: <ul> and <li>.
     QVERIFY(built.deepestList <= BoundedMarkup::MaxElementDepth / 2);
-    QVERIFY(built.floating <= SafeTextDocument::MaxFloatingFrames);
+    QVERIFY(built.floating <= MarkupStyles::MaxFloatingTables);
     QCOMPARE(built.pictures, 0);
     // Rewritten, the markup still shows all its words.
     QCOMPARE(document.toPlainText().count(text), words);
@@ -271,9 +233,16 @@ void TestBoundedMarkup::styleSheetsApplyWithinTheirWork_data()
         << QStringLiteral("<style>") + QStringLiteral("b b b {color:red}").repeated(100) + QStringLiteral("</style>")
             + QStringLiteral("<b>").repeated(31) + QStringLiteral("<b>x</b>").repeated(200)
         << false;
-    QTest::newRow("many rules matched against many elements") << QStringLiteral("<style>")
+    // Each element is matched against the rules for its name only: a few steps each.
+    QTest::newRow("many rules matched against many shallow elements") << QStringLiteral("<style>")
             + QStringLiteral("p b {color:red}").repeated(50) + QStringLiteral("</style>")
-            + QStringLiteral("<p><b>x</b></p>").repeated(2000) << false;
+            + QStringLiteral("<p><b>x</b></p>").repeated(2000) << true;
+    // Rules of classes alone are tried on every element, and for each element again inside
+    // it; their combinators look at every element around.
+    QTest::newRow("rules for any element matched against deep elements") << QStringLiteral("<style>")
+            + QStringLiteral(".a .b .c .d {color:red}").repeated(200) + QStringLiteral("</style>")
+            + QStringLiteral("<b class=\"a b c d\">").repeated(31)
+            + QStringLiteral("<b>x</b>").repeated(400) << false;
     QTest::newRow("a sheet read again at each close tag inside") << QStringLiteral("<style>b {color:red}")
             + QStringLiteral("</i>").repeated(2000)
             + QStringLiteral("</style><b>x</b>") << true;
@@ -333,6 +302,114 @@ void TestBoundedMarkup::spansReachOnlyRealColumnsAndRows()
     QCOMPARE(table->columns(), columns);
     QCOMPARE(table->cellAt(0, 0).rowSpan(), firstCellRows);
     QCOMPARE(table->cellAt(0, 0).columnSpan(), firstCellColumns);
+}
+
+namespace {
+
+// Lays the document out at a view's width: its size.
+QSizeF laidOut(QTextDocument* document)
+{
+    document->setTextWidth(480);
+    return document->documentLayout()->documentSize();
+}
+
+} // namespace
+
+void TestBoundedMarkup::everyLengthStaysWithinItsBound_data()
+{
+    // Each length far past any document's, in every unit, where Qt reads it: one element for
+    // each value and unit.
+    namespace lengths = vutest::hostilelengths;
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<int>("values");
+    for (const char* property : lengths::properties) {
+        for (int place = 0; place < 4; ++place) {
+            QString markup;
+            int values = 0;
+            for (const char* unit : lengths::units) {
+                for (const char* extreme : lengths::extremes) {
+                    const QString declaration
+                        = QLatin1String(property) + QLatin1Char(':') + QLatin1String(extreme) + QLatin1String(unit);
+                    markup += QString::fromLatin1(lengths::places[place]).arg(declaration);
+                    ++values;
+                }
+            }
+            QTest::newRow(qPrintable(QStringLiteral("%1 in place %2").arg(QLatin1String(property)).arg(place)))
+                << markup << values;
+        }
+    }
+    for (const auto& attribute : lengths::attributes) {
+        const QLatin1String element(attribute.element);
+        QString markup;
+        int values = 0;
+        for (const char* extreme : lengths::extremes) {
+            for (const char* unit : { "", "%" }) {
+                const QString set
+                    = QStringLiteral("%1=\"%2%3\"")
+                          .arg(QLatin1String(attribute.name), QLatin1String(extreme), QLatin1String(unit));
+                if (element == QLatin1String("table"))
+                    markup += QStringLiteral("<table %1><tr><td>a</td></tr></table>").arg(set);
+                else if (element == QLatin1String("td") || element == QLatin1String("th"))
+                    markup += QStringLiteral("<table><tr><%1 %2>a</%1></tr></table>").arg(element, set);
+                else
+                    markup += QStringLiteral("<%1 %2>a<br>a</%1>").arg(element, set);
+                ++values;
+            }
+        }
+        QTest::newRow(qPrintable(element + QLatin1Char(' ') + QLatin1String(attribute.name))) << markup << values;
+    }
+}
+
+void TestBoundedMarkup::everyLengthStaysWithinItsBound()
+{
+    QFETCH(QString, markup);
+    QFETCH(int, values);
+    vutest::CpuWatchdog watchdog("laying out extreme lengths", 20000);
+    SafeTextDocument document;
+    QVERIFY(document.setMarkup(markup));
+    const QSizeF size = laidOut(&document);
+    // The bound of one length and a little around it, for each value: far from where Qt's
+    // layout stops.
+    QVERIFY2(size.height() <= values * 2 * StyleLengths::MaxWidth, qPrintable(QString::number(size.height())));
+    QVERIFY2(size.width() <= 2 * StyleLengths::MaxWidth + 5000, qPrintable(QString::number(size.width())));
+}
+
+void TestBoundedMarkup::lengthsAddUpWithinTheExtent_data()
+{
+    // Lengths each within their bound, many times over: their sum is what is bounded.
+    QTest::addColumn<QString>("markup");
+    const QList<QPair<const char*, QString>> rows {
+        { "lines of the tallest line height", QStringLiteral("<p style=\"line-height:10000px\">a<br>a</p>") },
+        { "lines ten times their font", QStringLiteral("<p style=\"line-height:100000%\">a<br>a<br>a</p>") },
+        { "paragraphs' margins", QStringLiteral("<p style=\"margin-top:1e9px; margin-bottom:1e9px\">a</p>") },
+        { "paragraphs' margins in em", QStringLiteral("<p style=\"margin:1e9em\">a</p>") },
+        { "cells' paddings", QStringLiteral("<table><tr><td style=\"padding:1e9px\">a</td></tr></table>") },
+        { "tables' spacing and padding",
+          QStringLiteral("<table cellspacing=1e9 cellpadding=1e9 border=1e9><tr><td>a</td></tr></table>") },
+        { "tables' heights", QStringLiteral("<table height=1e9><tr><td>a</td></tr></table>") },
+        { "rows of one table", QStringLiteral("<tr><td style=\"padding-top:1e9px\">a</td></tr>") },
+        { "the largest font", QStringLiteral("<p style=\"font-size:1e9pt\">a a a a</p>") },
+        { "a style sheet's margins", QStringLiteral("<p class=m>a</p>") },
+        { "lines squeezed by indents", QStringLiteral("<div style=\"margin-left:1e9px\">aaaa aaaa aaaa</div>") },
+    };
+    for (const auto& row : rows) {
+        QString markup = row.second.repeated(3000);
+        if (row.second.startsWith(QLatin1String("<tr>")))
+            markup = QStringLiteral("<table>") + markup + QStringLiteral("</table>");
+        if (row.second.contains(QLatin1String("class=m")))
+            markup.prepend(QStringLiteral("<style>.m { margin: 1e9px }</style>"));
+        QTest::newRow(row.first) << markup;
+    }
+}
+
+void TestBoundedMarkup::lengthsAddUpWithinTheExtent()
+{
+    QFETCH(QString, markup);
+    vutest::CpuWatchdog watchdog("laying out extreme lengths many times over", 60000);
+    SafeTextDocument document;
+    QVERIFY(document.setMarkup(markup));
+    const QSizeF size = laidOut(&document);
+    QVERIFY2(size.height() <= MarkupExtent::allowedHeight(markup.size()), qPrintable(QString::number(size.height())));
 }
 
 VU_TEST_MAIN(TestBoundedMarkup)

@@ -1,3 +1,4 @@
+#include "base/BoundedMarkup.h"
 #include "base/SafeTextDocument.h"
 #include "base/ServerText.h"
 
@@ -8,10 +9,12 @@
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
 #include <QTextEdit>
+#include <QFont>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -269,7 +272,9 @@ void TestServerText::documentLoadsNothingInATextBox()
     QVERIFY(paintAndAnswer(&box));
     QVERIFY(!markup.baitOpened());
     QCOMPARE(document->toPlainText(), QStringLiteral("b"));
-    QVERIFY(!document->begin().begin().fragment().charFormat().isAnchor());
+    // The link keeps its look and names the document itself, nothing outside.
+    const QTextCharFormat link = document->begin().begin().fragment().charFormat();
+    QVERIFY(link.anchorHref().isEmpty() || link.anchorHref() == QLatin1String("#"));
 }
 
 void TestServerText::markupLoadsNothingWhereverItShows_data()
@@ -354,23 +359,32 @@ void TestServerText::markupLoadsNothingWhereverItShows()
 
 void TestServerText::markupPastTheBoundIsPlainText()
 {
-    const QString atBound = QStringLiteral("<b>") + QString(SafeTextDocument::MaxMarkupLength - 7, QLatin1Char('x'))
-        + QStringLiteral("</b>");
-    QCOMPARE(atBound.size(), SafeTextDocument::MaxMarkupLength);
+    // One element whose attribute fills the markup: the length is at the bound, not the
+    // number of elements nor of lines, which cost time and height of their own.
+    const QString head = QStringLiteral("<b title=\"");
+    const QString tail = QStringLiteral("\">x</b> ");
+    const QString atBound
+        = head + QString(BoundedMarkup::MaxMarkupLength - head.size() - tail.size(), QLatin1Char('z')) + tail;
+    QCOMPARE(atBound.size(), BoundedMarkup::MaxMarkupLength);
     SafeTextDocument document;
     QVERIFY(document.setMarkup(atBound));
-    QCOMPARE(document.toPlainText().size(), SafeTextDocument::MaxMarkupLength - 7);
+    QTextDocument stock;
+    stock.setHtml(atBound);
+    QCOMPARE(document.toPlainText(), stock.toPlainText());
+    QCOMPARE(document.begin().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
 
+    // Past the bound, the text without its tags.
     const QString past = atBound + QLatin1Char('y');
+    const QString shown = QStringLiteral("x y");
     QVERIFY(!document.setMarkup(past));
-    QCOMPARE(document.toPlainText(), past);
-    QCOMPARE(shownText(ServerText::selfContainedMarkup(past)), past);
+    QCOMPARE(document.toPlainText(), shown);
+    QCOMPARE(shownText(ServerText::selfContainedMarkup(past)), shown);
 
     QWidget root;
     auto* label = new QLabel(past, &root);
     ServerText::containMarkup(&root);
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(label->text(), past);
+    QCOMPARE(label->text(), shown);
 }
 
 void TestServerText::containMarkupCoversLabelsAndTips()
@@ -401,7 +415,7 @@ void TestServerText::containMarkupCoversLabelsAndTips()
     // Markup keeps its formatting; a plain label and plain words stay as they were.
     QVERIFY(Qt::mightBeRichText(guessing->text()));
     QCOMPARE(shownText(guessing).remove(QChar::ObjectReplacementCharacter), QStringLiteral("x"));
-    QVERIFY(guessing->text().contains(QStringLiteral("font-weight")));
+    QVERIFY(guessing->text().contains(QStringLiteral("<b>")));
     QCOMPARE(shownText(rich).trimmed(), QStringLiteral("plain looking"));
     QCOMPARE(plain->text(), image);
     QCOMPARE(words->text(), QStringLiteral("Name:"));

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -349,7 +351,11 @@ void TestClassicServerText::formDescriptionMarkupLoadsNothing()
     QVERIFY(!showToolTip(caption, caption->toolTip()).isNull());
     QVERIFY(!hostile.baitOpened());
     QVERIFY(shownText(caption).startsWith(QStringLiteral("Name ")));
-    QVERIFY2(caption->text().contains(QStringLiteral("font-weight:600")), qPrintable(caption->text()));
+    // Its formatting kept: the name is bold.
+    QTextDocument shownCaption;
+    shownCaption.setHtml(caption->text());
+    QVERIFY2(shownCaption.begin().begin().fragment().charFormat().fontWeight() == QFont::Bold,
+             qPrintable(caption->text()));
     for (const QString& kept : { caption->text(), caption->toolTip(), caption->whatsThis() })
         QVERIFY2(!kept.contains(QStringLiteral("bait")), qPrintable(kept));
     const QList<QTextEdit*> textBoxes = s.page->findChildren<QTextEdit*>();

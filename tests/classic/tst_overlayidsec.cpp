@@ -1,4 +1,3 @@
-#include "base/BoundedMarkup.h"
 #include "classic/ScaledPictureLabel.h"
 #include "classic/OverlayIdSec.h"
 
@@ -8,6 +7,7 @@
 #include "support/FarGeometry.h"
 #include "support/HostileMarkup.h"
 #include "support/LogCapture.h"
+#include "support/MarkupCost.h"
 #include "support/PictureContainers.h"
 #include "support/TestMain.h"
 #include "support/ThreadCpuTimer.h"
@@ -21,23 +21,9 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QMargins)
-
-namespace {
-
-int tableDepth(QTextFrame* frame)
-{
-    int deepest = 0;
-    for (QTextFrame* child : frame->childFrames())
-        deepest = qMax(deepest, tableDepth(child) + (qobject_cast<QTextTable*>(child) ? 1 : 0));
-    return deepest;
-}
-
-} // namespace
 
 using vutest::pngOf;
 
@@ -215,7 +201,7 @@ void TestOverlayIdSec::markupInNamesAndPermissionsShowsContained()
 {
     // Names, relations and permissions are markup, placed as they came: their formatting
     // shows, what they name outside (a picture, a background) is left out, and tables nested
-    // past the bound are written as their cells' paragraphs. A category is plain text.
+    // past what their length allows are written as their cells' paragraphs. A category is plain text.
     vutest::HostileMarkup hostile;
     QVERIFY(hostile.isReady());
     Pb::IdSec message;
@@ -233,9 +219,15 @@ void TestOverlayIdSec::markupInNamesAndPermissionsShowsContained()
     QVERIFY2(permissions.startsWith(QStringLiteral("[u]read\n")), qPrintable(permissions));
     QVERIFY2(permissions.contains(QStringLiteral("\nx\n")), qPrintable(permissions));
     QVERIFY2(permissions.contains(QStringLiteral("deep")), qPrintable(permissions));
-    QTextDocument permissionMarkup;
-    permissionMarkup.setHtml(qobject_cast<QLabel*>(shown.table->cellWidget(0, 2))->text());
-    QVERIFY(tableDepth(permissionMarkup.rootFrame()) <= BoundedMarkup::MaxTableDepth);
+    // The work of laying the permissions out is what their length allows, however deep their
+    // tables nest.
+    const vutest::MarkupCost cost
+        = vutest::MarkupCost::ofMarkup(qobject_cast<QLabel*>(shown.table->cellWidget(0, 2))->text());
+    const int length = int(message.permitted_person(0).category(0).permission(0).size()
+                           + message.permitted_person(0).category(0).permission(1).size()
+                           + message.permitted_person(0).category(0).permission(2).size())
+        + 8;
+    QVERIFY(cost.work <= vutest::MarkupCost::allowedWork(length));
     QVERIFY(!hostile.baitOpened());
 }
 

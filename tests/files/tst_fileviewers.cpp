@@ -26,7 +26,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <cmath>
 #include <functional>
@@ -157,6 +159,48 @@ private slots:
         buttonOf(&viewer, "buttonPrint")->click();
         QCOMPARE(printed.count(), 1);
         QCOMPARE(printed.at(0).at(0).toString(), QStringLiteral("Bold and plain & more"));
+    }
+
+    void textViewerOpensAtTheStartLaidOutAsStock_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("a page of 11 KB") << 11 * 1024;
+        QTest::newRow("a manual of 400 KB") << 400 * 1024;
+    }
+
+    void textViewerOpensAtTheStartLaidOutAsStock()
+    {
+        // The viewer opens a document at its start, as a stock box given the same markup does,
+        // and has laid out no more of it before its first paint than that box has.
+        QFETCH(int, length);
+        QString markup;
+        for (int section = 0; markup.size() < length; ++section)
+            markup += QStringLiteral("<h2>Section %1</h2><p>Words of the section, <b>some bold</b>, <a href=\"#s%1\">"
+                                     "a link</a> and words that wrap in the view.</p><ul><li>one</li><li>two</li></ul>"
+                                     "<table border=\"1\"><tr><td>a</td><td>b</td></tr></table>")
+                          .arg(section);
+        const auto laidOut = [](QTextEdit* edit) {
+            int blocks = 0;
+            for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+                blocks += block.layout() && block.layout()->lineCount() > 0 ? 1 : 0;
+            return blocks;
+        };
+        FileViewer viewer(markup);
+        viewer.resize(640, 480);
+        viewer.show();
+        viewer.grab();
+        auto* edit = viewer.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+        QTextEdit stock;
+        stock.setFont(edit->font());
+        stock.resize(edit->size());
+        stock.show();
+        stock.setHtml(markup);
+        stock.grab();
+        QCOMPARE(edit->textCursor().position(), 0);
+        QCOMPARE(edit->verticalScrollBar()->value(), 0);
+        QVERIFY2(laidOut(edit) <= laidOut(&stock),
+                 qPrintable(QStringLiteral("%1 blocks laid out, stock %2").arg(laidOut(edit)).arg(laidOut(&stock))));
+        QVERIFY(laidOut(&stock) < stock.document()->blockCount());
     }
 
     void imageViewerShowsNaturalSizeWithScrollBars()
