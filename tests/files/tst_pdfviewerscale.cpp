@@ -46,7 +46,9 @@ void TestPdfViewerScale::pageCountIsWhole()
             if (pageCount > 99)
                 continue;
         }
-        QVERIFY2(count->width() >= count->sizeHint().width(),
+        // A document of more than a hundred pages shows once its page sizes are read, and the
+        // viewer's layout follows.
+        QTRY_VERIFY2(count->width() >= count->sizeHint().width(),
                  qPrintable(QStringLiteral("%1 px for %2 px of \"%3\"")
                                 .arg(count->width())
                                 .arg(count->sizeHint().width())
