@@ -7,6 +7,7 @@
 #include "support/TestMain.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -75,6 +76,7 @@ private slots:
     void tableChooser();
     void barButtonsSendTheirLetters();
     void statusLine();
+    void statusLineShowsItsWholeText();
     void menuOverReadOnlyFieldsFocusesTheRingMenu();
     void columnWidthFollowsThePageWidth();
     void aColumnHasOnePlaceOnEveryPage();
@@ -187,6 +189,39 @@ void TestFormBar::statusLine()
     error.mutable_set_error()->set_error_text("");
     p.rig.receive(5, error);
     QVERIFY(errorPanel->isHidden());
+}
+
+// A status line wider than its page (an application's help line in a window of the usual
+// width at a large font scale, or in a narrow one) takes more than one line: none of it is
+// cut.
+void TestFormBar::statusLineShowsItsWholeText()
+{
+    Page p;
+    QWidget* window = p.page->window();
+    window->resize(600, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString text = QStringLiteral("Tab or Return moves on, [F6] lists the programs, [F9] or [Esc] goes to the "
+                                        "menu, and the menu's Exit ends the application.");
+    Pb::UIEnvelope status;
+    status.mutable_set_status()->set_status_text(text.toStdString());
+    p.rig.receive(5, status);
+    auto* statusLabel = p.named<QLabel>("statusLabel");
+    QCOMPARE(statusLabel->text(), text);
+    const auto needs = [statusLabel] {
+        const QRect room = statusLabel->contentsRect();
+        return QFontMetrics(statusLabel->font())
+            .boundingRect(QRect(0, 0, room.width(), 1 << 20), statusLabel->wordWrap() ? Qt::TextWordWrap : 0,
+                          statusLabel->text())
+            .size();
+    };
+    QTRY_VERIFY2(needs().width() <= statusLabel->contentsRect().width()
+                     && needs().height() <= statusLabel->contentsRect().height(),
+                 qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                                .arg(needs().width())
+                                .arg(needs().height())
+                                .arg(statusLabel->contentsRect().width())
+                                .arg(statusLabel->contentsRect().height())));
 }
 
 void TestFormBar::menuOverReadOnlyFieldsFocusesTheRingMenu()
