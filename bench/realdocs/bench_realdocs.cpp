@@ -8,17 +8,23 @@
 // document that differs only by its pictures is compared again with a stock reading of the
 // same markup with its pictures left out the same way, and counted apart. The documents are
 // named one a line in a list file:
-//   QT_QPA_PLATFORM=offscreen bench_realdocs LIST [--detail]
+// With --pixels, each road's first screen is also compared, pixel for pixel, with the same
+// stock widget given the markup as it came (or its twin without pictures): the text box's at
+// 800 x 600, and a label's of that width.
+//   QT_QPA_PLATFORM=offscreen bench_realdocs LIST [--detail] [--pixels]
 
 #include "base/BoundedMarkup.h"
 #include "base/ContainedTextEdit.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -191,6 +197,20 @@ QString describe(const Verdict& verdict, const Shape& stock, const Shape& road, 
     return parts.join(QStringLiteral("; "));
 }
 
+// A loader of nothing, as the roads' documents: a stock edit would draw a picture it does not
+// find as a stand-in of its own.
+struct Unloading : QTextEdit
+{
+    QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+};
+
+QImage firstScreen(QWidget& widget)
+{
+    widget.setFixedSize(800, 600);
+    widget.show();
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,12 +220,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_realdocs LIST [--detail]\n");
         return 2;
     }
-    const bool detail = argc > 2 && std::strcmp(argv[2], "--detail") == 0;
+    bool detail = false, pixels = false;
+    for (int index = 2; index < argc; ++index) {
+        detail = detail || std::strcmp(argv[index], "--detail") == 0;
+        pixels = pixels || std::strcmp(argv[index], "--pixels") == 0;
+    }
     QFile list(QString::fromLocal8Bit(argv[1]));
     if (!list.open(QIODevice::ReadOnly))
         return 2;
     int documents = 0, rich = 0, boxSame = 0, labelSame = 0, labelRich = 0, boxPictures = 0, labelPictures = 0,
-        boxFormats = 0, labelFormats = 0;
+        boxFormats = 0, labelFormats = 0, boxPixels = 0, labelPixels = 0;
     const QRegularExpression picture(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     qint64 largest = 0;
     QString largestName;
@@ -258,6 +282,29 @@ int main(int argc, char** argv)
             boxVerdict = boxTwin;
             labelVerdict = labelTwin;
         }
+        if (pixels) {
+            const QString shownMarkup
+                = markup.contains(picture) ? QString(markup).replace(picture, QStringLiteral("<span></span>")) : markup;
+            Unloading stockEdit;
+            stockEdit.setFont(edit.font());
+            stockEdit.setHtml(shownMarkup);
+            ContainedTextEdit shownEdit;
+            shownEdit.setMarkup(markup);
+            const bool boxLooks = firstScreen(stockEdit) == firstScreen(shownEdit);
+            QLabel stockLabel(shownMarkup);
+            stockLabel.setWordWrap(true);
+            stockLabel.setTextFormat(Qt::RichText);
+            QLabel shownLabel;
+            shownLabel.setWordWrap(true);
+            shownLabel.setTextFormat(contained.markup ? Qt::RichText : Qt::PlainText);
+            shownLabel.setText(contained.text);
+            const bool labelLooks = firstScreen(stockLabel) == firstScreen(shownLabel);
+            boxPixels += boxLooks;
+            labelPixels += labelLooks;
+            if (!boxLooks || !labelLooks)
+                std::printf("%s: first screen differs:%s%s\n", qPrintable(path), boxLooks ? "" : " box",
+                            labelLooks ? "" : " label");
+        }
         boxFormats += boxVerdict.formats;
         labelFormats += labelVerdict.formats;
         const auto shown = [&](const Verdict& verdict) { return verdict.same() && verdict.formats; };
@@ -277,5 +324,7 @@ int main(int argc, char** argv)
         "formats the same (pictures aside): the box's %d, the label's %d; the largest %lld bytes (%s)\n",
         documents, rich, labelRich, boxSame, labelSame, boxPictures, labelPictures, boxFormats, labelFormats, largest,
         qPrintable(largestName));
+    if (pixels)
+        std::printf("first screens the same (pictures aside): the box's %d, the label's %d\n", boxPixels, labelPixels);
     return 0;
 }
