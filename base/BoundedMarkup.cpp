@@ -146,6 +146,9 @@ public:
         , m_styles(tree)
     {
         boundLists();
+        const qint64 anchorWork
+            = qMax(BoundedMarkup::MinAnchorWork, BoundedMarkup::AnchorWorkPerCharacter * tree.source().size());
+        m_anchorNamesLeft = qint64(std::sqrt(double(anchorWork)));
         m_scales = MarkupExtent::scales(MarkupExtent::estimate(tree, m_tables, m_styles, m_plainBlock),
                                         tree.source().size(), limits);
     }
@@ -372,6 +375,11 @@ private:
                 continue;
             if (spanned && (name == QLatin1String("colspan") || name == QLatin1String("rowspan")))
                 continue;
+            if (name == QLatin1String("id") || (name == QLatin1String("name") && element == QLatin1String("a"))) {
+                if (m_anchorNamesLeft == 0)
+                    continue;
+                --m_anchorNamesLeft;
+            }
             if (m_plainBlock.at(index) && name == QLatin1String("bgcolor")) {
                 // A table written as paragraphs keeps the colours of its cells, rows and
                 // itself behind them, so that what they hold stays as readable as it was.
@@ -435,6 +443,7 @@ private:
     QVector<bool> m_closeEach;
     MarkupExtent::Scales m_scales;
     bool m_afterLineBreak = false;
+    qint64 m_anchorNamesLeft = 0;
     QString m_out;
 };
 

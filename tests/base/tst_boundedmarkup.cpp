@@ -10,12 +10,15 @@
 #include "support/TestMain.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -52,6 +55,8 @@ private slots:
     void everyLengthStaysWithinItsBound();
     void lengthsAddUpWithinTheExtent_data();
     void lengthsAddUpWithinTheExtent();
+    void anchorNamesCostWhatTheLengthAllows_data();
+    void anchorNamesCostWhatTheLengthAllows();
 };
 
 void TestBoundedMarkup::readsMarkupAsQtReadsIt_data()
@@ -410,6 +415,44 @@ void TestBoundedMarkup::lengthsAddUpWithinTheExtent()
     QVERIFY(document.setMarkup(markup));
     const QSizeF size = laidOut(&document);
     QVERIFY2(size.height() <= MarkupExtent::allowedHeight(markup.size()), qPrintable(QString::number(size.height())));
+}
+
+void TestBoundedMarkup::anchorNamesCostWhatTheLengthAllows_data()
+{
+    // Qt compares the text format of each named anchor with every one before it (their
+    // names hash alike): twenty thousand names in 430 KB take it seconds, a million never
+    // end. A manual's hundreds of anchors stay as they came.
+    QTest::addColumn<QString>("pattern"); // %1 the anchor's number
+    QTest::addColumn<int>("names");
+    QTest::newRow("a manual's anchors") << QStringLiteral("<h3><a name=\"sec%1\">anchor %1</a></h3><p>Text.</p>")
+                                        << 400;
+    QTest::newRow("anchors' names") << QStringLiteral("<a name=\"n%1\">anchor</a>") << 20000;
+    QTest::newRow("elements' ids") << QStringLiteral("<span id=\"n%1\">anchor</span>") << 20000;
+    QTest::newRow("named links") << QStringLiteral("<a name=\"n%1\" href=\"#n%1\">anchor</a>") << 20000;
+}
+
+void TestBoundedMarkup::anchorNamesCostWhatTheLengthAllows()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, names);
+    QString markup;
+    for (int name = 0; name < names; ++name)
+        markup += pattern.arg(name);
+    vutest::CpuWatchdog watchdog("reading named anchors", 60000);
+    SafeTextDocument document;
+    QVERIFY(document.setMarkup(markup));
+    QSet<QString> kept;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            for (const QString& name : it.fragment().charFormat().anchorNames())
+                kept.insert(name);
+        }
+    }
+    const qint64 allowed = qint64(std::sqrt(
+        double(qMax(BoundedMarkup::MinAnchorWork, BoundedMarkup::AnchorWorkPerCharacter * qint64(markup.size())))));
+    QCOMPARE(qint64(kept.size()), qMin<qint64>(names, allowed));
+    // The anchors' text stays, named or not.
+    QCOMPARE(document.toPlainText().count(QLatin1String("anchor")), names);
 }
 
 VU_TEST_MAIN(TestBoundedMarkup)
