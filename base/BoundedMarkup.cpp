@@ -316,6 +316,7 @@ private:
         bounds.height = m_scales.height;
         bounds.width = m_scales.width;
         bounds.floats = m_styles.sheetFloatsKept();
+        bounds.fontFamilies = &m_fontFamilies;
         m_out += BoundedStyle::sheet(m_styles.sheet(index), bounds);
         int child = node(index).firstChild;
         while (child >= 0
@@ -375,6 +376,9 @@ private:
                 continue;
             if (spanned && (name == QLatin1String("colspan") || name == QLatin1String("rowspan")))
                 continue;
+            if (name == QLatin1String("face") && element == QLatin1String("font")
+                && !BoundedStyle::keepFontFamily(QLatin1String("face:") + attribute.value.toLower(), &m_fontFamilies))
+                continue;
             if (name == QLatin1String("id") || (name == QLatin1String("name") && element == QLatin1String("a"))) {
                 if (m_anchorNamesLeft == 0)
                     continue;
@@ -392,6 +396,7 @@ private:
                 bounds.height = m_scales.height;
                 bounds.width = m_scales.width;
                 bounds.floats = m_styles.floatKept(index);
+                bounds.fontFamilies = &m_fontFamilies;
                 const QString style = BoundedStyle::declarations(m_styles.attribute(i), bounds);
                 if (!style.isEmpty())
                     m_out += QLatin1String(" style=\"") + style + QLatin1Char('"');
@@ -444,6 +449,7 @@ private:
     MarkupExtent::Scales m_scales;
     bool m_afterLineBreak = false;
     qint64 m_anchorNamesLeft = 0;
+    QSet<QString> m_fontFamilies;
     QString m_out;
 };
 
