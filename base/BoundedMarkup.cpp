@@ -146,6 +146,9 @@ public:
         , m_styles(tree)
     {
         boundLists();
+        const qint64 anchorWork
+            = qMax(BoundedMarkup::MinAnchorWork, BoundedMarkup::AnchorWorkPerCharacter * tree.source().size());
+        m_anchorNamesLeft = qint64(std::sqrt(double(anchorWork)));
         m_scales = MarkupExtent::scales(MarkupExtent::estimate(tree, m_tables, m_styles, m_plainBlock),
                                         tree.source().size(), limits);
     }
@@ -313,6 +316,7 @@ private:
         bounds.height = m_scales.height;
         bounds.width = m_scales.width;
         bounds.floats = m_styles.sheetFloatsKept();
+        bounds.fontFamilies = &m_fontFamilies;
         m_out += BoundedStyle::sheet(m_styles.sheet(index), bounds);
         int child = node(index).firstChild;
         while (child >= 0
@@ -372,6 +376,14 @@ private:
                 continue;
             if (spanned && (name == QLatin1String("colspan") || name == QLatin1String("rowspan")))
                 continue;
+            if (name == QLatin1String("face") && element == QLatin1String("font")
+                && !BoundedStyle::keepFontFamily(QLatin1String("face:") + attribute.value.toLower(), &m_fontFamilies))
+                continue;
+            if (name == QLatin1String("id") || (name == QLatin1String("name") && element == QLatin1String("a"))) {
+                if (m_anchorNamesLeft == 0)
+                    continue;
+                --m_anchorNamesLeft;
+            }
             if (m_plainBlock.at(index) && name == QLatin1String("bgcolor")) {
                 // A table written as paragraphs keeps the colours of its cells, rows and
                 // itself behind them, so that what they hold stays as readable as it was.
@@ -384,6 +396,7 @@ private:
                 bounds.height = m_scales.height;
                 bounds.width = m_scales.width;
                 bounds.floats = m_styles.floatKept(index);
+                bounds.fontFamilies = &m_fontFamilies;
                 const QString style = BoundedStyle::declarations(m_styles.attribute(i), bounds);
                 if (!style.isEmpty())
                     m_out += QLatin1String(" style=\"") + style + QLatin1Char('"');
@@ -435,6 +448,8 @@ private:
     QVector<bool> m_closeEach;
     MarkupExtent::Scales m_scales;
     bool m_afterLineBreak = false;
+    qint64 m_anchorNamesLeft = 0;
+    QSet<QString> m_fontFamilies;
     QString m_out;
 };
 

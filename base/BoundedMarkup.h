@@ -11,6 +11,10 @@
 //   of a list's length) stays within ListWorkPerCharacter for each character (at least
 //   MinListWork): further items are written as plain blocks;
 // - elements nested at most MaxElementDepth deep: deeper ones are left out, their text kept;
+// - the names of anchors (an anchor's name, any element's id) kept while their count squared
+//   stays within AnchorWorkPerCharacter for each character (at least MinAnchorWork): Qt
+//   compares the text format of each with that of every one before it (their names hash
+//   alike), and no link leads to them (every link names the document itself);
 // - style written again plainly, each length within its bound (BoundedStyle), style sheets
 //   left out past the work of matching them, at most so many floating tables (MarkupStyles);
 // - the lengths that make the document taller or wider scaled down, where the whole would be
@@ -33,6 +37,8 @@ public:
     static constexpr int MaxElementDepth = 64;
     static constexpr qint64 ListWorkPerCharacter = 64;
     static constexpr qint64 MinListWork = 1 << 16;
+    static constexpr qint64 AnchorWorkPerCharacter = 4;
+    static constexpr qint64 MinAnchorWork = 1 << 21;
 
     // What a widget that sizes itself to the document may take (a tool tip, whose window is
     // as large as what it shows): at most so many pixels tall and wide, in place of what the

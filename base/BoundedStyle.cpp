@@ -398,11 +398,25 @@ QString writeDeclaration(const Declaration& declaration, const BoundedStyle::Bou
     }
     if (written.isEmpty())
         return QString();
+    if ((found->shape == Shape::Font || declaration.property == QLatin1String("font-family"))
+        && !BoundedStyle::keepFontFamily(declaration.property + QLatin1Char(':') + written.toLower(),
+                                         bounds.fontFamilies))
+        return QString();
     return declaration.property + QLatin1Char(':') + written
         + (declaration.important ? QStringLiteral(" !important") : QString());
 }
 
 } // namespace
+
+bool BoundedStyle::keepFontFamily(const QString& key, QSet<QString>* families)
+{
+    if (!families || families->contains(key))
+        return true;
+    if (families->size() >= MaxFontFamilies)
+        return false;
+    families->insert(key);
+    return true;
+}
 
 QString BoundedStyle::declarations(const QVector<Declaration>& declarations, const Bounds& bounds)
 {

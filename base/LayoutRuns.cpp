@@ -202,6 +202,10 @@ LayoutRuns::Plan LayoutRuns::plan(const QString& text, Words words)
 bool LayoutRuns::markupMayNeed(const QString& markup)
 {
     const int length = markup.size();
+    // Text that is not to wrap (a nobr element, white-space:nowrap in a style or a sheet) is
+    // read with its blanks as no-break spaces: there a blank breaks nothing.
+    const bool blanksHold = markup.contains(QLatin1String("nobr"), Qt::CaseInsensitive)
+        || markup.contains(QLatin1String("nowrap"), Qt::CaseInsensitive);
     int run = 0;
     bool inTag = false;
     for (int i = 0; i < length; ++i) {
@@ -236,7 +240,7 @@ bool LayoutRuns::markupMayNeed(const QString& markup)
             inTag = true;
             continue;
         }
-        run = surelyBreaks(character) ? 0 : run + 1;
+        run = surelyBreaks(character) && !(blanksHold && character.isSpace()) ? 0 : run + 1;
         if (run > MaxUnbrokenRun)
             return true;
     }

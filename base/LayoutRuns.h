@@ -74,8 +74,9 @@ public:
     static Plan plan(const QString& text, Words words);
 
     // Whether markup may hold runs that need something, once read: a stretch of its text
-    // (its tags left out) longer than MaxUnbrokenRun without a blank, or a combining mark or
-    // an embedding, written or as a numeric reference. Never false where they do.
+    // (its tags left out) longer than MaxUnbrokenRun without a blank (or with blanks only,
+    // where markup keeps words from wrapping), or a combining mark or an embedding, written or
+    // as a numeric reference. Never false where they do.
     static bool markupMayNeed(const QString& markup);
 
     // A plain text as a label or a tip (which do not break inside a word) lays it out: the

@@ -1,4 +1,5 @@
 #include "base/BoundedMarkup.h"
+#include "base/BoundedStyle.h"
 #include "base/MarkupExtent.h"
 #include "base/MarkupStyles.h"
 #include "base/StyleLengths.h"
@@ -10,12 +11,15 @@
 #include "support/TestMain.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -52,6 +56,8 @@ private slots:
     void everyLengthStaysWithinItsBound();
     void lengthsAddUpWithinTheExtent_data();
     void lengthsAddUpWithinTheExtent();
+    void namesThatFormatsCompareStayFew_data();
+    void namesThatFormatsCompareStayFew();
 };
 
 void TestBoundedMarkup::readsMarkupAsQtReadsIt_data()
@@ -410,6 +416,57 @@ void TestBoundedMarkup::lengthsAddUpWithinTheExtent()
     QVERIFY(document.setMarkup(markup));
     const QSizeF size = laidOut(&document);
     QVERIFY2(size.height() <= MarkupExtent::allowedHeight(markup.size()), qPrintable(QString::number(size.height())));
+}
+
+void TestBoundedMarkup::namesThatFormatsCompareStayFew_data()
+{
+    // Qt compares the text format of each named anchor and of each font family with every
+    // other (their names hash alike): twenty thousand names in 430 KB, or families in 800 KB,
+    // take it seconds, a million never end. A manual's hundreds of anchors and a document's
+    // few families stay as they came; the text stays whatever is left out.
+    QTest::addColumn<QString>("pattern"); // %1 the name's number; the text "named"
+    QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("families"); // else anchor names
+    QTest::newRow("a manual's anchors") << QStringLiteral("<h3><a name=\"sec%1\">named %1</a></h3><p>Text.</p>") << 400
+                                        << false;
+    QTest::newRow("anchors' names") << QStringLiteral("<a name=\"n%1\">named</a>") << 20000 << false;
+    QTest::newRow("elements' ids") << QStringLiteral("<span id=\"n%1\">named</span>") << 20000 << false;
+    QTest::newRow("named links") << QStringLiteral("<a name=\"n%1\" href=\"#n%1\">named</a>") << 20000 << false;
+    QTest::newRow("a document's families") << QStringLiteral("<p style=\"font-family:Face%1\">named</p>") << 12 << true;
+    QTest::newRow("families in styles") << QStringLiteral("<span style=\"font-family:f%1\">named</span>") << 20000
+                                        << true;
+    QTest::newRow("families in shorthands")
+        << QStringLiteral("<span style=\"font:12px f%1\">named</span>") << 20000 << true;
+    QTest::newRow("faces of fonts") << QStringLiteral("<font face=\"f%1\">named</font>") << 20000 << true;
+}
+
+void TestBoundedMarkup::namesThatFormatsCompareStayFew()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, names);
+    QFETCH(bool, families);
+    QString markup;
+    for (int name = 0; name < names; ++name)
+        markup += pattern.arg(name);
+    vutest::CpuWatchdog watchdog("reading names", 60000);
+    SafeTextDocument document;
+    QVERIFY(document.setMarkup(markup));
+    QSet<QString> kept;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            for (const QString& name : families ? QStringList { format.fontFamily() } : format.anchorNames()) {
+                if (!name.isEmpty())
+                    kept.insert(name);
+            }
+        }
+    }
+    const qint64 allowed = families
+        ? BoundedStyle::MaxFontFamilies
+        : qint64(std::sqrt(
+            double(qMax(BoundedMarkup::MinAnchorWork, BoundedMarkup::AnchorWorkPerCharacter * qint64(markup.size())))));
+    QCOMPARE(qint64(kept.size()), qMin<qint64>(names, allowed));
+    QCOMPARE(document.toPlainText().count(QLatin1String("named")), names);
 }
 
 VU_TEST_MAIN(TestBoundedMarkup)

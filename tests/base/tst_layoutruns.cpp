@@ -47,6 +47,14 @@ Run oneWord(int n)
     return { word, word };
 }
 
+// Words that markup keeps from wrapping (Qt reads their blanks as no-break spaces).
+Run wordsKeptTogether(int n)
+{
+    const QString words = QStringLiteral("word ").repeated(n / 5 + 1).left(n);
+    return { QString(words).replace(QLatin1Char(' '), QChar(QChar::Nbsp)),
+             QStringLiteral("<nobr>") + words + QStringLiteral("</nobr>") };
+}
+
 // Marks on one letter, as a form description or markup writes them: character references.
 Run combiningMarks(int n)
 {
@@ -383,6 +391,10 @@ void TestLayoutRuns::markupThatMayNeedIsNeverMissed_data()
         << QStringLiteral("<p>%1<span style=\"color:red\">%1</span></p>").arg(half) << true;
     QTest::newRow("a mark as a reference") << QStringLiteral("<p>a&#x301;</p>") << true;
     QTest::newRow("an embedding as it is") << QStringLiteral("<p>a\u202eb</p>") << true;
+    QTest::newRow("words in a nobr element") << QStringLiteral("<nobr>%1</nobr>").arg(ordinaryText(600).text) << true;
+    QTest::newRow("words not to wrap by a sheet")
+        << QStringLiteral("<style>.k { white-space: NoWrap }</style><p class=k>%1</p>").arg(ordinaryText(600).text)
+        << true;
     QTest::newRow("references to letters") << QStringLiteral("<p>&#8217;quoted&#8217; &#233;</p>") << false;
 }
 
@@ -405,6 +417,9 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne_data()
                               "message box details" })
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), word)))
             << QString(QLatin1String(road)) << word;
+    for (const char* road : { "text viewer, markup", "text box" })
+        QTest::newRow(qPrintable(QStringLiteral("%1, words kept together").arg(QLatin1String(road))))
+            << QString(QLatin1String(road)) << QStringLiteral("words kept together");
     for (const char* kind : { "combining marks", "empty embeddings" }) {
         for (const char* road : { "text viewer, markup", "text box", "form label", "form label, plain text",
                                   "form tool tip", "identity name" })
@@ -421,6 +436,7 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
     QFETCH(QString, kind);
     const int length = 20000;
     const Run hostile = kind == QLatin1String("one word") ? oneWord(length)
+        : kind == QLatin1String("words kept together")    ? wordsKeptTogether(length)
         : kind == QLatin1String("combining marks")        ? combiningMarks(length)
                                                           : emptyEmbeddings(length);
     // A layout that grows with the square of a run fails here, named, rather than at the
