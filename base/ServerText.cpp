@@ -80,19 +80,80 @@ void ServerText::containLabel(QLabel* label)
     label->setText(contained.text);
 }
 
+namespace {
+
+// A tool tip's window is as large as what it shows, and a tip breaks no line of plain text.
+// Text (a plain tip, or markup too large for a tip even without its lengths) shows what about
+// a screen holds: lines of at most 120 characters (a longer one goes on on the next line,
+// from its last blank where it has one), the first 100 of them and 4,096 characters, and
+// an ellipsis where the text goes on.
+constexpr int TipLineCharacters = 120;
+constexpr int TipLines = 100;
+constexpr int TipCharacters = 4096;
+
+QString tipText(const QString& text)
+{
+    QString shown;
+    int lines = 1;
+    int lineStart = 0;
+    int lastBlank = -1;
+    int at = 0;
+    for (; at < text.size() && at < TipCharacters; ++at) {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('\n')) {
+            if (++lines > TipLines)
+                break;
+            shown += c;
+            lineStart = shown.size();
+            lastBlank = -1;
+            continue;
+        }
+        shown += c;
+        if (c == QLatin1Char(' '))
+            lastBlank = shown.size();
+        if (shown.size() - lineStart >= TipLineCharacters && at + 1 < text.size()
+            && text.at(at + 1) != QLatin1Char('\n')) {
+            if (++lines > TipLines) {
+                ++at;
+                break;
+            }
+            // Not between the halves of a character outside the basic plane.
+            const int breakAt
+                = lastBlank > lineStart ? lastBlank : (c.isHighSurrogate() ? shown.size() - 1 : shown.size());
+            shown.insert(breakAt, QLatin1Char('\n'));
+            lineStart = breakAt + 1;
+            lastBlank = -1;
+        }
+    }
+    if (at < text.size()) {
+        if (!shown.isEmpty() && shown.at(shown.size() - 1).isHighSurrogate())
+            shown.chop(1);
+        shown += QChar(0x2026);
+    }
+    return ServerText::forAutoText(shown);
+}
+
+QString shownAsTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return tipText(text);
+    const BoundedMarkup::Contained contained
+        = BoundedMarkup::contain(text, BoundedMarkup::ToolTip, BoundedMarkup::Runs::InMarkup);
+    return contained.markup ? contained.text : tipText(contained.text);
+}
+
+} // namespace
+
 void ServerText::containTips(QWidget* widget)
 {
     // Tool tips and "What's This" texts are shown with automatic detection, each in a window
     // as large as what it shows.
     const QString tip = widget->toolTip();
-    const QString shownTip
-        = Qt::mightBeRichText(tip) ? selfContainedMarkup(tip, BoundedMarkup::ToolTip) : forAutoText(tip);
+    const QString shownTip = shownAsTip(tip);
     if (shownTip != tip)
         widget->setToolTip(shownTip);
     const QString whatsThis = widget->whatsThis();
-    const QString shownWhatsThis = Qt::mightBeRichText(whatsThis)
-        ? selfContainedMarkup(whatsThis, BoundedMarkup::ToolTip)
-        : forAutoText(whatsThis);
+    const QString shownWhatsThis = shownAsTip(whatsThis);
     if (shownWhatsThis != whatsThis)
         widget->setWhatsThis(shownWhatsThis);
 }

@@ -448,8 +448,11 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
                             .arg(shown.marks)
                             .arg(shown.embeddings)
                             .arg(shown.word)));
-    // The road showed the run: every character of it is there.
-    QVERIFY2(shown.characters >= hostile.text.size(), qPrintable(QString::number(shown.characters)));
+    // The road showed the run: every character of it is there, or, in a tool tip, which shows
+    // what about a screen holds, its first four thousand.
+    const int whole
+        = road == QLatin1String("form tool tip") ? qMin(4096, int(hostile.text.size())) : hostile.text.size();
+    QVERIFY2(shown.characters >= whole, qPrintable(QString::number(shown.characters)));
 }
 
 void TestLayoutRuns::whatLeavesTheViewerIsTheTextAsItCame()

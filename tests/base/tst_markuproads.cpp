@@ -600,6 +600,9 @@ void TestMarkupRoads::toolTipsShowWhatAScreenHolds_data()
             + QStringLiteral("ab<br>").repeated(200) + QStringLiteral("</p>")
         << true;
     QTest::newRow("a list of 2000 items") << items + QStringLiteral("</ol>") << false;
+    // Text shows what about a screen holds, whatever its length and lines.
+    QTest::newRow("a word of 200 KB") << QStringLiteral("abcdefghij").repeated(20000) << false;
+    QTest::newRow("ten thousand lines") << QStringLiteral("line\n").repeated(10000) << false;
 }
 
 void TestMarkupRoads::toolTipsShowWhatAScreenHolds()
@@ -617,14 +620,15 @@ void TestMarkupRoads::toolTipsShowWhatAScreenHolds()
     QToolTip::hideText();
     Reader shown;
     shown.setHtml(root.toolTip());
-    if (staysMarkup) {
-        QVERIFY2(size.height() <= BoundedMarkup::ToolTip.height + 100
-                     && size.width() <= BoundedMarkup::ToolTip.width + 100,
-                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
-    } else {
-        // Its words, every one, without the list they were in.
-        QCOMPARE(shown.toPlainText().count(QStringLiteral("entry")), 2000);
+    QVERIFY2(size.height() <= BoundedMarkup::ToolTip.height + 100 && size.width() <= BoundedMarkup::ToolTip.width + 100,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    if (!staysMarkup) {
+        // Its words as text, from the first, without the list they were in, as far as a
+        // screen holds them.
         QVERIFY(!shown.begin().textList());
+        const QString text = Qt::mightBeRichText(root.toolTip()) ? shown.toPlainText() : root.toolTip();
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QVERIFY(!markup.contains(QStringLiteral("entry")) || text.startsWith(QStringLiteral("entry 1")));
     }
 }
 
