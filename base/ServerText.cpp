@@ -2,6 +2,7 @@
 
 #include "base/BoundedMarkup.h"
 #include "base/LayoutRuns.h"
+#include "base/MarkupPlainText.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -82,16 +83,14 @@ void ServerText::containLabel(QLabel* label)
 
 namespace {
 
-// A tool tip's window is as large as what it shows, and a tip breaks no line of plain text.
-// Text (a plain tip, or markup too large for a tip even without its lengths) shows what about
-// a screen holds: lines of at most 120 characters (a longer one goes on on the next line,
-// from its last blank where it has one), the first 100 of them and 4,096 characters, and
-// an ellipsis where the text goes on.
+// What about a screen holds (ServerText::screenful).
 constexpr int TipLineCharacters = 120;
 constexpr int TipLines = 100;
 constexpr int TipCharacters = 4096;
 
-QString tipText(const QString& text)
+} // namespace
+
+QString ServerText::screenful(const QString& text)
 {
     QString shown;
     int lines = 1;
@@ -130,16 +129,28 @@ QString tipText(const QString& text)
             shown.chop(1);
         shown += QChar(0x2026);
     }
-    return ServerText::forAutoText(shown);
+    return shown;
 }
+
+BoundedMarkup::Contained ServerText::sizedMarkup(const QString& markup)
+{
+    if (markup.size() > MaxSizedMarkup)
+        return { screenful(MarkupPlainText::of(markup)), false };
+    BoundedMarkup::Contained contained
+        = BoundedMarkup::contain(markup, BoundedMarkup::ToolTip, BoundedMarkup::Runs::InMarkup);
+    if (!contained.markup)
+        contained.text = screenful(contained.text);
+    return contained;
+}
+
+namespace {
 
 QString shownAsTip(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
-        return tipText(text);
-    const BoundedMarkup::Contained contained
-        = BoundedMarkup::contain(text, BoundedMarkup::ToolTip, BoundedMarkup::Runs::InMarkup);
-    return contained.markup ? contained.text : tipText(contained.text);
+        return ServerText::forAutoText(ServerText::screenful(text));
+    const BoundedMarkup::Contained contained = ServerText::sizedMarkup(text);
+    return contained.markup ? contained.text : ServerText::forAutoText(contained.text);
 }
 
 } // namespace

@@ -39,6 +39,17 @@ public:
     // take.
     static QString selfContainedMarkup(const QString& markup, const BoundedMarkup::Size& size = {});
 
+    // For a window as large as what it shows (a tool tip, a cell of the identity display),
+    // whose lines of plain text are not broken: what about a screen holds of a text, its lines
+    // of at most 120 characters (a longer one goes on on the next line), its first 100 lines
+    // and 4,096 characters, and an ellipsis where it goes on.
+    static QString screenful(const QString& text);
+    // Markup for such a window: contained as selfContainedMarkup contains it, within what a
+    // screen holds (BoundedMarkup::ToolTip); markup too large for that, or longer than
+    // MaxSizedMarkup (no such window shows more), is its text, as screenful shows it.
+    static constexpr int MaxSizedMarkup = 16384;
+    static BoundedMarkup::Contained sizedMarkup(const QString& markup);
+
     // Applies selfContainedMarkup to every label, tool tip and "What's This" text of a
     // widget tree that was just built from a form description, before any of it is shown.
     // Only plain text and markup (rich or detected) are formats of server text: a label in

@@ -22,11 +22,19 @@ constexpr int kWidthReserve = 224;
 constexpr int kHeightReserve = 232;
 
 // A cell of the server's markup (names, relations and permissions are placed in it as they
-// came, so that their markup shows formatted), contained as every server markup is.
+// came, so that their markup shows formatted), contained as every server markup is. The
+// table lays each cell out several times as it sizes its rows and columns to them: a cell
+// shows what about a screen holds.
 QLabel* richLabel(const QString& markup)
 {
-    auto* label = new QLabel(ServerText::selfContainedMarkup(markup));
-    label->setTextFormat(Qt::RichText);
+    auto* label = new QLabel;
+    const BoundedMarkup::Contained shown = ServerText::sizedMarkup(markup);
+    if (shown.markup) {
+        label->setTextFormat(Qt::RichText);
+        label->setText(shown.text);
+    } else {
+        ServerText::setPlain(label, shown.text);
+    }
     label->setAlignment(Qt::AlignTop);
     return label;
 }

@@ -448,10 +448,10 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
                             .arg(shown.marks)
                             .arg(shown.embeddings)
                             .arg(shown.word)));
-    // The road showed the run: every character of it is there, or, in a tool tip, which shows
-    // what about a screen holds, its first four thousand.
-    const int whole
-        = road == QLatin1String("form tool tip") ? qMin(4096, int(hostile.text.size())) : hostile.text.size();
+    // The road showed the run: every character of it is there, or, in a tool tip or a cell of
+    // the identity display, which show what about a screen holds, its first four thousand.
+    const bool screenful = road == QLatin1String("form tool tip") || road == QLatin1String("identity name");
+    const int whole = screenful ? qMin(4096, int(hostile.text.size())) : hostile.text.size();
     QVERIFY2(shown.characters >= whole, qPrintable(QString::number(shown.characters)));
 }
 

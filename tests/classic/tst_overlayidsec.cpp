@@ -1,5 +1,6 @@
 #include "classic/ScaledPictureLabel.h"
 #include "classic/OverlayIdSec.h"
+#include "base/ServerText.h"
 
 #include "PictureBytes.h"
 #include "support/AllocationMeter.h"
@@ -116,6 +117,8 @@ private slots:
     void personsFillRowsWithSpannedNames();
     void personWithoutCategoriesKeepsItsRow();
     void markupInNamesAndPermissionsShowsContained();
+    void longCellsShowWhatAScreenHolds_data();
+    void longCellsShowWhatAScreenHolds();
     void pictureIsShownOrHidden();
     void farGeometryCostsWhatTheViewCosts_data();
     void farGeometryCostsWhatTheViewCosts();
@@ -229,6 +232,41 @@ void TestOverlayIdSec::markupInNamesAndPermissionsShowsContained()
         + 8;
     QVERIFY(cost.work <= vutest::MarkupCost::allowedWork(length));
     QVERIFY(!hostile.baitOpened());
+}
+
+void TestOverlayIdSec::longCellsShowWhatAScreenHolds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("permission");
+    // The table lays each cell out several times as it sizes its rows and columns to them.
+    QTest::newRow("a line of tabs") << QStringLiteral("Ann")
+                                    << QStringLiteral("<pre>") + QString(200000, QLatin1Char('\t')) + QStringLiteral("x</pre>");
+    QTest::newRow("a name of words kept together")
+        << QStringLiteral("<nobr>") + QStringLiteral("Ann Lee ").repeated(25000) + QStringLiteral("</nobr>")
+        << QStringLiteral("<b>read</b>");
+}
+
+// A cell shows what about a screen holds: markup longer than any such window shows is its
+// text, its first few thousand characters.
+void TestOverlayIdSec::longCellsShowWhatAScreenHolds()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, permission);
+    vutest::CpuWatchdog watchdog("showing long cells", 60000);
+    Pb::IdSec message;
+    addPerson(message, name, { { QStringLiteral("Grades"), { permission } } });
+    Shown shown(message);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.page));
+    for (const int column : { 0, 2 }) {
+        const auto* label = qobject_cast<QLabel*>(shown.table->cellWidget(0, column));
+        QVERIFY(label);
+        const QString given = column == 0 ? name : permission;
+        if (given.size() <= ServerText::MaxSizedMarkup)
+            continue;
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY2(label->text().size() <= 4096 + 200, qPrintable(QString::number(label->text().size())));
+        QVERIFY(label->text().endsWith(QChar(0x2026)));
+    }
 }
 
 void TestOverlayIdSec::pictureIsShownOrHidden()
