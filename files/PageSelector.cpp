@@ -47,7 +47,17 @@ PageSelector::PageSelector(QWidget* parent)
 void PageSelector::setPageNavigation(QPdfPageNavigation* navigation)
 {
     pageNavigation = navigation;
-    const auto showCount = [this](int count) { pageCountLabel->setText(QStringLiteral("of %1").arg(count)); };
+    const auto showCount = [this](int count) {
+        pageCountLabel->setText(QStringLiteral("of %1").arg(count));
+        // The width given from outside was designed for counts of two digits: a longer count
+        // gets the room it needs (measured in the style sheet's fonts), so that none is cut.
+        if (count < 100)
+            return;
+        ensurePolished();
+        const int needed = minimumSizeHint().width();
+        if (needed > maximumWidth())
+            setMaximumWidth(needed);
+    };
     connect(prevButton, &QPushButton::clicked, navigation, &QPdfPageNavigation::goToPreviousPage);
     connect(navigation, &QPdfPageNavigation::canGoToPreviousPageChanged, prevButton, &QPushButton::setEnabled);
     connect(navigation, &QPdfPageNavigation::currentPageChanged, this, &PageSelector::onCurrentPageChanged);

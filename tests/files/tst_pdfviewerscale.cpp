@@ -40,19 +40,16 @@ void TestPdfViewerScale::pageCountIsWhole()
         QVERIFY(count);
         QTRY_COMPARE(count->text(), QStringLiteral("of %1").arg(pageCount));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (scale <= 100) {
+        // The designed width holds where it cuts nothing.
+        if (scale <= 100 && pageCount < 100)
             QCOMPARE(viewer->findChild<PageSelector*>()->maximumWidth(), 150);
-            // The designed width cuts the last of three digits of pages: left as designed.
-            if (pageCount > 99)
-                continue;
-        }
         // A document of more than a hundred pages shows once its page sizes are read, and the
         // viewer's layout follows.
         QTRY_VERIFY2(count->width() >= count->sizeHint().width(),
-                 qPrintable(QStringLiteral("%1 px for %2 px of \"%3\"")
-                                .arg(count->width())
-                                .arg(count->sizeHint().width())
-                                .arg(count->text())));
+                     qPrintable(QStringLiteral("%1 px for %2 px of \"%3\"")
+                                    .arg(count->width())
+                                    .arg(count->sizeHint().width())
+                                    .arg(count->text())));
     }
 }
 
