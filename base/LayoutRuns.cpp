@@ -1,5 +1,6 @@
 #include "base/LayoutRuns.h"
 
+#include <QScopedPointer>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -116,18 +117,132 @@ bool startsGroup(const QString& text, int position)
     return !startsLetter(text, position) && !text.at(position).isLowSurrogate();
 }
 
+// Thai, whose places to break Qt finds with a dictionary: every layout, and the boundary
+// finder, give it each run of Thai whole, and its search costs the square of the run.
+bool isThai(QChar character)
+{
+    return character.script() == QChar::Script_Thai;
+}
+
+// Qt's layout breaks Korean at blanks only: it takes Hangul as it takes the letters of an
+// alphabet, where the boundary finder gives a place between every two syllables.
+bool isHangul(QChar character)
+{
+    return character.script() == QChar::Script_Hangul;
+}
+
+// Where a letter starts, as Qt's layout sees letters where it breaks a line inside a word
+// (where it may break, a character added changes nothing of what a line shows): never inside
+// a letter with its marks, nor inside jamo of a syllable, nor between the halves of a
+// character outside the first plane. Where the layout never breaks a word (MarksKept), also
+// never before a mark, where Qt's letters are more (as in Thai, a mark on another mark).
+// Qt's letters are found over the whole text once they are asked for.
+class Letters
+{
+public:
+    enum Marks
+    {
+        MarksKept,
+        AsLaidOut
+    };
+
+    Letters(const QString& text, Marks marks)
+        : m_text(text)
+        , m_marks(marks)
+    {
+    }
+
+    // The first place at or after position, before end, where a letter starts; end if none.
+    int atOrAfter(int position, int end)
+    {
+        QTextBoundaryFinder& letters = finder();
+        letters.setPosition(position);
+        int at = letters.isAtBoundary() ? position : letters.toNextBoundary();
+        while (at >= 0 && at < end && !startsHere(at))
+            at = letters.toNextBoundary();
+        return at < 0 || at > end ? end : at;
+    }
+
+    // The last place at or before position, after start, where a letter starts; start if none.
+    int atOrBefore(int position, int start)
+    {
+        QTextBoundaryFinder& letters = finder();
+        letters.setPosition(position);
+        int at = letters.isAtBoundary() ? position : letters.toPreviousBoundary();
+        while (at > start && !startsHere(at))
+            at = letters.toPreviousBoundary();
+        return at <= start ? start : at;
+    }
+
+private:
+    QTextBoundaryFinder& finder()
+    {
+        if (!m_finder)
+            m_finder.reset(new QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, m_text));
+        return *m_finder;
+    }
+
+    bool startsHere(int position) const { return m_marks == AsLaidOut || startsLetter(m_text, position); }
+
+    const QString& m_text;
+    const Marks m_marks;
+    QScopedPointer<QTextBoundaryFinder> m_finder;
+};
+
+// A place to break after at most every MaxUnbrokenRun characters of a run of Thai: the last
+// place its dictionary finds in those characters (looked for in them only), so that lines
+// break where they would, or a letter's start where it finds none far enough on. Qt's
+// dictionary takes the text on either side of the place as runs of their own.
+void addThaiBreaks(const QString& text, Letters* letters, QVector<LayoutRuns::Addition>* breaks)
+{
+    const int max = LayoutRuns::MaxUnbrokenRun;
+    const int length = text.size();
+    for (int i = 0; i < length;) {
+        if (!isThai(text.at(i))) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < length && isThai(text.at(end)))
+            ++end;
+        for (int from = i; end - from > max;) {
+            // One character more, so that a place at the window's end is seen as one.
+            QTextBoundaryFinder places(QTextBoundaryFinder::Line, text.constData() + from, max + 1);
+            int at = 0;
+            for (int place = places.toNextBoundary(); place > 0 && place <= max; place = places.toNextBoundary())
+                at = place;
+            at = at >= max / 2 ? from + at : letters->atOrBefore(from + max, from);
+            if (at == from)
+                at = letters->atOrAfter(from + max, end);
+            if (at >= end)
+                break;
+            breaks->append({ at, LayoutRuns::BreakCharacter });
+            from = at;
+        }
+        i = end;
+    }
+}
+
 // Places to break in a stretch between start and end that holds no blank: between each
 // two places where Qt's line breaking may break further apart than MaxUnbrokenRun, one
-// after every MaxUnbrokenRun characters (never inside a surrogate pair).
-void addBreaks(const QString& text, int start, int end, QVector<LayoutRuns::Addition>* breaks)
+// after every MaxUnbrokenRun characters, where a letter starts.
+void addBreaks(const QString& text, int start, int end, Letters* letters, QVector<LayoutRuns::Addition>* breaks)
 {
-    QTextBoundaryFinder places(QTextBoundaryFinder::Line, text.constData() + start, end - start);
+    // The places as Qt's layout finds them, Hangul taken as letters of an alphabet.
+    QString asLaidOut;
+    for (int i = start; i < end; ++i) {
+        if (isHangul(text.at(i))) {
+            if (asLaidOut.isNull())
+                asLaidOut = text.mid(start, end - start);
+            asLaidOut[i - start] = QLatin1Char('a');
+        }
+    }
+    QTextBoundaryFinder places(QTextBoundaryFinder::Line,
+                               asLaidOut.isNull() ? text.constData() + start : asLaidOut.constData(), end - start);
     int previous = 0;
     for (int place = places.toNextBoundary(); place > 0; place = places.toNextBoundary()) {
         for (int at = previous + LayoutRuns::MaxUnbrokenRun; at < place; at += LayoutRuns::MaxUnbrokenRun) {
-            // Before a letter: marks stay on theirs, however many (they are shaped in groups).
-            while (at < place && !startsLetter(text, start + at))
-                ++at;
+            at = letters->atOrAfter(start + at, start + place) - start;
             if (at < place)
                 breaks->append({ start + at, LayoutRuns::BreakCharacter });
         }
@@ -135,19 +250,42 @@ void addBreaks(const QString& text, int start, int end, QVector<LayoutRuns::Addi
     }
 }
 
-QVector<LayoutRuns::Addition> wordBreaks(const QString& text)
+// Places to break in every stretch without a blank (nor a place to break in the runs of
+// Thai, given) longer than MaxUnbrokenRun.
+QVector<LayoutRuns::Addition> wordBreaks(const QString& text, const QVector<LayoutRuns::Addition>& thaiBreaks,
+                                         Letters* letters)
 {
     QVector<LayoutRuns::Addition> breaks;
+    auto thai = thaiBreaks.cbegin();
     int stretchStart = 0;
     const int length = text.size();
     for (int i = 0; i <= length; ++i) {
-        if (i < length && !surelyBreaks(text.at(i)))
+        // A place added to a run of Thai ends the stretch before it, and starts the next.
+        const bool thaiBreak = thai != thaiBreaks.cend() && thai->position == i;
+        if (i < length && !thaiBreak && !surelyBreaks(text.at(i)))
             continue;
         if (i - stretchStart > LayoutRuns::MaxUnbrokenRun)
-            addBreaks(text, stretchStart, i, &breaks);
-        stretchStart = i + 1;
+            addBreaks(text, stretchStart, i, letters, &breaks);
+        if (thaiBreak) {
+            breaks.append(*thai++);
+            stretchStart = i;
+        } else {
+            stretchStart = i + 1;
+        }
     }
     return breaks;
+}
+
+QVector<LayoutRuns::Addition> merged(const QVector<LayoutRuns::Addition>& some,
+                                     const QVector<LayoutRuns::Addition>& others)
+{
+    if (others.isEmpty())
+        return some;
+    QVector<LayoutRuns::Addition> all;
+    all.reserve(some.size() + others.size());
+    std::merge(some.cbegin(), some.cend(), others.cbegin(), others.cend(), std::back_inserter(all),
+               [](const LayoutRuns::Addition& a, const LayoutRuns::Addition& b) { return a.position < b.position; });
+    return all;
 }
 
 // Whether the tag whose name (after a '/' for a close tag) starts at position is one of an
@@ -185,17 +323,12 @@ LayoutRuns::Plan LayoutRuns::plan(const QString& text, Words words)
 {
     Plan plan;
     planMarksAndEmbeddings(text, &plan);
-    if (words == Words::Broken) {
-        const QVector<Addition> breaks = wordBreaks(text);
-        if (!breaks.isEmpty()) {
-            QVector<Addition> all;
-            all.reserve(plan.additions.size() + breaks.size());
-            std::merge(plan.additions.cbegin(), plan.additions.cend(), breaks.cbegin(), breaks.cend(),
-                       std::back_inserter(all),
-                       [](const Addition& a, const Addition& b) { return a.position < b.position; });
-            plan.additions = all;
-        }
-    }
+    Letters letters(text, words == Words::Kept ? Letters::MarksKept : Letters::AsLaidOut);
+    QVector<Addition> breaks;
+    addThaiBreaks(text, &letters, &breaks);
+    if (words == Words::Broken)
+        breaks = wordBreaks(text, breaks, &letters);
+    plan.additions = merged(plan.additions, breaks);
     return plan;
 }
 

@@ -11,7 +11,13 @@
 // - A run with no place to break a line, in a text box (which breaks a word that is wider
 //   than a line anywhere): for every line it breaks out of the run, Qt looks for the run's
 //   end again. A zero-width space (a place to break) is added after every MaxUnbrokenRun
-//   characters of the run. Labels and tips do not break inside a word, so theirs need none.
+//   characters of the run, where a letter starts. Qt's layout takes Hangul as it takes the
+//   letters of an alphabet: Korean without blanks is one run. Labels and tips do not break
+//   inside a word, so theirs need none.
+// - A run of Thai, on every road: Qt finds its places to break with a dictionary, whose
+//   search costs the square of the run it is given. A zero-width space is added at least
+//   every MaxUnbrokenRun characters of the run, at a place the dictionary finds (where a
+//   line may break anyway), which ends the run for the dictionary.
 // - A long run of combining marks: the shaper places each mark against its letter, which it
 //   finds by going back over every mark before it, all of them one cluster. Every second
 //   group of MaxMarksInRow marks (the length at which Unicode's stream-safe format ends such

@@ -1,8 +1,11 @@
 #include "base/MessageBoxTexts.h"
 
+#include "base/ContainedTextEdit.h"
 #include "base/LayoutRuns.h"
 #include "base/ServerText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
@@ -24,14 +27,42 @@ QString startOf(const QString& text, int lines, int characters)
     return cut >= text.size() ? text : text.left(cut) + QChar(0x2026);
 }
 
-// Whether a text holds a word wider than many lines: a text edit that breaks lines at
-// words looks for its end again for every line it breaks out of it.
-bool holdsLongWord(const QString& text)
+// A layout that lays out nothing, for a document that is never shown.
+class NoLayout : public QAbstractTextDocumentLayout
 {
-    const QVector<LayoutRuns::Addition> additions = LayoutRuns::plan(text, LayoutRuns::Words::Broken).additions;
-    return std::any_of(additions.cbegin(), additions.cend(), [](const LayoutRuns::Addition& addition) {
-        return addition.character == LayoutRuns::BreakCharacter;
-    });
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
+
+// The box's details shown by a text box of ours in place of the box's own, which copies what
+// it holds and which the box copies from, so that nothing may be added to its text: ours adds
+// what the layout of long runs needs (DocumentRuns) and copies the text as it came. The box's
+// own stays, hidden, with the details as they came, for the box to copy, and is not laid out
+// (a hidden widget is still resized, and lays out its text).
+void showDetailsContained(QMessageBox* box, const QString& details)
+{
+    auto* own = box->findChild<QTextEdit*>();
+    QWidget* holder = own ? own->parentWidget() : nullptr;
+    if (!holder || !holder->layout())
+        return;
+    auto* shown = new ContainedTextEdit(holder);
+    shown->setReadOnly(true);
+    shown->setMinimumSize(own->minimumSize());
+    shown->setMaximumSize(own->maximumSize());
+    shown->setSizePolicy(own->sizePolicy());
+    shown->setPlainText(details);
+    delete holder->layout()->replaceWidget(own, shown);
+    own->hide();
+    own->document()->setDocumentLayout(new NoLayout(own->document()));
 }
 
 } // namespace
@@ -59,11 +90,6 @@ void MessageBoxTexts::set(QMessageBox* box, const QString& text, const QString& 
         return;
     const QString details = whole.join(QStringLiteral("\n\n"));
     box->setDetailedText(details);
-    // The details are the box's own text edit, which copies what it holds: nothing is added
-    // to their text. Where it holds a long word, their lines break anywhere instead, at the
-    // cost of ordinary text.
-    if (holdsLongWord(details)) {
-        if (auto* edit = box->findChild<QTextEdit*>())
-            edit->setWordWrapMode(QTextOption::WrapAnywhere);
-    }
+    if (!LayoutRuns::plan(details, LayoutRuns::Words::Broken).isEmpty())
+        showDetailsContained(box, details);
 }

@@ -7,9 +7,9 @@ class QMessageBox;
 // The texts of a message box that may hold the server's words. A message box is as tall as
 // its texts, and a text without blanks as wide as it is long: its texts show together no more
 // than a third of the screen holds, and a text cut short is whole in the box's details, which
-// scroll (where the details hold a word wider than many lines, their lines break anywhere,
-// which costs what ordinary text costs). Texts that fit show as they are, as plain text
-// (ServerText::forAutoText).
+// scroll (where the details hold runs that cost Qt's layout more than their length, a text
+// box of ours that adds what their layout needs shows them; the box copies them as they came).
+// Texts that fit show as they are, as plain text (ServerText::forAutoText).
 class MessageBoxTexts
 {
 public:

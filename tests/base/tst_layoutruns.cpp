@@ -69,6 +69,31 @@ Run emptyEmbeddings(int n)
              QStringLiteral("&#8238;&#8236;").repeated(n / 2) };
 }
 
+Run asReferences(const QString& text);
+
+// One Thai letter over and over: a run in which Qt's dictionary finds no word.
+Run thaiLetters(int n)
+{
+    return asReferences(QString(n, QChar(0x0e01)));
+}
+
+// Marks on a Thai letter, each of which Qt takes as a letter of its own.
+Run thaiMarks(int n)
+{
+    return asReferences(QChar(0x0e01) + QString(n - 1, QChar(0x0e48)));
+}
+
+// Korean without a blank, in syllables or in the jamo that make them up.
+Run hangulSyllables(int n)
+{
+    return asReferences(QStringLiteral("\ud55c\uad6d\uc5b4").repeated(n / 3 + 1).left(n));
+}
+
+Run hangulJamo(int n)
+{
+    return asReferences(QStringLiteral("\u1100\u1161\u11a8").repeated(n / 3 + 1).left(n));
+}
+
 Run asReferences(const QString& text)
 {
     QString markup;
@@ -106,17 +131,21 @@ void layOutWhole(QTextEdit* edit)
 }
 
 // The longest runs that a layout takes as one, in what a road shows: marks in a row shaped
-// together (in one format), directional embeddings with nothing in their levels, and (where
-// lines break inside a word) text between two places where a line may break. Each costs the
-// layout the square of its length; counted from the text shown, which load does not move.
+// together (in one format), directional embeddings with nothing in their levels, Thai (which
+// Qt's dictionary is given a run at a time), and (where lines break inside a word) text
+// between two places where a line may break (Qt's layout takes Hangul as it takes the letters
+// of an alphabet, and breaks Korean at blanks only). Each
+// costs the layout the square of its length; counted from the text shown, which load does
+// not move.
 struct LongestRuns
 {
     int marks = 0;
     int embeddings = 0;
+    int thai = 0;
     int word = 0;
     int characters = 0;
 
-    int longest() const { return qMax(marks, qMax(embeddings, word)); }
+    int longest() const { return qMax(qMax(marks, thai), qMax(embeddings, word)); }
 
     // A text, its formats starting at formatStarts.
     void measure(const QString& text, const QVector<int>& formatStarts, bool wordsBreak)
@@ -124,8 +153,11 @@ struct LongestRuns
         characters += text.size();
         int inRow = 0;
         int embeddingsInRow = 0;
+        int thaiInRow = 0;
         for (int i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
+            thaiInRow = c.script() == QChar::Script_Thai ? thaiInRow + 1 : 0;
+            thai = qMax(thai, thaiInRow);
             const bool mark = c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing
                 || c.category() == QChar::Mark_SpacingCombining;
             inRow = mark && !formatStarts.contains(i) ? inRow + 1 : (mark ? 1 : 0);
@@ -147,7 +179,12 @@ struct LongestRuns
         if (!wordsBreak)
             return;
         // In letters (with their marks): a line breaks between letters, never inside one.
-        QTextBoundaryFinder places(QTextBoundaryFinder::Line, text);
+        QString asLaidOut = text;
+        for (QChar& c : asLaidOut) {
+            if (c.script() == QChar::Script_Hangul)
+                c = QLatin1Char('a');
+        }
+        QTextBoundaryFinder places(QTextBoundaryFinder::Line, asLaidOut);
         QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
         for (int place = places.toNextBoundary(); place >= 0; place = places.toNextBoundary()) {
             int between = 0;
@@ -168,12 +205,19 @@ struct LongestRuns
         }
     }
 
-    // Every text a widget and those inside it show: their documents, and the text of a label
-    // that draws it without one (plain text), whose lines break at words only.
+    // Every text a widget and those inside it show: their documents (but those of widgets
+    // hidden), and the text of a label that draws it without one (plain text), whose lines
+    // break at words only.
     void measure(const QWidget* top)
     {
-        for (const QTextDocument* document : top->findChildren<QTextDocument*>())
-            measure(*document);
+        for (const QTextDocument* document : top->findChildren<QTextDocument*>()) {
+            const QObject* holder = document->parent();
+            while (holder && !holder->isWidgetType())
+                holder = holder->parent();
+            const auto* widget = static_cast<const QWidget*>(holder);
+            if (!widget || widget == top || widget->isVisibleTo(top))
+                measure(*document);
+        }
         QList<const QLabel*> labels;
         for (const QLabel* label : top->findChildren<QLabel*>())
             labels.append(label);
@@ -224,7 +268,10 @@ LongestRuns throughRoad(const QString& road, const Run& run)
             if (box.buttonRole(button) == QMessageBox::ActionRole)
                 button->click();
         }
-        box.findChild<QTextEdit*>()->document()->documentLayout()->documentSize();
+        for (QTextEdit* details : box.findChildren<QTextEdit*>()) {
+            if (details->isVisible())
+                details->document()->documentLayout()->documentSize();
+        }
         box.grab();
         runs.measure(&box);
     } else if (road == QLatin1String("text blob")) {
@@ -296,6 +343,7 @@ private slots:
     void noRoadLaysOutALongRunAsOne();
     void whatLeavesTheViewerIsTheTextAsItCame();
     void whatLeavesTheTextBoxIsTheTextAsItCame();
+    void whatLeavesMessageBoxDetailsIsTheTextAsItCame();
     void labelsShowTheTextAsItCame_data();
     void labelsShowTheTextAsItCame();
     void theTextBlobSendsBackTheTextAsItCame();
@@ -319,6 +367,11 @@ void TestLayoutRuns::runsEndAtTheirBounds_data()
     QTest::newRow("letters outside the first plane")
         << QString(QLatin1Char('x')) + QStringLiteral("\U0001d400").repeated(200) << QVector<int> { 257 } << breakAt
         << none;
+    // Qt's layout breaks Korean at blanks only; never inside a syllable's jamo.
+    QTest::newRow("Korean of 800 syllables without a blank")
+        << hangulSyllables(800).text << QVector<int> { 256, 512, 768 } << breakAt.repeated(3) << none;
+    QTest::newRow("Korean of 800 jamo without a blank")
+        << hangulJamo(800).text << QVector<int> { 258, 516, 774 } << breakAt.repeated(3) << none;
     QTest::newRow("100 marks on a letter")
         << combiningMarks(101).text << none << QString() << QVector<int> { 31, 61, 91, 101 };
     QTest::newRow("30 marks on a letter") << combiningMarks(31).text << none << QString() << none;
@@ -365,6 +418,10 @@ void TestLayoutRuns::ordinaryTextGetsNothing_data()
     QTest::newRow("Vietnamese, marks as characters of their own") << ordinaryAccentedText(3000).text;
     QTest::newRow("pointed Hebrew")
         << QStringLiteral("\u05d1\u05bc\u05b0\u05e8\u05b5\u05d0\u05e9\u05b4\u0591\u05d9\u05ea ").repeated(200);
+    QTest::newRow("Thai") << QStringLiteral("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22\u0e40\u0e1b\u0e47\u0e19"
+                                            "\u0e20\u0e32\u0e29\u0e32\u0e17\u0e35\u0e48\u0e2a\u0e27\u0e22 ")
+                                 .repeated(200);
+    QTest::newRow("Korean") << QStringLiteral("\ud55c\uad6d\uc5b4 \ubb38\uc7a5\uc785\ub2c8\ub2e4. ").repeated(300);
     QTest::newRow("mixed directions")
         << QStringLiteral("abc \u202b\u05d0\u05d1\u202c def \u200f\u05d2 \u2067x\u2069 ").repeated(200);
 }
@@ -420,6 +477,17 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne_data()
     for (const char* road : { "text viewer, markup", "text box" })
         QTest::newRow(qPrintable(QStringLiteral("%1, words kept together").arg(QLatin1String(road))))
             << QString(QLatin1String(road)) << QStringLiteral("words kept together");
+    for (const char* kind : { "Thai marks", "Hangul syllables", "Hangul jamo" }) {
+        for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text",
+                                  "text blob", "message box details" })
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
+                << QString(QLatin1String(road)) << QString(QLatin1String(kind));
+    }
+    for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob",
+                              "message box details", "form label", "form label, plain text", "form tool tip",
+                              "identity name" })
+        QTest::newRow(qPrintable(QStringLiteral("%1, Thai letters").arg(QLatin1String(road))))
+            << QString(QLatin1String(road)) << QStringLiteral("Thai letters");
     for (const char* kind : { "combining marks", "empty embeddings" }) {
         for (const char* road : { "text viewer, markup", "text box", "form label", "form label, plain text",
                                   "form tool tip", "identity name" })
@@ -438,15 +506,20 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
     const Run hostile = kind == QLatin1String("one word") ? oneWord(length)
         : kind == QLatin1String("words kept together")    ? wordsKeptTogether(length)
         : kind == QLatin1String("combining marks")        ? combiningMarks(length)
+        : kind == QLatin1String("Thai letters")           ? thaiLetters(length)
+        : kind == QLatin1String("Thai marks")             ? thaiMarks(length)
+        : kind == QLatin1String("Hangul syllables")       ? hangulSyllables(length)
+        : kind == QLatin1String("Hangul jamo")            ? hangulJamo(length)
                                                           : emptyEmbeddings(length);
     // A layout that grows with the square of a run fails here, named, rather than at the
     // test's time limit.
     vutest::CpuWatchdog watchdog("a run's layout", 120000);
     const LongestRuns shown = throughRoad(road, hostile);
     QVERIFY2(shown.longest() <= 2 * LayoutRuns::MaxUnbrokenRun,
-             qPrintable(QStringLiteral("marks %1, embeddings %2, a word %3 in a row")
+             qPrintable(QStringLiteral("marks %1, embeddings %2, Thai %3, a word %4 in a row")
                             .arg(shown.marks)
                             .arg(shown.embeddings)
+                            .arg(shown.thai)
                             .arg(shown.word)));
     // The road showed the run: every character of it is there, or, in a tool tip or a cell of
     // the identity display, which show what about a screen holds, its first four thousand.
@@ -519,16 +592,43 @@ void TestLayoutRuns::whatLeavesTheTextBoxIsTheTextAsItCame()
     QCOMPARE(box.property("plainText").toString(), text.left(256) + QLatin1Char('Q') + text.mid(256));
 }
 
+void TestLayoutRuns::whatLeavesMessageBoxDetailsIsTheTextAsItCame()
+{
+    // Details that hold a long run of Thai and a long word, shown with what their layout needs.
+    const QString text = QStringLiteral("Failed:\n") + thaiLetters(2000).text + QLatin1Char(' ') + oneWord(3000).text;
+    QMessageBox box;
+    MessageBoxTexts::set(&box, text);
+    box.show();
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole)
+            button->click();
+    }
+    QTextEdit* shown = nullptr;
+    for (QTextEdit* details : box.findChildren<QTextEdit*>()) {
+        if (details->isVisible())
+            shown = details;
+    }
+    QVERIFY(shown);
+    QVERIFY(shown->document()->characterCount() > text.size() + 1);
+
+    shown->selectAll();
+    shown->copy();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+}
+
 void TestLayoutRuns::labelsShowTheTextAsItCame_data()
 {
-    // Marks set apart in groups where a label's markup is written again: the text around
-    // them, references and all, reads as it did.
+    // Marks set apart in groups, and places to break added to a long run of Thai, where a
+    // label's markup is written again: the text around them, references and all, reads as it
+    // did, what was added aside.
     QTest::addColumn<QString>("markup");
     const QString marks = QStringLiteral("&#769;").repeated(70);
     QTest::newRow("references around the marks")
         << QStringLiteral("<p>x &lt;b&gt; &amp; &eacute;&nbsp;a") + marks + QStringLiteral("&gt;y &#x41;</p>");
     QTest::newRow("marks written as they are, in preformatted text")
         << QStringLiteral("<pre>line\n  a") + QString(70, QChar(0x0301)) + QStringLiteral("\n  end</pre>");
+    QTest::newRow("a long run of Thai, and marks on a Thai letter")
+        << QStringLiteral("<p>") + QString(300, QChar(0x0e01)) + QString(300, QChar(0x0e48)) + QStringLiteral(" end</p>");
     QTest::newRow("marks on many letters in formatted text") << QStringLiteral("<p>one <b>a") + marks
             + QStringLiteral("</b> two <i>e") + marks + QStringLiteral("&unknown; three</i></p>");
 }
@@ -545,7 +645,7 @@ void TestLayoutRuns::labelsShowTheTextAsItCame()
     QVERIFY(shown);
     QTextDocument stock;
     stock.setHtml(markup);
-    QCOMPARE(shown->toPlainText(), stock.toPlainText());
+    QCOMPARE(shown->toPlainText().remove(LayoutRuns::BreakCharacter), stock.toPlainText());
 }
 
 void TestLayoutRuns::theTextBlobSendsBackTheTextAsItCame()
