@@ -413,6 +413,12 @@ bool writeAll()
                 label(1, ("<p>a" + QByteArray("&#769;").repeated(20000) + "</p>").constData()));
     ok &= write("fuzz_servertext", "empty-embeddings",
                 label(1, ("<p>" + QByteArray("&#8238;&#8236;").repeated(20000) + "</p>").constData()));
+    // Thai in which its dictionary finds no word (the search costs the square of a run of
+    // Thai), and Korean without a blank (Qt's layout breaks it at blanks only).
+    ok &= write("fuzz_servertext", "thai-without-a-word",
+                label(1, ("<p>" + QByteArray("\xe0\xb8\x81").repeated(40000) + "</p>").constData()));
+    ok &= write("fuzz_servertext", "korean-without-a-blank",
+                label(0, QByteArray("\xed\x95\x9c").repeated(40000).constData()));
 
     for (const char* fuzzer :
          { "fuzz_filebrowser", "fuzz_settingsfile", "fuzz_hublink", "fuzz_menupages", "fuzz_channelpages" }) {
