@@ -4,6 +4,7 @@
 #include "base/LayoutRuns.h"
 #include "base/MarkupExtent.h"
 #include "base/MarkupPlainText.h"
+#include "base/MarkupRuns.h"
 #include "base/MarkupStyles.h"
 #include "base/MarkupTables.h"
 #include "base/MarkupTree.h"
@@ -12,6 +13,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QScopedPointer>
 #include <QTextDocument>
 #include <QVector>
 
@@ -140,7 +142,6 @@ class Writer
 public:
     Writer(const MarkupTree& tree, const MarkupExtent::Limits& limits, BoundedMarkup::Runs runs)
         : m_tree(tree)
-        , m_runs(runs)
         , m_plainBlock(tree.size(), false)
         , m_tables(tree, &m_plainBlock)
         , m_styles(tree)
@@ -151,6 +152,8 @@ public:
         m_anchorNamesLeft = qint64(std::sqrt(double(anchorWork)));
         m_scales = MarkupExtent::scales(MarkupExtent::estimate(tree, m_tables, m_styles, m_plainBlock),
                                         tree.source().size(), limits);
+        if (runs == BoundedMarkup::Runs::InMarkup && LayoutRuns::markupMayNeed(tree.source()))
+            m_markupRuns.reset(new MarkupRuns(tree));
     }
 
     // False when the document is too tall to lay out even without its lengths.
@@ -240,17 +243,13 @@ private:
 
     // Text as it was written: every text of the markup is written here. For a label or a
     // tip, runs that need it get what their layout needs around the text as written.
-    void writeText(const Node& here)
+    void writeText(int index)
     {
+        const Node& here = node(index);
         const QStringRef text = m_tree.source().midRef(here.first, here.count);
         m_afterLineBreak = text.endsWith(QLatin1Char('\n'));
-        if (m_runs == BoundedMarkup::Runs::InMarkup && !here.hidden && LayoutRuns::markupMayNeed(text.toString())) {
-            QVector<int> rawStarts;
-            const QString resolved = m_tree.resolvedText(here, &rawStarts);
-            rawStarts.append(here.first + here.count);
-            const QString marked = LayoutRuns::markedMarkup(resolved, [&](int from, int to) {
-                return m_tree.source().mid(rawStarts.at(from), rawStarts.at(to) - rawStarts.at(from));
-            });
+        if (m_markupRuns && !here.hidden) {
+            const QString marked = m_markupRuns->marked(index);
             if (!marked.isEmpty()) {
                 m_out += marked;
                 return;
@@ -264,7 +263,7 @@ private:
         const Node& here = node(index);
         switch (here.kind) {
         case Kind::Text:
-            writeText(here);
+            writeText(index);
             return;
         case Kind::Declaration:
             // Qt's reader skips the blanks after one, so it stays where it was.
@@ -441,7 +440,6 @@ private:
     }
 
     const MarkupTree& m_tree;
-    BoundedMarkup::Runs m_runs;
     QVector<bool> m_plainBlock;
     MarkupTables m_tables;
     MarkupStyles m_styles;
@@ -450,6 +448,7 @@ private:
     bool m_afterLineBreak = false;
     qint64 m_anchorNamesLeft = 0;
     QSet<QString> m_fontFamilies;
+    QScopedPointer<MarkupRuns> m_markupRuns;
     QString m_out;
 };
 

@@ -223,6 +223,38 @@ void addThaiBreaks(const QString& text, Letters* letters, QVector<LayoutRuns::Ad
     }
 }
 
+// Whether a place to break added before the character at position stays one: Qt's Thai
+// dictionary takes away the place where a run of Thai starts after another script (or after
+// blanks and controls that take the script before them).
+bool keepsPlace(const QString& text, int position)
+{
+    if (position >= text.size() || !isThai(text.at(position)))
+        return true;
+    for (int i = position - 1; i >= 0 && i >= position - LayoutRuns::MaxUnbrokenRun; --i) {
+        const QChar::Script script = text.at(i).script();
+        if (script == QChar::Script_Thai)
+            return true;
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited)
+            return false;
+    }
+    return false;
+}
+
+// Where a place to break added at or after position (before end) is one to Qt's layout:
+// where a letter starts, as the layout sees letters, and not where a run of Thai starts. Where
+// no letter starts for MaxUnbrokenRun characters (marks on one letter, which Qt's layout
+// may still break between, as in Indic scripts), at position itself, which is not inside a
+// character outside the first plane.
+int breakAt(const QString& text, Letters* letters, int position, int end)
+{
+    int at = letters->atOrAfter(position, end);
+    if (at - position > LayoutRuns::MaxUnbrokenRun)
+        at = text.at(position).isLowSurrogate() ? position + 1 : position;
+    while (at < end && !keepsPlace(text, at))
+        at = letters->atOrAfter(at + 1, end);
+    return at;
+}
+
 // Places to break in a stretch between start and end that holds no blank: between each
 // two places where Qt's line breaking may break further apart than MaxUnbrokenRun, one
 // after every MaxUnbrokenRun characters, where a letter starts.
@@ -242,7 +274,7 @@ void addBreaks(const QString& text, int start, int end, Letters* letters, QVecto
     int previous = 0;
     for (int place = places.toNextBoundary(); place > 0; place = places.toNextBoundary()) {
         for (int at = previous + LayoutRuns::MaxUnbrokenRun; at < place; at += LayoutRuns::MaxUnbrokenRun) {
-            at = letters->atOrAfter(start + at, start + place) - start;
+            at = breakAt(text, letters, start + at, start + place) - start;
             if (at < place)
                 breaks->append({ start + at, LayoutRuns::BreakCharacter });
         }
@@ -419,11 +451,30 @@ QString LayoutRuns::literalMarkup(const QString& text)
     return QLatin1String("<p style=\"white-space:pre-wrap\">") + marked + QLatin1String("</p>");
 }
 
+LayoutRuns::Plan LayoutRuns::Plan::within(int start, int end) const
+{
+    Plan part;
+    const auto firstAddition = std::lower_bound(additions.cbegin(), additions.cend(), start,
+                                                [](const Addition& a, int at) { return a.position < at; });
+    for (auto it = firstAddition; it != additions.cend() && it->position < end; ++it)
+        part.additions.append({ it->position - start, it->character });
+    const auto firstRange
+        = std::lower_bound(apart.cbegin(), apart.cend(), start, [](const Range& r, int at) { return r.end <= at; });
+    for (auto it = firstRange; it != apart.cend() && it->start < end; ++it)
+        part.apart.append({ qMax(it->start, start) - start, qMin(it->end, end) - start });
+    return part;
+}
+
 QString LayoutRuns::markedMarkup(const QString& text, const std::function<QString(int, int)>& written)
 {
     const Plan needs = plan(text, Words::Kept);
     if (needs.isEmpty())
         return QString();
+    return markedMarkup(needs, text.size(), written);
+}
+
+QString LayoutRuns::markedMarkup(const Plan& needs, int length, const std::function<QString(int, int)>& written)
+{
     QString markup;
     int from = 0;
     auto addition = needs.additions.cbegin();
@@ -440,7 +491,7 @@ QString LayoutRuns::markedMarkup(const QString& text, const std::function<QStrin
             ++apart;
         }
     }
-    markup += written(from, text.size());
+    markup += written(from, length);
     return markup;
 }
 

@@ -11,9 +11,11 @@
 // - A run with no place to break a line, in a text box (which breaks a word that is wider
 //   than a line anywhere): for every line it breaks out of the run, Qt looks for the run's
 //   end again. A zero-width space (a place to break) is added after every MaxUnbrokenRun
-//   characters of the run, where a letter starts. Qt's layout takes Hangul as it takes the
-//   letters of an alphabet: Korean without blanks is one run. Labels and tips do not break
-//   inside a word, so theirs need none.
+//   characters of the run, where a letter starts (or, past MaxUnbrokenRun marks on one
+//   letter, between two of them: Qt's layout breaks between marks in Indic scripts), never
+//   where a run of Thai starts after another script (Qt's dictionary takes that place away).
+//   Qt's layout takes Hangul as it takes the letters of an alphabet: Korean without blanks
+//   is one run. Labels and tips do not break inside a word, so theirs need none.
 // - A run of Thai, on every road: Qt finds its places to break with a dictionary, whose
 //   search costs the square of the run it is given. A zero-width space is added at least
 //   every MaxUnbrokenRun characters of the run, at a place the dictionary finds (where a
@@ -75,6 +77,8 @@ public:
         QVector<Addition> additions;
         QVector<Range> apart;
         bool isEmpty() const { return additions.isEmpty() && apart.isEmpty(); }
+        // The part of the plan between start and end, its positions from start.
+        Plan within(int start, int end) const;
     };
 
     static Plan plan(const QString& text, Words words);
@@ -98,6 +102,8 @@ public:
     // gives the markup of the text's characters from from to to. An empty string where the
     // text needs nothing.
     static QString markedMarkup(const QString& text, const std::function<QString(int, int)>& written);
+    // The same for a text of the given length that needs what the plan holds.
+    static QString markedMarkup(const Plan& plan, int length, const std::function<QString(int, int)>& written);
 
     // Whether a character of a document in the given format was added (and not typed next
     // to an added one, which takes its format).

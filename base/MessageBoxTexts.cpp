@@ -32,7 +32,7 @@ class NoLayout : public QAbstractTextDocumentLayout
 {
 public:
     using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
-    void draw(QPainter*, const PaintContext&) override {}
+    void draw(QPainter*, const PaintContext&) override { }
     int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
     int pageCount() const override { return 1; }
     QSizeF documentSize() const override { return {}; }
@@ -40,7 +40,7 @@ public:
     QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
 
 protected:
-    void documentChanged(int, int, int) override {}
+    void documentChanged(int, int, int) override { }
 };
 
 // The box's details shown by a text box of ours in place of the box's own, which copies what

@@ -83,6 +83,19 @@ Run thaiMarks(int n)
     return asReferences(QChar(0x0e01) + QString(n - 1, QChar(0x0e48)));
 }
 
+// Thai letters among Latin ones, one word: its dictionary takes away the place to break
+// before a Thai letter that follows a Latin one.
+Run thaiAmongLatin(int n)
+{
+    return asReferences((QString(QChar(0x0e01)) + QLatin1Char('a')).repeated(n / 2));
+}
+
+// Marks on one Devanagari letter: Qt's layout breaks between them.
+Run devanagariMarks(int n)
+{
+    return asReferences(QChar(0x0915) + QString(n - 1, QChar(0x0947)));
+}
+
 // Korean without a blank, in syllables or in the jamo that make them up.
 Run hangulSyllables(int n)
 {
@@ -178,19 +191,18 @@ struct LongestRuns
         }
         if (!wordsBreak)
             return;
-        // In letters (with their marks): a line breaks between letters, never inside one.
+        // In characters: the layout may break inside what the boundary finder takes as one
+        // letter (marks in Indic scripts), and looks for the run's end over each of them.
         QString asLaidOut = text;
         for (QChar& c : asLaidOut) {
             if (c.script() == QChar::Script_Hangul)
                 c = QLatin1Char('a');
         }
         QTextBoundaryFinder places(QTextBoundaryFinder::Line, asLaidOut);
-        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+        int previous = 0;
         for (int place = places.toNextBoundary(); place >= 0; place = places.toNextBoundary()) {
-            int between = 0;
-            while (letters.position() < place && letters.toNextBoundary() >= 0)
-                ++between;
-            word = qMax(word, between);
+            word = qMax(word, place - previous);
+            previous = place;
         }
     }
 
@@ -282,11 +294,20 @@ LongestRuns throughRoad(const QString& road, const Run& run)
         editor->resize(page.size());
         page.grab();
         runs.measure(&page);
-    } else if (road == QLatin1String("form label") || road == QLatin1String("form label, plain text")) {
+    } else if (road.startsWith(QLatin1String("form label"))) {
         // As on a form's page: in a layout, which asks the label its height for its width.
         QWidget root;
         const bool plain = road.endsWith(QLatin1String("plain text"));
-        auto* label = new QLabel(plain ? run.text : QLatin1String("<p>") + run.markup + QLatin1String("</p>"));
+        QString markup = QLatin1String("<p>") + run.markup + QLatin1String("</p>");
+        if (road.endsWith(QLatin1String("a few to an element"))) {
+            // Qt lays a paragraph out as one, across the elements inside it.
+            markup = QStringLiteral("<p>");
+            for (int i = 0; i < run.text.size(); i += 20)
+                markup
+                    += QStringLiteral("<span>") + asReferences(run.text.mid(i, 20)).markup + QStringLiteral("</span>");
+            markup += QStringLiteral("</p>");
+        }
+        auto* label = new QLabel(plain ? run.text : markup);
         label->setTextFormat(plain ? Qt::PlainText : Qt::AutoText);
         label->setWordWrap(true);
         (new QVBoxLayout(&root))->addWidget(label);
@@ -477,20 +498,23 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne_data()
     for (const char* road : { "text viewer, markup", "text box" })
         QTest::newRow(qPrintable(QStringLiteral("%1, words kept together").arg(QLatin1String(road))))
             << QString(QLatin1String(road)) << QStringLiteral("words kept together");
-    for (const char* kind : { "Thai marks", "Hangul syllables", "Hangul jamo" }) {
-        for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text",
-                                  "text blob", "message box details" })
+    for (const char* kind :
+         { "Thai marks", "Hangul syllables", "Hangul jamo", "Thai among Latin", "Devanagari marks" }) {
+        for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob",
+                                  "message box details" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
                 << QString(QLatin1String(road)) << QString(QLatin1String(kind));
     }
-    for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob",
-                              "message box details", "form label", "form label, plain text", "form tool tip",
-                              "identity name" })
+    for (const char* road :
+         { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob", "message box details",
+           "form label", "form label, plain text", "form tool tip", "identity name" })
         QTest::newRow(qPrintable(QStringLiteral("%1, Thai letters").arg(QLatin1String(road))))
             << QString(QLatin1String(road)) << QStringLiteral("Thai letters");
+    QTest::newRow("form label, a few to an element, Thai letters")
+        << QStringLiteral("form label, a few to an element") << QStringLiteral("Thai letters");
     for (const char* kind : { "combining marks", "empty embeddings" }) {
         for (const char* road : { "text viewer, markup", "text box", "form label", "form label, plain text",
-                                  "form tool tip", "identity name" })
+                                  "form label, a few to an element", "form tool tip", "identity name" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
                 << QString(QLatin1String(road)) << QString(QLatin1String(kind));
     }
@@ -510,6 +534,8 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
         : kind == QLatin1String("Thai marks")             ? thaiMarks(length)
         : kind == QLatin1String("Hangul syllables")       ? hangulSyllables(length)
         : kind == QLatin1String("Hangul jamo")            ? hangulJamo(length)
+        : kind == QLatin1String("Thai among Latin")       ? thaiAmongLatin(length)
+        : kind == QLatin1String("Devanagari marks")       ? devanagariMarks(length)
                                                           : emptyEmbeddings(length);
     // A layout that grows with the square of a run fails here, named, rather than at the
     // test's time limit.
@@ -627,8 +653,8 @@ void TestLayoutRuns::labelsShowTheTextAsItCame_data()
         << QStringLiteral("<p>x &lt;b&gt; &amp; &eacute;&nbsp;a") + marks + QStringLiteral("&gt;y &#x41;</p>");
     QTest::newRow("marks written as they are, in preformatted text")
         << QStringLiteral("<pre>line\n  a") + QString(70, QChar(0x0301)) + QStringLiteral("\n  end</pre>");
-    QTest::newRow("a long run of Thai, and marks on a Thai letter")
-        << QStringLiteral("<p>") + QString(300, QChar(0x0e01)) + QString(300, QChar(0x0e48)) + QStringLiteral(" end</p>");
+    QTest::newRow("a long run of Thai, and marks on a Thai letter") << QStringLiteral("<p>")
+            + QString(300, QChar(0x0e01)) + QString(300, QChar(0x0e48)) + QStringLiteral(" end</p>");
     QTest::newRow("marks on many letters in formatted text") << QStringLiteral("<p>one <b>a") + marks
             + QStringLiteral("</b> two <i>e") + marks + QStringLiteral("&unknown; three</i></p>");
 }
