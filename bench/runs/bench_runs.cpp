@@ -108,6 +108,15 @@ QString embeddingsMarkup(int n)
     return paragraph(QStringLiteral("&#8238;&#8236;").repeated((n - 7) / 14));
 }
 
+// A paragraph of one unit over and over, each character written as a reference.
+QString referencesMarkup(const QString& unit, int n)
+{
+    QString units;
+    for (const QChar c : unit)
+        units += QStringLiteral("&#%1;").arg(c.unicode());
+    return paragraph(units.repeated((n - 7) / units.size()));
+}
+
 void line(const char* what, double ms, double againstMs, const char* against)
 {
     std::printf("%-46s %8.0f ms   x%.2f %s\n", what, ms, ms / againstMs, against);
@@ -138,6 +147,27 @@ int main(int argc, char** argv)
          "ordinary markup in the viewer");
     line("viewer, 1 MB of empty embeddings", leastMs(runs, [] { inViewer(embeddingsMarkup(kMegabyte)); }), viewerMarkup,
          "ordinary markup in the viewer");
+    // Runs of scripts whose line breaking is Qt's own: Thai in which its dictionary finds no
+    // word, Thai letters among Latin ones, Korean without a blank, marks on a Devanagari letter.
+    const QString ordinaryReferences = referencesMarkup(ordinary(71, QLatin1Char(' ')), kMegabyte);
+    const double viewerReferences = leastMs(runs, [&] { inViewer(ordinaryReferences); });
+    const struct
+    {
+        const char* what;
+        QString unit;
+    } scripts[] = {
+        { "viewer, 1 MB of Thai without a word", QString(QChar(0x0e01)) },
+        { "viewer, 1 MB of Thai among Latin", QString(QChar(0x0e01)) + QLatin1Char('a') },
+        { "viewer, 1 MB of Korean without a blank", QStringLiteral("\ud55c\uad6d\uc5b4") },
+        { "viewer, 1 MB of marks on a Devanagari letter", QString() },
+    };
+    for (const auto& script : scripts) {
+        const QString markup = script.unit.isEmpty()
+            ? paragraph(QStringLiteral("&#2325;") + QStringLiteral("&#2375;").repeated((kMegabyte - 14) / 7))
+            : referencesMarkup(script.unit, kMegabyte);
+        line(script.what, leastMs(runs, [&] { inViewer(markup); }), viewerReferences,
+             "ordinary text as references in the viewer");
+    }
 
     for (int size : { 100000, 200000 }) {
         const double ordinaryMs = leastMs(1, [size] { inStockEdit(ordinary(size)); });
