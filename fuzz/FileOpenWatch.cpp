@@ -12,13 +12,15 @@ namespace {
 
 std::atomic<bool> g_watching { false };
 
-// The libraries that open files to draw text.
+// The libraries that open files of their own to draw text: fonts, and the word list by
+// which lines of Thai are broken (read when the first Thai is laid out).
 bool opensFonts(const void* caller)
 {
     Dl_info info;
     if (!dladdr(caller, &info) || !info.dli_fname)
         return false;
-    return std::strstr(info.dli_fname, "libfreetype") || std::strstr(info.dli_fname, "libfontconfig");
+    return std::strstr(info.dli_fname, "libfreetype") || std::strstr(info.dli_fname, "libfontconfig")
+        || std::strstr(info.dli_fname, "libdatrie") || std::strstr(info.dli_fname, "libthai");
 }
 
 void check(const char* path, const void* caller)

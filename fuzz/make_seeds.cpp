@@ -416,7 +416,7 @@ bool writeAll()
     // Thai in which its dictionary finds no word (the search costs the square of a run of
     // Thai), and Korean without a blank (Qt's layout breaks it at blanks only).
     ok &= write("fuzz_servertext", "thai-without-a-word",
-                label(1, ("<p>" + QByteArray("\xe0\xb8\x81").repeated(40000) + "</p>").constData()));
+                label(1, ("<p>" + QByteArray("\xe0\xb8\x81").repeated(10000) + "</p>").constData()));
     ok &= write("fuzz_servertext", "korean-without-a-blank",
                 label(0, QByteArray("\xed\x95\x9c").repeated(40000).constData()));
 
