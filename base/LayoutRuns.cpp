@@ -68,6 +68,13 @@ void planMarksAndEmbeddings(const QString& text, Plan* plan)
             character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             width = 2;
         }
+        // Format characters between marks (joiners, soft hyphens, directional marks) do not
+        // end the cluster the shaper makes of them.
+        if (i < length && !isMark(character) && QChar::category(character) == QChar::Other_Format
+            && !isEmbedding(QChar::direction(character)) && marks > 0) {
+            i += width;
+            continue;
+        }
         if (i < length && isMark(character)) {
             if (marks > 0 && marks % LayoutRuns::MaxMarksInRow == 0) {
                 // Every second group is set apart.
@@ -189,21 +196,62 @@ private:
     QScopedPointer<QTextBoundaryFinder> m_finder;
 };
 
-// A place to break after at most every MaxUnbrokenRun characters of a run of Thai: the last
-// place its dictionary finds in those characters (looked for in them only), so that lines
-// break where they would, or a letter's start where it finds none far enough on. Qt's
-// dictionary takes the text on either side of the place as runs of their own.
-void addThaiBreaks(const QString& text, Letters* letters, QVector<LayoutRuns::Addition>* breaks)
+// Which characters Qt's layout gives its Thai dictionary: a run of Thai, with the characters
+// of no script of their own that take the script of the text before them (blanks,
+// punctuation, controls) and the marks on its letters. Its dictionary decides every place to
+// break inside such a run, and takes away the one at its start.
+QVector<bool> thaiItems(const QString& text)
+{
+    const int length = text.size();
+    QVector<bool> thai;
+    if (std::none_of(text.cbegin(), text.cend(), isThai))
+        return thai;
+    thai.fill(false, length);
+    int runStart = 0;
+    int script = QChar::Script_Common;
+    const auto fill = [&](int end, int as) {
+        std::fill(thai.begin() + runStart, thai.begin() + end, as == QChar::Script_Thai);
+        runStart = end;
+    };
+    for (int i = 0; i < length; ++i) {
+        const int at = i;
+        uint character = text.at(i).unicode();
+        if (QChar::isHighSurrogate(character) && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const int next = QChar::script(character);
+        if (next == script || next <= QChar::Script_Common)
+            continue;
+        // What had no script of its own before the first that has takes that one.
+        if (script <= QChar::Script_Common)
+            fill(at, next);
+        if (isMark(character))
+            continue;
+        fill(at, script);
+        script = next;
+    }
+    fill(length, script);
+    return thai;
+}
+
+// A place to break after at most every MaxUnbrokenRun characters of each run that inRun
+// holds: the last place Qt's line breaking finds in those characters (looked for in them
+// only: its Thai dictionary costs the square of the run it is given), so that lines break
+// where they would, or a letter's start where it finds none far enough on, or, where asked
+// (forced), the character MaxUnbrokenRun on itself.
+void addRunBreaks(const QString& text, const std::function<bool(int)>& inRun, bool forced, Letters* letters,
+                  QVector<LayoutRuns::Addition>* breaks)
 {
     const int max = LayoutRuns::MaxUnbrokenRun;
     const int length = text.size();
     for (int i = 0; i < length;) {
-        if (!isThai(text.at(i))) {
+        if (!inRun(i)) {
             ++i;
             continue;
         }
         int end = i;
-        while (end < length && isThai(text.at(end)))
+        while (end < length && inRun(end))
             ++end;
         for (int from = i; end - from > max;) {
             // One character more, so that a place at the window's end is seen as one.
@@ -213,7 +261,8 @@ void addThaiBreaks(const QString& text, Letters* letters, QVector<LayoutRuns::Ad
                 at = place;
             at = at >= max / 2 ? from + at : letters->atOrBefore(from + max, from);
             if (at == from)
-                at = letters->atOrAfter(from + max, end);
+                at = forced ? from + max + (text.at(from + max).isLowSurrogate() ? 1 : 0)
+                            : letters->atOrAfter(from + max, end);
             if (at >= end)
                 break;
             breaks->append({ at, LayoutRuns::BreakCharacter });
@@ -223,42 +272,24 @@ void addThaiBreaks(const QString& text, Letters* letters, QVector<LayoutRuns::Ad
     }
 }
 
-// Whether a place to break added before the character at position stays one: Qt's Thai
-// dictionary takes away the place where a run of Thai starts after another script (or after
-// blanks and controls that take the script before them).
-bool keepsPlace(const QString& text, int position)
-{
-    if (position >= text.size() || !isThai(text.at(position)))
-        return true;
-    for (int i = position - 1; i >= 0 && i >= position - LayoutRuns::MaxUnbrokenRun; --i) {
-        const QChar::Script script = text.at(i).script();
-        if (script == QChar::Script_Thai)
-            return true;
-        if (script != QChar::Script_Common && script != QChar::Script_Inherited)
-            return false;
-    }
-    return false;
-}
-
 // Where a place to break added at or after position (before end) is one to Qt's layout:
-// where a letter starts, as the layout sees letters, and not where a run of Thai starts. Where
-// no letter starts for MaxUnbrokenRun characters (marks on one letter, which Qt's layout
-// may still break between, as in Indic scripts), at position itself, which is not inside a
-// character outside the first plane.
+// where a letter starts, as the layout sees letters, or, where no letter starts for
+// MaxUnbrokenRun characters (marks on one letter, which Qt's layout may still break between,
+// as in Indic scripts), at position itself, which is not inside a character outside the
+// first plane.
 int breakAt(const QString& text, Letters* letters, int position, int end)
 {
-    int at = letters->atOrAfter(position, end);
+    const int at = letters->atOrAfter(position, end);
     if (at - position > LayoutRuns::MaxUnbrokenRun)
-        at = text.at(position).isLowSurrogate() ? position + 1 : position;
-    while (at < end && !keepsPlace(text, at))
-        at = letters->atOrAfter(at + 1, end);
+        return text.at(position).isLowSurrogate() ? position + 1 : position;
     return at;
 }
 
 // Places to break in a stretch between start and end that holds no blank: between each
 // two places where Qt's line breaking may break further apart than MaxUnbrokenRun, one
 // after every MaxUnbrokenRun characters, where a letter starts.
-void addBreaks(const QString& text, int start, int end, Letters* letters, QVector<LayoutRuns::Addition>* breaks)
+void addBreaks(const QString& text, int start, int end, const QVector<bool>& thai, Letters* letters,
+               QVector<LayoutRuns::Addition>* breaks)
 {
     // The places as Qt's layout finds them, Hangul taken as letters of an alphabet.
     QString asLaidOut;
@@ -273,6 +304,9 @@ void addBreaks(const QString& text, int start, int end, Letters* letters, QVecto
                                asLaidOut.isNull() ? text.constData() + start : asLaidOut.constData(), end - start);
     int previous = 0;
     for (int place = places.toNextBoundary(); place > 0; place = places.toNextBoundary()) {
+        // Qt's Thai dictionary decides the places in its runs, whatever the finder says.
+        if (place < end - start && !thai.isEmpty() && thai.at(start + place))
+            continue;
         for (int at = previous + LayoutRuns::MaxUnbrokenRun; at < place; at += LayoutRuns::MaxUnbrokenRun) {
             at = breakAt(text, letters, start + at, start + place) - start;
             if (at < place)
@@ -285,21 +319,21 @@ void addBreaks(const QString& text, int start, int end, Letters* letters, QVecto
 // Places to break in every stretch without a blank (nor a place to break in the runs of
 // Thai, given) longer than MaxUnbrokenRun.
 QVector<LayoutRuns::Addition> wordBreaks(const QString& text, const QVector<LayoutRuns::Addition>& thaiBreaks,
-                                         Letters* letters)
+                                         const QVector<bool>& thai, Letters* letters)
 {
     QVector<LayoutRuns::Addition> breaks;
-    auto thai = thaiBreaks.cbegin();
+    auto thaiBreak = thaiBreaks.cbegin();
     int stretchStart = 0;
     const int length = text.size();
     for (int i = 0; i <= length; ++i) {
         // A place added to a run of Thai ends the stretch before it, and starts the next.
-        const bool thaiBreak = thai != thaiBreaks.cend() && thai->position == i;
-        if (i < length && !thaiBreak && !surelyBreaks(text.at(i)))
+        const bool atThaiBreak = thaiBreak != thaiBreaks.cend() && thaiBreak->position == i;
+        if (i < length && !atThaiBreak && !surelyBreaks(text.at(i)))
             continue;
         if (i - stretchStart > LayoutRuns::MaxUnbrokenRun)
-            addBreaks(text, stretchStart, i, letters, &breaks);
-        if (thaiBreak) {
-            breaks.append(*thai++);
+            addBreaks(text, stretchStart, i, thai, letters, &breaks);
+        if (atThaiBreak) {
+            breaks.append(*thaiBreak++);
             stretchStart = i;
         } else {
             stretchStart = i + 1;
@@ -357,9 +391,36 @@ LayoutRuns::Plan LayoutRuns::plan(const QString& text, Words words)
     planMarksAndEmbeddings(text, &plan);
     Letters letters(text, words == Words::Kept ? Letters::MarksKept : Letters::AsLaidOut);
     QVector<Addition> breaks;
-    addThaiBreaks(text, &letters, &breaks);
-    if (words == Words::Broken)
-        breaks = wordBreaks(text, breaks, &letters);
+    if (words == Words::Kept) {
+        // Where lines do not break inside a word, only the dictionary's cost: runs of Thai.
+        addRunBreaks(
+            text, [&text](int i) { return isThai(text.at(i)); }, false, &letters, &breaks);
+    } else {
+        // Qt's dictionary takes the places in its runs (but at blanks, where lines break
+        // anyway): a run of it longer than MaxUnbrokenRun gets a place to break, and a
+        // character of another script after it, which ends its run there.
+        const QVector<bool> thai = thaiItems(text);
+        if (!thai.isEmpty()) {
+            addRunBreaks(
+                text,
+                [&](int i) {
+                    const QChar c = text.at(i);
+                    return thai.at(i) && !(surelyBreaks(c) && c != QChar::LineSeparator);
+                },
+                true, &letters, &breaks);
+        }
+        breaks = wordBreaks(text, breaks, thai, &letters);
+        if (!thai.isEmpty()) {
+            QVector<Addition> separated;
+            separated.reserve(breaks.size() * 2);
+            for (const Addition& addition : qAsConst(breaks)) {
+                separated.append(addition);
+                if (thai.at(addition.position))
+                    separated.append({ addition.position, SeparatorCharacter });
+            }
+            breaks = separated;
+        }
+    }
     plan.additions = merged(plan.additions, breaks);
     return plan;
 }
@@ -497,5 +558,6 @@ QString LayoutRuns::markedMarkup(const Plan& needs, int length, const std::funct
 
 bool LayoutRuns::isAdded(QChar character, const QTextFormat& format)
 {
-    return (character == BreakCharacter || character == JoinerCharacter) && format.boolProperty(AddedProperty);
+    return (character == BreakCharacter || character == JoinerCharacter || character == SeparatorCharacter)
+        && format.boolProperty(AddedProperty);
 }

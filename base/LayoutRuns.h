@@ -12,16 +12,20 @@
 //   than a line anywhere): for every line it breaks out of the run, Qt looks for the run's
 //   end again. A zero-width space (a place to break) is added after every MaxUnbrokenRun
 //   characters of the run, where a letter starts (or, past MaxUnbrokenRun marks on one
-//   letter, between two of them: Qt's layout breaks between marks in Indic scripts), never
-//   where a run of Thai starts after another script (Qt's dictionary takes that place away).
-//   Qt's layout takes Hangul as it takes the letters of an alphabet: Korean without blanks
-//   is one run. Labels and tips do not break inside a word, so theirs need none.
-// - A run of Thai, on every road: Qt finds its places to break with a dictionary, whose
-//   search costs the square of the run it is given. A zero-width space is added at least
-//   every MaxUnbrokenRun characters of the run, at a place the dictionary finds (where a
-//   line may break anyway), which ends the run for the dictionary.
-// - A long run of combining marks: the shaper places each mark against its letter, which it
-//   finds by going back over every mark before it, all of them one cluster. Every second
+//   letter, between two of them: Qt's layout breaks between marks in Indic scripts). Qt's
+//   layout takes Hangul as it takes the letters of an alphabet: Korean without blanks is one
+//   run. Qt's Thai dictionary decides every place in the run it is given (Thai, with the
+//   characters of no script of their own after it and the marks on its letters, up to a
+//   character of another script) and takes away the one at its start: such a run gets a
+//   place at least every MaxUnbrokenRun characters but at blanks, each followed by
+//   SeparatorCharacter, which ends the dictionary's run there. Labels and tips do not break
+//   inside a word, so theirs need none of this.
+// - A run of Thai letters, on every road: the dictionary's search costs the square of the
+//   run it is given. A zero-width space is added at least every MaxUnbrokenRun characters of
+//   the run, at a place the dictionary finds (where a line may break anyway).
+// - A long run of combining marks (format characters such as joiners among them): the shaper
+//   places each mark against its letter, which it finds by going back over every mark
+//   before it, all of them one cluster. Every second
 //   group of MaxMarksInRow marks (the length at which Unicode's stream-safe format ends such
 //   a run) is set apart, by its format alone, so that Qt shapes each group by itself.
 // - A long run of directional embeddings with nothing between them: the bidirectional
@@ -50,6 +54,9 @@ public:
     static constexpr char LayoutAnchor[] = "vu-layout";
     static constexpr QChar BreakCharacter = QChar(0x200b);
     static constexpr QChar JoinerCharacter = QChar(0x034f);
+    // Follows a place to break added inside a run that Qt's Thai dictionary is given: a
+    // character of no width, of a script of its own, that ends the run there.
+    static constexpr QChar SeparatorCharacter = QChar(0x180e);
     // Ends a group of marks or a run of embeddings in a plain text.
     static constexpr QChar ObjectCharacter = QChar(QChar::ObjectReplacementCharacter);
 

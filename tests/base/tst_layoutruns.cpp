@@ -90,6 +90,24 @@ Run thaiAmongLatin(int n)
     return asReferences((QString(QChar(0x0e01)) + QLatin1Char('a')).repeated(n / 2));
 }
 
+// Thai letters each after a quotation mark, which takes the script before it.
+Run thaiAfterQuotes(int n)
+{
+    return asReferences((QString(QLatin1Char('"')) + QChar(0x0e01)).repeated(n / 2));
+}
+
+// Lines of Thai, 200 letters each, in one paragraph.
+Run thaiLines(int n)
+{
+    return asReferences((QString(200, QChar(0x0e01)) + QChar(QChar::LineSeparator)).repeated(n / 201));
+}
+
+// Marks on one letter with a joiner between each two, which the shaper keeps in the cluster.
+Run marksWithJoiners(int n)
+{
+    return asReferences(QLatin1Char('a') + (QString(QChar(0x0301)) + QChar(0x200c)).repeated(n / 2));
+}
+
 // Marks on one Devanagari letter: Qt's layout breaks between them.
 Run devanagariMarks(int n)
 {
@@ -173,7 +191,13 @@ struct LongestRuns
             thai = qMax(thai, thaiInRow);
             const bool mark = c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing
                 || c.category() == QChar::Mark_SpacingCombining;
-            inRow = mark && !formatStarts.contains(i) ? inRow + 1 : (mark ? 1 : 0);
+            // The shaper takes format characters (joiners, soft hyphens) among marks into
+            // their cluster.
+            const bool format = c.category() == QChar::Other_Format && c.direction() != QChar::DirLRE
+                && c.direction() != QChar::DirRLE && c.direction() != QChar::DirLRO && c.direction() != QChar::DirRLO
+                && c.direction() != QChar::DirPDF;
+            if (!(format && inRow > 0 && !formatStarts.contains(i)))
+                inRow = mark && !formatStarts.contains(i) ? inRow + 1 : (mark ? 1 : 0);
             marks = qMax(marks, inRow);
             switch (c.direction()) {
             case QChar::DirLRE:
@@ -191,6 +215,19 @@ struct LongestRuns
         }
         if (!wordsBreak)
             return;
+        // Qt's Thai dictionary decides the places to break in a run of Thai, with the
+        // characters of no script of their own after it (they take the script before them)
+        // and the marks on its letters, but at blanks (where lines break anyway).
+        int script = QChar::Script_Common;
+        int thaiRun = 0;
+        for (const QChar c : text) {
+            const bool mark = c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing
+                || c.category() == QChar::Mark_SpacingCombining;
+            if (c.script() > QChar::Script_Common && !mark)
+                script = c.script();
+            thaiRun = script == QChar::Script_Thai && !(c.isSpace() && c != QChar::LineSeparator) ? thaiRun + 1 : 0;
+            word = qMax(word, thaiRun);
+        }
         // In characters: the layout may break inside what the boundary finder takes as one
         // letter (marks in Indic scripts), and looks for the run's end over each of them.
         QString asLaidOut = text;
@@ -498,8 +535,8 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne_data()
     for (const char* road : { "text viewer, markup", "text box" })
         QTest::newRow(qPrintable(QStringLiteral("%1, words kept together").arg(QLatin1String(road))))
             << QString(QLatin1String(road)) << QStringLiteral("words kept together");
-    for (const char* kind :
-         { "Thai marks", "Hangul syllables", "Hangul jamo", "Thai among Latin", "Devanagari marks" }) {
+    for (const char* kind : { "Thai marks", "Hangul syllables", "Hangul jamo", "Thai among Latin", "Devanagari marks",
+                              "Thai after quotes", "Thai lines" }) {
         for (const char* road : { "text viewer", "text viewer, markup", "text box", "text box, plain text", "text blob",
                                   "message box details" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
@@ -512,7 +549,7 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne_data()
             << QString(QLatin1String(road)) << QStringLiteral("Thai letters");
     QTest::newRow("form label, a few to an element, Thai letters")
         << QStringLiteral("form label, a few to an element") << QStringLiteral("Thai letters");
-    for (const char* kind : { "combining marks", "empty embeddings" }) {
+    for (const char* kind : { "combining marks", "empty embeddings", "marks with joiners" }) {
         for (const char* road : { "text viewer, markup", "text box", "form label", "form label, plain text",
                                   "form label, a few to an element", "form tool tip", "identity name" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
@@ -536,6 +573,9 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
         : kind == QLatin1String("Hangul jamo")            ? hangulJamo(length)
         : kind == QLatin1String("Thai among Latin")       ? thaiAmongLatin(length)
         : kind == QLatin1String("Devanagari marks")       ? devanagariMarks(length)
+        : kind == QLatin1String("Thai after quotes")      ? thaiAfterQuotes(length)
+        : kind == QLatin1String("Thai lines")             ? thaiLines(length)
+        : kind == QLatin1String("marks with joiners")     ? marksWithJoiners(length)
                                                           : emptyEmbeddings(length);
     // A layout that grows with the square of a run fails here, named, rather than at the
     // test's time limit.
