@@ -20,17 +20,31 @@ void ContainedTextEdit::setMarkup(const QString& markup)
         setPlainText(contained.text);
         return;
     }
-    // The stock setter keeps the cursor and the view at the start; what long runs need is
-    // added in the same change, so that the layout sees the content once.
-    DocumentRuns::fill(document(), LayoutRuns::markupMayNeed(contained.text),
-                       [&] { QTextEdit::setHtml(contained.text); });
+    // What long runs need is added in the same change, so that the layout sees the content
+    // once, and with it.
+    setContent(LayoutRuns::markupMayNeed(contained.text), [&] { QTextEdit::setHtml(contained.text); },
+               [&] { document()->setHtml(contained.text); });
 }
 
 void ContainedTextEdit::setPlainText(const QString& text)
 {
-    // QTextEdit's own setter leaves the cursor at the start by itself.
-    DocumentRuns::fill(document(), !LayoutRuns::plan(text, LayoutRuns::Words::Broken).isEmpty(),
-                       [&] { QTextEdit::setPlainText(text); });
+    setContent(!LayoutRuns::plan(text, LayoutRuns::Words::Broken).isEmpty(), [&] { QTextEdit::setPlainText(text); },
+               [&] { document()->setPlainText(text); });
+}
+
+void ContainedTextEdit::setContent(bool mayNeed, const std::function<void()>& stockSetter,
+                                   const std::function<void()>& documentSetter)
+{
+    if (!mayNeed) {
+        // The stock setter keeps the cursor and the view at the start.
+        stockSetter();
+        return;
+    }
+    // The stock setter shows where the cursor is at once, which lays out the cursor's
+    // paragraph before what its runs need is added: the document's own setter shows
+    // nothing, and the cursor goes to the start once the runs have what they need.
+    DocumentRuns::fill(document(), true, documentSetter);
+    setTextCursor(QTextCursor(document()));
 }
 
 QString ContainedTextEdit::toPlainText() const

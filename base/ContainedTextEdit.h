@@ -2,6 +2,8 @@
 
 #include <QTextEdit>
 
+#include <functional>
+
 // A text box for the server's text, such as a form description's text box or the text
 // viewer's: its document loads nothing from outside (SafeTextDocument), and markup given as
 // its "html", the way a form description sets it, is contained before anything reads it
@@ -28,4 +30,8 @@ public:
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    void setContent(bool mayNeed, const std::function<void()>& stockSetter,
+                    const std::function<void()>& documentSetter);
 };

@@ -52,8 +52,10 @@ void showDetailsContained(QMessageBox* box, const QString& details)
 {
     auto* own = box->findChild<QTextEdit*>();
     QWidget* holder = own ? own->parentWidget() : nullptr;
-    if (!holder || !holder->layout())
+    if (!holder || !holder->layout()) {
+        box->setDetailedText(details);
         return;
+    }
     auto* shown = new ContainedTextEdit(holder);
     shown->setReadOnly(true);
     shown->setMinimumSize(own->minimumSize());
@@ -63,6 +65,9 @@ void showDetailsContained(QMessageBox* box, const QString& details)
     delete holder->layout()->replaceWidget(own, shown);
     own->hide();
     own->document()->setDocumentLayout(new NoLayout(own->document()));
+    // Through the document's own setter, which lays nothing out (the edit's would lay out
+    // the paragraph its cursor is in).
+    own->document()->setPlainText(details);
 }
 
 } // namespace
@@ -89,7 +94,12 @@ void MessageBoxTexts::set(QMessageBox* box, const QString& text, const QString& 
     if (whole.isEmpty())
         return;
     const QString details = whole.join(QStringLiteral("\n\n"));
-    box->setDetailedText(details);
-    if (!LayoutRuns::plan(details, LayoutRuns::Words::Broken).isEmpty())
-        showDetailsContained(box, details);
+    if (LayoutRuns::plan(details, LayoutRuns::Words::Broken).isEmpty()) {
+        box->setDetailedText(details);
+        return;
+    }
+    // The box makes its details and their button for any text; the text itself goes to
+    // them once they lay nothing out.
+    box->setDetailedText(QStringLiteral(" "));
+    showDetailsContained(box, details);
 }

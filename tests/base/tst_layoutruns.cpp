@@ -10,6 +10,8 @@
 #include "files/ViewerFixtures.h"
 #include "support/CpuWatchdog.h"
 #include "support/TestMain.h"
+#include "support/ThreadCpuTimer.h"
+#include "support/TwinCost.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -399,6 +401,8 @@ private slots:
     void markupThatMayNeedIsNeverMissed();
     void noRoadLaysOutALongRunAsOne_data();
     void noRoadLaysOutALongRunAsOne();
+    void embeddingsCostWhatOrdinaryTextCosts_data();
+    void embeddingsCostWhatOrdinaryTextCosts();
     void whatLeavesTheViewerIsTheTextAsItCame();
     void whatLeavesTheTextBoxIsTheTextAsItCame();
     void whatLeavesMessageBoxDetailsIsTheTextAsItCame();
@@ -592,6 +596,34 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
     const bool screenful = road == QLatin1String("form tool tip") || road == QLatin1String("identity name");
     const int whole = screenful ? qMin(4096, int(hostile.text.size())) : hostile.text.size();
     QVERIFY2(shown.characters >= whole, qPrintable(QString::number(shown.characters)));
+}
+
+void TestLayoutRuns::embeddingsCostWhatOrdinaryTextCosts_data()
+{
+    QTest::addColumn<QString>("road");
+    for (const char* road : { "text box", "text box, plain text", "text blob", "message box details" })
+        QTest::newRow(road) << QString(QLatin1String(road));
+}
+
+void TestLayoutRuns::embeddingsCostWhatOrdinaryTextCosts()
+{
+    // Qt's bidirectional pass costs the square of a run of empty embeddings when it reaches
+    // the run before what the run needs is added: what it then lays out holds nothing a count
+    // above could see, so only a time shows it. It costs a few times ordinary text, against
+    // forty times and more for the fault; eight times is the margin load cannot beat.
+    QFETCH(QString, road);
+    const int length = 160000;
+    vutest::CpuWatchdog watchdog("embeddings' layout", 120000);
+    const auto timed = [&road](const Run& run) {
+        return [&road, run] {
+            vutest::ThreadCpuTimer timer;
+            throughRoad(road, run);
+            return timer.elapsedUs();
+        };
+    };
+    const vutest::TwinCost cost
+        = vutest::TwinCost::measure(2, timed(emptyEmbeddings(length)), timed(ordinaryText(length)));
+    QVERIFY2(cost.within(8, 300000), qPrintable(cost.describe()));
 }
 
 void TestLayoutRuns::whatLeavesTheViewerIsTheTextAsItCame()
