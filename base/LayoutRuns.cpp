@@ -53,6 +53,19 @@ bool surelyBreaks(QChar character)
     }
 }
 
+// A character that shows nothing of its own and that a shaper takes into the cluster it
+// stands in: a format character, or one that Unicode keeps invisible should it be assigned.
+bool isInvisible(uint character)
+{
+    if (QChar::category(character) == QChar::Other_Format)
+        return true;
+    return (character >= 0x2060 && character <= 0x206f) || (character >= 0xfff0 && character <= 0xfff8)
+        || (character >= 0xe0000 && character <= 0xe0fff) || (character >= 0x1d173 && character <= 0x1d17a)
+        || (character >= 0x1bca0 && character <= 0x1bca3) || (character >= 0x180b && character <= 0x180f)
+        || (character >= 0x200b && character <= 0x200f) || character == 0x00ad || character == 0x034f
+        || character == 0x061c || character == 0xfeff;
+}
+
 // Groups of marks set apart, and a joiner after every so many embeddings with nothing but
 // other invisible controls between them.
 void planMarksAndEmbeddings(const QString& text, Plan* plan)
@@ -68,10 +81,10 @@ void planMarksAndEmbeddings(const QString& text, Plan* plan)
             character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             width = 2;
         }
-        // Format characters between marks (joiners, soft hyphens, directional marks) do not
-        // end the cluster the shaper makes of them.
-        if (i < length && !isMark(character) && QChar::category(character) == QChar::Other_Format
-            && !isEmbedding(QChar::direction(character)) && marks > 0) {
+        // Invisible characters between marks (joiners, soft hyphens, directional marks, and
+        // those kept invisible for the future) do not end the cluster the shaper makes of them.
+        if (i < length && !isMark(character) && isInvisible(character) && !isEmbedding(QChar::direction(character))
+            && marks > 0) {
             i += width;
             continue;
         }

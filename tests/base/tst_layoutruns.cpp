@@ -104,10 +104,11 @@ Run thaiLines(int n)
     return asReferences((QString(200, QChar(0x0e01)) + QChar(QChar::LineSeparator)).repeated(n / 201));
 }
 
-// Marks on one letter with a joiner between each two, which the shaper keeps in the cluster.
-Run marksWithJoiners(int n)
+// Marks on one letter with a joiner between each two, which the shaper keeps in the cluster,
+// or a character kept invisible should it be assigned.
+Run marksWithJoiners(int n, QChar between = QChar(0x200c))
 {
-    return asReferences(QLatin1Char('a') + (QString(QChar(0x0301)) + QChar(0x200c)).repeated(n / 2));
+    return asReferences(QLatin1Char('a') + (QString(QChar(0x0301)) + between).repeated(n / 2));
 }
 
 // Marks on one Devanagari letter: Qt's layout breaks between them.
@@ -194,10 +195,11 @@ struct LongestRuns
             const bool mark = c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing
                 || c.category() == QChar::Mark_SpacingCombining;
             // The shaper takes format characters (joiners, soft hyphens) among marks into
-            // their cluster.
-            const bool format = c.category() == QChar::Other_Format && c.direction() != QChar::DirLRE
-                && c.direction() != QChar::DirRLE && c.direction() != QChar::DirLRO && c.direction() != QChar::DirRLO
-                && c.direction() != QChar::DirPDF;
+            // their cluster, and those Unicode keeps invisible should they be assigned.
+            const bool invisible = c.category() == QChar::Other_Format
+                || (c.unicode() >= 0x2060 && c.unicode() <= 0x206f) || (c.unicode() >= 0xfff0 && c.unicode() <= 0xfff8);
+            const bool format = invisible && c.direction() != QChar::DirLRE && c.direction() != QChar::DirRLE
+                && c.direction() != QChar::DirLRO && c.direction() != QChar::DirRLO && c.direction() != QChar::DirPDF;
             if (!(format && inRow > 0 && !formatStarts.contains(i)))
                 inRow = mark && !formatStarts.contains(i) ? inRow + 1 : (mark ? 1 : 0);
             marks = qMax(marks, inRow);
@@ -553,7 +555,8 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne_data()
             << QString(QLatin1String(road)) << QStringLiteral("Thai letters");
     QTest::newRow("form label, a few to an element, Thai letters")
         << QStringLiteral("form label, a few to an element") << QStringLiteral("Thai letters");
-    for (const char* kind : { "combining marks", "empty embeddings", "marks with joiners" }) {
+    for (const char* kind :
+         { "combining marks", "empty embeddings", "marks with joiners", "marks with unassigned invisibles" }) {
         for (const char* road : { "text viewer, markup", "text box", "form label", "form label, plain text",
                                   "form label, a few to an element", "form tool tip", "identity name" })
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(road), QLatin1String(kind))))
@@ -568,19 +571,20 @@ void TestLayoutRuns::noRoadLaysOutALongRunAsOne()
     QFETCH(QString, road);
     QFETCH(QString, kind);
     const int length = 20000;
-    const Run hostile = kind == QLatin1String("one word") ? oneWord(length)
-        : kind == QLatin1String("words kept together")    ? wordsKeptTogether(length)
-        : kind == QLatin1String("combining marks")        ? combiningMarks(length)
-        : kind == QLatin1String("Thai letters")           ? thaiLetters(length)
-        : kind == QLatin1String("Thai marks")             ? thaiMarks(length)
-        : kind == QLatin1String("Hangul syllables")       ? hangulSyllables(length)
-        : kind == QLatin1String("Hangul jamo")            ? hangulJamo(length)
-        : kind == QLatin1String("Thai among Latin")       ? thaiAmongLatin(length)
-        : kind == QLatin1String("Devanagari marks")       ? devanagariMarks(length)
-        : kind == QLatin1String("Thai after quotes")      ? thaiAfterQuotes(length)
-        : kind == QLatin1String("Thai lines")             ? thaiLines(length)
-        : kind == QLatin1String("marks with joiners")     ? marksWithJoiners(length)
-                                                          : emptyEmbeddings(length);
+    const Run hostile = kind == QLatin1String("one word")           ? oneWord(length)
+        : kind == QLatin1String("words kept together")              ? wordsKeptTogether(length)
+        : kind == QLatin1String("combining marks")                  ? combiningMarks(length)
+        : kind == QLatin1String("Thai letters")                     ? thaiLetters(length)
+        : kind == QLatin1String("Thai marks")                       ? thaiMarks(length)
+        : kind == QLatin1String("Hangul syllables")                 ? hangulSyllables(length)
+        : kind == QLatin1String("Hangul jamo")                      ? hangulJamo(length)
+        : kind == QLatin1String("Thai among Latin")                 ? thaiAmongLatin(length)
+        : kind == QLatin1String("Devanagari marks")                 ? devanagariMarks(length)
+        : kind == QLatin1String("Thai after quotes")                ? thaiAfterQuotes(length)
+        : kind == QLatin1String("Thai lines")                       ? thaiLines(length)
+        : kind == QLatin1String("marks with joiners")               ? marksWithJoiners(length)
+        : kind == QLatin1String("marks with unassigned invisibles") ? marksWithJoiners(length, QChar(0x2065))
+                                                                    : emptyEmbeddings(length);
     // A layout that grows with the square of a run fails here, named, rather than at the
     // test's time limit.
     vutest::CpuWatchdog watchdog("a run's layout", 120000);
